@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ai/JSONValue.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+namespace nolvea {
+
+// One addressee of an e-mail. A recipient may hold only a name until the contact lookup
+// fills in the address.
+struct EmailRecipient {
+    QUuid id = QUuid::createUuid();
+    QString name{};
+    QString address{};
+    QStringList alternatives{}; // other addresses of the same contact
+
+    // A plausible address: exactly two non-empty pieces around "@", a "." in the domain
+    // piece, no space anywhere.
+    bool isValid() const;
+
+    // "Name <address>", a bare address (holds "@") or a bare name.
+    static EmailRecipient parse(const QString& text);
+    // A string split at "," and ";", or an array's elements in their text form; recipients
+    // with neither name nor address are left out.
+    static std::vector<EmailRecipient> list(const std::optional<JSONValue>& value);
+
+    bool operator==(const EmailRecipient&) const = default;
+};
+
+} // namespace nolvea
