@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+namespace nolvea {
+
+// The paper-sheet card: a white sheet with a hairline border around its content, as wide as
+// it is offered, content at the leading edge. With padding 0 and no layout of its own it is
+// the bare background.
+class Folha : public QWidget {
+    Q_OBJECT
+
+public:
+    Folha(double padding, double radius, bool highlighted, QWidget* parent = nullptr);
+
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_radius;
+    bool m_highlighted;
+};
+
+// The horizontal rule: 1 pixel of mist, or 1.5 of ink when strong, across the width offered.
+class Regua : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Regua(bool forte, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    bool m_forte;
+};
+
+} // namespace nolvea
