@@ -1,0 +1,177 @@
+#include "speech/LiveTranscriber.h"
+
+#include "platform/linux/PocketsphinxEngine.h"
+#include "speech/SpeechEngineError.h"
+#include "speech/TranscriberError.h"
+#include "support/Async.h"
+#include "support/RecordedSpeech.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace nolvea;
+using nolvea::test::await;
+
+namespace {
+
+std::shared_ptr<PocketsphinxEngine> engine() {
+    static auto e = std::make_shared<PocketsphinxEngine>();
+    return e;
+}
+
+void feedAll(LiveTranscriber& t, const std::vector<AudioBuffer>& buffers) {
+    for (const auto& b : buffers)
+        ASSERT_TRUE(t.feed(b));
+}
+
+} // namespace
+
+TEST(LiveTranscriber, JoinsResultsWithExactlyOneBlank) {
+    struct Case {
+        const char *a, *b, *joined;
+    } cases[] = {{"", "b", "b"},
+                 {"a", "", "a"},
+                 {"go", "forward", "go forward"},
+                 {"go ", "forward", "go forward"},
+                 {"go", " forward", "go forward"},
+                 {"", "", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LiveTranscriber::join(QString::fromUtf8(c.a), QString::fromUtf8(c.b)),
+                  QString::fromUtf8(c.joined))
+            << c.a << "|" << c.b;
+}
+
+// Recorded speech through the real recognizer, as the microphone would deliver it
+// (48 kHz stereo float in 1024-frame buffers): live text while it runs, the whole
+// sentence at the end.
+TEST(LiveTranscriber, TranscribesRecordedSpeech) {
+    LiveTranscriber t(engine());
+    QStringList partials;
+    t.onPartial = [&](const QString& text) { partials << text; };
+    t.begin(QStringLiteral("en-US"), {});
+    EXPECT_TRUE(t.isOpen());
+    feedAll(t, test::RecordedSpeech::goForward48kStereo());
+    const QString text = await(t.finish());
+    EXPECT_EQ(text, QStringLiteral("go forward ten meters"));
+    EXPECT_FALSE(t.isOpen());
+    ASSERT_TRUE(test::spinUntil([&] { return !partials.isEmpty() && partials.last() == text; }));
+    EXPECT_GT(partials.size(), 1);
+    EXPECT_TRUE(partials.first().startsWith(QStringLiteral("go")));
+}
+
+TEST(LiveTranscriber, FinishWithoutTranscriptionIsEmptyAtOnce) {
+    LiveTranscriber t(engine());
+    EXPECT_EQ(await(t.finish()), QString());
+    t.begin(QStringLiteral("en-US"), {});
+    t.cancel();
+    EXPECT_FALSE(t.feed(test::RecordedSpeech::goForward16k().front()));
+    EXPECT_EQ(await(t.finish()), QString());
+}
+
+TEST(LiveTranscriber, BeginTwiceKeepsOnlyTheSecond) {
+    LiveTranscriber t(engine());
+    const auto speech = test::RecordedSpeech::goForward16k();
+    t.begin(QStringLiteral("en-US"), {});
+    feedAll(t, {speech.begin(), speech.begin() + speech.size() / 2});
+    t.begin(QStringLiteral("en-US"), {});
+    feedAll(t, speech);
+    EXPECT_EQ(await(t.finish()), QStringLiteral("go forward ten meters"));
+}
+
+TEST(LiveTranscriber, LocaleWithoutModelFailsWithItsIdentifierUnchanged) {
+    LiveTranscriber t(engine());
+    t.begin(QStringLiteral("pt-BR"), {});
+    try {
+        await(t.finish());
+        FAIL() << "no error";
+    } catch (const TranscriberError& e) {
+        EXPECT_EQ(e.code(), TranscriberError::Code::unsupportedLocale);
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("O idioma pt-BR não é suportado pela transcrição da Apple."));
+    }
+    // The failed run closed its input: later audio is dropped.
+    EXPECT_TRUE(test::spinUntil([&] { return !t.feed(test::RecordedSpeech::goForward16k()[0]); }));
+}
+
+// The audio thread keeps feeding while the main thread opens, ends and abandons
+// transcriptions: every buffer lands in an open stream or is dropped, never in a closed
+// one, and nothing crashes.
+TEST(LiveTranscriber, FeedingFromAnotherThreadWhileItOpensAndCloses) {
+    LiveTranscriber t(engine());
+    const auto speech = test::RecordedSpeech::goForward16k();
+    std::atomic<bool> stop{false};
+    std::atomic<int> queued{0}, dropped{0};
+    std::thread audio([&] {
+        size_t i = 0;
+        while (!stop) {
+            (t.feed(speech[i++ % speech.size()]) ? queued : dropped)++;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        t.begin(QStringLiteral("en-US"), {});
+        QCoreApplication::processEvents();
+        if (round % 2)
+            t.cancel();
+        else
+            (void)await(t.finish());
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(queued.load(), 0);
+    EXPECT_GT(dropped.load(), 0);
+    EXPECT_FALSE(t.feed(speech[0]));
+}
+
+// A word of the vocabulary made of known words reaches the recognizer; it stays with that
+// vocabulary and does not leak into a later run without it.
+TEST(LiveTranscriber, VocabularyReachesTheRecognizerOnlyForItsRun) {
+    LiveTranscriber t(engine());
+    const QStringList vocabulary{QStringLiteral("forward"), QStringLiteral("Xyzzyq"),
+                                 QStringLiteral("GoForward")};
+    for (const QStringList& words : {vocabulary, QStringList{}, vocabulary}) {
+        t.begin(QStringLiteral("en_US.UTF-8"), words);
+        feedAll(t, test::RecordedSpeech::goForward16k());
+        EXPECT_EQ(await(t.finish()), words.isEmpty() ? QStringLiteral("go forward ten meters")
+                                                     : QStringLiteral("goforward ten meters"));
+    }
+}
+
+namespace {
+// An engine whose model is not yet on the machine (pocketsphinx ships its models with the
+// system, so only a stand-in can show the download path).
+class DownloadingEngine final : public SpeechEngine {
+public:
+    std::optional<QString> supportedLocale(const QString& id) override { return id; }
+    bool isInstalled(const QString&) override { return false; }
+    void install(const QString&) override {
+        ++installs;
+        if (fail) throw SpeechEngineError(QStringLiteral("sem rede"));
+    }
+    std::unique_ptr<SpeechRecognizer> open(const QString&) override {
+        return engine()->open(QStringLiteral("en-us"));
+    }
+    std::atomic<int> installs{0};
+    bool fail = false;
+};
+} // namespace
+
+TEST(LiveTranscriber, ModelDownloadReportsItsStatusOrFails) {
+    auto downloading = std::make_shared<DownloadingEngine>();
+    LiveTranscriber t(downloading);
+    QStringList statuses;
+    t.onStatus = [&](const QString& s) { statuses << s; };
+    t.begin(QStringLiteral("en-us"), {});
+    feedAll(t, test::RecordedSpeech::goForward16k());
+    EXPECT_EQ(await(t.finish()), QStringLiteral("go forward ten meters"));
+    EXPECT_EQ(statuses, QStringList{QStringLiteral("Baixando modelo de voz…")});
+
+    t.onStatus = nullptr;
+    downloading->fail = true;
+    t.begin(QStringLiteral("en-us"), {});
+    EXPECT_THROW(await(t.finish()), SpeechEngineError);
+    EXPECT_EQ(downloading->installs.load(), 2);
+    EXPECT_EQ(statuses.size(), 1);
+}
