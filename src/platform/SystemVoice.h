@@ -21,6 +21,8 @@ public:
     virtual ~SystemVoice() = default;
     // The installed voices of the locale `localeID` (such as "pt-BR"), best first.
     virtual std::vector<Voice> voices(const QString& localeID) { return {}; }
+    // Voices were installed or removed: the next `voices` asks the synthesizer again.
+    virtual void forgetVoices() {}
     // Speaks `text` with the voice whose identifier is `voiceID` (the best voice for Brazilian
     // Portuguese when empty or unknown) at `rate` (1 is the normal pace). `done` runs once on the
     // main thread when the speech ends, fails or is stopped.

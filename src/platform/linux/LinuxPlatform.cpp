@@ -6,6 +6,7 @@
 #include "platform/linux/KeyringLegacyKeychain.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/LinuxVoice.h"
+#include "platform/linux/PackageKitVoiceInstaller.h"
 #include "platform/linux/PasswdUserAccount.h"
 #include "platform/linux/SendmailTransport.h"
 #include "platform/linux/X11PanelWindowing.h"
@@ -25,6 +26,7 @@ void install(const QString& speechModels) {
     Platform::install<LegacyKeychain>(std::make_shared<KeyringLegacyKeychain>());
     Platform::install<PanelWindowing>(std::make_shared<X11PanelWindowing>());
     Platform::install<PointerSource>(std::make_shared<X11PointerSource>());
+    Platform::install<VoiceInstaller>(std::make_shared<PackageKitVoiceInstaller>());
     // No calendar store on this desktop: CalendarAccounts stays uninstalled on purpose.
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/QtSystemVoice.h"
 
+#include "platform/linux/SpeechDispatcherReload.h"
+
 #include <QTextToSpeech>
 #include <QTimer>
 
@@ -54,14 +56,21 @@ void QtSystemVoice::finish() {
 std::vector<SystemVoice::Voice> QtSystemVoice::offered(const QStringList& names,
                                                        const QString& localeID) {
     const QString country = QLocale::territoryToString(QLocale(localeID).territory());
-    std::vector<Voice> own, others;
+    std::vector<Voice> found;
     for (const QString& name : names) {
         if (name.contains(u'+')) continue;
-        // espeak-ng's voices are small formant synthesizers.
-        (name.contains(country) ? own : others).push_back({name, name, Quality::compact});
+        // espeak-ng's own voices are small formant synthesizers; through MBROLA ("brazil-mbrola-4")
+        // it speaks with recorded diphones, much closer to a person.
+        const bool recorded = name.contains(QLatin1String("mbrola"), Qt::CaseInsensitive);
+        found.push_back({name, name, recorded ? Quality::enhanced : Quality::compact});
     }
-    own.insert(own.end(), others.begin(), others.end());
-    return own;
+    const auto rank = [&](const Voice& v) {
+        return std::pair(v.quality == Quality::compact,
+                         !v.name.contains(country, Qt::CaseInsensitive));
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const Voice& a, const Voice& b) { return rank(a) < rank(b); });
+    return found;
 }
 
 std::vector<SystemVoice::Voice> QtSystemVoice::voices(const QString& localeID) {
@@ -81,6 +90,13 @@ std::vector<SystemVoice::Voice> QtSystemVoice::voices(const QString& localeID) {
     }
     m_voices[localeID] = found;
     return found;
+}
+
+void QtSystemVoice::forgetVoices() {
+    m_voices.clear();
+    SpeechDispatcherReload::request();
+    // Qt lists the voices when it connects: a new connection sees the reloaded ones.
+    if (m_tts && !m_done) m_tts.reset();
 }
 
 QString QtSystemVoice::voiceName() {

@@ -24,10 +24,14 @@ public:
     bool isSpeaking() const override;
     // The voices are named by the synthesizer; a name is also the identifier.
     std::vector<Voice> voices(const QString& localeID) override;
+    // Also has speech-dispatcher load its voices again and lets go of the synthesizer when it
+    // is quiet, so that the next listing reconnects and sees them.
+    void forgetVoices() override;
 
     // Which of the synthesizer's voices of a locale are offered, best first: espeak-ng's
     // "+variant" voices are one voice with another pitch and timbre, so only the voices
-    // themselves are kept, those of the locale's own country first.
+    // themselves are kept; MBROLA's recorded voices before espeak-ng's formant ones, and of
+    // each, those of the locale's own country first.
     static std::vector<Voice> offered(const QStringList& names, const QString& localeID);
     // The name of the voice the next speech uses.
     QString voiceName();

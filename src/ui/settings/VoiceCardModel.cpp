@@ -132,6 +132,11 @@ std::vector<VoiceItem> systemVoiceItems(const std::vector<SystemVoice::Voice>& v
     return items;
 }
 
+QStringList betterVoicePackages() {
+    return {QStringLiteral("mbrola-br1"), QStringLiteral("mbrola-br2"),
+            QStringLiteral("mbrola-br3"), QStringLiteral("mbrola-br4")};
+}
+
 QString sampleSentence() {
     return QStringLiteral("Oi! Você tem dois e-mails novos. O Olvandro aprovou a proposta e pediu "
                           "o contrato até amanhã. Quer que eu responda?");

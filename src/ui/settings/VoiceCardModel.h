@@ -8,6 +8,7 @@
 #include "speech/TTSServer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -48,6 +49,9 @@ struct VoiceItem {
 std::vector<VoiceItem> systemVoiceItems(const std::vector<SystemVoice::Voice>& voices);
 
 QString sampleSentence();
+// What "Baixar vozes melhores…" asks the software installer for: MBROLA's recorded Brazilian
+// Portuguese voices, which speech-dispatcher speaks through espeak-ng.
+QStringList betterVoicePackages();
 constexpr double kMinimumRate = 0.8;
 constexpr double kMaximumRate = 1.4;
 constexpr double kRateStep = 0.05;

@@ -1,6 +1,9 @@
 #include "ui/settings/VoiceSettingsCard.h"
 
 #include "core/AppSettings.h"
+#include "platform/Platform.h"
+#include "platform/SystemVoice.h"
+#include "platform/VoiceInstaller.h"
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
 #include "ui/components/Brand.h"
@@ -8,12 +11,14 @@
 #include "ui/components/SettingsText.h"
 #include "ui/components/SiteButton.h"
 #include "ui/components/StatusDot.h"
+#include "ui/components/Theme.h"
 #include "ui/settings/Bindings.h"
 #include "ui/settings/VoiceCardModel.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QShowEvent>
 #include <QSlider>
 #include <QUrl>
@@ -114,15 +119,21 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWid
     auto* more = new QWidget;
     auto* moreRow = new QHBoxLayout(more);
     moreRow->setContentsMargins(0, 0, 0, 0);
+    moreRow->setSpacing(8);
+    // Only a failure shows here, where the spacer would be.
+    m_downloadNote = SettingsText::label({}, SettingsText::systemFont(11), Theme::failure());
+    m_downloadNote->setAccessibleName(QStringLiteral("Vozes melhores"));
+    m_downloadNote->hide();
+    moreRow->addWidget(m_downloadNote, 1);
     moreRow->addStretch(1);
-    auto* download = SiteButton::small(QStringLiteral("Baixar vozes melhores…"));
-    download->setSymbol(QStringLiteral("arrow.down.circle"));
-    download->setToolTip(QStringLiteral("Acessibilidade › Conteúdo falado › Voz do sistema › "
-                                        "Gerenciar vozes › Português (Brasil)"));
-    // Better voices come here as packages of other synthesizers for speech-dispatcher; no
-    // desktop has a page to fetch them from, so there is nothing to open.
-    download->setEnabled(false);
-    moreRow->addWidget(download);
+    m_download = SiteButton::small(QStringLiteral("Baixar vozes melhores…"));
+    m_download->setSymbol(QStringLiteral("arrow.down.circle"));
+    m_download->setToolTip(QStringLiteral("Acessibilidade › Conteúdo falado › Voz do sistema › "
+                                          "Gerenciar vozes › Português (Brasil)"));
+    const auto installer = Platform::find<VoiceInstaller>();
+    m_download->setEnabled(installer && installer->isAvailable());
+    connect(m_download, &QAbstractButton::clicked, this, &VoiceSettingsCard::fetchBetterVoices);
+    moreRow->addWidget(m_download);
     add(more);
     addDivider();
 
@@ -152,7 +163,29 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWid
 
 void VoiceSettingsCard::showEvent(QShowEvent* e) {
     SettingsCard::showEvent(e);
-    if (!e->spontaneous()) VoiceCardModel::warmIfNeeded(m_settings, m_tts);
+    if (e->spontaneous()) return;
+    listSystemVoices();
+    VoiceCardModel::warmIfNeeded(m_settings, m_tts);
+}
+
+void VoiceSettingsCard::fetchBetterVoices() {
+    const auto installer = Platform::find<VoiceInstaller>();
+    if (!installer) return;
+    m_download->setEnabled(false); // one request at a time
+    m_downloadNote->hide();
+    installer->install(VoiceCardModel::betterVoicePackages(),
+                       [card = QPointer(this)](std::optional<VoiceInstallFailure> failure) {
+                           if (!card) return;
+                           card->m_download->setEnabled(true);
+                           if (failure) {
+                               card->m_downloadNote->setText(failure->message());
+                               card->m_downloadNote->setVisible(!failure->message().isEmpty());
+                               return;
+                           }
+                           if (const auto voice = Platform::find<SystemVoice>())
+                               voice->forgetVoices();
+                           card->listSystemVoices();
+                       });
 }
 
 void VoiceSettingsCard::followEngine() {

@@ -8,13 +8,14 @@ class QLabel;
 namespace nolvea {
 
 class SettingRow;
+class SiteButton;
 class StatusDot;
 class TTSServer;
 class AppSettings;
 
 // "Voz e conversa": whether and how answers are spoken, the neural server's state, the speed
-// and follow-up listening. Warms the chosen neural voice when shown and when the engine or
-// the spoken answers change.
+// and follow-up listening; better system voices are fetched through the software installer. Warms
+// the chosen neural voice when shown and when the engine or the spoken answers change.
 class VoiceSettingsCard : public SettingsCard {
     Q_OBJECT
 
@@ -29,6 +30,7 @@ private:
     void followStatus();
     void listSystemVoices();
     void showSystemVoice();
+    void fetchBetterVoices();
 
     AppSettings& m_settings;
     TTSServer& m_tts;
@@ -39,6 +41,8 @@ private:
     QLabel* m_statusText;
     SettingRow* m_systemRow;
     QComboBox* m_systemVoice;
+    QLabel* m_downloadNote;
+    SiteButton* m_download;
 };
 
 } // namespace nolvea

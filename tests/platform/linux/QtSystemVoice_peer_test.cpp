@@ -50,28 +50,33 @@ TEST(QtSystemVoice, SpeakerFallsBackToTheSystemVoice) {
 }
 
 // Of espeak-ng's many voices of a language, the voices themselves are offered (not their
-// "+variant" copies), those of the language's own country first.
-TEST(QtSystemVoice, OffersTheVoicesOfTheLanguageTheCountrysOwnFirst) {
+// "+variant" copies): MBROLA's recorded ones first, and of each kind those of the language's
+// own country first.
+TEST(QtSystemVoice, OffersTheVoicesOfTheLanguageBestFirst) {
     using Voice = SystemVoice::Voice;
-    auto names = [](const std::vector<Voice>& voices) {
+    auto described = [](const std::vector<Voice>& voices) {
         QStringList out;
         for (const Voice& v : voices) {
             EXPECT_EQ(v.identifier, v.name);
-            EXPECT_EQ(v.quality, SystemVoice::Quality::compact);
-            out << v.name;
+            out << v.name + (v.quality == SystemVoice::Quality::enhanced ? " *" : "");
         }
         return out;
     };
     struct Case {
         const char* locale;
         QStringList engine;
-        QStringList offered;
+        QStringList offered; // " *": enhanced
     };
     const QList<Case> cases{
         {"pt-BR",
          {"Portuguese (Portugal)", "Portuguese (Portugal)+Annie", "Portuguese (Brazil)",
           "Portuguese (Brazil)+Andy"},
          {"Portuguese (Brazil)", "Portuguese (Portugal)"}},
+        {"pt-BR",
+         {"Portuguese (Portugal)", "portugal-mbrola-1", "Portuguese (Brazil)", "brazil-mbrola-4",
+          "br4"},
+         {"brazil-mbrola-4 *", "portugal-mbrola-1 *", "Portuguese (Brazil)",
+          "Portuguese (Portugal)", "br4"}},
         {"pt-PT",
          {"Portuguese (Brazil)", "Portuguese (Portugal)"},
          {"Portuguese (Portugal)", "Portuguese (Brazil)"}},
@@ -82,7 +87,8 @@ TEST(QtSystemVoice, OffersTheVoicesOfTheLanguageTheCountrysOwnFirst) {
         {"it-IT", {}, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(names(QtSystemVoice::offered(c.engine, QString::fromUtf8(c.locale))), c.offered)
+        EXPECT_EQ(described(QtSystemVoice::offered(c.engine, QString::fromUtf8(c.locale))),
+                  c.offered)
             << c.locale;
 }
 
@@ -112,4 +118,18 @@ TEST(QtSystemVoice, SpeaksWithTheChosenVoiceOrTheBestBrazilianOne) {
     EXPECT_EQ(say({}), QStringLiteral("Portuguese (Brazil)"));
     EXPECT_EQ(say(QStringLiteral("Nenhuma voz com este nome")),
               QStringLiteral("Portuguese (Brazil)"));
+}
+
+// After voices were installed, the running speech-dispatcher reloads and the voices are asked
+// for again on a new connection; speaking goes on as before.
+TEST(QtSystemVoice, ForgottenVoicesAreListedAgainFromAReloadedServer) {
+    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    QtSystemVoice voice;
+    const auto before = voice.voices(QStringLiteral("pt-BR"));
+    ASSERT_FALSE(before.empty());
+    voice.forgetVoices();
+    EXPECT_EQ(voice.voices(QStringLiteral("pt-BR")), before);
+    bool done = false;
+    voice.speak(QStringLiteral("Oi."), {}, 1.4, [&] { done = true; });
+    EXPECT_TRUE(test::spinUntil([&] { return done; }, 20000));
 }

@@ -1,5 +1,8 @@
 #include "core/AppSettings.h"
 #include "mcp/MCPManager.h"
+#include "platform/Platform.h"
+#include "platform/SystemVoice.h"
+#include "platform/VoiceInstaller.h"
 #include "speech/TTSServer.h"
 #include "support/fakes/ManualClock.h"
 #include "system/LoginItem.h"
@@ -17,6 +20,7 @@
 #include "ui/settings/VoiceCardModel.h"
 #include "ui/settings/VoiceSettingsCard.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +260,168 @@ TEST(SettingsCard, TextsFromOutsideAreNeverMarkup) {
         EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
     EXPECT_EQ(card.footer(), "<i>nota</i>");
     EXPECT_EQ(SettingsCard().footer(), std::nullopt);
+}
+
+// An installer that answers when the test says so.
+class HeldInstaller final : public VoiceInstaller {
+public:
+    bool available = true;
+    QList<QStringList> asked;
+    Done pending;
+    bool isAvailable() override { return available; }
+    void install(const QStringList& packages, Done done) override {
+        asked << packages;
+        pending = std::move(done);
+    }
+    void answer(std::optional<VoiceInstallFailure> failure) { std::exchange(pending, {})(failure); }
+};
+
+// The desktop's voices before and after an install.
+class InstallableVoices final : public SystemVoice {
+public:
+    std::vector<Voice> installed{{"Portuguese (Brazil)", "Portuguese (Brazil)", Quality::compact}};
+    std::vector<Voice> listed = installed;
+    int forgotten = 0;
+    std::vector<Voice> voices(const QString&) override { return listed; }
+    void forgetVoices() override {
+        ++forgotten;
+        listed = installed;
+    }
+    void speak(const QString&, const QString&, double, std::function<void()> done) override {
+        done();
+    }
+    void stop() override {}
+    bool isSpeaking() const override { return false; }
+};
+
+struct BetterVoicesCard : ::testing::Test {
+    std::shared_ptr<HeldInstaller> installer = std::make_shared<HeldInstaller>();
+    std::shared_ptr<InstallableVoices> voices = std::make_shared<InstallableVoices>();
+    TTSServer server{[] {
+        TTSServer::Options o;
+        o.program = QStringLiteral("/nonexistent/uvx");
+        o.port = 1;
+        return o;
+    }()};
+
+    BetterVoicesCard() {
+        Platform::install<VoiceInstaller>(installer);
+        Platform::install<SystemVoice>(voices);
+        AppSettings::shared().setVoiceEngine(VoiceEngine::apple);
+    }
+    ~BetterVoicesCard() override {
+        Platform::uninstall<VoiceInstaller>();
+        Platform::uninstall<SystemVoice>();
+    }
+    static SiteButton* button(QWidget& card) {
+        for (auto* b : card.findChildren<SiteButton*>())
+            if (b->text() == QStringLiteral("Baixar vozes melhores…")) return b;
+        return nullptr;
+    }
+    static QLabel* note(QWidget& card) {
+        for (auto* l : card.findChildren<QLabel*>())
+            if (l->accessibleName() == QStringLiteral("Vozes melhores")) return l;
+        return nullptr;
+    }
+    static QComboBox* picker(QWidget& card) {
+        for (auto* c : card.findChildren<QComboBox*>())
+            if (c->accessibleName() == QStringLiteral("Voz do sistema")) return c;
+        return nullptr;
+    }
+};
+
+TEST_F(BetterVoicesCard, TheButtonWorksOnlyWhereAnInstallerAnswers) {
+    struct Case {
+        const char* name;
+        bool installed;
+        bool available;
+        bool enabled;
+    };
+    for (const Case& c :
+         {Case{"no installer", false, false, false}, Case{"installer asleep", true, false, false},
+          Case{"installer answers", true, true, true}}) {
+        if (c.installed)
+            Platform::install<VoiceInstaller>(installer);
+        else
+            Platform::uninstall<VoiceInstaller>();
+        installer->available = c.available;
+        VoiceSettingsCard card(AppSettings::shared(), server);
+        ASSERT_NE(button(card), nullptr);
+        EXPECT_EQ(button(card)->isEnabled(), c.enabled) << c.name;
+    }
+}
+
+// The installer asks for the Brazilian voices once at a time; a failure is told in the
+// installer's words, as plain text; saying no there is not a failure; installed voices are
+// listed at once.
+TEST_F(BetterVoicesCard, AsksTheInstallerAndShowsWhatCameOfIt) {
+    VoiceSettingsCard card(AppSettings::shared(), server);
+    card.show();
+    SiteButton* download = button(card);
+    QLabel* failure = note(card);
+    ASSERT_TRUE(download && failure && picker(card));
+    EXPECT_EQ(failure->textFormat(), Qt::PlainText);
+
+    download->click();
+    ASSERT_EQ(installer->asked.size(), 1);
+    EXPECT_EQ(installer->asked[0],
+              QStringList({"mbrola-br1", "mbrola-br2", "mbrola-br3", "mbrola-br4"}));
+    EXPECT_FALSE(download->isEnabled()) << "one request at a time";
+    download->click();
+    EXPECT_EQ(installer->asked.size(), 1);
+    installer->answer(VoiceInstallFailure{VoiceInstallError::failed, "<b>Sem rede</b>"});
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_TRUE(failure->isVisibleTo(&card));
+    EXPECT_EQ(failure->text(), "Não foi possível baixar as vozes: <b>Sem rede</b>");
+    const QString dir = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    card.resize(620, card.sizeHint().height());
+    EXPECT_TRUE(card.grab().save(dir + QStringLiteral("/settings-voice-card-failure.png")));
+
+    download->click();
+    EXPECT_FALSE(failure->isVisibleTo(&card)) << "an old failure goes when asked again";
+    installer->answer(VoiceInstallFailure{VoiceInstallError::declined, {}});
+    EXPECT_FALSE(failure->isVisibleTo(&card));
+    EXPECT_EQ(voices->forgotten, 0);
+
+    voices->installed.push_back(
+        {"brazil-mbrola-4", "brazil-mbrola-4", SystemVoice::Quality::enhanced});
+    download->click();
+    installer->answer(std::nullopt);
+    EXPECT_EQ(voices->forgotten, 1);
+    EXPECT_FALSE(failure->isVisibleTo(&card));
+    EXPECT_EQ(picker(card)->count(), 3);
+    EXPECT_EQ(picker(card)->itemText(2), "brazil-mbrola-4 · Aprimorada");
+    SettingRow* row = nullptr;
+    for (auto* r : card.findChildren<SettingRow*>())
+        if (r->title() == QStringLiteral("Voz")) row = r;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->detail(), std::nullopt) << "an enhanced voice takes the compact hint away";
+}
+
+TEST_F(BetterVoicesCard, AnAnswerAfterTheCardIsGoneIsDropped) {
+    {
+        VoiceSettingsCard card(AppSettings::shared(), server);
+        button(card)->click();
+    }
+    installer->answer(VoiceInstallFailure{VoiceInstallError::failed, "tarde demais"});
+    EXPECT_EQ(voices->forgotten, 0);
+}
+
+TEST(VoiceInstallFailure, TellsWhatHappenedInPortuguese) {
+    using E = VoiceInstallError;
+    struct Case {
+        VoiceInstallFailure failure;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{{E::noInstaller, {}}, "Nenhum instalador de programas responde nesta sessão."},
+             Case{{E::declined, "Cancelado pelo usuário"}, ""},
+             Case{{E::failed, "  Pacote mbrola-br2 não encontrado\n"},
+                  "Não foi possível baixar as vozes: Pacote mbrola-br2 não encontrado"},
+             Case{{E::failed, " "}, "Não foi possível baixar as vozes."},
+         })
+        EXPECT_EQ(c.failure.message(), QString::fromUtf8(c.message));
 }
 
 TEST(VoiceCard, StatusTextsAndSpeedSteps) {
