@@ -188,15 +188,28 @@ protected:
     bool panelShown() {
         return test::spinUntil([&] { return panel().isVisible(); }, 5000);
     }
-    // Where the panel is on the screen, as the X server has it.
+    // Where the panel is on the screen, and how large, as the X server has it.
     QRect onScreen() {
         Display* d = XOpenDisplay(nullptr);
         Window child = None;
         int x = 0, y = 0;
         XTranslateCoordinates(d, Window(panel().winId()), DefaultRootWindow(d), 0, 0, &x, &y,
                               &child);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(d, Window(panel().winId()), &attributes);
         XCloseDisplay(d);
-        return QRect(QPoint(x, y), panel().size());
+        return QRect(x, y, attributes.width, attributes.height);
+    }
+    // Clicks the middle of `target` as it stands once its motion has landed, drawn, and the
+    // window manager has moved and sized the panel as Qt asked: until then the server has the
+    // window elsewhere and the click misses.
+    void clickOn(QWidget* target) {
+        settleMotion();
+        panel().repaint();
+        QGuiApplication::sync();
+        ASSERT_TRUE(test::spinUntil([&] { return onScreen() == panel().geometry(); }, 3000))
+            << "the panel never reached its place";
+        pointer.click(target->mapToGlobal(target->rect().center()));
     }
     // Qt learns the position back from the window manager a moment after the map: ask X.
     bool isAt(const QRect& frame) {
@@ -369,9 +382,7 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
 TEST_F(PillX11, DeclinesWithAClickOnCancelar) {
     askToRunShortcut();
     ASSERT_NE(card(), nullptr);
-    GlassButton* cancel = card()->cancelButton();
-    settleMotion();
-    pointer.click(cancel->mapToGlobal(cancel->rect().center()));
+    clickOn(card()->cancelButton());
     ASSERT_TRUE(rig.waitForStage(Stage::error, 10000));
     EXPECT_EQ(rig.state().statusText(), QStringLiteral("Cancelado"));
     EXPECT_FALSE(QFile::exists(marker()));
@@ -408,8 +419,7 @@ TEST_F(PillX11, AnswerTakesClicksButLeavesTheKeyboardAlone) {
 
     auto* answer = qobject_cast<AnswerCard*>(view().content());
     ASSERT_NE(answer, nullptr);
-    settleMotion();
-    pointer.click(answer->closeButton()->mapToGlobal(answer->closeButton()->rect().center()));
+    clickOn(answer->closeButton());
     EXPECT_TRUE(test::spinUntil([&] { return rig.state().stage() == Stage::idle; }, 5000));
     EXPECT_TRUE(frontHasKeyboard());
 }
