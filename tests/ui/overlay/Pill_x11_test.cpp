@@ -205,11 +205,23 @@ protected:
     // window elsewhere and the click misses.
     void clickOn(QWidget* target) {
         settleMotion();
+        ASSERT_TRUE(placed()) << "the panel never reached its place";
+        pointer.click(target->mapToGlobal(target->rect().center()));
+    }
+    // Waits until X shows the panel, drawn as it stands, where and as large as Qt asked.
+    bool placed() {
+        const auto viewable = [&] {
+            Display* d = XOpenDisplay(nullptr);
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(d, Window(panel().winId()), &attributes);
+            XCloseDisplay(d);
+            return attributes.map_state == IsViewable;
+        };
+        const bool ok =
+            test::spinUntil([&] { return viewable() && onScreen() == panel().geometry(); }, 3000);
         panel().repaint();
         QGuiApplication::sync();
-        ASSERT_TRUE(test::spinUntil([&] { return onScreen() == panel().geometry(); }, 3000))
-            << "the panel never reached its place";
-        pointer.click(target->mapToGlobal(target->rect().center()));
+        return ok;
     }
     // Qt learns the position back from the window manager a moment after the map: ask X.
     bool isAt(const QRect& frame) {
@@ -250,9 +262,7 @@ protected:
     // desktop, for a person to look at.
     void screenshot(const QString& name) {
         settleMotion();
-        // Drawn now, and on the screen once the server has done what it was sent.
-        panel().repaint();
-        QGuiApplication::sync();
+        placed();
         const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
         const QRect g = onScreen();
