@@ -120,12 +120,12 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWid
     auto* moreRow = new QHBoxLayout(more);
     moreRow->setContentsMargins(0, 0, 0, 0);
     moreRow->setSpacing(8);
-    // Only a failure shows here, where the spacer would be.
+    // Only a failure shows here: it takes the spacer's room while it is shown.
     m_downloadNote = SettingsText::label({}, SettingsText::systemFont(11), Theme::failure());
     m_downloadNote->setAccessibleName(QStringLiteral("Vozes melhores"));
     m_downloadNote->hide();
     moreRow->addWidget(m_downloadNote, 1);
-    moreRow->addStretch(1);
+    moreRow->addStretch();
     m_download = SiteButton::small(QStringLiteral("Baixar vozes melhores…"));
     m_download->setSymbol(QStringLiteral("arrow.down.circle"));
     m_download->setToolTip(QStringLiteral("Acessibilidade › Conteúdo falado › Voz do sistema › "
