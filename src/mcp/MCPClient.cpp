@@ -333,7 +333,8 @@ void MCPClient::answerServerRequest(const QString& method, const JSONValue& id) 
 std::optional<MCPToolInfo> MCPClient::toolInfo(const JSONValue& item) {
     if (!item.isObject()) return std::nullopt;
     const auto name = textAt(item, QStringLiteral("name"));
-    if (!name) return std::nullopt;
+    // A tool without a name cannot be called, and providers refuse a request that offers one.
+    if (!name || name->isEmpty()) return std::nullopt;
     MCPToolInfo tool;
     tool.name = *name;
     const JSONValue* annotations = item.member(QStringLiteral("annotations"));

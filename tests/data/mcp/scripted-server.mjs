@@ -28,6 +28,7 @@ const tools = (page) => {
     { name: "b-tool", title: "B", description: "second", inputSchema: { type: "object", properties: { x: { type: "string" } } },
       annotations: { readOnlyHint: true } },
     { description: "no name at all" },
+    { name: "", description: "a name nobody can call" },
     { name: "a-tool", annotations: { title: "Annotated title", readOnlyHint: "yes" } },
     "not an object",
   ] };
