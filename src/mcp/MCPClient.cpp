@@ -159,7 +159,7 @@ QCoro::Task<> MCPClient::launch() {
         if (auto self = weak.lock()) self->receiveError(bytes);
     });
     child->onFinished([weak] {
-        if (auto self = weak.lock()) self->failAll(MCPError::notRunning());
+        if (auto self = weak.lock()) self->childEnded();
     });
     try {
         co_await child->start();
@@ -252,6 +252,7 @@ void MCPClient::failAll(const MCPError& error) {
 
 void MCPClient::stop() {
     m_stopped = true;
+    m_endedHandler = nullptr;
     failAll(MCPError::notRunning());
     m_process.reset();
     m_pid = 0;
@@ -261,6 +262,21 @@ void MCPClient::abandon(const MCPError& error) {
     failAll(error);
     m_process.reset();
     m_pid = 0;
+    tellEnded(error);
+}
+
+void MCPClient::childEnded() {
+    failAll(MCPError::notRunning());
+    // A waiter may have stopped the client on its failure: then nobody is to be told.
+    if (!m_stopped) tellEnded(MCPError::exited());
+}
+
+void MCPClient::onEnded(std::function<void(const MCPError&)> handler) {
+    m_endedHandler = std::move(handler);
+}
+
+void MCPClient::tellEnded(const MCPError& why) {
+    if (auto handler = std::exchange(m_endedHandler, nullptr)) handler(why);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,9 @@ public:
     QCoro::Task<QString> callTool(QString name, JSONValue arguments);
     // Fails every waiting request with notRunning, ends the child and forgets it.
     void stop();
+    // Runs once when the server goes away without stop(): its child ended (`exited`) or the
+    // client gave it up for breaking the protocol. Waiting requests have failed by then.
+    void onEnded(std::function<void(const MCPError&)> handler);
 
     bool hasProcess() const;
     bool isRunning() const;
@@ -101,6 +105,8 @@ private:
     void handleLine(const QByteArray& line);
     void answerServerRequest(const QString& method, const JSONValue& id);
     void failAll(const MCPError& error);
+    void childEnded();
+    void tellEnded(const MCPError& why);
     // The child broke the protocol: fail everything and end it.
     void abandon(const MCPError& error);
     void settle(qint64 id, const JSONValue* value, const MCPError* error);
@@ -113,6 +119,7 @@ private:
     std::unique_ptr<ChildProcess> m_process;
     qint64 m_pid = 0;
     bool m_stopped = false;
+    std::function<void(const MCPError&)> m_endedHandler;
 
     mutable std::mutex m_lock; // guards everything below
     MCPLineBuffer m_lines{maxLineBytes};
