@@ -93,7 +93,8 @@ public:
 private:
     struct Waiting {
         Promise<JSONValue> promise;
-        std::shared_ptr<ClockTimer> timer;
+        QString method;
+        std::chrono::milliseconds deadline; // on the clock's uptime
     };
 
     MCPClient(QString name, QString command, QStringList args, QMap<QString, QString> env);
@@ -110,6 +111,10 @@ private:
     // The child broke the protocol: fail everything and end it.
     void abandon(const MCPError& error);
     void settle(qint64 id, const JSONValue* value, const MCPError* error);
+    // One timer for all requests, due at the earliest deadline it was armed for: a call
+    // arms nothing while an earlier deadline is pending, so calls cost no timer of their own.
+    void armDeadline(std::chrono::milliseconds deadline);
+    void expire();
 
     const QString m_name;
     const QString m_command;
@@ -125,6 +130,8 @@ private:
     MCPLineBuffer m_lines{maxLineBytes};
     qint64 m_nextID = 1;
     std::map<qint64, Waiting> m_pending;
+    std::unique_ptr<ClockTimer> m_deadlineTimer;
+    std::chrono::milliseconds m_armedFor{0};
     QString m_stderrTail;
     QStringDecoder m_stderrDecoder{QStringDecoder::Utf8};
 };
