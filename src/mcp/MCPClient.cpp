@@ -101,11 +101,16 @@ JSONValue initializedNotice() {
          {QStringLiteral("method"), JSONValue(QStringLiteral("notifications/initialized"))}});
 }
 
-JSONValue requestMessage(qint64 id, const QString& method, const JSONValue& params) {
-    return JSONValue::object({{QStringLiteral("jsonrpc"), JSONValue(QStringLiteral("2.0"))},
-                              {QStringLiteral("id"), JSONValue::number(double(id))},
-                              {QStringLiteral("method"), method},
-                              {QStringLiteral("params"), params}});
+// The envelope written directly, in the writer's key order: only the params need the writer.
+QByteArray requestBytes(qint64 id, const QString& method, const JSONValue& params) {
+    QByteArray bytes = QByteArrayLiteral("{\"id\":");
+    bytes += QByteArray::number(id);
+    bytes += QByteArrayLiteral(",\"jsonrpc\":\"2.0\",\"method\":");
+    bytes += JSONValue(method).compactBytes();
+    bytes += QByteArrayLiteral(",\"params\":");
+    bytes += params.compactBytes();
+    bytes += "}\n";
+    return bytes;
 }
 
 JSONValue callParams(const QString& name, const JSONValue& arguments) {
@@ -188,7 +193,7 @@ QCoro::Task<JSONValue> MCPClient::request(QString method, JSONValue params, Seco
         m_pending.emplace(id, Waiting{reply, method, deadline});
     }
     try {
-        send(requestMessage(id, method, params));
+        sendBytes(requestBytes(id, method, params));
     } catch (...) {
         bool mine = false;
         {
@@ -202,10 +207,13 @@ QCoro::Task<JSONValue> MCPClient::request(QString method, JSONValue params, Seco
 }
 
 void MCPClient::send(const JSONValue& message) {
-    if (!isRunning()) throw MCPError::notRunning();
     QByteArray bytes = message.compactBytes();
     bytes.append('\n');
-    if (!m_process->write(bytes)) throw MCPError::notRunning();
+    sendBytes(bytes);
+}
+
+void MCPClient::sendBytes(const QByteArray& line) {
+    if (!isRunning() || !m_process->write(line)) throw MCPError::notRunning();
 }
 
 // Removes the request from the table and settles it, unless someone else already did.

@@ -101,6 +101,8 @@ private:
 
     QCoro::Task<> launch();
     void send(const JSONValue& message);
+    // One whole line, its line feed included.
+    void sendBytes(const QByteArray& line);
     void receive(const QByteArray& bytes);
     void receiveError(const QByteArray& bytes);
     void handleLine(const QByteArray& line);
