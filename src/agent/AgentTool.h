@@ -33,11 +33,11 @@ struct AgentTool {
     std::function<ActionPreview(const JSONValue& args)> preview{};
     // Does the work on the main thread; throws `ToolError` (or any error) on failure.
     std::function<QCoro::Task<QString>(JSONValue args)> run{};
-    // Set in place of `run` by work that can stop midway: it stops when the turn is
-    // cancelled and throws `Cancelled`.
+    // The same work for a turn that can be cancelled, set by work that can stop midway: it
+    // stops when `cancel` fires and throws `Cancelled`.
     std::function<QCoro::Task<QString>(JSONValue args, CancelToken cancel)> stoppableRun{};
 
-    // Does the work with whichever of the two is set.
+    // Does the work, stoppable when the tool allows it.
     QCoro::Task<QString> perform(JSONValue args, CancelToken cancel) const {
         if (stoppableRun) return stoppableRun(std::move(args), std::move(cancel));
         return run(std::move(args));

@@ -126,6 +126,7 @@ const AgentTool& runShortcut() {
         .group = kGroup,
         .editableKey = "input",
         .preview = runCard,
+        .run = [](JSONValue arguments) { return runNamed(std::move(arguments), {}); },
         .stoppableRun = runNamed,
     };
     return tool;
