@@ -26,9 +26,10 @@ struct HttpResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;     // answer after this long
-    bool hangUp = false; // close the connection without answering
-    bool silent = false; // never answer (the client times out)
+    int delayMs = 0;         // answer after this long
+    bool hangUp = false;     // close the connection without answering
+    bool silent = false;     // never answer (the client times out)
+    qsizetype cutAfter = -1; // send the head and only this much of the body, then hang up
 
     static HttpResponse json(const QByteArray& body, int status = 200);
     static HttpResponse text(const QByteArray& body, int status = 200,
