@@ -328,6 +328,8 @@ private:
 
     void done(std::optional<SpeechModelError> error) {
         m_part.close();
+        // A part with nothing in it is no head start.
+        if (error && QFileInfo(m_partPath).size() == 0) QFile::remove(m_partPath);
         m_worker.finished(this, m_job, std::move(error));
         deleteLater();
     }
