@@ -177,13 +177,12 @@ void whisperEncoder(benchmark::State& st, const Shape& shape) {
     whisper_context* context = modelOf(shape);
     whisper_state* state = whisper_init_state(context);
     const auto audio = speech(3);
+    const int threads = int(st.range(0));
     for (auto _ : st) {
-        whisper_pcm_to_mel_with_state(context, state, audio.data(), int(audio.size()),
-                                      engineThreads());
-        benchmark::DoNotOptimize(whisper_encode_with_state(context, state, 0, engineThreads()));
+        whisper_pcm_to_mel_with_state(context, state, audio.data(), int(audio.size()), threads);
+        benchmark::DoNotOptimize(whisper_encode_with_state(context, state, 0, threads));
     }
     whisper_free_state(state);
-    st.counters["threads"] = engineThreads();
 }
 
 // About 3.5 tokens a second of Portuguese speech.
@@ -192,7 +191,7 @@ void whisperFinalText(benchmark::State& st, const Shape& shape, double seconds) 
     whisper_state* state = whisper_init_state(context);
     const auto audio = speech(seconds);
     whisper_full_params p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-    p.n_threads = engineThreads();
+    p.n_threads = int(st.range(0));
     p.language = "pt";
     p.no_context = true;
     p.no_timestamps = true;
@@ -206,15 +205,21 @@ void whisperFinalText(benchmark::State& st, const Shape& shape, double seconds) 
             whisper_full_with_state(context, state, p, audio.data(), int(audio.size())));
     whisper_free_state(state);
     st.counters["tokens"] = p.max_tokens;
-    st.counters["threads"] = engineThreads();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The engine's threads, and one thread (what the engine takes on two cores, or on a busy
+    // machine; its CPU time is the work itself, with no thread waiting for another).
+    const auto threads = [](benchmark::internal::Benchmark* b) {
+        b->ArgName("threads")->Arg(engineThreads());
+        if (engineThreads() != 1) b->Arg(1);
+    };
     for (const Shape& shape : shapes()) {
         benchmark::RegisterBenchmark(("whisperEncoder/" + shape.name).c_str(),
                                      [shape](benchmark::State& st) { whisperEncoder(st, shape); })
+            ->Apply(threads)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(3);
@@ -223,6 +228,7 @@ int main(int argc, char** argv) {
                 ("whisperFinalText/" + shape.name + "/" + std::to_string(int(seconds)) + "s")
                     .c_str(),
                 [shape, seconds](benchmark::State& st) { whisperFinalText(st, shape, seconds); })
+                ->Apply(threads)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(3);

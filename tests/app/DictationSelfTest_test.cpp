@@ -161,7 +161,7 @@ TEST_F(DictationSelfTest, PortugueseFetchesItsModelOrUsesTheOneThere) {
     QDir(models).removeRecursively();
     // A mirror whose file is not the published one.
     test::LoopbackServer mirror;
-    mirror.on("GET", "/modelos/ggml-base.bin",
+    mirror.on("GET", "/modelos/ggml-tiny.bin",
               test::HttpResponse::text(test::TinyWhisperModel().bytes(), 200,
                                        "application/octet-stream"));
     QProcessEnvironment withMirror = QProcessEnvironment::systemEnvironment();
@@ -174,7 +174,7 @@ TEST_F(DictationSelfTest, PortugueseFetchesItsModelOrUsesTheOneThere) {
     } cases[] = {
         // The tests' environment points the models at a port where nothing listens.
         {"no connection", QProcessEnvironment::systemEnvironment(),
-         "ERRO: Sem conexão para baixar o modelo de voz (ggml-base.bin) de 127.0.0.1."},
+         "ERRO: Sem conexão para baixar o modelo de voz (ggml-tiny.bin) de 127.0.0.1."},
         {"a damaged file", withMirror,
          "ERRO: O modelo de voz baixado veio danificado; tente de novo."},
     };
@@ -184,13 +184,13 @@ TEST_F(DictationSelfTest, PortugueseFetchesItsModelOrUsesTheOneThere) {
             runNolvea({"--selftest-dictation", test::RecordedSpeech::goForwardPath()}, c.env);
         EXPECT_EQ(run.status, 1);
         ASSERT_EQ(run.lines.size(), 3) << run.output().toStdString();
-        EXPECT_EQ(run.lines[0], "MOTOR: whisper (ggml-base.bin, a baixar)");
+        EXPECT_EQ(run.lines[0], "MOTOR: whisper (ggml-tiny.bin, a baixar)");
         EXPECT_EQ(run.lines[1], "ESTADO: Baixando modelo de voz…");
         EXPECT_TRUE(run.lines[2].startsWith(c.error)) << run.lines[2].toStdString();
         EXPECT_TRUE(QDir(models).entryList({"*.bin"}).isEmpty());
-        EXPECT_FALSE(QFile::exists(models + "/ggml-base.bin.part"));
+        EXPECT_FALSE(QFile::exists(models + "/ggml-tiny.bin.part"));
     }
-    EXPECT_EQ(mirror.count("/modelos/ggml-base.bin"), 1);
+    EXPECT_EQ(mirror.count("/modelos/ggml-tiny.bin"), 1);
     EXPECT_EQ(model.calls(), 0);
 
     ASSERT_TRUE(test::TinyWhisperModel().write(models + "/ggml-pequeno.bin"));
@@ -204,7 +204,7 @@ TEST_F(DictationSelfTest, PortugueseFetchesItsModelOrUsesTheOneThere) {
     EXPECT_FALSE(kTranscript.match(with.lines[1]).captured(1).isEmpty())
         << with.lines[1].toStdString();
     EXPECT_EQ(kCleaned.match(with.lines[2]).captured(1), "Texto limpo.");
-    EXPECT_EQ(mirror.count("/modelos/ggml-base.bin"), 1);
+    EXPECT_EQ(mirror.count("/modelos/ggml-tiny.bin"), 1);
     QDir(models).removeRecursively();
 }
 

@@ -25,7 +25,7 @@ std::optional<KnownWhisperModel> KnownWhisperModel::find(const QString& name) {
 }
 
 KnownWhisperModel KnownWhisperModel::standard() {
-    return *find(QStringLiteral("base"));
+    return *find(QStringLiteral("tiny"));
 }
 
 } // namespace nolvea
