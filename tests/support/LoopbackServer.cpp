@@ -153,10 +153,12 @@ private:
         }
         out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         out += "Connection: keep-alive\r\n\r\n";
-        out += r.body;
+        out += r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body;
         QPointer<QTcpSocket> socket = m_socket;
-        auto send = [socket, out] {
-            if (socket) socket->write(out);
+        auto send = [socket, out, cut = r.cutAfter >= 0] {
+            if (!socket) return;
+            socket->write(out);
+            if (cut) socket->disconnectFromHost(); // after what was written has gone out
         };
         if (r.delayMs > 0)
             QTimer::singleShot(r.delayMs, this, send);

@@ -26,9 +26,10 @@ struct HttpResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;     // answer after this long
-    bool hangUp = false; // close the connection without answering
-    bool silent = false; // never answer (the client times out)
+    int delayMs = 0;         // answer after this long
+    bool hangUp = false;     // close the connection without answering
+    bool silent = false;     // never answer (the client times out)
+    qsizetype cutAfter = -1; // send the head and only this much of the body, then hang up
     // A body without end, in chunks: `body` first, then `piece` again and again until the
     // client goes, each `everyMs` after the last (0: whenever the socket has room).
     QByteArray piece;
