@@ -1,17 +1,17 @@
 #include "ui/settings/SettingsView.h"
 
-#include "ui/animation/FrameClock.h"
-#include "ui/components/Brand.h"
-#include "ui/components/SettingsText.h"
-#include "ui/components/Symbols.h"
-#include "ui/settings/AISettings.h"
-#include "ui/settings/AboutSettings.h"
-#include "ui/settings/AgentSettings.h"
-#include "ui/settings/GeneralSettings.h"
-#include "ui/settings/IntegrationsSettings.h"
+#include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/SettingsText.h"
 #include "ui/settings/PaneTransition.h"
 #include "ui/settings/PaneTransitionModel.h"
-#include "ui/settings/VocabularySettings.h"
+#include "ui/settings/panes/AISettings.h"
+#include "ui/settings/panes/AboutSettings.h"
+#include "ui/settings/panes/AgentSettings.h"
+#include "ui/settings/panes/GeneralSettings.h"
+#include "ui/settings/panes/IntegrationsSettings.h"
+#include "ui/settings/panes/VocabularySettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +79,11 @@ QPalette SettingsView::lightPalette() {
 }
 
 SettingsView::SettingsView(QWidget* parent)
-    : QWidget(parent) {
+    : SettingsView(SettingsActions{}, parent) {}
+
+SettingsView::SettingsView(SettingsActions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions)) {
     setPalette(lightPalette());
     setAutoFillBackground(true);
     auto* row = new QHBoxLayout(this);
@@ -161,7 +165,7 @@ void SettingsView::showPane() {
 QWidget* SettingsView::makePane(Section section) {
     switch (section) {
     case Section::general:
-        return new GeneralSettings;
+        return new GeneralSettings(m_actions);
     case Section::ai:
         return new AISettings;
     case Section::vocabulary:

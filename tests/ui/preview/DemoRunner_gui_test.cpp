@@ -7,9 +7,9 @@
 #include "support/RecordedSpeech.h"
 #include "support/VoiceRig.h"
 #include "support/fakes/ManualClock.h"
-#include "ui/components/SiteButton.h"
-#include "ui/settings/GeneralSettings.h"
-#include "ui/windows/WindowManager.h"
+#include "ui/kit/widgets/SiteButton.h"
+#include "ui/settings/panes/GeneralSettings.h"
+#include "ui/shell/WindowManager.h"
 
 #include <QAbstractButton>
 #include <gtest/gtest.h>
