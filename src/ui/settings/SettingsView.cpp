@@ -151,7 +151,7 @@ void SettingsView::showPane() {
     delete m_transition;
     m_title->setText(SettingsSections::title(m_section));
     m_title->setAccessibleName(SettingsSections::title(m_section));
-    m_pane = makePane(m_section);
+    m_pane = makePane(m_section, m_actions);
     QWidget* frame = padded(m_pane);
     frame->setAccessibleName(SettingsSections::title(m_section));
     // The old pane goes with its frame: a fresh pane starts from its own defaults.
@@ -162,10 +162,10 @@ void SettingsView::showPane() {
     if (animated) m_transition = new PaneTransition(column, before, frame);
 }
 
-QWidget* SettingsView::makePane(Section section) {
+QWidget* SettingsView::makePane(Section section, const SettingsActions& actions) {
     switch (section) {
     case Section::general:
-        return new GeneralSettings(m_actions);
+        return new GeneralSettings(actions);
     case Section::ai:
         return new AISettings;
     case Section::vocabulary:
@@ -181,7 +181,7 @@ QWidget* SettingsView::makePane(Section section) {
 }
 
 QWidget* SettingsView::previewSection(Section section) {
-    QWidget* frame = padded(makePane(section));
+    QWidget* frame = padded(makePane(section, {}));
     frame->setPalette(lightPalette());
     frame->setAutoFillBackground(true);
     return frame;

@@ -40,7 +40,7 @@ public:
     // The pane of `section` alone, padded on the settings background, without the sidebar.
     static QWidget* previewSection(Section section);
     // The pane of `section`, fresh.
-    static QWidget* makePane(Section section);
+    static QWidget* makePane(Section section, const SettingsActions& actions);
     // The light palette of the settings screens.
     static QPalette lightPalette();
 

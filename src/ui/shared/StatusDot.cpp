@@ -2,6 +2,7 @@
 
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/ColorBlend.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -92,7 +93,7 @@ void StatusDot::setConnection(AIConnection c) {
 }
 
 QColor StatusDot::shownColor() const {
-    return blend(m_from, color(m_connection), m_blend.value());
+    return blendColors(m_from, color(m_connection), m_blend.value());
 }
 
 double StatusDot::pulseTime() const {

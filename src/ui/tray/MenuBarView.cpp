@@ -21,6 +21,7 @@
 #include "ui/tray/MenuBarButton.h"
 #include "ui/tray/MenuBarCard.h"
 #include "ui/tray/MenuBarHeaderBox.h"
+#include "ui/tray/MenuBarModel.h"
 #include "ui/tray/MenuBarStyle.h"
 #include "ui/tray/RecentRow.h"
 #include "updates/Updater.h"
