@@ -16,9 +16,9 @@
 #include "system/LoginItem.h"
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/notch/NotchController.h"
-#include "ui/overlay/OverlayController.h"
-#include "ui/overlay/OverlayPanel.h"
-#include "ui/windows/WindowManager.h"
+#include "ui/pill/OverlayController.h"
+#include "ui/shared/OverlayPanel.h"
+#include "ui/shell/WindowManager.h"
 #include "updates/Updater.h"
 
 #include <QTimer>
@@ -50,6 +50,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     environment.setOverlay(std::make_unique<OverlayController>(environment.state(), access));
     environment.setNotch(std::make_unique<NotchController>(environment.state(), access));
     environment.notch()->setOpenHistory([] { AppEnvironment::shared().historyDrawer().open(); });
+    environment.notch()->setOpenSettings(
+        [] { WindowManager::shared().show(WindowManager::Kind::settings); });
     applyOverlayStyle();
 
     VoiceController& controller = environment.controller();

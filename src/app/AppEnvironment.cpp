@@ -6,7 +6,7 @@
 #include "speech/VoiceController.h"
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/notch/NotchController.h"
-#include "ui/overlay/OverlayController.h"
+#include "ui/pill/OverlayController.h"
 #include "ui/preview/DemoRunner.h"
 
 namespace nolvea {

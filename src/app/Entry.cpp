@@ -18,11 +18,11 @@
 #include "core/SecretStore.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/Detached.h"
-#include "ui/components/BrandFont.h"
 #include "ui/drawer/HistoryDrawerController.h"
-#include "ui/menubar/MenuBarExtra.h"
+#include "ui/kit/tokens/BrandFont.h"
 #include "ui/preview/DemoRunner.h"
-#include "ui/windows/WindowManager.h"
+#include "ui/shell/WindowManager.h"
+#include "ui/tray/MenuBarExtra.h"
 #include "updates/Updater.h"
 
 #include <QApplication>

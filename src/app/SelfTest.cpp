@@ -3,7 +3,7 @@
 #include "app/Console.h"
 #include "app/DevFlags.h"
 #include "support/Error.h"
-#include "ui/components/AppIconView.h"
+#include "ui/brand/AppIconView.h"
 #include "ui/preview/DMGBackground.h"
 #include "ui/preview/PreviewRenderer.h"
 #include "updates/Updater.h"

@@ -1,5 +1,8 @@
 #include "agent/Calculator.h"
 
+#include <QList>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <variant>

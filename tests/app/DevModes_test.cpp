@@ -3,7 +3,7 @@
 #include "DevRun.h"
 #include "support/LoopbackServer.h"
 #include "support/TestEnvironment.h"
-#include "ui/components/AppIconView.h"
+#include "ui/brand/AppIconView.h"
 #include "updates/Distribution.h"
 #include "updates/ReleaseVerifier.h"
 #include "updates/UpdateFixtures.h"

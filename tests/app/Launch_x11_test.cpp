@@ -9,7 +9,7 @@
 #include "input/HotkeyMonitor.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "speech/VoiceController.h"
-#include "ui/windows/WindowManager.h"
+#include "ui/shell/WindowManager.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

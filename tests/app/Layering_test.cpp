@@ -24,16 +24,31 @@ const std::vector<QStringList> kTiers = {
     {"mcp"},
     {"agent"},
     {"speech"},
-    {"ui"},
+    // The views, a small house of their own: the kit knows no app state, the rooms (one per
+    // surface) share only what lies below them, and only the shell opens windows.
+    {"ui/kit/tokens"},
+    {"ui/kit/paint"},
+    {"ui/kit/motion"},
+    {"ui/kit/widgets"},
+    {"ui/brand"},
+    {"ui/composer"},
+    {"ui/shared"},
+    {"ui/pill", "ui/notch", "ui/drawer", "ui/tray"},
+    {"ui/settings", "ui/onboarding"},
+    {"ui/shell"},
+    {"ui/preview"},
     {"app"},
 };
 const QString kLinux = QStringLiteral("platform/linux");
 // Headers written by the build, seen by every folder.
 const QStringList kGenerated = {"BuildInfo.h"};
 
-// The folder a path below src/ belongs to: its first part, or `platform/linux`.
+// The folder a path below src/ belongs to: its first part, or `platform/linux`; inside ui
+// its room (`ui/drawer`), inside the kit its shelf (`ui/kit/motion`).
 QString folderOf(const QString& path) {
     if (path.startsWith(kLinux + u'/')) return kLinux;
+    if (path.startsWith(QStringLiteral("ui/kit/"))) return path.section(u'/', 0, 2);
+    if (path.startsWith(QStringLiteral("ui/"))) return path.section(u'/', 0, 1);
     return path.section(u'/', 0, 0);
 }
 
@@ -52,6 +67,9 @@ std::optional<QString> refusal(const QString& file, const QString& header) {
     const QString from = folderOf(file);
     const QString to = folderOf(header);
     if (from == to) return std::nullopt;
+    if (from.startsWith(QStringLiteral("ui/kit/")) && !to.startsWith(QStringLiteral("ui/kit/")) &&
+        to != QStringLiteral("support"))
+        return QStringLiteral("the kit knows no app state: %1 may not see %2").arg(from, to);
     if (from == kLinux) {
         if (to == QStringLiteral("platform") || to == QStringLiteral("support"))
             return std::nullopt;
@@ -93,7 +111,20 @@ TEST(Layering, TheRuleCatchesIncludesAgainstTheOrder) {
         {"core/AppState.h", "support/json/JSONValue.h", true},
         {"core/AppState.h", "core/VoiceMode.h", true},
         {"agent/Agent.cpp", "mcp/MCPManager.h", true},
-        {"ui/components/Card.cpp", "ui/animation/Spring.h", true},
+        {"ui/kit/widgets/Card.cpp", "ui/kit/motion/Spring.h", true},
+        {"ui/settings/panes/GeneralSettings.cpp", "ui/settings/Bindings.h", true},
+        {"ui/notch/NotchView.cpp", "ui/shared/ConfirmCard.h", true},
+        {"ui/shell/WindowManager.cpp", "ui/onboarding/OnboardingView.h", true},
+        {"ui/preview/Scenes.cpp", "ui/notch/NotchView.h", true},
+        {"ui/kit/motion/Spring.h", "ui/kit/widgets/Card.h", false},
+        {"ui/kit/paint/Blur.cpp", "core/AppState.h", false}, // the kit knows no app state
+        {"ui/kit/paint/Blur.cpp", "support/Graphemes.h", true},
+        {"ui/brand/BrandMark.cpp", "core/AppState.h", true},
+        {"ui/drawer/HistoryList.cpp", "ui/tray/MenuBarModel.h", false}, // rooms of one row
+        {"ui/notch/NotchHoverPanel.cpp", "ui/shell/WindowManager.h", false},
+        {"ui/onboarding/pages/AIStep.cpp", "ui/settings/AccountRow.h", false},
+        {"ui/shared/ConfirmCard.cpp", "ui/pill/PillView.h", false},
+        {"ui/brand/BrandMark.cpp", "ui/gadgets/Thing.h", false},
         {"updates/Distribution.cpp", "BuildInfo.h", true},
         {"app/Entry.cpp", "platform/linux/LinuxPlatform.h", true},
         {"platform/linux/Sendmail.cpp", "platform/MailTransport.h", true},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/fakes/ManualClock.h"
-#include "ui/animation/FrameClock.h"
+#include "ui/kit/motion/FrameClock.h"
 
 #include <gtest/gtest.h>
 

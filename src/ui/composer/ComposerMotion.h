@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/animation/MotionPose.h"
-#include "ui/animation/TransitionLook.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/MotionPose.h"
+#include "ui/kit/motion/TransitionLook.h"
+#include "ui/kit/tokens/Theme.h"
 
 namespace nolvea {
 

@@ -1,7 +1,7 @@
 #include "ui/composer/ComposerStyle.h"
 
-#include "ui/components/Brand.h"
-#include "ui/components/BrandFont.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/BrandFont.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,17 +4,17 @@
 #include "core/AppState.h"
 #include "speech/VoiceController.h"
 #include "support/Detached.h"
-#include "ui/animation/RevealBox.h"
-#include "ui/animation/WidgetTransition.h"
-#include "ui/components/GlassButton.h"
-#include "ui/components/Symbols.h"
 #include "ui/composer/ComposerMotion.h"
 #include "ui/composer/ComposerStyle.h"
 #include "ui/composer/EmailComposerModel.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
 #include "ui/composer/RecipientField.h"
-#include "ui/menubar/ElidedLabel.h"
+#include "ui/kit/motion/RevealBox.h"
+#include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/widgets/ElidedLabel.h"
+#include "ui/kit/widgets/GlassButton.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "ui/composer/OriginalEmailView.h"
 
-#include "ui/animation/FrameDriver.h"
-#include "ui/components/Symbols.h"
 #include "ui/composer/ComposerMotion.h"
 #include "ui/composer/ComposerStyle.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 #include "ui/composer/RecipientChip.h"
 
-#include "ui/animation/ReplaceTransition.h"
-#include "ui/animation/WidthMotion.h"
-#include "ui/components/Brand.h"
-#include "ui/components/Symbols.h"
 #include "ui/composer/ComposerMotion.h"
 #include "ui/composer/ComposerStyle.h"
 #include "ui/composer/EmailComposerModel.h"
+#include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "ui/composer/RecipientField.h"
 
-#include "ui/animation/WidgetTransition.h"
-#include "ui/components/FlowLayout.h"
 #include "ui/composer/ComposerMotion.h"
 #include "ui/composer/ComposerStyle.h"
 #include "ui/composer/RecipientChip.h"
+#include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/widgets/FlowLayout.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/animation/TransitionLook.h"
+#include "ui/kit/motion/TransitionLook.h"
 
 #include <QList>
 #include <QString>

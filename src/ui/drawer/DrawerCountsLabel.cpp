@@ -1,9 +1,9 @@
 #include "ui/drawer/DrawerCountsLabel.h"
 
-#include "ui/animation/FrameClock.h"
-#include "ui/animation/FrameDriver.h"
-#include "ui/components/Blur.h"
 #include "ui/drawer/DrawerMotion.h"
+#include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/Blur.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/animation/SpringValue.h"
 #include "ui/drawer/DrawerCountMotion.h"
+#include "ui/kit/motion/SpringValue.h"
 
 #include <QLabel>
 

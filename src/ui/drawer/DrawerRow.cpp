@@ -1,17 +1,17 @@
 #include "ui/drawer/DrawerRow.h"
 
-#include "ui/animation/FrameDriver.h"
-#include "ui/animation/ReplaceTransition.h"
-#include "ui/animation/RevealBox.h"
-#include "ui/animation/WidgetTransition.h"
-#include "ui/animation/WidthMotion.h"
-#include "ui/components/GlassButton.h"
-#include "ui/components/Symbols.h"
 #include "ui/composer/ComposerStyle.h"
 #include "ui/drawer/DrawerMotion.h"
-#include "ui/drawer/HistoryConversationView.h"
-#include "ui/drawer/HistoryEntryIcon.h"
-#include "ui/drawer/HistoryList.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/RevealBox.h"
+#include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/widgets/GlassButton.h"
+#include "ui/shared/HistoryConversationView.h"
+#include "ui/shared/HistoryEntryIcon.h"
+#include "ui/shared/HistoryList.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

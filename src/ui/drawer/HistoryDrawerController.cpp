@@ -5,7 +5,7 @@
 #include "ui/drawer/DrawerEdge.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerView.h"
-#include "ui/overlay/OverlayPanel.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -2,18 +2,18 @@
 
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
-#include "ui/animation/ReplaceTransition.h"
-#include "ui/animation/WidgetTransition.h"
-#include "ui/animation/WidthMotion.h"
-#include "ui/components/GlassButton.h"
-#include "ui/components/Symbols.h"
-#include "ui/components/Theme.h"
 #include "ui/composer/ComposerStyle.h"
 #include "ui/drawer/DrawerCountsLabel.h"
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerModel.h"
-#include "ui/drawer/HistoryList.h"
+#include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/GlassButton.h"
+#include "ui/shared/HistoryList.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -3,16 +3,16 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "speech/VoiceController.h"
-#include "ui/components/BrandFont.h"
-#include "ui/components/GlassButton.h"
-#include "ui/components/MarkdownText.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/GlassButton.h"
+#include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
 #include "ui/notch/NotchStyle.h"
 #include "ui/notch/NotchSymbolSwap.h"
 #include "ui/notch/NotchTexts.h"
-#include "ui/overlay/AnswerCardModel.h"
+#include "ui/shared/AnswerCardModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include "platform/Platform.h"
 #include "speech/VoiceController.h"
 #include "ui/notch/NotchView.h"
-#include "ui/overlay/OverlayPanel.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "speech/TypedRequestError.h"
 #include "ui/notch/NotchHover.h"
 #include "ui/notch/NotchModel.h"
-#include "ui/overlay/ControllerAccess.h"
+#include "ui/shared/ControllerAccess.h"
 
 #include "platform/PointerSource.h"
 
@@ -58,6 +58,9 @@ public:
     // How the hover panel's history button opens the history drawer; none hides the button.
     void setOpenHistory(std::function<void()> open);
     const std::function<void()>& openHistory() const { return m_openHistory; }
+    // How the hover panel's "Ajustes" button opens the settings window.
+    void setOpenSettings(std::function<void()> open) { m_openSettings = std::move(open); }
+    const std::function<void()>& openSettings() const { return m_openSettings; }
 
     // The pointer step: run for every move, for presses and every tracking tick.
     void pointerStep();
@@ -80,6 +83,7 @@ private:
     std::shared_ptr<PointerSource> m_pointer;
     std::unique_ptr<PointerSource::Watch> m_watch;
     std::function<void()> m_openHistory;
+    std::function<void()> m_openSettings;
     bool m_enabled = false;
     bool m_stagePending = false;
 };

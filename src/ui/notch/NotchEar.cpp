@@ -1,10 +1,10 @@
 #include "ui/notch/NotchEar.h"
 
-#include "ui/animation/FrameClock.h"
-#include "ui/animation/FrameDriver.h"
-#include "ui/animation/ReplaceTransition.h"
-#include "ui/animation/Transitions.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/Transitions.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/notch/NotchStyle.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "ui/notch/NotchEars.h"
 
-#include "ui/components/Theme.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/notch/NotchPresentation.h"
 
 namespace nolvea {

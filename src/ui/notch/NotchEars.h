@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AppState.h"
-#include "ui/components/BrandMarkModel.h"
+#include "ui/brand/BrandMarkModel.h"
 
 #include <QColor>
 #include <QSize>

@@ -1,11 +1,11 @@
 #include "ui/notch/NotchField.h"
 
-#include "ui/animation/FrameDriver.h"
-#include "ui/animation/WidgetTransition.h"
-#include "ui/components/Brand.h"
-#include "ui/components/KeyCap.h"
-#include "ui/components/Symbols.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/KeyCap.h"
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchStyle.h"
 

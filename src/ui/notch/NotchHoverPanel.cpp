@@ -4,12 +4,11 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
-#include "ui/animation/WidgetTransition.h"
-#include "ui/components/Brand.h"
-#include "ui/components/GlassButton.h"
-#include "ui/components/MarkdownText.h"
-#include "ui/components/StatusDot.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/GlassButton.h"
+#include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
 #include "ui/notch/NotchMotion.h"
@@ -18,7 +17,7 @@
 #include "ui/notch/RecentEntries.h"
 #include "ui/notch/RecentEntryDetail.h"
 #include "ui/notch/RecentTaskRow.h"
-#include "ui/windows/WindowManager.h"
+#include "ui/shared/StatusDot.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,8 +73,9 @@ NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, QWidge
                                       .symbol = QStringLiteral("gearshape"),
                                       .symbolFirst = true});
     settings->setAccessibleName(QStringLiteral("Ajustes"));
-    connect(settings, &QAbstractButton::clicked, this,
-            [] { WindowManager::shared().show(WindowManager::Kind::settings); });
+    connect(settings, &QAbstractButton::clicked, this, [this] {
+        if (m_notch.openSettings()) m_notch.openSettings()();
+    });
     footer->addWidget(settings);
     footer->addStretch(1);
     AIStatus& status = AIStatus::shared();

@@ -1,7 +1,7 @@
 #include "ui/notch/NotchIsland.h"
 
-#include "ui/components/Symbols.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/notch/NotchEar.h"
 #include "ui/notch/NotchStyle.h"
 

@@ -1,7 +1,7 @@
 #include "ui/notch/NotchMotion.h"
 
-#include "ui/animation/Transitions.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/Transitions.h"
+#include "ui/kit/tokens/Theme.h"
 
 #include <algorithm>
 #include <cmath>

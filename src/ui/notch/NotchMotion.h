@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/AppState.h"
-#include "ui/animation/EaseOutValue.h"
-#include "ui/animation/SpringValue.h"
-#include "ui/animation/TransitionLook.h"
+#include "ui/kit/motion/EaseOutValue.h"
+#include "ui/kit/motion/SpringValue.h"
+#include "ui/kit/motion/TransitionLook.h"
 #include "ui/notch/NotchEars.h"
 #include "ui/notch/NotchPresentation.h"
 

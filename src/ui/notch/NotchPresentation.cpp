@@ -1,6 +1,6 @@
 #include "ui/notch/NotchPresentation.h"
 
-#include "ui/components/Brand.h"
+#include "ui/kit/tokens/Brand.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "ui/notch/NotchStyle.h"
 
-#include "ui/components/Brand.h"
-#include "ui/components/BrandFont.h"
-#include "ui/components/Symbols.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/BrandFont.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "ui/notch/NotchSymbolSwap.h"
 
-#include "ui/animation/ReplaceTransition.h"
-#include "ui/components/Symbols.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/notch/NotchMotion.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/components/GlassButton.h"
+#include "ui/kit/widgets/GlassButton.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
 #include "ui/notch/NotchView.h"
 
 #include "core/AppState.h"
-#include "ui/animation/FrameClock.h"
-#include "ui/animation/FrameDriver.h"
-#include "ui/animation/StillPicture.h"
-#include "ui/animation/TransitionEffect.h"
-#include "ui/components/BrandMark.h"
-#include "ui/components/ShakeEffect.h"
+#include "ui/brand/BrandMark.h"
+#include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/ShakeEffect.h"
+#include "ui/kit/motion/StillPicture.h"
+#include "ui/kit/motion/TransitionEffect.h"
 #include "ui/notch/NotchAnswerCard.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchEars.h"
@@ -15,7 +15,7 @@
 #include "ui/notch/NotchResultCard.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/notch/NotchWorkingCard.h"
-#include "ui/overlay/ConfirmCard.h"
+#include "ui/shared/ConfirmCard.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/animation/MorphingLabel.h"
-#include "ui/animation/SpringValue.h"
+#include "ui/kit/motion/MorphingLabel.h"
+#include "ui/kit/motion/SpringValue.h"
 
 #include <QPointer>
 #include <QWidget>

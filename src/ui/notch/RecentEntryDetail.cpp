@@ -1,8 +1,8 @@
 #include "ui/notch/RecentEntryDetail.h"
 
 #include "support/Clock.h"
-#include "ui/components/GlassButton.h"
-#include "ui/components/MarkdownText.h"
+#include "ui/kit/widgets/GlassButton.h"
+#include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchStyle.h"
 #include "ui/notch/RecentEntries.h"
 

@@ -1,11 +1,11 @@
 #include "ui/notch/RecentTaskRow.h"
 
 #include "support/Clock.h"
-#include "ui/animation/FrameDriver.h"
-#include "ui/components/Brand.h"
-#include "ui/components/BrandFont.h"
-#include "ui/components/Symbols.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/notch/RecentEntries.h"
 
 #include <QPainter>

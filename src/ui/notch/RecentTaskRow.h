@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HistoryEntry.h"
-#include "ui/animation/SpringValue.h"
+#include "ui/kit/motion/SpringValue.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,6 @@
 #include "ui/onboarding/AIStepModel.h"
 
-#include "ui/settings/AIPaneModel.h"
+#include "ui/shared/AIPaneModel.h"
 
 namespace nolvea::AIStepModel {
 

@@ -1,7 +1,7 @@
 #include "ui/onboarding/Badge.h"
 
-#include "ui/components/Brand.h"
-#include "ui/components/Symbols.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
 #include "ui/onboarding/OnboardingFonts.h"
 
 #include <QFontMetricsF>

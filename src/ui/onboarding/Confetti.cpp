@@ -1,7 +1,7 @@
 #include "ui/onboarding/Confetti.h"
 
 #include "support/Clock.h"
-#include "ui/components/Brand.h"
+#include "ui/kit/tokens/Brand.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
 #include "ui/onboarding/FamilyTile.h"
 
-#include "ui/animation/FrameDriver.h"
-#include "ui/components/Brand.h"
-#include "ui/components/SiteKit.h"
-#include "ui/components/Symbols.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/SiteKit.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/onboarding/OnboardingFonts.h"
 
 #include <QPainter>

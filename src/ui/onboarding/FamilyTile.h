@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/animation/SpringValue.h"
+#include "ui/kit/motion/SpringValue.h"
 #include "ui/onboarding/AIStepModel.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 #include "ui/onboarding/GoogleStepChevron.h"
 
-#include "ui/animation/FrameDriver.h"
-#include "ui/components/Brand.h"
-#include "ui/components/Symbols.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/Theme.h"
 
 #include <QPainter>
 

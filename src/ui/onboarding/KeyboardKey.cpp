@@ -1,9 +1,9 @@
 #include "ui/onboarding/KeyboardKey.h"
 
-#include "ui/animation/FrameDriver.h"
-#include "ui/components/Brand.h"
-#include "ui/components/BrandFont.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"

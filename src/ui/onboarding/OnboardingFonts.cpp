@@ -1,8 +1,8 @@
 #include "ui/onboarding/OnboardingFonts.h"
 
-#include "ui/components/BrandFont.h"
-#include "ui/components/SettingsText.h"
-#include "ui/components/Symbols.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/widgets/SettingsText.h"
 
 #include <QLabel>
 

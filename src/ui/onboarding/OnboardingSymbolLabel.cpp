@@ -1,6 +1,6 @@
 #include "ui/onboarding/OnboardingSymbolLabel.h"
 
-#include "ui/components/Symbols.h"
+#include "ui/kit/paint/Symbols.h"
 #include "ui/onboarding/OnboardingFonts.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/onboarding/PageMotionEffect.h"
 
-#include "ui/components/Blur.h"
+#include "ui/kit/paint/Blur.h"
 
 #include <QPainter>
 

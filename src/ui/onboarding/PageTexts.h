@@ -3,7 +3,7 @@
 #include "core/AIConnection.h"
 #include "core/AIProvider.h"
 #include "core/HotkeyChoice.h"
-#include "ui/components/InlineMarkdown.h"
+#include "ui/kit/widgets/InlineMarkdown.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "ui/onboarding/ProgressSteps.h"
 
-#include "ui/animation/FrameDriver.h"
-#include "ui/components/Brand.h"
+#include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/tokens/Brand.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/ProgressMarksModel.h"
 

@@ -1,7 +1,7 @@
 #include "ui/onboarding/StepHeader.h"
 
-#include "ui/components/Brand.h"
-#include "ui/components/SiteKit.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/SiteKit.h"
 #include "ui/onboarding/OnboardingFonts.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "ui/settings/AgentToolsCard.h"
 
-#include "ui/components/Brand.h"
-#include "ui/components/SettingsCard.h"
-#include "ui/components/SettingsText.h"
-#include "ui/components/Symbols.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/SettingsCard.h"
+#include "ui/kit/widgets/SettingsText.h"
 #include "ui/settings/AgentToolsModel.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppSettings.h"
-#include "ui/components/SegmentedPicker.h"
-#include "ui/components/SettingsSwitch.h"
+#include "ui/kit/widgets/SegmentedPicker.h"
+#include "ui/kit/widgets/SettingsSwitch.h"
 
 #include <QComboBox>
 #include <QLineEdit>

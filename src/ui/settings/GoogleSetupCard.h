@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/components/SettingsCard.h"
+#include "ui/kit/widgets/SettingsCard.h"
 
 #include <QSet>
 

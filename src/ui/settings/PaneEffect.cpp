@@ -1,6 +1,6 @@
 #include "ui/settings/PaneEffect.h"
 
-#include "ui/components/Blur.h"
+#include "ui/kit/paint/Blur.h"
 
 #include <QPainter>
 

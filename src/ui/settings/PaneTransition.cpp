@@ -1,6 +1,6 @@
 #include "ui/settings/PaneTransition.h"
 
-#include "ui/animation/FrameDriver.h"
+#include "ui/kit/motion/FrameDriver.h"
 #include "ui/settings/PaneEffect.h"
 #include "ui/settings/PaneTransitionModel.h"
 

@@ -1,6 +1,6 @@
 #include "ui/settings/PaneTransitionModel.h"
 
-#include "ui/animation/SpringValue.h"
+#include "ui/kit/motion/SpringValue.h"
 
 #include <algorithm>
 

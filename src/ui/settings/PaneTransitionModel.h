@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/components/Theme.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/settings/PaneLook.h"
 
 namespace nolvea::PaneTransitionModel {

@@ -1,17 +1,17 @@
 #include "ui/settings/SettingsView.h"
 
-#include "ui/animation/FrameClock.h"
-#include "ui/components/Brand.h"
-#include "ui/components/SettingsText.h"
-#include "ui/components/Symbols.h"
-#include "ui/settings/AISettings.h"
-#include "ui/settings/AboutSettings.h"
-#include "ui/settings/AgentSettings.h"
-#include "ui/settings/GeneralSettings.h"
-#include "ui/settings/IntegrationsSettings.h"
+#include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/SettingsText.h"
 #include "ui/settings/PaneTransition.h"
 #include "ui/settings/PaneTransitionModel.h"
-#include "ui/settings/VocabularySettings.h"
+#include "ui/settings/panes/AISettings.h"
+#include "ui/settings/panes/AboutSettings.h"
+#include "ui/settings/panes/AgentSettings.h"
+#include "ui/settings/panes/GeneralSettings.h"
+#include "ui/settings/panes/IntegrationsSettings.h"
+#include "ui/settings/panes/VocabularySettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +79,11 @@ QPalette SettingsView::lightPalette() {
 }
 
 SettingsView::SettingsView(QWidget* parent)
-    : QWidget(parent) {
+    : SettingsView(SettingsActions{}, parent) {}
+
+SettingsView::SettingsView(SettingsActions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions)) {
     setPalette(lightPalette());
     setAutoFillBackground(true);
     auto* row = new QHBoxLayout(this);
@@ -147,7 +151,7 @@ void SettingsView::showPane() {
     delete m_transition;
     m_title->setText(SettingsSections::title(m_section));
     m_title->setAccessibleName(SettingsSections::title(m_section));
-    m_pane = makePane(m_section);
+    m_pane = makePane(m_section, m_actions);
     QWidget* frame = padded(m_pane);
     frame->setAccessibleName(SettingsSections::title(m_section));
     // The old pane goes with its frame: a fresh pane starts from its own defaults.
@@ -158,10 +162,10 @@ void SettingsView::showPane() {
     if (animated) m_transition = new PaneTransition(column, before, frame);
 }
 
-QWidget* SettingsView::makePane(Section section) {
+QWidget* SettingsView::makePane(Section section, const SettingsActions& actions) {
     switch (section) {
     case Section::general:
-        return new GeneralSettings;
+        return new GeneralSettings(actions);
     case Section::ai:
         return new AISettings;
     case Section::vocabulary:
@@ -177,7 +181,7 @@ QWidget* SettingsView::makePane(Section section) {
 }
 
 QWidget* SettingsView::previewSection(Section section) {
-    QWidget* frame = padded(makePane(section));
+    QWidget* frame = padded(makePane(section, {}));
     frame->setPalette(lightPalette());
     frame->setAutoFillBackground(true);
     return frame;

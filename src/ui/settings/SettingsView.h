@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/settings/PaneTransition.h"
+#include "ui/settings/SettingsActions.h"
 #include "ui/settings/SettingsSection.h"
 
 #include <QPointer>
@@ -27,6 +28,7 @@ public:
     static constexpr int kPanePadding = 28;
 
     explicit SettingsView(QWidget* parent = nullptr);
+    explicit SettingsView(SettingsActions actions, QWidget* parent = nullptr);
 
     Section section() const { return m_section; }
     void setSection(Section section);
@@ -38,7 +40,7 @@ public:
     // The pane of `section` alone, padded on the settings background, without the sidebar.
     static QWidget* previewSection(Section section);
     // The pane of `section`, fresh.
-    static QWidget* makePane(Section section);
+    static QWidget* makePane(Section section, const SettingsActions& actions);
     // The light palette of the settings screens.
     static QPalette lightPalette();
 
@@ -48,6 +50,7 @@ Q_SIGNALS:
 private:
     void showPane();
 
+    SettingsActions m_actions;
     Section m_section = Section::general;
     QListWidget* m_sidebar;
     QLabel* m_title;

@@ -1,9 +1,9 @@
 #include "ui/settings/UpdateRow.h"
 
 #include "support/Detached.h"
-#include "ui/components/SettingsText.h"
-#include "ui/components/SiteButton.h"
-#include "ui/components/Symbols.h"
+#include "ui/kit/paint/Symbols.h"
+#include "ui/kit/widgets/SettingsText.h"
+#include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/UpdateRowModel.h"
 #include "updates/Updater.h"
 

@@ -1,6 +1,6 @@
 #include "ui/settings/UpdateRowModel.h"
 
-#include "ui/components/Brand.h"
+#include "ui/kit/tokens/Brand.h"
 
 namespace nolvea::UpdateRowModel {
 

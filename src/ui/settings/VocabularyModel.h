@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/animation/MotionPose.h"
+#include "ui/kit/motion/MotionPose.h"
 
 #include <QString>
 #include <QStringList>

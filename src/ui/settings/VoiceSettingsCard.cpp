@@ -6,14 +6,14 @@
 #include "platform/VoiceInstaller.h"
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
-#include "ui/components/Brand.h"
-#include "ui/components/SettingRow.h"
-#include "ui/components/SettingsText.h"
-#include "ui/components/SiteButton.h"
-#include "ui/components/StatusDot.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/SettingRow.h"
+#include "ui/kit/widgets/SettingsText.h"
+#include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/Bindings.h"
 #include "ui/settings/VoiceCardModel.h"
+#include "ui/shared/StatusDot.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -11,15 +11,15 @@
 #include "support/ScriptedModel.h"
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
-#include "ui/components/GlassButton.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
 #include "ui/composer/RecipientField.h"
-#include "ui/overlay/ConfirmCard.h"
-#include "ui/overlay/OverlayController.h"
-#include "ui/overlay/OverlayPanel.h"
-#include "ui/overlay/PillView.h"
+#include "ui/kit/widgets/GlassButton.h"
+#include "ui/pill/OverlayController.h"
+#include "ui/pill/PillView.h"
+#include "ui/shared/ConfirmCard.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <QDir>
 #include <QGuiApplication>

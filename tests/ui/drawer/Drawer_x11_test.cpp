@@ -13,7 +13,7 @@
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerView.h"
-#include "ui/overlay/OverlayPanel.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

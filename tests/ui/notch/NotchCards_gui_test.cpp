@@ -4,11 +4,11 @@
 #include "core/HistoryStore.h"
 #include "platform/Platform.h"
 #include "support/fakes/FakePointerSource.h"
-#include "ui/components/Brand.h"
-#include "ui/components/GlassButton.h"
-#include "ui/components/MarkdownText.h"
-#include "ui/components/SymbolBadge.h"
 #include "ui/composer/EmailComposerView.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/GlassButton.h"
+#include "ui/kit/widgets/MarkdownText.h"
+#include "ui/kit/widgets/SymbolBadge.h"
 #include "ui/notch/NotchAnswerCard.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
@@ -17,7 +17,7 @@
 #include "ui/notch/NotchView.h"
 #include "ui/notch/RecentEntryDetail.h"
 #include "ui/notch/RecentTaskRow.h"
-#include "ui/overlay/ConfirmCard.h"
+#include "ui/shared/ConfirmCard.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchHover.h"
 #include "ui/notch/NotchView.h"
-#include "ui/overlay/OverlayPanel.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <gtest/gtest.h>
 

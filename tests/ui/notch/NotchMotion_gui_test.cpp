@@ -1,8 +1,8 @@
 // The island's motion as a model: what moves between two presentations, with which spring,
 // after which delay, and what reduced motion leaves of it.
-#include "ui/animation/Transitions.h"
-#include "ui/components/Brand.h"
-#include "ui/components/Theme.h"
+#include "ui/kit/motion/Transitions.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/Theme.h"
 #include "ui/notch/NotchMotion.h"
 
 #include <gtest/gtest.h>

@@ -17,9 +17,9 @@
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
 #include "support/X11Keys.h"
-#include "ui/animation/TransitionEffect.h"
-#include "ui/components/MarkdownText.h"
 #include "ui/composer/EmailComposerView.h"
+#include "ui/kit/motion/TransitionEffect.h"
+#include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchAnswerCard.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
@@ -27,8 +27,8 @@
 #include "ui/notch/NotchResultCard.h"
 #include "ui/notch/NotchView.h"
 #include "ui/notch/NotchWorkingCard.h"
-#include "ui/overlay/ConfirmCard.h"
-#include "ui/overlay/OverlayPanel.h"
+#include "ui/shared/ConfirmCard.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <QDir>
 #include <QFile>

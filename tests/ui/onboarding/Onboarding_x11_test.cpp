@@ -13,11 +13,11 @@
 #include "support/WindowManager.h"
 #include "support/X11Keys.h"
 #include "support/fakes/FakeSoundLibrary.h"
-#include "ui/animation/FrameClock.h"
-#include "ui/onboarding/HotkeyStep.h"
+#include "ui/kit/motion/FrameClock.h"
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingView.h"
-#include "ui/windows/WindowManager.h"
+#include "ui/onboarding/pages/HotkeyStep.h"
+#include "ui/shell/WindowManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "support/RecordedSpeech.h"
 #include "support/VoiceRig.h"
 #include "support/fakes/ManualClock.h"
-#include "ui/components/SiteButton.h"
-#include "ui/settings/GeneralSettings.h"
-#include "ui/windows/WindowManager.h"
+#include "ui/kit/widgets/SiteButton.h"
+#include "ui/settings/panes/GeneralSettings.h"
+#include "ui/shell/WindowManager.h"
 
 #include <QAbstractButton>
 #include <gtest/gtest.h>
@@ -293,9 +293,8 @@ TEST(DemoRunnerYield, ATypedRequestMidDemoIsTaken) {
 
 TEST(DemoButton, SettingsButtonPlaysTheDemoWhenTheApplicationOffersIt) {
     int runs = 0;
-    WindowManager::shared().setRunDemo([&] { ++runs; });
     {
-        GeneralSettings pane;
+        GeneralSettings pane({.runDemo = [&] { ++runs; }});
         QAbstractButton* button = nullptr;
         for (auto* b : pane.findChildren<QAbstractButton*>())
             if (b->text() == QStringLiteral("Reproduzir")) button = b;
@@ -304,7 +303,6 @@ TEST(DemoButton, SettingsButtonPlaysTheDemoWhenTheApplicationOffersIt) {
         button->click();
         EXPECT_EQ(runs, 1);
     }
-    WindowManager::shared().setRunDemo({});
     GeneralSettings pane;
     for (auto* b : pane.findChildren<QAbstractButton*>())
         if (b->text() == QStringLiteral("Reproduzir")) {

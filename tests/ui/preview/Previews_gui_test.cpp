@@ -2,7 +2,7 @@
 // names and sizes, level histories, the entry the island and drawer open, and the pixels of
 // the background at both scales.
 #include "core/AppState.h"
-#include "ui/components/Brand.h"
+#include "ui/kit/tokens/Brand.h"
 #include "ui/notch/NotchModel.h"
 #include "ui/preview/DMGBackground.h"
 #include "ui/preview/PreviewScenes.h"

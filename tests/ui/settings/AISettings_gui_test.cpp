@@ -7,11 +7,11 @@
 #include "support/LoopbackServer.h"
 #include "support/ScriptedModel.h"
 #include "support/fakes/ManualClock.h"
-#include "ui/animation/ReplaceTransition.h"
-#include "ui/components/SiteButton.h"
-#include "ui/settings/AISettings.h"
-#include "ui/settings/AccountRow.h"
-#include "ui/settings/AccountRowModel.h"
+#include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/widgets/SiteButton.h"
+#include "ui/settings/panes/AISettings.h"
+#include "ui/shared/AccountRow.h"
+#include "ui/shared/AccountRowModel.h"
 
 #include <QComboBox>
 #include <QDir>

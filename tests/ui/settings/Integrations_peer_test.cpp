@@ -1,11 +1,11 @@
 #include "agent/MCPAgentTools.h"
 #include "mcp/MCPManager.h"
 #include "mcp/MCPTestServers.h"
-#include "ui/components/SettingRow.h"
-#include "ui/components/SettingsSwitch.h"
-#include "ui/components/SiteButton.h"
+#include "ui/kit/widgets/SettingRow.h"
+#include "ui/kit/widgets/SettingsSwitch.h"
+#include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/GoogleSetupCard.h"
-#include "ui/settings/IntegrationsSettings.h"
+#include "ui/settings/panes/IntegrationsSettings.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "support/fakes/ManualClock.h"
-#include "ui/animation/FrameClock.h"
+#include "ui/kit/motion/FrameClock.h"
 #include "ui/settings/PaneTransition.h"
 #include "ui/settings/PaneTransitionModel.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/settings/VocabularySettings.h"
+#include "ui/settings/panes/VocabularySettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

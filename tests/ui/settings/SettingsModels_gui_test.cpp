@@ -1,6 +1,5 @@
 #include "core/AIProvider.h"
-#include "ui/components/FlowLayout.h"
-#include "ui/settings/AIPaneModel.h"
+#include "ui/kit/widgets/FlowLayout.h"
 #include "ui/settings/AboutModel.h"
 #include "ui/settings/AgentToolsModel.h"
 #include "ui/settings/GoogleSetupModel.h"
@@ -11,6 +10,7 @@
 #include "ui/settings/UpdateRowModel.h"
 #include "ui/settings/VocabularyModel.h"
 #include "ui/settings/VoiceCardModel.h"
+#include "ui/shared/AIPaneModel.h"
 
 #include <gtest/gtest.h>
 

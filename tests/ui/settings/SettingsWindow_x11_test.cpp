@@ -6,11 +6,11 @@
 #include "support/AtspiTree.h"
 #include "support/TestEnvironment.h"
 #include "system/LoginItem.h"
-#include "ui/components/SettingsSwitch.h"
-#include "ui/menubar/MenuBarView.h"
-#include "ui/settings/GeneralSettings.h"
+#include "ui/kit/widgets/SettingsSwitch.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/windows/WindowManager.h"
+#include "ui/settings/panes/GeneralSettings.h"
+#include "ui/shell/WindowManager.h"
+#include "ui/tray/MenuBarView.h"
 #include "updates/Updater.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "speech/TTSServer.h"
 #include "support/Async.h"
 #include "support/VirtualMicrophone.h"
-#include "ui/components/SettingRow.h"
+#include "ui/kit/widgets/SettingRow.h"
 #include "ui/settings/VoiceCardModel.h"
 #include "ui/settings/VoiceSettingsCard.h"
 

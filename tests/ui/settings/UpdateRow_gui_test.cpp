@@ -1,6 +1,6 @@
 #include "support/LoopbackServer.h"
 #include "support/TestEnvironment.h"
-#include "ui/components/SiteButton.h"
+#include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/UpdateRow.h"
 #include "updates/Updater.h"
 
