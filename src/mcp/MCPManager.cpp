@@ -228,7 +228,7 @@ void MCPManager::announceTools() {
 
 void MCPManager::attach(const QString& name, std::shared_ptr<MCPClient> client,
                         std::vector<MCPToolInfo> tools) {
-    watch(name, client);
+    if (client) watch(name, client);
     m_clients[name] = std::move(client);
     m_servers.push_back(Server{name, MCPServerConfig{}, ServerState::running(), std::move(tools)});
     Q_EMIT serversChanged();

@@ -57,7 +57,9 @@ std::map<QString, QString> namesInSources() {
     QDirIterator it(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.endsWith(QLatin1String("/ui/components/Symbols.cpp"))) continue;
+        if (path.endsWith(QLatin1String("/ui/kit/paint/Symbols.cpp"))) continue;
+        // The host layer asks for no symbols; its dotted names are files and models.
+        if (path.contains(QLatin1String("/src/platform/"))) continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             ADD_FAILURE() << path.toStdString();
