@@ -28,9 +28,10 @@ using namespace nolvea::test;
 
 namespace {
 
-// How long an event is waited for before the test gives up: only a fault takes this long, a
-// busy machine delivers everything in time.
-constexpr int kPatience = 120'000;
+// How long an event is waited for before the test gives up and says which: only a fault takes
+// this long (a busy machine delivers everything in time), and it stays under the test's
+// time-out.
+constexpr int kPatience = 90'000;
 
 // An MCP server that never reads its input, so it outlives its parent unless stopped.
 const QString kServerSeconds = QStringLiteral("4242");

@@ -190,8 +190,9 @@ protected:
         release();
     }
 
-    // How long an event is waited for before the test gives up: only a fault takes this long.
-    static constexpr int kPatience = 120'000;
+    // How long an event is waited for before the test gives up and says which: only a fault
+    // takes this long, and it stays under the test's own time-out.
+    static constexpr int kPatience = 90'000;
     QByteArray triggerKey = "Super_R";
     int triggerPresses = 0, triggerReleases = 0; // as the monitor heard them
     ManualClock clock;
