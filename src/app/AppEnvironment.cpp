@@ -1,8 +1,17 @@
 #include "app/AppEnvironment.h"
 
+#include "ai/Warmup.h"
+#include "app/VoiceServices.h"
+#include "audio/AudioRecorder.h"
+#include "core/AgentLog.h"
+#include "core/AppSettings.h"
 #include "core/AppState.h"
+#include "core/HistoryStore.h"
+#include "core/Permissions.h"
 #include "platform/Platform.h"
 #include "platform/PointerSource.h"
+#include "speech/LiveTranscriber.h"
+#include "speech/Speaker.h"
 #include "speech/VoiceController.h"
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/notch/NotchController.h"
@@ -23,7 +32,11 @@ AppState& AppEnvironment::state() const {
 
 VoiceController& AppEnvironment::controller() {
     if (!m_controller) {
-        m_controller = std::make_unique<VoiceController>(state());
+        m_controller = std::make_unique<VoiceController>(
+            state(), AppSettings::shared(), std::make_unique<AudioRecorder>(),
+            std::make_unique<LiveTranscriber>(), Speaker::shared(),
+            VoiceServices::over({Clock::shared(), Permissions::shared(), Warmup::shared(),
+                                 HistoryStore::shared(), AgentLog::shared()}));
         m_controller->setGuest({[this] { return m_demo && m_demo->isPlaying(); },
                                 [this] {
                                     if (m_demo) m_demo->yield();

@@ -3,6 +3,7 @@
 #include "platform/FrontWindow.h"
 
 #include <QVariant>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -18,9 +19,10 @@ public:
 
     // Brings the application of this process to the front again, with the keyboard focus in
     // its topmost window; nothing to do when it is in front already. Whether it is in front
-    // now: false when it has no window on screen, the window system cannot be asked or the
-    // window manager would not.
-    virtual bool bringToFront(qint32 processID) = 0;
+    // once the task ends: false when it has no window on screen, the window system cannot be
+    // asked or the window manager would not. The event loop runs while the window manager
+    // takes its time.
+    virtual QCoro::Task<bool> bringToFront(qint32 processID) = 0;
 
     // The icon of the application of this process, a QImage: the one its window shows, else
     // the one its desktop entry names. Invalid when it has none or shows no window.

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <qcoro/qcorotask.h>
 
 namespace nolvea {
 
@@ -14,7 +15,8 @@ public:
     // Opens an existing file or folder with its default application.
     virtual void openFile(const QString& path) = 0;
     // Shows an existing file or folder selected in the file manager (or its folder opened).
-    virtual void revealFile(const QString& path) = 0;
+    // The event loop runs while the file manager is asked.
+    virtual QCoro::Task<> revealFile(QString path) = 0;
     // Opens an address with the application registered for its scheme.
     virtual void openURL(const QUrl& url) = 0;
     // Starts (or brings forward) the installed application known by `name`.

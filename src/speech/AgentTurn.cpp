@@ -8,6 +8,33 @@
 
 namespace nolvea {
 
+namespace {
+
+using ToolRun = std::function<QCoro::Task<QString>(JSONValue)>;
+
+// Runs an action unless the turn was cancelled first, telling when it begins.
+QCoro::Task<QString> performing(ToolRun run, JSONValue args, CancelToken token,
+                                std::function<void()> committing,
+                                std::shared_ptr<QStringList> performed) {
+    token.check();
+    if (committing) committing();
+    QString result = co_await run(std::move(args));
+    performed->append(result);
+    co_return result;
+}
+
+bool isCancellation(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Cancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 AgentTurn::AgentTurn(AppState& state, Clock& clock, Services services)
     : m_state(state)
     , m_clock(clock)
@@ -31,6 +58,15 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
     agent.client = m_services.client();
     agent.context = context;
     agent.tools = m_services.tools(context);
+    // What the actions did, as they end: kept whatever happens to the run afterwards.
+    const auto performed = std::make_shared<QStringList>();
+    for (AgentTool& tool : agent.tools) {
+        if (tool.kind == AgentTool::Kind::read) continue;
+        tool.run = [run = std::move(tool.run), performed, token,
+                    committing = m_services.committing](JSONValue args) {
+            return performing(run, std::move(args), token, committing, performed);
+        };
+    }
     agent.confirmActions = confirmActions;
     agent.dryRun = false;
     agent.log = m_services.log;
@@ -44,10 +80,24 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
         line += QStringLiteral(" (continuação, %1 turnos)").arg(m_conversation.turns.size());
     m_services.log(line);
 
-    const AgentOutcome outcome =
-        co_await agent.run(request, m_conversation.history(), isReply, host);
+    std::optional<AgentOutcome> ended;
+    std::exception_ptr failure;
+    try {
+        ended = co_await agent.run(request, m_conversation.history(), isReply, host);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!*alive) throw Cancelled();
-    token.check(); // Escape ended the run: it said "Cancelado" already
+    const bool cancelled = token.isCancelled() || (failure && isCancellation(failure)) ||
+                           (ended && ended->kind == AgentOutcome::Kind::cancelled);
+    if (cancelled && !performed->isEmpty()) {
+        ended = AgentOutcome::done(performed->join(QStringLiteral(" · ")));
+        failure = nullptr;
+    }
+    if (failure) std::rethrow_exception(failure);
+    // Escape ended the run before any action: it said "Cancelado" already.
+    if (performed->isEmpty()) token.check();
+    const AgentOutcome outcome = *ended;
 
     m_services.log(QStringLiteral("■ ") + outcome.printed());
     m_conversation.append(agent.turnMessages);

@@ -30,6 +30,9 @@ public:
         std::function<std::vector<AgentTool>(const ScreenContext&)> tools;
         std::function<void(const QString& line)> log;
         std::function<void(const HistoryEntry&)> record;
+        // Told the moment an action begins: from then on the turn ends with what was done,
+        // cancelled or not.
+        std::function<void()> committing;
     };
 
     // How a turn ended; the answer cleaned for display, the summary as the agent gave it.
@@ -43,7 +46,8 @@ public:
     ~AgentTurn();
 
     // Runs `request` with `host` answering the agent's questions. Throws what the agent
-    // throws, and `Cancelled` once `token` fired.
+    // throws, and `Cancelled` once `token` fired, unless an action was done by then: what is
+    // done is not undone, so it is the turn's result.
     QCoro::Task<Result> run(QString request, ScreenContext context, bool confirmActions,
                             AgentUI& host, CancelToken token);
 

@@ -40,17 +40,15 @@ QCoro::Task<VoiceOutcome> Dictation::run(QString text, ScreenContext context, bo
         }
     }
     token.check();
+    if (services.committing) services.committing();
 
     const QString joined = TextJoiner::prepare(final, context.textBeforeCursor);
     std::exception_ptr pasteFailure;
     try {
         co_await services.insertText(joined);
-    } catch (const Cancelled&) {
-        throw;
     } catch (...) {
         pasteFailure = std::current_exception();
     }
-    token.check();
     // Recorded even when the paste failed: the text is not lost.
     services.record(
         HistoryEntry::make(HistoryEntry::Kind::dictation, context.appName, text, final));

@@ -26,11 +26,15 @@ public:
         std::function<void(const HistoryEntry&)> record;
         // Told the moment the clean-up begins.
         std::function<void()> refining;
+        // Told the moment the paste begins: from then on the run ends with what happened,
+        // cancelled or not.
+        std::function<void()> committing;
     };
 
     explicit Dictation(Services services);
 
-    // The outcome to show. Throws `Cancelled` once `token` fired at one of its waits.
+    // The outcome to show. Throws `Cancelled` once `token` fired at one of its waits before
+    // the paste; a paste under way is never taken back, so its outcome is told and recorded.
     QCoro::Task<VoiceOutcome> run(QString text, ScreenContext context, bool cleanupEnabled,
                                   QStringList vocabulary, CancelToken token) const;
 

@@ -4,6 +4,23 @@
 
 namespace nolvea {
 
+SilenceWatcher::SilenceWatcher(Clock& clock, std::function<float()> level,
+                               std::function<void(Verdict)> decided) {
+    const Clock::Duration started = clock.uptime();
+    m_timer = clock.schedule(
+        tick, true,
+        [this, &clock, started, level = std::move(level), decided = std::move(decided)] {
+            const Verdict verdict = feed(clock.uptime() - started, level());
+            if (verdict == Verdict::listen) return;
+            m_timer->stop();
+            // Copied: `decided` may destroy this watcher and with it this callback.
+            const auto tell = decided;
+            tell(verdict);
+        });
+}
+
+SilenceWatcher::~SilenceWatcher() = default;
+
 SilenceWatcher::Verdict SilenceWatcher::feed(Clock::Duration elapsed, float level) {
     if (elapsed <= calibration) {
         m_floor = std::min(m_floor, level);

@@ -11,7 +11,7 @@
 #include "speech/Dictation.h"
 #include "speech/ListeningSession.h"
 #include "speech/LiveTranscriber.h"
-#include "speech/SilenceWatcher.h"
+#include "speech/OutcomePresenter.h"
 #include "speech/Speaker.h"
 #include "support/Detached.h"
 #include "support/Error.h"
@@ -33,43 +33,7 @@ bool hasLetterOrNumber(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-// An empty service does nothing, grants, or answers nothing.
-VoiceController::Services completed(VoiceController::Services s) {
-    if (!s.captureContext) s.captureContext = [] { return ScreenContext::empty(); };
-    if (!s.appIcon) s.appIcon = [](qint32) { return QVariant(); };
-    if (!s.insertText) s.insertText = [](QString) -> QCoro::Task<> { co_return; };
-    if (!s.microphoneGranted) s.microphoneGranted = [] { return true; };
-    if (!s.askForMicrophone) s.askForMicrophone = [] {};
-    if (!s.playCue) s.playCue = [](Sounds::Cue) {};
-    if (!s.warmCleanup) s.warmCleanup = [] {};
-    if (!s.warmAgent) s.warmAgent = [] {};
-    if (!s.cleanUp)
-        s.cleanUp = [](QString text, ScreenContext, QStringList) -> QCoro::Task<QString> {
-            co_return text;
-        };
-    if (!s.agentClient) s.agentClient = [] { return LLMClient(); };
-    if (!s.agentTools) s.agentTools = [](const ScreenContext&) { return std::vector<AgentTool>(); };
-    if (!s.log) s.log = [](const QString&) {};
-    if (!s.record) s.record = [](const HistoryEntry&) {};
-    if (!s.resolveRecipients)
-        s.resolveRecipients =
-            [](std::vector<EmailRecipient> r) -> QCoro::Task<std::vector<EmailRecipient>> {
-            co_return r;
-        };
-    if (!s.mailAccounts) s.mailAccounts = []() -> QCoro::Task<QStringList> { co_return {}; };
-    if (!s.mailMessage)
-        s.mailMessage = [](QString) -> QCoro::Task<std::optional<EmailSummary>> {
-            co_return std::nullopt;
-        };
-    return s;
-}
-
 } // namespace
-
-VoiceController::VoiceController(AppState& state, QObject* parent)
-    : VoiceController(state, AppSettings::shared(), std::make_unique<AudioRecorder>(),
-                      std::make_unique<LiveTranscriber>(), Speaker::shared(), Services::installed(),
-                      parent) {}
 
 VoiceController::VoiceController(AppState& state, AppSettings& settings,
                                  std::unique_ptr<AudioRecorder> recorder,
@@ -79,7 +43,7 @@ VoiceController::VoiceController(AppState& state, AppSettings& settings,
     , m_state(state)
     , m_settings(settings)
     , m_speaker(speaker)
-    , m_services(completed(std::move(services)))
+    , m_services(std::move(services).completed())
     , m_systemClock(m_services.clock ? nullptr : std::make_unique<Clock>())
     , m_clock(m_services.clock ? *m_services.clock : *m_systemClock)
     , m_hotkeys(std::make_unique<HotkeyMonitor>(m_services.keys))
@@ -89,11 +53,15 @@ VoiceController::VoiceController(AppState& state, AppSettings& settings,
         Dictation::Services{m_services.cleanUp, m_services.insertText, m_services.record,
                             [s = QPointer<AppState>(&m_state)] {
                                 if (s) s->setStatusText(QStringLiteral("Refinando…"));
+                            },
+                            [self = QPointer<VoiceController>(this)] {
+                                if (self) self->commit();
                             }});
-    m_turn = std::make_unique<AgentTurn>(m_state, m_clock,
-                                         AgentTurn::Services{m_services.agentClient,
-                                                             m_services.agentTools, m_services.log,
-                                                             m_services.record});
+    m_turn = std::make_unique<AgentTurn>(
+        m_state, m_clock,
+        AgentTurn::Services{m_services.agentClient, m_services.agentTools, m_services.log,
+                            m_services.record, [this] { commit(); }});
+    m_outcomes = std::make_unique<OutcomePresenter>(m_state, m_clock, m_services.playCue);
     m_answers = std::make_unique<AnswerPresenter>(m_state, m_settings, m_speaker, m_clock,
                                                   m_services.playCue);
     m_desk = std::make_unique<ConfirmationDesk>(
@@ -106,7 +74,7 @@ VoiceController::VoiceController(AppState& state, AppSettings& settings,
 
 VoiceController::~VoiceController() {
     m_listening.reset(); // the audio thread is done with us before anything else goes
-    if (m_processingTask) m_processingTask->cancel();
+    if (m_processing) m_processing->token.cancel();
     m_desk->declinePending();
 }
 
@@ -181,8 +149,14 @@ void VoiceController::act(Action action) {
         cancelListening(true);
         break;
     case Action::cancelProcessing:
+        if (m_processing && m_processing->committed) {
+            // A paste or an action under way is not taken back: what can still stop stops,
+            // and the request tells what happened.
+            m_processing->token.cancel();
+            break;
+        }
         cancelProcessing();
-        finish(Outcome::cancelled());
+        finish(VoiceOutcome::cancelled());
         break;
     case Action::stopSpeech:
         // Only the speech: a second Escape dismisses.
@@ -241,15 +215,15 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
     sendGuestAway();
     // No device is not a permission the person could grant.
     if (auto missing = m_listening->missingInput()) {
-        finish(Outcome::error(missing->message()));
+        finish(VoiceOutcome::error(missing->message()));
         return;
     }
     if (!m_services.microphoneGranted()) {
         m_services.askForMicrophone();
-        finish(Outcome::error(kAllowMicrophone));
+        finish(VoiceOutcome::error(kAllowMicrophone));
         return;
     }
-    m_resetTask.reset();
+    m_outcomes->cancelReturn();
     cancelProcessing();
     m_answers->leave();
 
@@ -263,7 +237,7 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
     try {
         m_listening->start(m_settings.localeID(), m_settings.vocabulary());
     } catch (const std::exception& e) {
-        finish(Outcome::error(describe(e)));
+        finish(VoiceOutcome::error(describe(e)));
         return;
     }
     m_gestures->listeningBegan(autoStop);
@@ -282,22 +256,36 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
 }
 
 void VoiceController::stopAndProcess() {
-    m_autoStopTask.reset();
+    m_autoStop.reset();
     m_listening->stop();
     m_state.setHandsFree(false);
     m_state.setStage(Stage::processing);
     m_state.setStatusText(QStringLiteral("Transcrevendo…"));
     m_services.playCue(Sounds::Cue::stop);
     const VoiceMode mode = m_state.mode();
-    startProcessing([this, mode](CancelToken token) { return process(mode, token); });
+    startProcessing([this, mode](CancelToken token, int run) { return process(mode, token, run); });
 }
 
-void VoiceController::startProcessing(std::function<QCoro::Task<>(CancelToken)> work) {
+void VoiceController::startProcessing(std::function<QCoro::Task<>(CancelToken, int)> work) {
     cancelProcessing();
-    CancelToken token;
-    m_processingTask = token;
+    m_processing = Processing{CancelToken(), ++m_runs};
     // Runs on by itself; it checks the token after every wait.
-    detach(settle(work(token)), QStringLiteral("Processamento da fala"));
+    detach(settle(work(m_processing->token, m_processing->run)),
+           QStringLiteral("Processamento da fala"));
+}
+
+void VoiceController::commit() {
+    if (m_processing) m_processing->committed = true;
+}
+
+void VoiceController::failed(int run, const std::exception& e, const CancelToken& token) {
+    // A request cancelled before it committed was told by whoever cancelled it, and one
+    // replaced by another no longer owns the stage.
+    if (!isCurrent(run)) return;
+    if (token.isCancelled() || dynamic_cast<const Cancelled*>(&e))
+        finish(VoiceOutcome::cancelled());
+    else
+        finish(VoiceOutcome::error(describe(e)));
 }
 
 QCoro::Task<> VoiceController::settle(QCoro::Task<> work) {
@@ -312,42 +300,38 @@ QCoro::Task<> VoiceController::settle(QCoro::Task<> work) {
 }
 
 void VoiceController::cancelProcessing() {
-    if (!m_processingTask) return;
-    m_processingTask->cancel();
-    m_processingTask.reset();
+    if (!m_processing) return;
+    m_processing->token.cancel();
+    m_processing.reset();
     // An agent waiting on a card goes on with a decline (its result is then dropped).
     m_desk->declinePending();
 }
 
-QCoro::Task<> VoiceController::process(VoiceMode mode, CancelToken token) {
+QCoro::Task<> VoiceController::process(VoiceMode mode, CancelToken token, int run) {
     QPointer<VoiceController> self(this);
     try {
         const QString text = co_await m_listening->finish();
         if (!self) co_return;
         token.check();
         if (!hasLetterOrNumber(text)) {
-            finish(Outcome::error(QStringLiteral("Não ouvi nada")));
+            finish(VoiceOutcome::error(QStringLiteral("Não ouvi nada")));
             co_return;
         }
         m_state.setLiveText(text);
         if (mode == VoiceMode::agent) {
-            co_await runAgent(text, token);
+            co_await runAgent(text, token, run);
         } else {
             const VoiceOutcome outcome = co_await m_dictation->run(
                 text, m_context, m_settings.aiCleanupEnabled(), m_settings.vocabulary(), token);
-            if (!self) co_return;
-            token.check();
-            finish(outcome);
+            if (self && isCurrent(run)) finish(outcome);
         }
     } catch (const std::exception& e) {
-        // A cancelled run ends without a word: whoever cancelled it has said so.
-        if (self && !token.isCancelled() && !dynamic_cast<const Cancelled*>(&e))
-            finish(Outcome::error(describe(e)));
+        if (self) failed(run, e, token);
     }
 }
 
 void VoiceController::abandonListening() {
-    m_autoStopTask.reset();
+    m_autoStop.reset();
     m_gestures->listeningEnded();
     m_listening->cancel();
     m_state.setHandsFree(false);
@@ -356,96 +340,47 @@ void VoiceController::abandonListening() {
 void VoiceController::cancelListening(bool feedback) {
     abandonListening();
     if (feedback)
-        finish(Outcome::cancelled());
+        finish(VoiceOutcome::cancelled());
     else
         m_state.setStage(Stage::idle);
 }
 
-void VoiceController::finish(const Outcome& outcome) {
-    m_resetTask.reset();
+void VoiceController::finish(const VoiceOutcome& outcome) {
     m_answers->cancelDismissal();
-    Clock::Duration delay{0};
-    switch (outcome.kind) {
-    case Outcome::Kind::success:
-        m_state.setStatusText(outcome.text);
-        m_state.setStage(Stage::success);
-        m_services.playCue(Sounds::Cue::success);
-        delay = Clock::Duration(m_state.mode() == VoiceMode::agent ? 2200 : 900);
-        break;
-    case Outcome::Kind::error:
-        m_state.setStatusText(outcome.text);
-        m_state.setErrorCount(m_state.errorCount() + 1);
-        m_state.setStage(Stage::error);
-        m_services.playCue(Sounds::Cue::failure);
-        delay = Clock::Duration(2600);
-        break;
-    case Outcome::Kind::cancelled:
-        m_state.setStatusText(QStringLiteral("Cancelado"));
-        m_state.setStage(Stage::error);
-        m_services.playCue(Sounds::Cue::cancel);
-        delay = Clock::Duration(700);
-        break;
-    }
-    QPointer<VoiceController> self(this);
-    m_resetTask = m_clock.schedule(delay, false, [self] {
-        if (self) self->m_state.setStage(Stage::idle);
-    });
+    m_outcomes->present(outcome);
 }
 
 void VoiceController::startAutoStop() {
-    auto watcher = std::make_shared<SilenceWatcher>();
-    const Clock::Duration started = m_clock.uptime();
-    QPointer<VoiceController> self(this);
-    m_autoStopTask = m_clock.schedule(SilenceWatcher::tick, true, [self, watcher, started] {
-        if (!self || self->m_state.stage() != Stage::listening) return;
-        switch (watcher->feed(self->m_clock.uptime() - started, self->m_listening->lastLevel())) {
-        case SilenceWatcher::Verdict::listen:
-            break;
-        case SilenceWatcher::Verdict::stop:
-            self->stopAndProcess();
-            break;
-        case SilenceWatcher::Verdict::cancel:
-            self->cancelListening(false);
-            break;
-        }
-    });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dictation
-
-int VoiceController::wordCount(const QString& text) {
-    return Dictation::wordCount(text);
-}
-
-QString VoiceController::dictationStatus(int words, bool cleanupFailed) {
-    return Dictation::status(words, cleanupFailed);
+    m_autoStop = std::make_unique<SilenceWatcher>(
+        m_clock, [this] { return m_listening->lastLevel(); },
+        [this](SilenceWatcher::Verdict verdict) {
+            if (m_state.stage() != Stage::listening) return;
+            if (verdict == SilenceWatcher::Verdict::stop)
+                stopAndProcess();
+            else
+                cancelListening(false);
+        });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Agent turns
 
-QCoro::Task<> VoiceController::runAgent(QString request, CancelToken token) {
+QCoro::Task<> VoiceController::runAgent(QString request, CancelToken token, int run) {
     QPointer<VoiceController> self(this);
     const AgentTurn::Result result =
         co_await m_turn->run(request, m_context, m_settings.confirmActions(), *this, token);
-    if (!self) co_return;
-    token.check();
+    if (!self || !isCurrent(run)) co_return;
     switch (result.kind) {
     case AgentTurn::Result::Kind::cancelled:
-        finish(Outcome::cancelled());
+        finish(VoiceOutcome::cancelled());
         break;
     case AgentTurn::Result::Kind::answer:
         showAnswer(result.text);
         break;
     case AgentTurn::Result::Kind::done:
-        finish(Outcome::success(agentStatus(result.text)));
+        finish(VoiceOutcome::success(AgentTurn::status(result.text)));
         break;
     }
-}
-
-QString VoiceController::agentStatus(const QString& summary) {
-    return AgentTurn::status(summary);
 }
 
 std::optional<TypedRequestError> VoiceController::submitTyped(const QString& text) {
@@ -463,29 +398,25 @@ std::optional<TypedRequestError> VoiceController::submitTyped(const QString& tex
     case Stage::answer:
         break;
     }
-    m_resetTask.reset();
+    m_outcomes->cancelReturn();
     m_answers->leave();
     captureFront();
     m_state.setMode(VoiceMode::agent);
     m_state.setLiveText(request);
     m_state.setStage(Stage::processing);
     m_services.warmAgent();
-    startProcessing([this, request](CancelToken token) { return processTyped(request, token); });
+    startProcessing(
+        [this, request](CancelToken token, int run) { return processTyped(request, token, run); });
     return std::nullopt;
 }
 
-QCoro::Task<> VoiceController::processTyped(QString text, CancelToken token) {
+QCoro::Task<> VoiceController::processTyped(QString text, CancelToken token, int run) {
     QPointer<VoiceController> self(this);
     try {
-        co_await runAgent(text, token);
+        co_await runAgent(text, token, run);
     } catch (const std::exception& e) {
-        if (self && !token.isCancelled() && !dynamic_cast<const Cancelled*>(&e))
-            finish(Outcome::error(describe(e)));
+        if (self) failed(run, e, token);
     }
-}
-
-void VoiceController::setAwaitingReply(bool on) {
-    m_turn->setAwaitingReply(on);
 }
 
 void VoiceController::newConversation() {
@@ -500,27 +431,14 @@ const Conversation& VoiceController::conversation() const {
 // Answers and follow-up
 
 void VoiceController::showAnswer(const QString& text) {
-    m_resetTask.reset();
-    setAwaitingReply(AnswerPresenter::endsWithQuestion(text));
+    m_outcomes->cancelReturn();
+    m_turn->setAwaitingReply(AnswerPresenter::endsWithQuestion(text));
     m_answers->show(text);
-}
-
-Clock::Duration VoiceController::answerDelay(const QString& text, bool afterSpeech) {
-    return AnswerPresenter::answerDelay(text, afterSpeech);
-}
-
-void VoiceController::scheduleAnswerDismiss(const QString& text, bool afterSpeech) {
-    m_resetTask.reset();
-    m_answers->scheduleDismiss(text, afterSpeech);
-}
-
-bool VoiceController::shouldListenForFollowUp(const QString& text) const {
-    return m_answers->shouldListenForFollowUp(text);
 }
 
 void VoiceController::dismissAnswer() {
     if (m_state.stage() != Stage::answer) return;
-    m_resetTask.reset();
+    m_outcomes->cancelReturn();
     m_answers->dismiss();
 }
 

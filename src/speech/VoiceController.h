@@ -12,6 +12,7 @@
 #include "core/HistoryEntry.h"
 #include "core/VoiceMode.h"
 #include "speech/GestureReader.h"
+#include "speech/SilenceWatcher.h"
 #include "speech/TypedRequestError.h"
 #include "speech/VoiceOutcome.h"
 #include "support/CancelToken.h"
@@ -39,23 +40,21 @@ class HotkeyMonitor;
 class KeyEventSource;
 class ListeningSession;
 class LiveTranscriber;
+class OutcomePresenter;
 class Speaker;
 
 // Turns hotkey gestures into one voice interaction at a time and drives `AppState` through
 // its stages: listening, transcription, then a dictation pasted into the front application
 // or an agent turn answered on screen and aloud. The only writer of the interaction stages;
-// each job is done by a helper of its own (gestures, listening, dictation, the agent turn,
-// the answer, the confirmation cards). Main thread.
+// each job is done by a helper of its own (gestures, listening, the silence watch, dictation,
+// the agent turn, the outcome, the answer, the confirmation cards). Main thread.
 class VoiceController : public QObject, public AgentUI {
     Q_OBJECT
 
 public:
-    // How an interaction ended.
-    using Outcome = VoiceOutcome;
-
-    // What the controller reaches outside itself. `installed()` fills every one from the
-    // desktop and the shared stores; one left empty does nothing (or grants, or answers
-    // nothing).
+    // What the controller reaches outside itself, given by whoever makes it (the application
+    // fills every one from the desktop and its stores); one left empty does nothing (or
+    // grants, or answers nothing).
     struct Services {
         // The front application, its selection and the text before the caret.
         std::function<ScreenContext()> captureContext;
@@ -91,17 +90,11 @@ public:
         std::function<QCoro::Task<QStringList>()> mailAccounts;
         std::function<QCoro::Task<std::optional<EmailSummary>>(QString id)> mailMessage;
 
-        // Every service over the installed desktop and the shared stores.
-        static Services installed();
+        // These, each one left empty filled by one that does nothing (or grants, or answers
+        // nothing).
+        Services completed() &&;
     };
 
-    static constexpr Clock::Duration tapThreshold{300};
-    static constexpr Clock::Duration doubleTapWindow{350};
-    static constexpr Clock::Duration otherKeyWindow{1000};
-    static constexpr Clock::Duration awaitingReplyWindow{90'000};
-
-    // Over the desktop: the installed services, the shared settings and speaker.
-    explicit VoiceController(AppState& state, QObject* parent = nullptr);
     VoiceController(AppState& state, AppSettings& settings, std::unique_ptr<AudioRecorder> recorder,
                     std::unique_ptr<LiveTranscriber> transcriber, Speaker& speaker,
                     Services services, QObject* parent = nullptr);
@@ -135,12 +128,11 @@ public:
     void beginListening(VoiceMode mode, bool autoStop);
     void stopAndProcess();
     void cancelListening(bool feedback);
-    void finish(const Outcome& outcome);
+    // Shows how the interaction ended; the stage goes back to idle after a while.
+    void finish(const VoiceOutcome& outcome);
 
     // Answers and follow-up.
     void showAnswer(const QString& text);
-    void scheduleAnswerDismiss(const QString& text, bool afterSpeech);
-    bool shouldListenForFollowUp(const QString& text) const;
     void dismissAnswer();
     void newConversation();
     // Runs a typed request as a spoken agent request, when nothing else is under way.
@@ -151,8 +143,6 @@ public:
     // Stops the answer's speech (it then leaves after its delay; nothing is listened for),
     // or speaks the shown answer again.
     void toggleSpeech();
-    void setAwaitingReply(bool on);
-    void startAutoStop();
     const Conversation& conversation() const;
 
     // Whether the person points at or types in the notch: an answer's dismissal and a
@@ -172,16 +162,6 @@ public:
     const ScreenContext& context() const { return m_context; }
     bool isFollowUpListening() const { return m_isFollowUpListening; }
 
-    // The number of words of a text split at blanks.
-    static int wordCount(const QString& text);
-    // The result line of a dictation: "12 palavras", "1 palavra", "12 palavras · sem IA".
-    static QString dictationStatus(int words, bool cleanupFailed);
-    // How long an answer stays on screen.
-    static Clock::Duration answerDelay(const QString& text, bool afterSpeech);
-    // The result line of a finished agent action: the summary, cut to 46 characters and "…"
-    // from 49 on.
-    static QString agentStatus(const QString& summary);
-
 Q_SIGNALS:
     // A spoken or typed request's processing ended, a cancelled one too, after it wrote what
     // it had: nothing of it arrives later.
@@ -200,12 +180,19 @@ private:
     // Stops the guest before the controller writes the live state.
     void sendGuestAway();
     void captureFront();
-    void startProcessing(std::function<QCoro::Task<>(CancelToken)> work);
+    // Listens for a follow-up until the person fell silent or said nothing.
+    void startAutoStop();
+    void startProcessing(std::function<QCoro::Task<>(CancelToken, int run)> work);
     // Awaits `work`, then tells that the turn settled.
     QCoro::Task<> settle(QCoro::Task<> work);
-    QCoro::Task<> process(VoiceMode mode, CancelToken token);
-    QCoro::Task<> processTyped(QString text, CancelToken token);
-    QCoro::Task<> runAgent(QString request, CancelToken token);
+    // Whether `run` is still the request under way (not cancelled and replaced).
+    bool isCurrent(int run) const { return m_processing && m_processing->run == run; }
+    void commit();
+    // Ends the request under way with a failure: an error, or a cancel nobody has told yet.
+    void failed(int run, const std::exception& e, const CancelToken& token);
+    QCoro::Task<> process(VoiceMode mode, CancelToken token, int run);
+    QCoro::Task<> processTyped(QString text, CancelToken token, int run);
+    QCoro::Task<> runAgent(QString request, CancelToken token, int run);
 
     AppState& m_state;
     AppSettings& m_settings;
@@ -219,13 +206,21 @@ private:
     std::unique_ptr<GestureReader> m_gestures;
     std::unique_ptr<Dictation> m_dictation;
     std::unique_ptr<AgentTurn> m_turn;
+    std::unique_ptr<OutcomePresenter> m_outcomes;
     std::unique_ptr<AnswerPresenter> m_answers;
     std::unique_ptr<ConfirmationDesk> m_desk;
 
-    std::optional<CancelToken> m_processingTask;
-    std::unique_ptr<ClockTimer> m_resetTask;
+    // The request under way: its token, its number among the runs, and whether it has begun
+    // work that cannot be taken back (a paste, an action), after which it tells what happened.
+    struct Processing {
+        CancelToken token;
+        int run = 0;
+        bool committed = false;
+    };
+    std::optional<Processing> m_processing;
+    int m_runs = 0;
     ScreenContext m_context;
-    std::unique_ptr<ClockTimer> m_autoStopTask;
+    std::unique_ptr<SilenceWatcher> m_autoStop;
     bool m_isFollowUpListening = false;
     bool m_isSuspended = false;
     Guest m_guest;

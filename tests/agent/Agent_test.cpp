@@ -11,6 +11,7 @@
 #include "support/FileTree.h"
 #include "support/ScriptedModel.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/RecordingAgentUI.h"
 #include "support/json/Schema.h"
 
 #include <QFile>
@@ -23,26 +24,6 @@ using Call = test::ScriptedModel::Call;
 using Kind = AgentTool::Kind;
 
 namespace {
-
-// The front end, recording what it was told and answering confirmations from a queue
-// (approve when the queue is empty).
-class RecordingUI : public AgentUI {
-public:
-    QStringList events;
-    QList<ActionPreview> previews;
-    QList<Confirmation> answers;
-    std::function<void()> onConfirm;
-
-    void agentProgress(const QString& text) override { events << "progress " + text; }
-    void agentTool(const QString& symbol) override { events << "tool " + symbol; }
-    QCoro::Task<Confirmation> agentConfirm(ActionPreview preview) override {
-        events << "confirm " + preview.title;
-        previews << preview;
-        if (onConfirm) onConfirm();
-        co_return answers.isEmpty() ? Confirmation{Confirmation::Choice::approve}
-                                    : answers.takeFirst();
-    }
-};
 
 // What the test tools were run with, by tool name.
 struct Runs {
@@ -82,7 +63,7 @@ AgentTool makeTool(const QString& name, Kind kind, Runs& runs,
 class AgentTest : public ::testing::Test {
 protected:
     test::ScriptedModel model;
-    RecordingUI ui;
+    test::RecordingAgentUI ui;
     Runs runs;
     Agent agent;
     QStringList logLines;

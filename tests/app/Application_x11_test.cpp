@@ -28,6 +28,11 @@ using namespace nolvea::test;
 
 namespace {
 
+// How long an event is waited for before the test gives up and says which: only a fault takes
+// this long (a busy machine delivers everything in time), and it stays under the test's
+// time-out.
+constexpr int kPatience = 90'000;
+
 // An MCP server that never reads its input, so it outlives its parent unless stopped.
 const QString kServerSeconds = QStringLiteral("4242");
 
@@ -91,7 +96,7 @@ TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
     nolvea.start(nolveaProgram(), {});
     ASSERT_TRUE(nolvea.waitForStarted(10000));
     // The model monitor's first probe comes after the hotkey monitor has started.
-    ASSERT_TRUE(spinUntil([&] { return !model.requests().isEmpty(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return !model.requests().isEmpty(); }, kPatience));
 
     // A recording beside the application's: the server hands both the sound at once.
     HeardSpeech heard;
@@ -99,15 +104,15 @@ TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
     ASSERT_TRUE(X11Keys::press("Super_R"));
     // Spoken once the microphone is open, as a person starts talking: on a busy machine the
     // press may take a moment to reach a freshly started application.
-    ASSERT_TRUE(spinUntil([&] { return recordsSound(nolvea.processId()); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return recordsSound(nolvea.processId()); }, kPatience));
     ASSERT_TRUE(VirtualMicrophone::playAndWait(RecordedSpeech::goForwardPath()));
     // The tail still travels through the audio server.
-    ASSERT_TRUE(spinUntil([&] { return heard.isPastSpeech(); }));
+    ASSERT_TRUE(spinUntil([&] { return heard.isPastSpeech(); }, kPatience));
     ASSERT_TRUE(X11Keys::release("Super_R"));
-    EXPECT_TRUE(spinUntil([&] { return front.text() == "Go forward ten meters."; }, 60000))
+    EXPECT_TRUE(spinUntil([&] { return front.text() == "Go forward ten meters."; }, kPatience))
         << front.text().toStdString();
 
-    EXPECT_TRUE(spinUntil([] { return lingeringServers().size() == 1; }));
+    EXPECT_TRUE(spinUntil([] { return lingeringServers().size() == 1; }, kPatience));
 
     nolvea.terminate();
     ASSERT_TRUE(nolvea.waitForFinished(10000));

@@ -23,6 +23,9 @@ struct Desk {
     QStringList cleaned, pasted;
     std::vector<HistoryEntry> history;
     bool refining = false;
+    bool committed = false;
+    // Fired while the paste is under way, as Escape would.
+    std::function<void()> duringPaste;
 
     Dictation make() {
         Dictation::Services s;
@@ -32,6 +35,7 @@ struct Desk {
             co_return text.toUpper();
         };
         s.insertText = [this](QString text) -> QCoro::Task<> {
+            if (duringPaste) duringPaste();
             switch (paste) {
             case Paste::works:
                 pasted << text;
@@ -47,6 +51,7 @@ struct Desk {
         };
         s.record = [this](const HistoryEntry& e) { history.push_back(e); };
         s.refining = [this] { refining = true; };
+        s.committing = [this] { committed = true; };
         return Dictation(std::move(s));
     }
 };
@@ -113,4 +118,48 @@ TEST(Dictation, ACancelledRunPastesAndRecordsNothing) {
         Cancelled);
     EXPECT_TRUE(desk.pasted.isEmpty());
     EXPECT_TRUE(desk.history.empty());
+    EXPECT_FALSE(desk.committed);
+}
+
+// A paste once begun is not taken back: cancelled during it, the run still tells how the paste
+// went and records the text.
+TEST(Dictation, ACancelDuringThePasteKeepsWhatHappened) {
+    struct Case {
+        Paste paste;
+        VoiceOutcome::Kind kind;
+        const char* status;
+    } cases[] = {
+        {Paste::works, VoiceOutcome::Kind::success, "3 palavras"},
+        {Paste::notPasted, VoiceOutcome::Kind::error,
+         "Não consegui colar: o texto está na área de transferência"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.status);
+        Desk desk;
+        desk.paste = k.paste;
+        CancelToken token;
+        desk.duringPaste = [&] {
+            EXPECT_TRUE(desk.committed);
+            token.cancel();
+        };
+        Dictation dictation = desk.make();
+        const VoiceOutcome outcome =
+            test::await(dictation.run(QStringLiteral("vai em frente"), editor(), true, {}, token));
+        EXPECT_EQ(outcome.kind, k.kind);
+        EXPECT_EQ(outcome.text, QString::fromUtf8(k.status));
+        ASSERT_EQ(desk.history.size(), 1u);
+        EXPECT_EQ(desk.history[0].output, QStringLiteral("VAI EM FRENTE"));
+    }
+}
+
+TEST(Dictation, WordCountAndResultLine) {
+    struct Case {
+        const char* text;
+        int words;
+    } counts[] = {{"um", 1}, {"  dois  espaços ", 2}, {"linha\nquebra e\ttab", 2}, {"", 0}};
+    for (const auto& k : counts)
+        EXPECT_EQ(Dictation::wordCount(QString::fromUtf8(k.text)), k.words) << k.text;
+    EXPECT_EQ(Dictation::status(1, false), QStringLiteral("1 palavra"));
+    EXPECT_EQ(Dictation::status(2, false), QStringLiteral("2 palavras"));
+    EXPECT_EQ(Dictation::status(12, true), QStringLiteral("12 palavras · sem IA"));
 }

@@ -1,8 +1,12 @@
 #include "speech/SilenceWatcher.h"
 
+#include "support/fakes/ManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace nolvea;
 using Verdict = SilenceWatcher::Verdict;
@@ -58,5 +62,30 @@ TEST(SilenceWatcher, LevelTraces) {
         const Ending e = watch(k.trace);
         EXPECT_EQ(e.verdict, k.verdict) << k.name;
         EXPECT_EQ(e.atMs, k.atMs) << k.name;
+    }
+}
+
+// On its own timer the watcher reads the level each tick from its start and tells its verdict
+// once, then stops; a watcher dropped from within its verdict stops cleanly too.
+TEST(SilenceWatcher, ItsTimerTellsTheVerdictOnce) {
+    for (const bool dropInVerdict : {false, true}) {
+        SCOPED_TRACE(dropInVerdict);
+        ManualClock clock;
+        clock.advance(Clock::Duration(5000)); // the watch counts from its own start
+        const Clock::Duration started = clock.uptime();
+        const auto trace = speech(0.1f, 0.5f, 1000, 2000);
+        std::vector<std::pair<Verdict, int>> told;
+        std::unique_ptr<SilenceWatcher> watcher;
+        watcher = std::make_unique<SilenceWatcher>(
+            clock, [&] { return trace(int((clock.uptime() - started).count())); },
+            [&](Verdict v) {
+                told.emplace_back(v, int((clock.uptime() - started).count()));
+                if (dropInVerdict) watcher.reset();
+            });
+        clock.advance(Clock::Duration(10'000));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].first, Verdict::stop);
+        EXPECT_EQ(told[0].second, 3500);
+        EXPECT_EQ(clock.pendingTimers(), 0);
     }
 }

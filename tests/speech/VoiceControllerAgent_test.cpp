@@ -2,6 +2,8 @@
 // card's outcomes, and the e-mail draft prepared for the card.
 #include "speech/VoiceController.h"
 
+#include "speech/AgentTurn.h"
+
 #include "agent/ContactStore.h"
 #include "agent/Maildir.h"
 #include "agent/tools/ShortcutTools.h"
@@ -226,9 +228,8 @@ TEST_F(AgentTurnTest, DoneSummariesAreRecordedAsEditsOnlyWithASelection) {
                                                        : HistoryEntry::Kind::agent);
         rig.advance(3000);
     }
-    EXPECT_EQ(VoiceController::agentStatus(QString(48, u'a')), QString(48, u'a'));
-    EXPECT_EQ(VoiceController::agentStatus(QString(49, u'a')),
-              QString(46, u'a') + QStringLiteral("…"));
+    EXPECT_EQ(AgentTurn::status(QString(48, u'a')), QString(48, u'a'));
+    EXPECT_EQ(AgentTurn::status(QString(49, u'a')), QString(46, u'a') + QStringLiteral("…"));
 }
 
 // Escape while the model thinks: nothing is recorded, remembered or logged as an outcome.
@@ -246,6 +247,60 @@ TEST_F(AgentTurnTest, EscapeWhileThinkingEndsTheTurnWithoutATrace) {
     EXPECT_EQ(HistoryStore::shared().entries().size(), historyBefore);
     EXPECT_EQ(state.conversationTurns(), 0);
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("▶ [] pense")});
+}
+
+// An action once begun is not taken back: Escape during it leaves its result shown and
+// recorded; Escape as its progress shows, before it began, keeps it from running.
+TEST(VoiceControllerActions, EscapeAroundAnActionTellsWhatHappened) {
+    struct Case {
+        const char* label;
+        bool duringAction;
+        Stage stage;
+        const char* status;
+        int ran;
+        int recorded;
+    } cases[] = {
+        {"during the action", true, Stage::success, "Enviado", 1, 1},
+        {"before the action", false, Stage::error, "Cancelado", 0, 0},
+    };
+    AppSettings::shared().setConfirmActions(false);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        VoiceController* c = nullptr;
+        int ran = 0;
+        test::VoiceRig rig(test::RecordedSpeech::goForwardPath(), nullptr,
+                           [&](VoiceController::Services& s) {
+                               s.agentTools = [&](const ScreenContext&) {
+                                   AgentTool send;
+                                   send.name = QStringLiteral("enviar");
+                                   send.kind = AgentTool::Kind::action;
+                                   send.progress = QStringLiteral("Enviando…");
+                                   send.parameters = JSONValue(JSONValue::Object{});
+                                   send.run = [&](JSONValue) -> QCoro::Task<QString> {
+                                       ++ran;
+                                       if (k.duringAction) c->escapePressed();
+                                       co_return QStringLiteral("Enviado");
+                                   };
+                                   return std::vector<AgentTool>{send};
+                               };
+                           });
+        c = &rig.controller();
+        AppState& state = rig.state();
+        QObject::connect(&state, &AppState::statusTextChanged, [&] {
+            if (!k.duringAction && state.statusText() == QStringLiteral("Enviando…"))
+                c->escapePressed();
+        });
+        rig.enqueueReply(test::HttpResponse::json(test::ScriptedModel::body(
+            {}, {{QStringLiteral("a"), QStringLiteral("enviar"), "{}"}})));
+        const qsizetype historyBefore = HistoryStore::shared().entries().size();
+        QSignalSpy settled(c, &VoiceController::turnSettled);
+        c->submitTyped(QStringLiteral("manda"));
+        ASSERT_TRUE(test::spinUntil([&] { return settled.count() == 1; }));
+        EXPECT_EQ(state.stage(), k.stage);
+        EXPECT_EQ(state.statusText(), QString::fromUtf8(k.status));
+        EXPECT_EQ(ran, k.ran);
+        EXPECT_EQ(HistoryStore::shared().entries().size(), historyBefore + k.recorded);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -120,6 +120,30 @@ TEST_F(VoiceControllerTest, EscapeWhileRefiningPastesNothing) {
     EXPECT_EQ(state.stage(), Stage::idle);
 }
 
+// Escape while the text is being pasted: the paste is not taken back, so it is shown and
+// recorded as it went.
+TEST(VoiceControllerPaste, EscapeDuringThePasteShowsAndRecordsIt) {
+    VoiceController* c = nullptr;
+    QStringList pasted;
+    VoiceRig rig(test::RecordedSpeech::goForwardPath(), nullptr, [&](VoiceController::Services& s) {
+        s.insertText = [&](QString text) -> QCoro::Task<> {
+            c->escapePressed();
+            pasted << text;
+            co_return;
+        };
+    });
+    c = &rig.controller();
+    AppSettings::shared().setAiCleanupEnabled(false);
+    const int historyBefore = int(HistoryStore::shared().entries().size());
+    QSignalSpy settled(c, &VoiceController::turnSettled);
+    rig.holdAndSpeak();
+    ASSERT_TRUE(test::spinUntil([&] { return settled.count() == 1; }, 60000));
+    EXPECT_EQ(pasted, QStringList{QStringLiteral("go forward ten meters")});
+    EXPECT_EQ(rig.state().stage(), Stage::success);
+    EXPECT_EQ(rig.state().statusText(), QStringLiteral("4 palavras"));
+    EXPECT_EQ(int(HistoryStore::shared().entries().size()), historyBefore + 1);
+}
+
 TEST(VoiceControllerSilence, NothingHeardEndsWithNaoOuviNada) {
     VoiceRig rig(silenceFile());
     const int errors = rig.state().errorCount();
@@ -222,34 +246,6 @@ TEST_F(VoiceControllerTest, SuspendedIgnoresPresses) {
     EXPECT_EQ(state.stage(), Stage::listening);
 }
 
-TEST_F(VoiceControllerTest, FinishDelaysByOutcomeAndModeAndRestarts) {
-    struct Case {
-        VoiceController::Outcome outcome;
-        VoiceMode mode;
-        Stage stage;
-        int delay;
-    } cases[] = {
-        {VoiceController::Outcome::success(QStringLiteral("ok")), VoiceMode::agent, Stage::success,
-         2200},
-        {VoiceController::Outcome::success(QStringLiteral("ok")), VoiceMode::dictation,
-         Stage::success, 900},
-        {VoiceController::Outcome::error(QStringLiteral("falhou")), VoiceMode::dictation,
-         Stage::error, 2600},
-        {VoiceController::Outcome::cancelled(), VoiceMode::agent, Stage::error, 700},
-    };
-    for (const auto& k : cases) {
-        state.setMode(k.mode);
-        c.finish(k.outcome);
-        EXPECT_EQ(state.stage(), k.stage);
-        rig.advance(k.delay / 2);
-        c.finish(k.outcome); // restarts the delay
-        rig.advance(k.delay - 1);
-        EXPECT_EQ(state.stage(), k.stage);
-        rig.advance(1);
-        EXPECT_EQ(state.stage(), Stage::idle);
-    }
-}
-
 TEST_F(VoiceControllerTest, PressesDuringProcessingOrConfirmingDoNothing) {
     for (Stage s : {Stage::processing, Stage::confirming}) {
         state.setStage(s);
@@ -262,28 +258,6 @@ TEST_F(VoiceControllerTest, PressesDuringProcessingOrConfirmingDoNothing) {
     c.triggerDown();
     EXPECT_EQ(state.stage(), Stage::listening);
     EXPECT_EQ(state.mode(), VoiceMode::agent);
-}
-
-TEST(VoiceControllerStatic, DictationStatusAndWordCount) {
-    struct Case {
-        const char* text;
-        int words;
-    } counts[] = {{"um", 1}, {"  dois  espaços ", 2}, {"linha\nquebra e\ttab", 2}, {"", 0}};
-    for (const auto& k : counts)
-        EXPECT_EQ(VoiceController::wordCount(QString::fromUtf8(k.text)), k.words) << k.text;
-    EXPECT_EQ(VoiceController::dictationStatus(1, false), QStringLiteral("1 palavra"));
-    EXPECT_EQ(VoiceController::dictationStatus(2, false), QStringLiteral("2 palavras"));
-    EXPECT_EQ(VoiceController::dictationStatus(12, true), QStringLiteral("12 palavras · sem IA"));
-}
-
-TEST(VoiceControllerStatic, AnswerDelays) {
-    const QString three = QStringLiteral("um dois três");
-    EXPECT_EQ(VoiceController::answerDelay(three, false), Clock::Duration(5000));
-    EXPECT_EQ(VoiceController::answerDelay(QStringList(30, QStringLiteral("p")).join(' '), false),
-              Clock::Duration(12000));
-    EXPECT_EQ(VoiceController::answerDelay(QStringList(90, QStringLiteral("p")).join(' '), false),
-              Clock::Duration(25000));
-    EXPECT_EQ(VoiceController::answerDelay(three, true), Clock::Duration(6000));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,28 +278,9 @@ TEST_F(VoiceControllerTest, AnAnswerShownWithoutSpeechLeavesAfterItsDelay) {
     EXPECT_EQ(state.stage(), Stage::idle);
 }
 
-TEST_F(VoiceControllerTest, FollowUpRules) {
-    struct Case {
-        bool agent;
-        FollowUpMode mode;
-        const char* text;
-        bool listen;
-    } cases[] = {
-        {true, FollowUpMode::never, "Quer?", false},
-        {true, FollowUpMode::always, "Feito.", true},
-        {true, FollowUpMode::whenAsked, "Quer? ", true},
-        {true, FollowUpMode::whenAsked, "Feito.", false},
-        {false, FollowUpMode::always, "Quer?", false},
-    };
-    for (const auto& k : cases) {
-        AppSettings::shared().setAgentEnabled(k.agent);
-        AppSettings::shared().setFollowUpMode(k.mode);
-        EXPECT_EQ(c.shouldListenForFollowUp(QString::fromUtf8(k.text)), k.listen) << k.text;
-    }
-}
-
 TEST_F(VoiceControllerTest, NewConversationForgetsTurns) {
-    c.setAwaitingReply(true);
+    c.showAnswer(QStringLiteral("Quer mais?"));
+    EXPECT_TRUE(state.awaitingReply());
     state.setConversationTurns(2);
     c.newConversation();
     EXPECT_FALSE(state.awaitingReply());

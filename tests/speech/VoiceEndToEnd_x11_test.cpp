@@ -4,6 +4,7 @@
 #include "speech/VoiceController.h"
 
 #include "agent/tools/ShortcutTools.h"
+#include "audio/AudioRecorder.h"
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/AppState.h"
@@ -13,6 +14,8 @@
 #include "platform/Platform.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/XTestKeyPoster.h"
+#include "speech/LiveTranscriber.h"
+#include "speech/Speaker.h"
 #include "support/Async.h"
 #include "support/Clock.h"
 #include "support/FrontApp.h"
@@ -98,7 +101,15 @@ protected:
         });
 
         // As the application starts it.
-        controller = std::make_unique<VoiceController>(state);
+        VoiceController::Services services = desktopServices();
+        services.clock = &clock;
+        controller = std::make_unique<VoiceController>(state, s, std::make_unique<AudioRecorder>(),
+                                                       std::make_unique<LiveTranscriber>(),
+                                                       Speaker::shared(), std::move(services));
+        controller->hotkeys().onKey = [this](const KeyEvent& e) {
+            if (e.key == KeyEvent::Key::menu || e.key == KeyEvent::Key::rightSuper)
+                ++(e.pressed ? triggerPresses : triggerReleases);
+        };
         controller->hotkeys().setTrigger(s.hotkey());
         controller->hotkeys().start();
         ASSERT_TRUE(controller->hotkeys().isRunning());
@@ -113,17 +124,19 @@ protected:
         Clock::install(nullptr);
     }
 
-    void press() { ASSERT_TRUE(X11Keys::press(triggerKey)); }
-    // Lets the key go once the monitor has heard it.
-    void release() {
-        const int timers = clock.pendingTimers();
-        ASSERT_TRUE(X11Keys::release(triggerKey));
-        // The release is heard when the controller schedules something or leaves listening.
-        spinUntil(
-            [&] { return clock.pendingTimers() != timers || state.stage() != Stage::listening; },
-            2000);
+    // Presses or lets go of the trigger and waits until the monitor has heard it (and the
+    // controller acted on it): a busy machine delivers keys late.
+    void press() {
+        const int before = triggerPresses;
+        ASSERT_TRUE(X11Keys::press(triggerKey));
+        ASSERT_TRUE(spinUntil([&] { return triggerPresses > before; }, kPatience));
     }
-    void waitForStage(Stage stage, int ms = 10000) {
+    void release() {
+        const int before = triggerReleases;
+        ASSERT_TRUE(X11Keys::release(triggerKey));
+        ASSERT_TRUE(spinUntil([&] { return triggerReleases > before; }, kPatience));
+    }
+    void waitForStage(Stage stage, int ms = kPatience) {
         ASSERT_TRUE(spinUntil([&] { return state.stage() == stage; }, ms))
             << "stage " << int(state.stage()) << ", status " << state.statusText().toStdString();
     }
@@ -132,11 +145,11 @@ protected:
         heard.restart();
         ASSERT_TRUE(VirtualMicrophone::playAndWait(RecordedSpeech::goForwardPath()));
         // The tail still travels through the audio server.
-        ASSERT_TRUE(spinUntil([&] { return heard.isPastSpeech(); }));
+        ASSERT_TRUE(spinUntil([&] { return heard.isPastSpeech(); }, kPatience));
     }
     // The text arrives in the field; the paste ends once the clipboard is given back.
     void expectPasted(const QString& text) {
-        EXPECT_TRUE(spinUntil([&] { return front.text() == text; }, 60000))
+        EXPECT_TRUE(spinUntil([&] { return front.text() == text; }, kPatience))
             << front.text().toStdString();
         clock.advance(Clock::Duration(400));
         waitForStage(Stage::success);
@@ -170,14 +183,18 @@ protected:
         press();
         waitForStage(Stage::listening);
         ASSERT_TRUE(X11Keys::press("Control_L"));
-        ASSERT_TRUE(spinUntil([&] { return state.mode() == VoiceMode::agent; }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return state.mode() == VoiceMode::agent; }, kPatience));
         ASSERT_TRUE(X11Keys::release("Control_L"));
         speak();
         clock.advance(Clock::Duration(500));
         release();
     }
 
+    // How long an event is waited for before the test gives up and says which: only a fault
+    // takes this long, and it stays under the test's own time-out.
+    static constexpr int kPatience = 90'000;
     QByteArray triggerKey = "Super_R";
+    int triggerPresses = 0, triggerReleases = 0; // as the monitor heard them
     ManualClock clock;
     AppState state;
     LoopbackServer model;
@@ -201,7 +218,7 @@ TEST_F(VoiceEndToEnd, HoldSpeakReleasePastesIntoTheFrontApplication) {
     EXPECT_EQ(state.targetAppIcon().value<QImage>().pixelColor(8, 8), QColor("#3060c0"));
     speak();
     // The words show while the key is still held.
-    EXPECT_TRUE(spinUntil([&] { return state.liveText().startsWith("go"); }, 60000))
+    EXPECT_TRUE(spinUntil([&] { return state.liveText().startsWith("go"); }, kPatience))
         << state.liveText().toStdString();
     clock.advance(Clock::Duration(500));
     release();
@@ -225,7 +242,7 @@ TEST_F(VoiceEndToEnd, APasteThatCannotBePostedLeavesTheTextOnTheClipboard) {
     speak();
     clock.advance(Clock::Duration(500));
     release();
-    waitForStage(Stage::error, 60000);
+    waitForStage(Stage::error, kPatience);
     EXPECT_EQ(state.statusText(),
               QStringLiteral("Não consegui colar: o texto está na área de transferência"));
     EXPECT_EQ(front.text(), "");
@@ -254,14 +271,14 @@ TEST_F(VoiceEndToEnd, ADoubleTapListensHandsFreeUntilTheThirdPress) {
     release();
     clock.advance(Clock::Duration(100));
     press();
-    ASSERT_TRUE(spinUntil([&] { return state.handsFree(); }, 2000));
-    ASSERT_TRUE(X11Keys::release("Super_R"));
+    EXPECT_TRUE(state.handsFree());
+    release();
     speak();
     clock.advance(Clock::Duration(5000));
     EXPECT_EQ(state.stage(), Stage::listening);
     press();
-    waitForStage(Stage::processing);
-    ASSERT_TRUE(X11Keys::release("Super_R"));
+    EXPECT_EQ(state.stage(), Stage::processing);
+    release();
     expectPasted(kCleaned);
 }
 
@@ -273,12 +290,7 @@ TEST_F(VoiceEndToEnd, EscapeCancelsTheListening) {
     ASSERT_TRUE(X11Keys::tap("Escape"));
     waitForStage(Stage::error);
     EXPECT_EQ(state.statusText(), QString::fromUtf8("Cancelado"));
-    int released = 0;
-    controller->hotkeys().onKey = [&](const KeyEvent& e) { released += e.pressed ? 0 : 1; };
-    ASSERT_TRUE(X11Keys::release("Super_R"));
-    // Heard and handled: the release reaches the listener just before it is judged.
-    ASSERT_TRUE(spinUntil([&] { return released > 0; }));
-    QCoreApplication::processEvents();
+    release();
     clock.advance(Clock::Duration(700));
     EXPECT_EQ(state.stage(), Stage::idle);
     EXPECT_EQ(cleanupRequests(), 0);
@@ -290,14 +302,14 @@ TEST_F(VoiceEndToEnd, ControlAsksTheAgent) {
     answerAgent("Andei dez metros.");
     QSignalSpy settled(controller.get(), &VoiceController::turnSettled);
     askTheAgent();
-    waitForStage(Stage::answer, 60000);
+    waitForStage(Stage::answer, kPatience);
     EXPECT_EQ(state.mode(), VoiceMode::agent);
     EXPECT_EQ(state.answerText(), "Andei dez metros.");
     EXPECT_TRUE(state.lastRequest().startsWith("go forward")) << state.lastRequest().toStdString();
     ASSERT_EQ(agentRequests().size(), 1u);
     EXPECT_TRUE(userText(agentRequests()[0]).contains("go forward"));
     EXPECT_EQ(cleanupRequests(), 0);
-    ASSERT_TRUE(spinUntil([&] { return settled.count() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return settled.count() == 1; }, kPatience));
     EXPECT_EQ(front.text(), "");
 }
 
@@ -317,7 +329,7 @@ TEST_F(VoiceEndToEnd, AnActionRunsOnlyWhenApproved) {
         QFile::remove(marker);
         answerAgent({}, {{"c1", "run_shortcut", R"({"name":"Marcar"})"}});
         askTheAgent();
-        waitForStage(Stage::confirming, 60000);
+        waitForStage(Stage::confirming, kPatience);
         ASSERT_TRUE(state.pendingAction());
         controller->resolveConfirmation(approve); // the card's buttons
         if (approve) {
@@ -345,10 +357,10 @@ TEST_F(VoiceEndToEnd, AnAnswerThatAsksListensForTheReply) {
     answerAgent("Quer que eu ande mais dez metros?");
     answerAgent("Pronto.");
     askTheAgent();
-    waitForStage(Stage::answer, 60000);
+    waitForStage(Stage::answer, kPatience);
 
     // The desktop's voice says the answer; listening begins when it is done.
-    ASSERT_TRUE(spinUntil([&] { return controller->isFollowUpListening(); }, 60000))
+    ASSERT_TRUE(spinUntil([&] { return controller->isFollowUpListening(); }, kPatience))
         << "stage " << int(state.stage());
     EXPECT_EQ(state.stage(), Stage::listening);
     EXPECT_TRUE(state.handsFree());
@@ -356,7 +368,7 @@ TEST_F(VoiceEndToEnd, AnAnswerThatAsksListensForTheReply) {
     // The silence watcher runs on the test's clock, in step with the sound heard.
     auto tick = [&] {
         const qint64 until = heard.milliseconds() + 100;
-        ASSERT_TRUE(spinUntil([&] { return heard.milliseconds() >= until; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return heard.milliseconds() >= until; }, kPatience));
         clock.advance(Clock::Duration(100));
     };
     for (int i = 0; i < 5; ++i)
@@ -365,7 +377,7 @@ TEST_F(VoiceEndToEnd, AnAnswerThatAsksListensForTheReply) {
     for (int i = 0; i < 300 && state.stage() == Stage::listening; ++i)
         tick();
     EXPECT_NE(state.stage(), Stage::listening);
-    waitForStage(Stage::answer, 60000);
+    waitForStage(Stage::answer, kPatience);
 
     EXPECT_EQ(state.answerText(), "Pronto.");
     EXPECT_EQ(state.conversationTurns(), 2);
@@ -392,6 +404,6 @@ TEST_F(VoiceEndToEnd, TheDefaultKeyDictatesIntoAFieldUnderAWindowManager) {
     expectPasted(kCleaned);
     // Typing goes on in the field, not in a menu.
     ASSERT_TRUE(X11Keys::tap("x"));
-    EXPECT_TRUE(spinUntil([&] { return front.text() == kCleaned + "x"; }))
+    EXPECT_TRUE(spinUntil([&] { return front.text() == kCleaned + "x"; }, kPatience))
         << front.text().toStdString();
 }

@@ -1,12 +1,23 @@
 #include "support/VoiceRig.h"
 
+#include "agent/Agent.h"
+#include "agent/ContactsLookup.h"
+#include "agent/MailBackend.h"
+#include "ai/TextCleaner.h"
+#include "ai/Warmup.h"
 #include "audio/AudioRecorder.h"
+#include "core/AgentLog.h"
 #include "core/AppSettings.h"
+#include "core/HistoryStore.h"
+#include "platform/FrontWindowReader.h"
+#include "platform/Platform.h"
 #include "platform/linux/FileAudioInput.h"
 #include "platform/linux/PocketsphinxEngine.h"
 #include "platform/linux/QtAudioPlayer.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
+#include "system/ScreenContextReader.h"
+#include "system/TextInserter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,6 +53,32 @@ QString lastUserText(const QByteArray& body) {
 }
 
 } // namespace
+
+VoiceController::Services desktopServices() {
+    VoiceController::Services s;
+    s.captureContext = ScreenContextReader::capture;
+    s.appIcon = [](qint32 pid) {
+        const auto reader = Platform::find<FrontWindowReader>();
+        return reader ? reader->applicationIcon(pid) : QVariant();
+    };
+    s.insertText = TextInserter::insert;
+    s.warmCleanup = [] { Warmup::shared().cleanup(); };
+    s.warmAgent = [] { Warmup::shared().agent(); };
+    s.cleanUp = [](QString text, ScreenContext context,
+                   QStringList vocabulary) -> QCoro::Task<QString> {
+        const TextCleaner cleaner(LLMClient::fromSettings());
+        co_return co_await cleaner.clean(std::move(text), std::move(context),
+                                         std::move(vocabulary));
+    };
+    s.agentClient = LLMClient::fromSettings;
+    s.agentTools = Agent::availableTools;
+    s.log = AgentLog::write;
+    s.record = [](const HistoryEntry& entry) { HistoryStore::shared().add(entry); };
+    s.resolveRecipients = ContactsLookup::resolve;
+    s.mailAccounts = MailBackend::accounts;
+    s.mailMessage = MailBackend::message;
+    return s;
+}
 
 VoiceRig::VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engine,
                    std::function<void(VoiceController::Services&)> adjust) {
@@ -87,7 +124,8 @@ VoiceRig::VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engin
 
     auto input = std::make_unique<FileAudioInput>(recording, FileAudioInput::Pace::immediate);
     m_input = input.get();
-    VoiceController::Services services = VoiceController::Services::installed();
+    VoiceController::Services services = desktopServices();
+    services.clock = &m_clock;
     services.captureContext = [this] { return context; };
     services.insertText = [this](QString text) -> QCoro::Task<> {
         pasted << text;

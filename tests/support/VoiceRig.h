@@ -21,6 +21,10 @@ class SpeechEngine;
 
 namespace nolvea::test {
 
+// The controller's services as the application fills them, over the installed desktop and the
+// shared stores (the system clock, sounds and microphone permission left as they default).
+VoiceController::Services desktopServices();
+
 // A voice controller over the real recorder (fed from a recording), the real transcriber,
 // a scripted model and speech server on loopback, and a desktop that records what it is
 // asked: the screen context handed out and every paste.

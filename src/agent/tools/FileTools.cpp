@@ -76,7 +76,7 @@ QCoro::Task<QString> search(JSONValue arguments) {
     co_return lines.join(u'\n');
 }
 
-QString openPath(const JSONValue& arguments) {
+QCoro::Task<QString> openPath(JSONValue arguments) {
     const QString path =
         QDir::cleanPath(expandTilde(requiredArgument(arguments, QStringLiteral("path"))));
     const QFileInfo info(path);
@@ -86,12 +86,13 @@ QString openPath(const JSONValue& arguments) {
             QStringLiteral(
                 "\"%1\" é um programa, script ou atalho de app: por segurança, não abro.")
                 .arg(info.fileName()));
-    auto& launcher = Platform::get<Launcher>();
+    Launcher& launcher = Platform::get<Launcher>();
+    const auto kept = Platform::find<Launcher>(); // alive while the file manager is asked
     if (isTrue(arguments, QStringLiteral("reveal")))
-        launcher.revealFile(path);
+        co_await launcher.revealFile(path);
     else
         launcher.openFile(path);
-    return QStringLiteral("Aberto: ") + info.fileName();
+    co_return QStringLiteral("Aberto: ") + info.fileName();
 }
 
 QString openApplication(const JSONValue& arguments) {
@@ -168,7 +169,7 @@ const AgentTool& openFile() {
         .progress = "Abrindo…",
         .group = kGroup,
         .preview = card("doc", "Abrir arquivo", "path"),
-        .run = now(openPath),
+        .run = openPath,
     };
     return tool;
 }

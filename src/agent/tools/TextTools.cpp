@@ -38,14 +38,15 @@ std::function<ActionPreview(const JSONValue&)> textCard(QString symbol, QString 
 // The person may have switched windows while the agent worked: the text goes to the
 // application the request was made in. One that has quit is let be; the paste then goes to
 // whatever is in front.
-void bringBack(const ScreenContext& context) {
-    if (context.processID == 0) return;
-    if (auto reader = Platform::find<FrontWindowReader>()) reader->bringToFront(context.processID);
+QCoro::Task<> bringBack(ScreenContext context) {
+    if (context.processID == 0) co_return;
+    if (auto reader = Platform::find<FrontWindowReader>())
+        co_await reader->bringToFront(context.processID);
 }
 
 QCoro::Task<QString> insertAtCaret(ScreenContext context, JSONValue args) {
     const QString text = requiredArgument(args, "text");
-    bringBack(context);
+    co_await bringBack(context);
     co_await TextInserter::insert(TextJoiner::prepare(text, context.textBeforeCursor));
     co_return QStringLiteral("Texto inserido.");
 }
@@ -54,7 +55,7 @@ QCoro::Task<QString> replaceInSelection(ScreenContext context, JSONValue args) {
     if (context.selectedText.trimmed().isEmpty())
         throw ToolError::invalid(QStringLiteral("Não há texto selecionado."));
     const QString text = requiredArgument(args, "text");
-    bringBack(context);
+    co_await bringBack(context);
     co_await TextInserter::insert(text);
     co_return QStringLiteral("Seleção substituída.");
 }

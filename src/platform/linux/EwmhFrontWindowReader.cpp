@@ -5,13 +5,13 @@
 #include "platform/linux/X11Display.h"
 
 #include <QImage>
+#include <qcoro/qcorotimer.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <thread>
 
 namespace nolvea {
 
@@ -214,18 +214,18 @@ std::optional<FrontWindow> EwmhFrontWindowReader::frontWindow() {
     return front;
 }
 
-bool EwmhFrontWindowReader::bringToFront(qint32 processID) {
-    if (processID <= 0) return false;
+QCoro::Task<bool> EwmhFrontWindowReader::bringToFront(qint32 processID) {
+    if (processID <= 0) co_return false;
     Display* dpy = display();
-    if (!dpy) return false;
+    if (!dpy) co_return false;
     Window target = None;
     const QList<Window> clients = clientsBottomToTop(dpy);
     for (auto it = clients.rbegin(); it != clients.rend() && target == None; ++it)
         if (processOf(dpy, *it) == processID && isOnScreen(dpy, *it)) target = *it;
-    if (target == None) return false;
+    if (target == None) co_return false;
 
     const Window active = activeWindow(dpy);
-    if (active != None && processOf(dpy, active) == processID) return true;
+    if (active != None && processOf(dpy, active) == processID) co_return true;
 
     if (hasWindowManager(dpy)) {
         XEvent event{};
@@ -242,18 +242,21 @@ bool EwmhFrontWindowReader::bringToFront(qint32 processID) {
         // front. A manager that refuses is not waited for long.
         for (int i = 0; i < kActivationPolls; ++i) {
             XSync(dpy, False);
-            if (m_display->isBroken()) return false;
+            if (m_display->isBroken()) co_return false;
             if (windowProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW") == target)
-                return true;
-            std::this_thread::sleep_for(kActivationPoll);
+                co_return true;
+            co_await QCoro::sleepFor(kActivationPoll);
+            // The connection may have been opened again meanwhile.
+            dpy = display();
+            if (!dpy) co_return false;
         }
-        return false;
+        co_return false;
     }
     // Nobody manages the windows: do what a window manager would.
     XRaiseWindow(dpy, target);
     XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
     XSync(dpy, False);
-    return !m_display->isBroken();
+    co_return !m_display->isBroken();
 }
 
 QVariant EwmhFrontWindowReader::applicationIcon(qint32 processID) {

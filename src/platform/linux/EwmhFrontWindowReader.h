@@ -26,7 +26,7 @@ public:
     ~EwmhFrontWindowReader() override;
 
     std::optional<FrontWindow> frontWindow() override;
-    bool bringToFront(qint32 processID) override;
+    QCoro::Task<bool> bringToFront(qint32 processID) override;
     QVariant applicationIcon(qint32 processID) override;
 
 private:

@@ -4,28 +4,21 @@
 #include "platform/linux/DesktopApplications.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
+#include <qcoro/qcorosignal.h>
 
 namespace nolvea {
 
 namespace {
 
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
-
-// Whether a file manager answers the common "show these items" call on the session bus.
-bool fileManagerAvailable() {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    if (bus.interface()->isServiceRegistered(kFileManagerService)) return true;
-    const auto activatable = bus.interface()->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(kFileManagerService);
-}
+constexpr int kFileManagerTimeoutMs = 5000;
 
 } // namespace
 
@@ -58,15 +51,19 @@ void XdgLauncher::openFile(const QString& path) {
     launch(*app, {path});
 }
 
-void XdgLauncher::revealFile(const QString& path) {
+QCoro::Task<> XdgLauncher::revealFile(QString path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (fileManagerAvailable()) {
+    auto bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        // The common "show these items" call; the bus answers at once when no file manager
+        // is there or can be started for it.
         auto call = QDBusMessage::createMethodCall(
             kFileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
             kFileManagerService, QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(absolute).toString()} << QString();
-        const auto reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-        if (reply.type() == QDBusMessage::ReplyMessage) return;
+        QDBusPendingCallWatcher watcher(bus.asyncCall(call, kFileManagerTimeoutMs));
+        if (!watcher.isFinished()) co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+        if (!watcher.isError()) co_return;
     }
     // Without such a file manager, the folder that holds the item is the closest thing.
     openFile(QFileInfo(absolute).absolutePath());

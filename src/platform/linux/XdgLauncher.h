@@ -11,7 +11,7 @@ class DesktopEntry;
 class XdgLauncher final : public Launcher {
 public:
     void openFile(const QString& path) override;
-    void revealFile(const QString& path) override;
+    QCoro::Task<> revealFile(QString path) override;
     void openURL(const QUrl& url) override;
     void openApplication(const QString& name) override;
 

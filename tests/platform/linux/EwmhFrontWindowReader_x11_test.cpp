@@ -11,7 +11,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <memory>
 
@@ -28,6 +32,13 @@ qint32 goneProcess() {
     const qint32 pid = qint32(p.processId());
     p.waitForFinished();
     return pid;
+}
+
+// The task's result, with `*ended` set once it is there.
+QCoro::Task<bool> noting(QCoro::Task<bool> task, bool* ended) {
+    const bool result = co_await std::move(task);
+    *ended = true;
+    co_return result;
 }
 
 class BringToFront : public ::testing::TestWithParam<bool> {};
@@ -54,7 +65,7 @@ TEST_P(BringToFront, BringsAnApplicationBackWithTheFocus) {
 
     // The window holds the keyboard focus as soon as the call returns: a key typed at once
     // reaches it.
-    EXPECT_TRUE(reader.bringToFront(first.pid()));
+    EXPECT_TRUE(await(reader.bringToFront(first.pid())));
     EXPECT_EQ(frontProcess(), first.pid());
     EXPECT_EQ(reader.frontWindow()->windowClass, "NolveaPrimeira");
     ASSERT_TRUE(X11Keys::tap("x"));
@@ -62,17 +73,43 @@ TEST_P(BringToFront, BringsAnApplicationBackWithTheFocus) {
     EXPECT_EQ(second.text(), "");
 
     // Already in front: nothing to do.
-    EXPECT_TRUE(reader.bringToFront(first.pid()));
+    EXPECT_TRUE(await(reader.bringToFront(first.pid())));
     EXPECT_EQ(frontProcess(), first.pid());
 
     // No such application: the front stays as it is.
     for (qint32 pid : {0, -1, goneProcess()}) {
-        EXPECT_FALSE(reader.bringToFront(pid)) << pid;
+        EXPECT_FALSE(await(reader.bringToFront(pid))) << pid;
         EXPECT_EQ(frontProcess(), first.pid()) << pid;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EwmhFrontWindowReaderX11, BringToFront, ::testing::Bool(),
+// A window manager that announces itself but never activates anything: the request is given
+// up after a short while, and the event loop runs meanwhile.
+TEST(EwmhFrontWindowReaderX11, AManagerThatNeverActsIsWaitedForWithoutBlocking) {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_TRUE(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    const Window check = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom supporting = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    for (Window w : {root, check})
+        XChangeProperty(dpy, w, supporting, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&check), 1);
+    XSync(dpy, False);
+
+    FrontApp app({.windowClass = "NolveaParada", .title = "Parada"});
+    ASSERT_TRUE(app.isReady());
+    EwmhFrontWindowReader reader;
+    bool ended = false, ranWhilePending = false;
+    QTimer::singleShot(0, [&] { ranWhilePending = !ended; });
+    EXPECT_FALSE(await(noting(reader.bringToFront(app.pid()), &ended)));
+    EXPECT_TRUE(ranWhilePending);
+
+    XDeleteProperty(dpy, root, supporting);
+    XDestroyWindow(dpy, check);
+    XCloseDisplay(dpy);
+}
+
+INSTANTIATE_TEST_SUITE_P(EwmhFrontWindowReaderX11, BringToFront, ::testing::Values(false, true),
                          [](const auto& info) {
                              return info.param ? "UnderAWindowManager" : "OnABareDisplay";
                          });

@@ -2,12 +2,20 @@
 #include "platform/linux/DesktopApplications.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/XdgLauncher.h"
+#include "support/Async.h"
 #include "support/DesktopFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace nolvea;
 
@@ -132,8 +140,60 @@ TEST_F(XdgLauncherTest, FindsApplicationsByTheNamesPeopleUse) {
 
 TEST_F(XdgLauncherTest, RevealsInTheFolderWhenNoFileManagerAnswers) {
     desktop.addApp("files.desktop", "Arquivos", "%1 %f", {"MimeType=inode/directory;"});
-    launcher.revealFile(docs + "/nota.txt");
+    test::await(launcher.revealFile(docs + "/nota.txt"));
     EXPECT_EQ(desktop.waitForCall("files.desktop"), QStringList{docs});
+}
+
+// A file manager on the session bus, on a connection of its own served by this thread's
+// event loop: it can answer only while that loop runs.
+class FileManagerPeer final : public QDBusVirtualObject {
+public:
+    static constexpr auto kName = "nolvea-file-manager";
+    QList<QStringList> shown;
+
+    FileManagerPeer()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kName)) {
+        m_bus->registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), this);
+        m_registered = m_bus->registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+    ~FileManagerPeer() override {
+        m_bus->unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        m_bus->unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(kName);
+    }
+    bool isRegistered() const { return m_registered; }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QStringLiteral("ShowItems")) return false;
+        shown << message.arguments().value(0).toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+
+private:
+    std::optional<QDBusConnection> m_bus;
+    bool m_registered = false;
+};
+
+// The task's end, with `*ended` set once it is there.
+QCoro::Task<> noting(QCoro::Task<> task, bool* ended) {
+    co_await std::move(task);
+    *ended = true;
+}
+
+// The file manager shows the item; the event loop runs while it is asked.
+TEST_F(XdgLauncherTest, RevealsThroughTheFileManagerWhileTheLoopRuns) {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    FileManagerPeer fileManager;
+    ASSERT_TRUE(fileManager.isRegistered());
+    bool ended = false, ranWhilePending = false;
+    QTimer::singleShot(0, [&] { ranWhilePending = !ended; });
+    test::await(noting(launcher.revealFile(docs + "/nota.txt"), &ended));
+    EXPECT_TRUE(ranWhilePending);
+    EXPECT_EQ(fileManager.shown,
+              QList<QStringList>{{QUrl::fromLocalFile(docs + "/nota.txt").toString()}});
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace nolvea::test {
 class FakeLauncher final : public Launcher {
 public:
     void openFile(const QString&) override {}
-    void revealFile(const QString&) override {}
+    QCoro::Task<> revealFile(QString) override { co_return; }
     void openURL(const QUrl& url) override { opened << url; }
     void openApplication(const QString&) override {}
     QList<QUrl> opened;

@@ -1,0 +1,46 @@
+#include "speech/OutcomePresenter.h"
+
+#include <QPointer>
+
+namespace nolvea {
+
+using Stage = AppState::Stage;
+
+OutcomePresenter::Presentation OutcomePresenter::of(const VoiceOutcome& outcome, VoiceMode mode) {
+    switch (outcome.kind) {
+    case VoiceOutcome::Kind::success:
+        return {Stage::success, outcome.text, Sounds::Cue::success,
+                mode == VoiceMode::agent ? agentSuccessDelay : dictationSuccessDelay, false};
+    case VoiceOutcome::Kind::error:
+        return {Stage::error, outcome.text, Sounds::Cue::failure, errorDelay, true};
+    case VoiceOutcome::Kind::cancelled:
+        break;
+    }
+    return {Stage::error, QStringLiteral("Cancelado"), Sounds::Cue::cancel, cancelDelay, false};
+}
+
+OutcomePresenter::OutcomePresenter(AppState& state, Clock& clock,
+                                   std::function<void(Sounds::Cue)> playCue)
+    : m_state(state)
+    , m_clock(clock)
+    , m_playCue(std::move(playCue)) {}
+
+OutcomePresenter::~OutcomePresenter() = default;
+
+void OutcomePresenter::present(const VoiceOutcome& outcome) {
+    m_return.reset();
+    const Presentation shown = of(outcome, m_state.mode());
+    m_state.setStatusText(shown.status);
+    if (shown.countsAsError) m_state.setErrorCount(m_state.errorCount() + 1);
+    m_state.setStage(shown.stage);
+    if (m_playCue) m_playCue(shown.cue);
+    m_return = m_clock.schedule(shown.delay, false, [state = QPointer<AppState>(&m_state)] {
+        if (state) state->setStage(Stage::idle);
+    });
+}
+
+void OutcomePresenter::cancelReturn() {
+    m_return.reset();
+}
+
+} // namespace nolvea

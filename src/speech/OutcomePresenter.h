@@ -1,0 +1,51 @@
+#pragma once
+
+#include "audio/Sounds.h"
+#include "core/AppState.h"
+#include "core/VoiceMode.h"
+#include "speech/VoiceOutcome.h"
+#include "support/Clock.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace nolvea {
+
+// Shows how an interaction ended (its line, its stage, its sound) and takes the stage back to
+// idle after a while: longer after an agent's action than after a dictation, longest after an
+// error. Main thread.
+class OutcomePresenter {
+public:
+    static constexpr Clock::Duration dictationSuccessDelay{900};
+    static constexpr Clock::Duration agentSuccessDelay{2200};
+    static constexpr Clock::Duration errorDelay{2600};
+    static constexpr Clock::Duration cancelDelay{700};
+
+    // What an outcome shows.
+    struct Presentation {
+        AppState::Stage stage;
+        QString status;
+        Sounds::Cue cue;
+        Clock::Duration delay; // until idle
+        bool countsAsError;
+    };
+    static Presentation of(const VoiceOutcome& outcome, VoiceMode mode);
+
+    OutcomePresenter(AppState& state, Clock& clock, std::function<void(Sounds::Cue)> playCue);
+    ~OutcomePresenter();
+
+    // Shows `outcome` for the state's mode; the stage goes idle after its delay.
+    void present(const VoiceOutcome& outcome);
+    // A pending return to idle acts no more (another stage takes over).
+    void cancelReturn();
+
+private:
+    AppState& m_state;
+    Clock& m_clock;
+    std::function<void(Sounds::Cue)> m_playCue;
+    std::unique_ptr<ClockTimer> m_return;
+};
+
+} // namespace nolvea

@@ -1,0 +1,72 @@
+#include "speech/OutcomePresenter.h"
+
+#include "support/fakes/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace nolvea;
+using Stage = AppState::Stage;
+using Cue = Sounds::Cue;
+
+// Each outcome shows its line, plays its sound, counts an error when it is one, and the
+// stage goes idle after its delay; a second outcome meanwhile starts the delay over.
+TEST(OutcomePresenter, EachOutcomeShowsItsLineSoundAndDelay) {
+    struct Case {
+        VoiceOutcome outcome;
+        VoiceMode mode;
+        Stage stage;
+        const char* status;
+        Cue cue;
+        int delayMs;
+        int errors;
+    } cases[] = {
+        {VoiceOutcome::success(QStringLiteral("12 palavras")), VoiceMode::dictation, Stage::success,
+         "12 palavras", Cue::success, 900, 0},
+        {VoiceOutcome::success(QStringLiteral("E-mail enviado")), VoiceMode::agent, Stage::success,
+         "E-mail enviado", Cue::success, 2200, 0},
+        {VoiceOutcome::error(QStringLiteral("Não ouvi nada")), VoiceMode::dictation, Stage::error,
+         "Não ouvi nada", Cue::failure, 2600, 1},
+        {VoiceOutcome::error(QStringLiteral("Falhou")), VoiceMode::agent, Stage::error, "Falhou",
+         Cue::failure, 2600, 1},
+        {VoiceOutcome::cancelled(), VoiceMode::dictation, Stage::error, "Cancelado", Cue::cancel,
+         700, 0},
+        {VoiceOutcome::cancelled(), VoiceMode::agent, Stage::error, "Cancelado", Cue::cancel, 700,
+         0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.status);
+        ManualClock clock;
+        AppState state;
+        state.setMode(k.mode);
+        std::vector<Cue> played;
+        OutcomePresenter presenter(state, clock, [&](Cue cue) { played.push_back(cue); });
+
+        presenter.present(k.outcome);
+        EXPECT_EQ(state.stage(), k.stage);
+        EXPECT_EQ(state.statusText(), QString::fromUtf8(k.status));
+        EXPECT_EQ(played, std::vector<Cue>{k.cue});
+        EXPECT_EQ(state.errorCount(), k.errors);
+        EXPECT_EQ(OutcomePresenter::of(k.outcome, k.mode).delay, Clock::Duration(k.delayMs));
+
+        clock.advance(Clock::Duration(k.delayMs / 2));
+        presenter.present(k.outcome); // starts the delay over
+        clock.advance(Clock::Duration(k.delayMs - 1));
+        EXPECT_EQ(state.stage(), k.stage);
+        clock.advance(Clock::Duration(1));
+        EXPECT_EQ(state.stage(), Stage::idle);
+        EXPECT_EQ(state.errorCount(), 2 * k.errors);
+    }
+}
+
+// Another stage that takes over keeps its place: the return to idle is called off.
+TEST(OutcomePresenter, ACancelledReturnLeavesTheStageAlone) {
+    ManualClock clock;
+    AppState state;
+    OutcomePresenter presenter(state, clock, {});
+    presenter.present(VoiceOutcome::success(QStringLiteral("ok")));
+    presenter.cancelReturn();
+    state.setStage(Stage::listening);
+    clock.advance(Clock::Duration(10'000));
+    EXPECT_EQ(state.stage(), Stage::listening);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
