@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -45,8 +46,7 @@ protected:
     }
 };
 
-// The body's well: as tall as its text wants, yet yielding down to a few lines when the
-// host has less room.
+// The body's well: as tall as its text wants, between its least and most.
 class BodyWell : public Well {
 public:
     using Well::Well;
@@ -58,6 +58,34 @@ public:
 
 private:
     int m_preferred = 110;
+};
+
+// The pieces above the footer, as tall as they want; a host with less room scrolls them, so
+// the body keeps its least height and the buttons stay in view.
+class PiecesScroll : public QScrollArea {
+public:
+    explicit PiecesScroll(QWidget* pieces) {
+        setWidget(pieces);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        viewport()->setAutoFillBackground(false);
+        pieces->setAutoFillBackground(false);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int h = widget()->heightForWidth(width);
+        return h >= 0 ? h : widget()->sizeHint().height();
+    }
+    QSize sizeHint() const override {
+        const QSize pieces = widget()->sizeHint();
+        return {pieces.width(), heightForWidth(pieces.width())};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
 };
 
 class Divider : public QWidget {
@@ -111,13 +139,45 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
         m_options.alternateLabel = QStringLiteral("Abrir no Mail");
     setAccessibleName(QStringLiteral("E-mail"));
     setFocusPolicy(Qt::StrongFocus);
+
+    auto* pieces = new QWidget;
+    auto* upper = new QVBoxLayout(pieces);
+    upper->setContentsMargins(0, 0, 0, 0);
+    upper->setSpacing(12);
+    QWidget* header = buildHeader();
+    upper->addWidget(header);
+    m_originalSlot = new QWidget;
+    auto* slot = new QVBoxLayout(m_originalSlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    upper->addWidget(m_originalSlot);
+    QWidget* fields = buildFields();
+    upper->addWidget(fields);
+    QWidget* body = buildBody();
+    upper->addWidget(body);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    m_scroll = new PiecesScroll(pieces);
+    column->addWidget(m_scroll, 1);
+    QWidget* footer = buildFooter();
+    column->addWidget(footer);
 
-    // Header: the mail symbol, the title and the request it answers.
-    auto* headerBox = new QWidget;
-    auto* header = new QHBoxLayout(headerBox);
+    m_pieces = {header, m_originalSlot, fields, body, footer};
+    for (int i = 0; i < m_pieces.size(); ++i)
+        m_entrances.append(new WidgetTransition(m_pieces[i], ComposerMotion::entrancePose, false));
+
+    connect(&m_state, &AppState::emailDraftChanged, this, &EmailComposerView::refresh);
+    connect(&m_state, &AppState::lastRequestChanged, this, &EmailComposerView::refresh);
+    connect(&m_state, &AppState::mailAccountsChanged, this, &EmailComposerView::refreshAccounts);
+    refreshAccounts();
+    refresh();
+}
+
+// The mail symbol, the title and the request it answers.
+QWidget* EmailComposerView::buildHeader() {
+    auto* box = new QWidget;
+    auto* header = new QHBoxLayout(box);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(10);
     auto* icon = new QLabel;
@@ -133,36 +193,16 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     m_request->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_request);
     header->addLayout(titles, 1);
-    column->addWidget(headerBox);
+    return box;
+}
 
-    m_originalSlot = new QWidget;
-    auto* slot = new QVBoxLayout(m_originalSlot);
-    slot->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_originalSlot);
-
-    // Fields: De, Para, Cc, Assunto.
+// De, Para, Cc and Assunto in their well, each edit going straight into the draft.
+QWidget* EmailComposerView::buildFields() {
     auto* fields = new Well;
     auto* rows = new QVBoxLayout(fields);
     rows->setContentsMargins(12, 0, 12, 0);
     rows->setSpacing(0);
-
-    auto* sender = new QWidget;
-    auto* senderLine = new QHBoxLayout(sender);
-    senderLine->setContentsMargins(0, 0, 0, 0);
-    m_senderPicker = new QComboBox;
-    m_senderPicker->setAccessibleName(QStringLiteral("Conta de envio"));
-    m_senderPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    senderLine->addWidget(m_senderPicker);
-    m_senderText = ComposerStyle::label({}, 12, QFont::Normal, ComposerStyle::ink(0.6));
-    m_senderText->setFixedHeight(26);
-    senderLine->addWidget(m_senderText);
-    senderLine->addStretch(1);
-    rows->addWidget(fieldRow(QStringLiteral("De"), sender));
-    connect(m_senderPicker, &QComboBox::activated, this, [this](int index) {
-        EmailDraft d = m_state.emailDraft();
-        d.from = m_senderPicker->itemData(index).toString();
-        m_state.setEmailDraft(d);
-    });
+    rows->addWidget(buildSender());
     rows->addWidget(new Divider);
 
     m_to = new RecipientField(QStringLiteral("Adicionar destinatário"));
@@ -174,8 +214,64 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
         refresh();
         m_cc->entry()->setFocus(Qt::OtherFocusReason);
     });
+    rows->addWidget(buildCcRow());
+    rows->addWidget(new Divider);
 
-    // The Cc row with its divider comes down from under the "Para" row, fading in.
+    m_subject = new QLineEdit;
+    ComposerStyle::plainField(m_subject, 13, QFont::DemiBold);
+    m_subject->setPlaceholderText(QStringLiteral("Assunto"));
+    m_subject->setAccessibleName(QStringLiteral("Assunto"));
+    m_subject->setFixedHeight(26);
+    rows->addWidget(fieldRow(QStringLiteral("Assunto"), m_subject));
+    connect(m_subject, &QLineEdit::textEdited, this, [this](const QString& text) {
+        EmailDraft d = m_state.emailDraft();
+        d.subject = text;
+        m_state.setEmailDraft(d);
+    });
+
+    for (RecipientField* f : {m_to, m_cc}) {
+        const bool to = f == m_to;
+        connect(f, &RecipientField::removeRequested, this, [this, to](const QUuid& id) {
+            EmailDraft d = m_state.emailDraft();
+            (to ? d.to : d.cc) = EmailComposerModel::removing(to ? d.to : d.cc, id);
+            m_state.setEmailDraft(d);
+        });
+        connect(f, &RecipientField::addressChanged, this,
+                [this, to](const QUuid& id, const QString& address) {
+                    EmailDraft d = m_state.emailDraft();
+                    (to ? d.to : d.cc) =
+                        EmailComposerModel::withAddress(to ? d.to : d.cc, id, address);
+                    m_state.setEmailDraft(d);
+                });
+    }
+    connect(m_to, &RecipientField::entryFinished, this, &EmailComposerView::addRecipient);
+    connect(m_cc, &RecipientField::entryFinished, this, &EmailComposerView::addCopyRecipient);
+    return fields;
+}
+
+// The sending account: a picker among several, else the one there is as text.
+QWidget* EmailComposerView::buildSender() {
+    auto* sender = new QWidget;
+    auto* senderLine = new QHBoxLayout(sender);
+    senderLine->setContentsMargins(0, 0, 0, 0);
+    m_senderPicker = new QComboBox;
+    m_senderPicker->setAccessibleName(QStringLiteral("Conta de envio"));
+    m_senderPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    senderLine->addWidget(m_senderPicker);
+    m_senderText = ComposerStyle::label({}, 12, QFont::Normal, ComposerStyle::ink(0.6));
+    m_senderText->setFixedHeight(26);
+    senderLine->addWidget(m_senderText);
+    senderLine->addStretch(1);
+    connect(m_senderPicker, &QComboBox::activated, this, [this](int index) {
+        EmailDraft d = m_state.emailDraft();
+        d.from = m_senderPicker->itemData(index).toString();
+        m_state.setEmailDraft(d);
+    });
+    return fieldRow(QStringLiteral("De"), sender);
+}
+
+// The Cc row with its divider, coming down from under the "Para" row as it fades in.
+QWidget* EmailComposerView::buildCcRow() {
     auto* ccBlock = new QWidget;
     auto* ccLines = new QVBoxLayout(ccBlock);
     ccLines->setContentsMargins(0, 0, 0, 0);
@@ -188,47 +284,17 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     m_ccMotion = new WidgetTransition(m_ccBox, ComposerMotion::fade, false);
     m_ccMotion->setOnProgress([box = m_ccBox](double p) { box->setFraction(p); });
     m_ccBox->hide();
-    rows->addWidget(m_ccBox);
-    rows->addWidget(new Divider);
+    return m_ccBox;
+}
 
-    m_subject = new QLineEdit;
-    ComposerStyle::plainField(m_subject, 13, QFont::DemiBold);
-    m_subject->setPlaceholderText(QStringLiteral("Assunto"));
-    m_subject->setAccessibleName(QStringLiteral("Assunto"));
-    m_subject->setFixedHeight(26);
-    rows->addWidget(fieldRow(QStringLiteral("Assunto"), m_subject));
-    column->addWidget(fields);
-    m_pieces = {headerBox, m_originalSlot, fields};
-
-    for (RecipientField* f : {m_to, m_cc}) {
-        const bool to = f == m_to;
-        connect(f, &RecipientField::removeRequested, this, [this, to](const QUuid& id) {
-            EmailDraft d = m_state.emailDraft();
-            (to ? d.to : d.cc) = EmailComposerModel::removing(to ? d.to : d.cc, id);
-            m_state.setEmailDraft(d);
-        });
-        connect(f, &RecipientField::addressFinished, this,
-                [this, to](const QUuid& id, const QString& address) {
-                    EmailDraft d = m_state.emailDraft();
-                    (to ? d.to : d.cc) =
-                        EmailComposerModel::withAddress(to ? d.to : d.cc, id, address);
-                    m_state.setEmailDraft(d);
-                });
-    }
-    connect(m_to, &RecipientField::entryFinished, this, &EmailComposerView::addRecipient);
-    connect(m_cc, &RecipientField::entryFinished, this, &EmailComposerView::addCopyRecipient);
-    connect(m_subject, &QLineEdit::textEdited, this, [this](const QString& text) {
-        EmailDraft d = m_state.emailDraft();
-        d.subject = text;
-        m_state.setEmailDraft(d);
-    });
-
-    // Body.
-    auto* bodyWell = new BodyWell;
-    bodyWell->setMinimumHeight(56);
-    bodyWell->setMaximumHeight(240);
-    auto* bodyLayout = new QVBoxLayout(bodyWell);
-    bodyLayout->setContentsMargins(10, 10, 10, 10);
+// The body's editor, as tall as its text between its least and most height; longer text
+// scrolls inside it.
+QWidget* EmailComposerView::buildBody() {
+    auto* well = new BodyWell;
+    well->setMinimumHeight(kBodyMinHeight);
+    well->setMaximumHeight(kBodyMaxHeight);
+    auto* layout = new QVBoxLayout(well);
+    layout->setContentsMargins(10, 10, 10, 10);
     m_body = new QPlainTextEdit;
     m_body->setAccessibleName(QStringLiteral("Texto do e-mail"));
     m_body->setFrameShape(QFrame::NoFrame);
@@ -236,16 +302,14 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
         QStringLiteral("QPlainTextEdit { background: transparent; color: white; }"));
     m_body->setFont(ComposerStyle::font(13));
     m_body->setTabChangesFocus(true);
-    bodyLayout->addWidget(m_body);
-    column->addWidget(bodyWell);
-    // As tall as its text, between 110 and 240 points; longer text scrolls.
-    const auto fitBody = [this, bodyWell] {
+    layout->addWidget(m_body);
+    const auto fit = [this, well] {
         const int lines = std::max(1, m_body->document()->lineCount());
         const int text = lines * m_body->fontMetrics().lineSpacing() + 2 * 10 + 8;
-        bodyWell->setPreferredHeight(std::clamp(text, 110, 240));
+        well->setPreferredHeight(std::clamp(text, kBodyMinHeight, kBodyMaxHeight));
     };
-    fitBody();
-    connect(m_body->document(), &QTextDocument::contentsChanged, this, fitBody);
+    fit();
+    connect(m_body->document(), &QTextDocument::contentsChanged, this, fit);
     connect(m_body, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_body->toPlainText();
         if (text == m_state.emailDraft().body) return;
@@ -253,10 +317,13 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
         d.body = text;
         m_state.setEmailDraft(d);
     });
+    return well;
+}
 
-    // Footer.
-    auto* footerBox = new QWidget;
-    auto* footer = new QHBoxLayout(footerBox);
+// Open in the client, the warning, Cancelar and Enviar.
+QWidget* EmailComposerView::buildFooter() {
+    auto* box = new QWidget;
+    auto* footer = new QHBoxLayout(box);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(8);
     m_open = new GlassButton(
@@ -264,25 +331,7 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     m_open->setAccessibleName(m_options.alternateLabel);
     connect(m_open, &QAbstractButton::clicked, this, &EmailComposerView::openInClient);
     footer->addWidget(m_open);
-    // The warning fades in and out in the room between the buttons.
-    auto* warningBox = new QWidget;
-    auto* warningLine = new QHBoxLayout(warningBox);
-    warningLine->setContentsMargins(0, 0, 0, 0);
-    warningLine->setSpacing(4);
-    m_warningIcon = new QLabel;
-    m_warningIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 11,
-                                             ComposerStyle::warning(), devicePixelRatioF()));
-    warningLine->addWidget(m_warningIcon);
-    m_warning = new ElidedLabel;
-    m_warning->setFont(ComposerStyle::font(11));
-    QPalette warningInk = m_warning->palette();
-    warningInk.setColor(QPalette::WindowText, ComposerStyle::warning());
-    m_warning->setPalette(warningInk);
-    warningLine->addWidget(m_warning, 1);
-    footer->addWidget(warningBox, 1);
-    m_warningMotion = new WidgetTransition(warningBox, ComposerMotion::fade, false);
-    m_warningIcon->hide();
-    m_warning->hide();
+    footer->addWidget(buildWarning(), 1);
     m_cancel =
         new GlassButton({.title = QStringLiteral("Cancelar"), .keyHint = QStringLiteral("esc")});
     m_cancel->setAccessibleName(QStringLiteral("Cancelar"));
@@ -298,17 +347,29 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     footer->addWidget(m_send);
     for (GlassButton* b : {m_open, m_cancel, m_send})
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    column->addWidget(footerBox);
-    m_pieces.append(bodyWell);
-    m_pieces.append(footerBox);
-    for (int i = 0; i < m_pieces.size(); ++i)
-        m_entrances.append(new WidgetTransition(m_pieces[i], ComposerMotion::entrancePose, false));
+    return box;
+}
 
-    connect(&m_state, &AppState::emailDraftChanged, this, &EmailComposerView::refresh);
-    connect(&m_state, &AppState::lastRequestChanged, this, &EmailComposerView::refresh);
-    connect(&m_state, &AppState::mailAccountsChanged, this, &EmailComposerView::refreshAccounts);
-    refreshAccounts();
-    refresh();
+// The warning fades in and out in the room between the buttons.
+QWidget* EmailComposerView::buildWarning() {
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    m_warningIcon = new QLabel;
+    m_warningIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 11,
+                                             ComposerStyle::warning(), devicePixelRatioF()));
+    line->addWidget(m_warningIcon);
+    m_warning = new ElidedLabel;
+    m_warning->setFont(ComposerStyle::font(11));
+    QPalette ink = m_warning->palette();
+    ink.setColor(QPalette::WindowText, ComposerStyle::warning());
+    m_warning->setPalette(ink);
+    line->addWidget(m_warning, 1);
+    m_warningMotion = new WidgetTransition(box, ComposerMotion::fade, false);
+    m_warningIcon->hide();
+    m_warning->hide();
+    return box;
 }
 
 OriginalEmailView* EmailComposerView::original() const {
@@ -412,17 +473,15 @@ void EmailComposerView::addCopyRecipient() {
 }
 
 void EmailComposerView::takeFocus() {
+    const auto give = [this](QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        m_scroll->ensureWidgetVisible(w);
+    };
     const EmailDraft& d = m_state.emailDraft();
-    if (d.to.empty()) {
-        m_to->entry()->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    if (d.to.empty()) return give(m_to->entry());
     for (RecipientChip* chip : m_to->chips() + m_cc->chips())
-        if (!chip->recipient().isValid()) {
-            chip->addressField()->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    m_body->setFocus(Qt::OtherFocusReason);
+        if (!chip->recipient().isValid()) return give(chip->addressField());
+    give(m_body);
 }
 
 bool EmailComposerView::keysAccepted() const {

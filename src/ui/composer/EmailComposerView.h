@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 
 namespace nolvea {
 
@@ -42,6 +43,10 @@ public:
         QString alternateLabel{};             // the open-in-client button's title
     };
 
+    // The body's editor keeps between these heights, its text's own height when it can.
+    static constexpr int kBodyMinHeight = 110;
+    static constexpr int kBodyMaxHeight = 240;
+
     EmailComposerView(AppState& state, Options options, QWidget* parent = nullptr);
 
     QLabel* title() const { return m_title; }
@@ -60,6 +65,8 @@ public:
     GlassButton* ccButton() const { return m_ccButton; }
     QLineEdit* subject() const { return m_subject; }
     QPlainTextEdit* body() const { return m_body; }
+    // What holds every piece but the footer: it scrolls when the host has less room.
+    QScrollArea* pieceScroll() const { return m_scroll; }
     OriginalEmailView* original() const;
     ElidedLabel* warning() const { return m_warning; }
     GlassButton* openButton() const { return m_open; }
@@ -77,6 +84,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QWidget* buildHeader();
+    QWidget* buildFields();
+    QWidget* buildSender();
+    QWidget* buildCcRow();
+    QWidget* buildBody();
+    QWidget* buildFooter();
+    QWidget* buildWarning();
     void refresh();
     void refreshAccounts();
     void addCopyRecipient();
@@ -91,6 +105,7 @@ private:
     bool m_appeared = false;
     QList<QWidget*> m_pieces;
     QList<WidgetTransition*> m_entrances;
+    QScrollArea* m_scroll;
     QLabel* m_title;
     QLabel* m_request;
     QWidget* m_originalSlot;

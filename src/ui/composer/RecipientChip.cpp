@@ -59,6 +59,11 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     ComposerStyle::plainField(m_field, 11);
     m_field->setPlaceholderText(QStringLiteral("e-mail"));
     m_field->setFixedWidth(130);
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_editing = true;
+        const QString typed = text.trimmed();
+        if (typed != m_recipient.address) Q_EMIT addressChanged(m_recipient.id, typed);
+    });
     connect(m_field, &QLineEdit::editingFinished, this, &RecipientChip::finishEditing);
     row->addWidget(m_field);
 
@@ -85,7 +90,7 @@ void RecipientChip::finishEditing() {
     if (!m_field->isVisible()) return;
     const QString typed = m_field->text().trimmed();
     m_editing = false;
-    if (typed != m_recipient.address) Q_EMIT addressFinished(m_recipient.id, typed);
+    if (typed != m_recipient.address) Q_EMIT addressChanged(m_recipient.id, typed);
     refresh();
 }
 
@@ -118,7 +123,7 @@ void RecipientChip::refresh() {
     if (part == Part::choice) {
         auto* menu = new QMenu(m_address);
         for (const QString& a : r.alternatives)
-            menu->addAction(a, this, [this, a] { Q_EMIT addressFinished(m_recipient.id, a); });
+            menu->addAction(a, this, [this, a] { Q_EMIT addressChanged(m_recipient.id, a); });
         QMenu* old = m_address->menu();
         m_address->setMenu(menu);
         m_address->setPopupMode(QToolButton::InstantPopup);

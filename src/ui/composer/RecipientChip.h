@@ -14,9 +14,10 @@ class ReplaceTransition;
 class WidthMotion;
 
 // One recipient as a token: initials, name, and its address as text, as a choice among the
-// contact's addresses, or as a field to complete. The field's text is the person's until
-// they finish it (Return, Tab or leaving it); only then is it handed on, so a half-typed
-// address never reaches the draft. A shown address can be clicked to edit it again.
+// contact's addresses, or as a field to complete. Each keystroke in the field is handed on,
+// so the draft (and whether it can be sent) follows the typing; the field stays while it is
+// being typed in and gives way to the address as text once finished (Return, Tab or leaving
+// it) with a valid one. A shown address can be clicked to edit it again.
 class RecipientChip : public QWidget {
     Q_OBJECT
 
@@ -39,7 +40,7 @@ public:
 
 Q_SIGNALS:
     void removeRequested(const QUuid& id);
-    void addressFinished(const QUuid& id, const QString& address);
+    void addressChanged(const QUuid& id, const QString& address);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -49,7 +50,7 @@ private:
     void finishEditing();
 
     EmailRecipient m_recipient;
-    bool m_editing = false; // asked to edit a shown address again
+    bool m_editing = false; // the field is being typed in, or was asked for again
     QLabel* m_avatar;
     QLabel* m_name;
     QToolButton* m_address;

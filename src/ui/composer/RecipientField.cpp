@@ -69,7 +69,7 @@ void RecipientField::setRecipients(const std::vector<EmailRecipient>& recipients
         }
         auto* chip = new RecipientChip(r, this);
         connect(chip, &RecipientChip::removeRequested, this, &RecipientField::removeRequested);
-        connect(chip, &RecipientChip::addressFinished, this, &RecipientField::addressFinished);
+        connect(chip, &RecipientChip::addressChanged, this, &RecipientField::addressChanged);
         m_chips.insert(r.id, chip);
         // The chips the list starts with are simply there; later ones pop in.
         auto* motion = new WidgetTransition(chip, ComposerMotion::chipPose, !m_populated);

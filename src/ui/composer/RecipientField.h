@@ -39,7 +39,7 @@ Q_SIGNALS:
     // The adding field was finished (Return, Tab or leaving it) with this text.
     void entryFinished(const QString& text);
     void removeRequested(const QUuid& id);
-    void addressFinished(const QUuid& id, const QString& address);
+    void addressChanged(const QUuid& id, const QString& address);
 
 private:
     void leave(RecipientChip* chip);

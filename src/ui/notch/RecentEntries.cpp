@@ -1,6 +1,7 @@
 #include "ui/notch/RecentEntries.h"
 
 #include "support/Graphemes.h"
+#include "ui/shared/HistoryList.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ RecentEntries::Slot RecentEntries::slot(const std::optional<QUuid>& expanded,
 }
 
 QString RecentEntries::title(const HistoryEntry& entry) {
-    return entry.kind == HistoryEntry::Kind::dictation ? entry.output : entry.transcript;
+    return HistoryList::preview(entry);
 }
 
 QString RecentEntries::kindLabel(HistoryEntry::Kind kind) {

@@ -17,16 +17,18 @@ HistoryConversationView::HistoryConversationView(const HistoryEntry& entry, QWid
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 2, 0, 2);
     column->setSpacing(12);
+    // A text of megabytes would hold the interface while it is laid out: the copy has it all.
+    const QString said = HistoryList::clipped(entry.transcript, HistoryList::kShownLength);
     if (HistoryList::showsRequest(entry)) {
         auto* row = new QHBoxLayout;
         row->addSpacing(40);
         row->addStretch(1);
         const bool dictation = entry.kind == HistoryEntry::Kind::dictation;
-        m_request = ComposerStyle::label(entry.transcript, 12.5, QFont::Normal,
+        m_request = ComposerStyle::label(said, 12.5, QFont::Normal,
                                          ComposerStyle::ink(dictation ? 0.6 : 1));
         m_request->setWordWrap(true);
         m_request->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_request->setAccessibleName(entry.transcript);
+        m_request->setAccessibleName(said);
         m_request->setContentsMargins(12, 8, 12, 8);
         m_request->setStyleSheet(
             QStringLiteral("QLabel { background: rgba(255,255,255,23); border-radius: 14px; }"));
@@ -36,7 +38,7 @@ HistoryConversationView::HistoryConversationView(const HistoryEntry& entry, QWid
     auto* answerRow = new QHBoxLayout;
     answerRow->setSpacing(10);
     answerRow->addWidget(new HistoryEntryIcon(entry.kind, 24), 0, Qt::AlignTop);
-    m_answer = new MarkdownText(entry.output);
+    m_answer = new MarkdownText(HistoryList::clipped(entry.output, HistoryList::kShownLength));
     m_answer->setFont(ComposerStyle::font(13.5));
     m_answer->setLinkColor(Brand::roxoClaro());
     QPalette pal = m_answer->palette();

@@ -2,6 +2,8 @@
 
 #include "ui/shared/HotkeyNames.h"
 
+#include <QTextBoundaryFinder>
+
 namespace nolvea {
 
 namespace {
@@ -79,8 +81,21 @@ QString HistoryList::meta(const HistoryEntry& e, const QTimeZone& zone, const QL
     return parts.join(QStringLiteral(" · "));
 }
 
+QString HistoryList::clipped(const QString& text, qsizetype limit) {
+    if (text.size() <= limit) return text;
+    // A few units past the cut tell whether it falls inside a character; the rest of a long
+    // text is never looked at.
+    const QString window = text.left(limit + 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(limit);
+    qsizetype cut = limit;
+    if (!finder.isAtBoundary()) cut = std::max<qsizetype>(0, finder.toPreviousBoundary());
+    return window.left(cut) + u'…';
+}
+
 QString HistoryList::preview(const HistoryEntry& e) {
-    return e.kind == HistoryEntry::Kind::dictation ? e.output : e.transcript;
+    return clipped(e.kind == HistoryEntry::Kind::dictation ? e.output : e.transcript,
+                   kPreviewLength);
 }
 
 bool HistoryList::showsRequest(const HistoryEntry& e) {

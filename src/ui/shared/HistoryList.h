@@ -36,7 +36,15 @@ public:
     // The kind, the application when known and the time, joined by " · ".
     static QString meta(const HistoryEntry& e, const QTimeZone& zone, const QLocale& locale);
     static QString kindLabel(HistoryEntry::Kind kind);
-    // What a folded row shows: the output of a dictation, what was asked otherwise.
+    // A row shows two lines at most: this many characters are far more than they can hold,
+    // and a long text is cut to them before anything lays it out.
+    static constexpr qsizetype kPreviewLength = 400;
+    // An unfolded conversation shows this much of each text; copying takes the whole.
+    static constexpr qsizetype kShownLength = 10000;
+    // `text` cut to at most `limit` code units, never inside a character, with "…" when cut.
+    static QString clipped(const QString& text, qsizetype limit);
+    // What a folded row shows: the output of a dictation, what was asked otherwise, cut to
+    // the preview's length.
     static QString preview(const HistoryEntry& e);
     // Whether the conversation shows what was said beside the result.
     static bool showsRequest(const HistoryEntry& e);

@@ -176,7 +176,9 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
 }
 
 QSize MenuBarView::sizeHint() const {
-    return {MenuBarModel::kWidth, QWidget::sizeHint().height()};
+    // Wrapping texts take their lines at the column's real width.
+    const int height = heightForWidth(MenuBarModel::kWidth);
+    return {MenuBarModel::kWidth, height > 0 ? height : QWidget::sizeHint().height()};
 }
 
 void MenuBarView::refreshOnAppear() {

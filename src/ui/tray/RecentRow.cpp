@@ -2,6 +2,7 @@
 
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/shared/HistoryList.h"
 #include "ui/tray/MenuBarStyle.h"
 
 #include <QFontMetrics>
@@ -17,19 +18,25 @@ namespace {
 constexpr int kKindFrame = 14;
 constexpr int kSpacing = 8;
 constexpr int kCopySide = 10;
+// The width asked for before a layout gives the real one: the tray column's.
+constexpr int kNominalWidth = 288;
 
 } // namespace
 
 RecentRow::RecentRow(const QString& symbol, const QString& output, QWidget* parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
-    , m_output(output) {
+    , m_output(output)
+    , m_preview(HistoryList::clipped(output, HistoryList::kPreviewLength)) {
     setFont(MenuBarStyle::font(12));
     setToolTip(QStringLiteral("Copiar"));
-    setAccessibleName(QStringLiteral("Copiar: ") + output);
+    setAccessibleName(QStringLiteral("Copiar: ") + m_preview);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Laid out by height for width: a hint taken at some other width never caps it.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 int RecentRow::textWidth(int width) const {
@@ -38,7 +45,7 @@ int RecentRow::textWidth(int width) const {
 
 QStringList RecentRow::lines(int width) const {
     const QFontMetrics fm(font());
-    QTextLayout layout(m_output, font());
+    QTextLayout layout(m_preview, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -50,12 +57,12 @@ QStringList RecentRow::lines(int width) const {
         line.setLineWidth(width);
         if (out.size() == kMaxLines - 1) {
             // The rest goes on the last line, cut to fit.
-            QString rest = m_output.mid(line.textStart());
+            QString rest = m_preview.mid(line.textStart());
             rest.replace(u'\n', u' ');
             out << fm.elidedText(rest, Qt::ElideRight, width);
             break;
         }
-        out << m_output.mid(line.textStart(), line.textLength()).trimmed();
+        out << m_preview.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     if (out.isEmpty()) out << QString();
@@ -67,8 +74,7 @@ int RecentRow::heightForWidth(int width) const {
 }
 
 QSize RecentRow::sizeHint() const {
-    const int w = width() > 0 ? width() : 300;
-    return {w, heightForWidth(w)};
+    return {kNominalWidth, heightForWidth(kNominalWidth)};
 }
 
 void RecentRow::enterEvent(QEnterEvent* e) {

@@ -5,7 +5,8 @@
 namespace nolvea {
 
 // One recent result: its kind's symbol, up to two lines of the output and a copy mark. The
-// whole row is the button.
+// whole row is the button. Its height follows the width it is given: the text wraps to a
+// second line there, and the rest is cut with an ellipsis.
 class RecentRow : public QAbstractButton {
     Q_OBJECT
 
@@ -15,6 +16,10 @@ public:
     RecentRow(const QString& symbol, const QString& output, QWidget* parent = nullptr);
 
     QString output() const { return m_output; }
+    // The part of the output it lays out.
+    QString preview() const { return m_preview; }
+    // The lines drawn at the row's present width.
+    QStringList shownLines() const { return lines(textWidth(width())); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -32,6 +37,7 @@ private:
 
     QString m_symbol;
     QString m_output;
+    QString m_preview; // as much of the output as two lines can show
     bool m_hover = false;
 };
 

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -191,7 +192,58 @@ TEST_F(Composer, TakesTheWholeConfirmCardAndShowsTheDraft) {
     EXPECT_EQ(state.emailDraft().from, QString());
 }
 
-TEST_F(Composer, AChipTakesItsAddressOnlyOnceFinishedAndCanBeEditedAgain) {
+TEST_F(Composer, TheBodyKeepsItsHeightInThePillsRoomAndThePiecesAboveItScroll) {
+    const EmailSummary original{.sender = QStringLiteral("Ana Lima <ana@x.com>"),
+                                .subject = QStringLiteral("Festa"),
+                                .date = QStringLiteral("10/12/2026"),
+                                .snippet = QStringLiteral("Oi! Vamos? ").repeated(30)};
+    struct Case {
+        const char* name;
+        bool copies;
+        bool reply;
+    };
+    const Case cases[] = {
+        {"new", false, false},
+        {"new with copies", true, false},
+        {"reply with copies and the original", true, true},
+    };
+    for (const Case& k : cases) {
+        EmailDraft draft{.to = {person("Ana Lima", "ana@x.com")},
+                         .subject = QStringLiteral("Festa"),
+                         .body = QStringLiteral("Eu vou!")};
+        if (k.copies) draft.cc = {person("", "caio@x.com")};
+        EmailComposerView& c = confirm(draft);
+        if (k.reply) {
+            EmailDraft d = state.emailDraft();
+            d.replyToID = QStringLiteral("7");
+            d.original = original;
+            state.setEmailDraft(d);
+        }
+        settle();
+        // The room the pill gives it: its width, and no more height than the card asks.
+        card->resize(548, card->heightForWidth(548));
+        settle();
+        EXPECT_LE(card->height(), ConfirmCard::kEmailMaxHeight) << k.name;
+        QWidget* well = c.body()->parentWidget();
+        EXPECT_GE(well->height(), EmailComposerView::kBodyMinHeight) << k.name;
+        EXPECT_LE(well->height(), EmailComposerView::kBodyMaxHeight) << k.name;
+        for (QWidget* b : {c.openButton(), c.cancelButton(), c.sendButton()})
+            EXPECT_TRUE(card->rect().contains(QRect(b->mapTo(card.get(), QPoint()), b->size())))
+                << k.name;
+        // Whatever does not fit scrolls into view.
+        QWidget* viewport = c.pieceScroll()->viewport();
+        for (QWidget* w : QList<QWidget*>{c.title(), well}) {
+            c.pieceScroll()->ensureWidgetVisible(w, 0, 0);
+            EXPECT_TRUE(viewport->rect().contains(QRect(w->mapTo(viewport, QPoint()), w->size())))
+                << k.name << " " << w->metaObject()->className();
+        }
+        if (k.reply) screenshot(*card, QStringLiteral("resposta-corpo"));
+        rig.controller().resolveConfirmation(false);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(Composer, AChipHandsOnEachKeystrokeAndShowsTheAddressOnceFinished) {
     EmailComposerView& c = confirm({.to = {person("Beatriz", "")}});
     EXPECT_EQ(c.warning()->fullText(), QStringLiteral("Falta o e-mail de Beatriz"));
     EXPECT_FALSE(c.sendButton()->isEnabled());
@@ -204,9 +256,30 @@ TEST_F(Composer, AChipTakesItsAddressOnlyOnceFinishedAndCanBeEditedAgain) {
     settle();
     screenshot(*card, QStringLiteral("falta-email"));
 
-    // Typing alone changes nothing of the draft.
-    QTest::keyClicks(field, QStringLiteral("bia@empresa."));
-    EXPECT_EQ(state.emailDraft().to[0].address, QString());
+    // Each keystroke reaches the draft, so the warning and "Enviar" follow the typing; the
+    // field stays under the fingers even once the address is a valid one.
+    struct Step {
+        const char* typed;
+        int erased; // backspaces after it
+        const char* address;
+        bool sendable;
+    };
+    const Step steps[] = {
+        {"bia", 0, "bia", false},        {"@empresa.", 0, "bia@empresa.", false},
+        {"c", 0, "bia@empresa.c", true}, {"om", 0, "bia@empresa.com", true},
+        {"", 3, "bia@empresa.", false},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClicks(field, QString::fromUtf8(step.typed));
+        for (int i = 0; i < step.erased; ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(state.emailDraft().to[0].address, QString::fromUtf8(step.address)) << step.typed;
+        EXPECT_EQ(c.sendButton()->isEnabled(), step.sendable) << step.typed;
+        EXPECT_EQ(c.warningMotion().isAppearing(), !step.sendable) << step.typed;
+        EXPECT_TRUE(field->isVisible()) << step.typed;
+        EXPECT_TRUE(field->hasFocus()) << step.typed;
+        EXPECT_EQ(field->text(), QString::fromUtf8(step.address)) << step.typed;
+    }
     // Finished half-typed, it is kept but not taken as complete: the field stays.
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(state.emailDraft().to[0].address, QStringLiteral("bia@empresa."));

@@ -16,6 +16,7 @@
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/shared/HistoryConversationView.h"
+#include "ui/shared/HistoryList.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -186,6 +187,29 @@ TEST_F(DrawerView, ARowExpandsIntoItsConversationWithCopyAndDelete) {
     QTest::mouseClick(view->rows()[0]->header(), Qt::LeftButton, {}, {300, 10});
     QTest::mouseClick(view->rows()[0]->header(), Qt::LeftButton, {}, {300, 10});
     EXPECT_EQ(model.expandedID(), std::nullopt);
+}
+
+TEST_F(DrawerView, AnEntryOfMegabytesIsCutBeforeItIsShownAndCopiedWhole) {
+    const QString huge = QStringLiteral("palavra ").repeated(1 << 17);
+    HistoryEntry big = HistoryEntry::make(Kind::agent, QStringLiteral("Kate"),
+                                          QStringLiteral("pergunta ").repeated(1 << 17), huge);
+    history.add(big);
+    QCoreApplication::processEvents();
+    DrawerRow* row = view->rows()[0];
+    ASSERT_EQ(row->entry().id, big.id);
+    EXPECT_LE(row->preview()->text().size(), HistoryList::kPreviewLength + 1);
+    EXPECT_LE(row->accessibleName().size(), HistoryList::kPreviewLength + 1);
+    EXPECT_LE(row->header()->accessibleName().size(), HistoryList::kPreviewLength + 1);
+
+    QTest::mouseClick(row->header(), Qt::LeftButton, {}, {300, 10});
+    ASSERT_NE(row->conversation(), nullptr);
+    ASSERT_NE(row->conversation()->request(), nullptr);
+    EXPECT_LE(row->conversation()->request()->text().size(), HistoryList::kShownLength + 1);
+    EXPECT_LE(row->conversation()->answer()->markdown().size(), HistoryList::kShownLength + 1);
+    EXPECT_TRUE(row->conversation()->answer()->markdown().endsWith(u'…'));
+    run(1000);
+    QTest::mouseClick(row->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().size(), huge.size());
 }
 
 TEST_F(DrawerView, ClearingAllTakesASecondPressWithinThreeSeconds) {

@@ -292,6 +292,9 @@ TEST(RecentEntries, slotRowsAndWords) {
     HistoryEntry edit = HistoryEntry::make(HistoryEntry::Kind::edit, "", "deixe formal", "x");
     edit.date = now.addSecs(-7200);
     EXPECT_EQ(RecentEntries::title(edit), "deixe formal");
+    HistoryEntry huge = dictation;
+    huge.output = QStringLiteral("palavra ").repeated(1 << 17);
+    EXPECT_LE(RecentEntries::title(huge).size(), 401) << "cut before a row lays it out";
     EXPECT_EQ(RecentEntries::subtitle(edit, now), "Edição · há 2 horas");
 
     edit.transcript = QString(200, QChar(u'a'));

@@ -121,6 +121,39 @@ TEST(HistoryList, RowTexts) {
     EXPECT_EQ(HistoryList::counts(1, 1), QStringLiteral("1 registros · 1 palavras ditadas"));
 }
 
+TEST(HistoryList, APreviewIsCutBeforeAnythingLaysItOutAndNeverInsideACharacter) {
+    const qsizetype n = HistoryList::kPreviewLength;
+    const QString a(n - 1, u'a');
+    struct Case {
+        const char* name;
+        QString text;
+        QString cut;
+    };
+    const Case cases[] = {
+        {"short text as it is", QStringLiteral("bom dia"), QStringLiteral("bom dia")},
+        {"exactly the length", QString(n, u'x'), QString(n, u'x')},
+        {"one more is cut", QString(n + 1, u'x'), QString(n, u'x') + u'…'},
+        {"an emoji across the cut stays whole or goes", a + QStringLiteral("😀 fim"), a + u'…'},
+        {"an accent joined to its letter goes with it", a + QStringLiteral("e\u0301 fim"),
+         a + u'…'},
+        {"a character ending on the cut stays", a + QStringLiteral("é fim"),
+         a + QStringLiteral("é…")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HistoryList::clipped(c.text, n), c.cut) << c.name;
+
+    // An entry of megabytes gives a preview of the same few hundred characters.
+    const QString huge = QStringLiteral("palavra ").repeated(1 << 18);
+    for (Kind kind : {Kind::dictation, Kind::agent}) {
+        HistoryEntry e = entry("2026-12-10T14:05:00", kind);
+        e.output = e.transcript = huge;
+        const QString preview = HistoryList::preview(e);
+        EXPECT_EQ(preview.size(), n + 1);
+        EXPECT_TRUE(huge.startsWith(preview.chopped(1)));
+        EXPECT_TRUE(preview.endsWith(u'…'));
+    }
+}
+
 TEST(HistoryList, EmptyStateSaysWhetherTheSearchOrTheHistoryIsEmpty) {
     using E = HistoryList::EmptyState;
     EXPECT_EQ(

@@ -13,9 +13,12 @@
 #include "support/TestEnvironment.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/shared/HistoryList.h"
 #include "ui/tray/MenuBarHeaderBox.h"
 #include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarStyle.h"
 #include "ui/tray/MenuBarView.h"
+#include "ui/tray/MenuBarWindow.h"
 #include "ui/tray/RecentRow.h"
 #include "updates/Updater.h"
 
@@ -248,6 +251,65 @@ TEST_F(MenuBarViewTest, RecentCardShowsTheThreeNewestAndCopies) {
     history->clear();
     settle();
     EXPECT_FALSE(labels().contains("Recentes"));
+}
+
+TEST_F(MenuBarViewTest, InTheWindowRecentRowsTakeTheLinesTheirTextNeedsAtTheirWidth) {
+    // Texts made to need one line, two, and more than two in the row's text column.
+    const QFontMetrics fm(MenuBarStyle::font(12));
+    const int column = 240; // the column's width beside the kind and the copy mark
+    const auto wordsWider = [&](double lines) {
+        QString text = QStringLiteral("reunião");
+        while (fm.horizontalAdvance(text) < lines * column)
+            text += QStringLiteral(" marcada");
+        return text;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        int lines;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("ok"), 1, false},
+        {"a line and a half", wordsWider(1.5), 2, false},
+        {"four lines", wordsWider(4), 2, true},
+    };
+    for (const Case& c : cases)
+        history->add(HistoryEntry::make(HistoryEntry::Kind::dictation, "App", "t", c.text));
+    view.reset();
+    auto* inWindow =
+        new MenuBarView({state, settings, *permissions, ai, *history, *updater}, MenuBarActions{});
+    MenuBarWindow window(inWindow);
+    window.open(QRect());
+    QCoreApplication::processEvents();
+
+    QList<RecentRow*> rows = inWindow->findChildren<RecentRow*>();
+    ASSERT_EQ(rows.size(), 3);
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[2 - i]; // the newest, the last added, on top
+        RecentRow* row = rows[i];
+        ASSERT_EQ(row->output(), c.text) << c.name;
+        const QStringList lines = row->shownLines();
+        EXPECT_EQ(lines.size(), c.lines) << c.name;
+        EXPECT_EQ(row->height(), c.lines * fm.lineSpacing()) << c.name;
+        EXPECT_EQ(lines.last().endsWith(u'…'), c.cut) << c.name;
+        const QRect inWindowRect(row->mapTo(&window, QPoint()), row->size());
+        EXPECT_TRUE(window.rect().contains(inWindowRect)) << c.name;
+    }
+}
+
+TEST_F(MenuBarViewTest, ARecentEntryOfMegabytesIsCutBeforeItIsLaidOutAndCopiedWhole) {
+    const QString huge = QStringLiteral("palavra ").repeated(1 << 17);
+    history->add(HistoryEntry::make(HistoryEntry::Kind::dictation, "App", "t", huge));
+    settle();
+    ASSERT_EQ(recentRows().size(), 1);
+    RecentRow* row = recentRows()[0];
+    EXPECT_EQ(row->preview().size(), HistoryList::kPreviewLength + 1);
+    EXPECT_EQ(row->shownLines().size(), 2);
+    EXPECT_LE(row->accessibleName().size(), HistoryList::kPreviewLength + 16);
+    row->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().size(), huge.size());
 }
 
 TEST_F(MenuBarViewTest, PermissionsCardListsWhatIsMissing) {
