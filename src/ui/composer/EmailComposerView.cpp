@@ -15,6 +15,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -236,6 +237,7 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
         QStringLiteral("QPlainTextEdit { background: transparent; color: white; }"));
     m_body->setFont(ComposerStyle::font(13));
     m_body->setTabChangesFocus(true);
+    m_body->setVerticalScrollBar(new ThinScrollBar(ComposerStyle::ink()));
     bodyLayout->addWidget(m_body);
     column->addWidget(bodyWell);
     // As tall as its text, between 110 and 240 points; longer text scrolls.
