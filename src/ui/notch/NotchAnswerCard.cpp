@@ -40,6 +40,7 @@ public:
         pal.setColor(QPalette::WindowText, ink());
         setPalette(pal);
         setContentsMargins(7 + kSymbol + 4, 3, 7, 3);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     static QColor ink() { return Theme::agent().colors[1]; }
 

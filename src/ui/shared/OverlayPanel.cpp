@@ -146,8 +146,16 @@ void OverlayPanel::reshape() {
     if (!id || !m_windowing || m_composited || !isVisible()) return;
     QRegion shape = paintedRegion();
     if (m_shape == shape) return;
+    const QRegion shown = m_shape ? shape - *m_shape : shape;
     m_shape = shape;
     m_windowing->setShape(id, QList<QRect>(shape.begin(), shape.end()));
+    // What the shape shows anew the window system clears to black: put the frame there at
+    // once instead of waiting for its request to draw.
+    if (m_painted && !shown.isEmpty())
+        if (QBackingStore* store = backingStore()) {
+            const qreal ratio = devicePixelRatioF();
+            store->flush(QTransform::fromScale(1 / ratio, 1 / ratio).map(shown), windowHandle());
+        }
     Q_EMIT shapeChanged();
 }
 

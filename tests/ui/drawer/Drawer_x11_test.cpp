@@ -124,6 +124,12 @@ protected:
         return child == top;
     }
     bool isOpen() const { return controller->model().isOpen(); }
+    // The card's way in ends where it is going, as reduced motion does: without a compositor
+    // the window takes clicks only where the card is drawn, and the test's clock is still.
+    static void landCard() {
+        FrameClock::shared().setReduceMotion(true);
+        FrameClock::shared().setReduceMotion(false);
+    }
 
     Display* display = nullptr;
     std::optional<test::WindowManager> openbox;
@@ -142,6 +148,7 @@ TEST_F(DrawerX11, RestingAtTheEdgeOpensItAClickElsewhereClosesIt) {
         << "the edge was not seen";
     clock.advance(std::chrono::milliseconds(450));
     ASSERT_TRUE(isOpen());
+    landCard();
     OverlayPanel& panel = controller->panel();
     ASSERT_TRUE(test::spinUntil([&] { return panel.isVisible(); }, 3000));
 
@@ -178,6 +185,7 @@ TEST_F(DrawerX11, RestingAtTheEdgeOpensItAClickElsewhereClosesIt) {
 
 TEST_F(DrawerX11, TypingInTheSearchKeepsItOpenAfterThePointerLeaves) {
     controller->open();
+    landCard();
     QLineEdit* search = controller->view().searchField();
     OverlayPanel& panel = controller->panel();
     // The field takes clicks once the panel is on screen with its input area laid out.
@@ -226,6 +234,7 @@ TEST_F(DrawerX11, AClickInAnotherOfOurWindowsClosesItToo) {
             SCOPED_TRACE(int(c.flags));
             SCOPED_TRACE(c.typing);
             controller->open();
+            landCard();
             OverlayPanel& panel = controller->panel();
             ASSERT_TRUE(test::spinUntil([&] { return panel.isVisible(); }, 3000));
             if (c.typing) {

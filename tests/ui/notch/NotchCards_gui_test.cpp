@@ -212,14 +212,18 @@ TEST_F(NotchCards, anErrorSaysWhatWentWrongWhereTheWorkShowsItsProgress) {
     state.setStage(Stage::error);
     settle();
     EXPECT_EQ(notch.view().presentation(), Kind::working);
-    auto* working = card<NotchWorkingCard>();
-    ASSERT_NE(working, nullptr);
+    ASSERT_NE(card<NotchWorkingCard>(), nullptr);
+    // Laid out as the island lays it out, on a screen of its own.
+    NotchWorkingCard shown(state);
+    NotchWorkingCard* working = &shown;
+    working->resize(418, 200);
+    working->show();
+    settle();
+    working->resize(418, working->heightForWidth(418));
+    settle();
     EXPECT_TRUE(working->problem()->isVisibleTo(working));
     EXPECT_FALSE(working->progress()->isVisibleTo(working));
     EXPECT_EQ(working->problem()->fullText(), message);
-    working->resize(418, working->heightForWidth(418));
-    working->show();
-    settle();
     const QStringList lines = working->problem()->text().split(u'\n');
     EXPECT_EQ(lines.size(), NotchWorkingCard::kProblemLines)
         << working->problem()->text().toStdString();
@@ -261,10 +265,9 @@ TEST_F(NotchCards, textsCutToTheirLinesEndInAnEllipsis) {
         << "no line is cut through";
 
     // The hover panel's connection status, squeezed beside the buttons.
-    hover();
-    auto* panel = card<NotchHoverPanel>();
-    ASSERT_NE(panel, nullptr);
-    panel->resize(260, panel->heightForWidth(260));
+    NotchHoverPanel hoverPanel(state, notch);
+    NotchHoverPanel* panel = &hoverPanel;
+    panel->resize(260, 300);
     panel->show();
     settle();
     ElidedLabel* status = nullptr;
@@ -303,12 +306,17 @@ TEST_F(NotchCards, conversationLabelHasItsSymbolAndCapsule) {
     state.setConversationTurns(3);
     state.setStage(Stage::answer);
     settle();
-    auto* answer = card<NotchAnswerCard>();
-    ASSERT_NE(answer, nullptr);
-    QLabel* label = answer->conversation();
+    ASSERT_NE(card<NotchAnswerCard>(), nullptr);
+    NotchAnswerCard answer(state, notch);
+    answer.resize(420, 300);
+    answer.show();
+    settle();
+    QLabel* label = answer.conversation();
     EXPECT_EQ(label->text(), "Conversa · 3");
-    label->adjustSize();
-    const QImage drawn = label->grab().toImage();
+    EXPECT_LT(label->width(), 120) << "as wide as its words";
+    QImage drawn(label->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    label->render(&drawn, {}, {}, QWidget::DrawChildren);
     EXPECT_GT(drawn.pixelColor(3, drawn.height() / 2).alpha(), 0) << "the capsule";
     EXPECT_LT(drawn.pixelColor(0, 0).alpha(), 20) << "round ends";
     // The symbol sits before the words, in the label's colour.

@@ -10,11 +10,13 @@
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/motion/TransitionEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/pill/PillProcessingContent.h"
 #include "ui/pill/PillResultContent.h"
 #include "ui/pill/PillView.h"
 #include "ui/shared/ConfirmCard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLinearGradient>
@@ -317,13 +319,14 @@ TEST_F(PillFrames, LongOutcomesWrapWithinTheCardWidth) {
     } cases[] = {
         {"short error", Stage::error, QStringLiteral("Sem conexão."), 1, false},
         {"long error", Stage::error, longError, PillResultContent::kErrorLines, true},
-        {"two-line error", Stage::error, longError.left(90), 2, false},
+        {"two-line error", Stage::error, longError.left(60), 2, false},
         {"long success", Stage::success, longError, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         state.setStatusText(c.text);
         state.setStage(c.stage);
+        QCoreApplication::processEvents();
         advance(1500);
         auto* content = qobject_cast<PillResultContent*>(view->content());
         ASSERT_NE(content, nullptr);

@@ -95,6 +95,11 @@ struct PressCounter : QObject {
     int presses = 0;
 };
 
+class Surface : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(30, 30, 40)); }
+};
+
 // A card with round corners that slides sideways, as the drawer's does, painted in a colour
 // that is translucent where a compositor shows it.
 class SlidingCard : public QWidget {
@@ -138,7 +143,8 @@ protected:
         ASSERT_TRUE(other.ok());
         ASSERT_TRUE(test::spinUntil([&] { return other.focus() == other.window(); }));
 
-        auto* root = new QWidget;
+        // The content draws its surface, as every overlay's card does.
+        auto* root = new Surface;
         field = new QLineEdit(root);
         field->setGeometry(10, 10, 150, 30);
         label = new QLabel("Nolvea", root);
@@ -303,7 +309,9 @@ TEST_F(OverlayPanelX11, WithoutCompositorTheWindowShowsOnlyThePixelsOfTheLastFra
         return !shape.shows(left) && shape.shows(card->card().center());
     }));
     EXPECT_TRUE(isWhite(onScreenColor(panel->mapToGlobal(left))));
-    EXPECT_EQ(onScreenColor(panel->mapToGlobal(card->card().center())), QColor(40, 20, 120));
+    EXPECT_TRUE(test::spinUntil([&] {
+        return onScreenColor(panel->mapToGlobal(card->card().center())) == QColor(40, 20, 120);
+    })) << "where the card came, it shows";
 }
 
 // A compositor that starts shows the whole window with its translucency; one that ends
