@@ -208,7 +208,13 @@ protected:
     void clickOn(QWidget* target) {
         settleMotion();
         ASSERT_TRUE(placed()) << "the panel never reached its place";
-        pointer.click(target->mapToGlobal(target->rect().center()));
+        // Without a compositor the window takes clicks where its last frame drew: wait until
+        // the server has the frame with the target in it.
+        const QPoint at = target->mapTo(&panel(), target->rect().center());
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return test::WindowShape::of(panel().winId()).shows(at); }, 10000))
+            << "the target never showed";
+        pointer.click(panel().mapToGlobal(at));
     }
     // Waits until X shows the panel, drawn as it stands, where and as large as Qt asked.
     bool placed() {
