@@ -3,6 +3,8 @@
 #include <QList>
 #include <QRect>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace nolvea {
@@ -13,6 +15,12 @@ namespace nolvea {
 class PanelWindowing {
 public:
     using WindowId = quintptr;
+
+    // Watching lasts as long as this lives.
+    class Watch {
+    public:
+        virtual ~Watch() = default;
+    };
 
     virtual ~PanelWindowing() = default;
 
@@ -25,6 +33,10 @@ public:
     virtual void setShape(WindowId window, const std::optional<QList<QRect>>& rects) = 0;
     // Whether a compositor draws translucent windows over what lies below.
     virtual bool compositorRunning() = 0;
+    // Calls `changed` on the main thread with `compositorRunning()` each time a compositor
+    // starts or ends, until the watch is dropped; null when nothing can be watched.
+    [[nodiscard]] virtual std::unique_ptr<Watch>
+    watchCompositor(std::function<void(bool running)> changed) = 0;
     // The window that now has the keyboard (0 when none).
     virtual WindowId focusedWindow() = 0;
     // Gives the keyboard to `window`; false when the window system refused.

@@ -1,11 +1,13 @@
 #include "platform/linux/X11PanelWindowing.h"
 
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
 #include <vector>
@@ -23,6 +25,61 @@ std::vector<XRectangle> toX(const QList<QRect>& rects) {
                            (unsigned short)(r.height())});
     return out;
 }
+
+Atom compositorSelection(Display* display) {
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+    return XInternAtom(display, name.constData(), False);
+}
+
+// A connection of its own that hears the compositor's selection change hands, so that the
+// events never pass through Qt's.
+class CompositorWatch final : public PanelWindowing::Watch {
+public:
+    CompositorWatch(Display* display, std::function<void(bool)> changed)
+        : m_display(display)
+        , m_changed(std::move(changed))
+        , m_selection(compositorSelection(display))
+        , m_notifier(ConnectionNumber(display), QSocketNotifier::Read) {
+        int error = 0;
+        XFixesQueryExtension(m_display, &m_eventBase, &error);
+        XFixesSelectSelectionInput(m_display, DefaultRootWindow(m_display), m_selection,
+                                   XFixesSetSelectionOwnerNotifyMask |
+                                       XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+        // Read after asking for the events: a change in between is not lost.
+        m_running = owned();
+        XFlush(m_display);
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { drain(); });
+    }
+    ~CompositorWatch() override {
+        m_notifier.setEnabled(false);
+        XCloseDisplay(m_display);
+    }
+
+private:
+    bool owned() { return XGetSelectionOwner(m_display, m_selection) != None; }
+
+    void drain() {
+        bool heard = false;
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            heard = heard || event.type == m_eventBase + XFixesSelectionNotify;
+        }
+        if (!heard) return;
+        const bool running = owned();
+        if (running == m_running) return;
+        m_running = running;
+        m_changed(running);
+    }
+
+    Display* m_display;
+    std::function<void(bool)> m_changed;
+    Atom m_selection;
+    QSocketNotifier m_notifier;
+    int m_eventBase = 0;
+    bool m_running = false;
+};
 
 } // namespace
 
@@ -75,8 +132,20 @@ void X11PanelWindowing::setShape(WindowId window, const std::optional<QList<QRec
 
 bool X11PanelWindowing::compositorRunning() {
     if (!m_display) return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(m_display));
-    return XGetSelectionOwner(m_display, XInternAtom(m_display, name.constData(), False)) != None;
+    return XGetSelectionOwner(m_display, compositorSelection(m_display)) != None;
+}
+
+std::unique_ptr<PanelWindowing::Watch>
+X11PanelWindowing::watchCompositor(std::function<void(bool running)> changed) {
+    if (!m_display) return nullptr;
+    Display* own = XOpenDisplay(DisplayString(m_display));
+    int event = 0, error = 0;
+    if (!own) return nullptr;
+    if (!XFixesQueryExtension(own, &event, &error)) {
+        XCloseDisplay(own);
+        return nullptr;
+    }
+    return std::make_unique<CompositorWatch>(own, std::move(changed));
 }
 
 PanelWindowing::WindowId X11PanelWindowing::focusedWindow() {

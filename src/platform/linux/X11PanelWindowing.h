@@ -19,6 +19,7 @@ public:
     void setInputRegion(WindowId window, const QList<QRect>& rects) override;
     void setShape(WindowId window, const std::optional<QList<QRect>>& rects) override;
     bool compositorRunning() override;
+    std::unique_ptr<Watch> watchCompositor(std::function<void(bool running)> changed) override;
     WindowId focusedWindow() override;
     bool focusWindow(WindowId window) override;
     bool hasFocusWithin(WindowId window) override;

@@ -15,6 +15,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -302,6 +303,7 @@ QWidget* EmailComposerView::buildBody() {
         QStringLiteral("QPlainTextEdit { background: transparent; color: white; }"));
     m_body->setFont(ComposerStyle::font(13));
     m_body->setTabChangesFocus(true);
+    m_body->setVerticalScrollBar(new ThinScrollBar(ComposerStyle::ink()));
     layout->addWidget(m_body);
     const auto fit = [this, well] {
         const int lines = std::max(1, m_body->document()->lineCount());

@@ -10,6 +10,7 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/paint/Compositing.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/GlassButton.h"
@@ -43,7 +44,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 28, 28);
-        p.fillPath(card, QColor(24, 22, 32, 235));
+        p.fillPath(card, Compositing::solid(QColor(24, 22, 32, 235), this));
         p.setPen(QPen(ComposerStyle::ink(0.12), 1));
         p.drawPath(card);
     }

@@ -3,10 +3,12 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "speech/VoiceController.h"
+#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
 #include "ui/notch/NotchStyle.h"
@@ -19,23 +21,59 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nolvea {
 
+namespace {
+
+// "Conversa · N" with its symbol on a faint capsule of its own colour.
+class ConversationLabel : public QLabel {
+public:
+    static constexpr int kSymbol = 11;
+
+    ConversationLabel() {
+        NotchStyle::style(this, 10, QFont::DemiBold);
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, ink());
+        setPalette(pal);
+        setContentsMargins(7 + kSymbol + 4, 3, 7, 3);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    static QColor ink() { return Theme::agent().colors[1]; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF r = rect();
+            p.setPen(Qt::NoPen);
+            p.setBrush(Brand::withOpacity(ink(), 0.15));
+            p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+            p.drawPixmap(QPointF(7, (height() - kSymbol) / 2.0),
+                         NotchStyle::symbol(QStringLiteral("bubble.left.and.bubble.right.fill"),
+                                            kSymbol, ink()));
+        }
+        QLabel::paintEvent(e);
+    }
+};
+
+} // namespace
+
 NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_notch(notch)
-    , m_conversation(NotchStyle::label({}, 10, QFont::DemiBold))
+    , m_conversation(new ConversationLabel)
     , m_request(NotchStyle::label({}, 12, QFont::Normal, 0.5))
     , m_answer(new MarkdownText(state.answerText()))
     , m_reply(new NotchField({.glyph = QStringLiteral("arrowshape.turn.up.left.fill"),
                               .pixels = 12,
                               .fill = 0.07,
                               .sendSide = 20}))
-    , m_problem(NotchStyle::label({}, 11, QFont::Medium, 0.75))
     , m_speech(new GlassButton({.symbol = NotchTexts::speechSymbol(state.isSpeaking())}))
     , m_copy(new GlassButton({.title = AnswerCardModel::copyTitle(false),
                               .symbol = AnswerCardModel::copySymbol(false),
@@ -53,9 +91,6 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidge
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    QPalette cp = m_conversation->palette();
-    cp.setColor(QPalette::WindowText, Theme::agent().colors[1]);
-    m_conversation->setPalette(cp);
     m_conversation->setAccessibleName(QStringLiteral("Conversa"));
     header->addWidget(m_conversation);
     m_request->setAccessibleName(QStringLiteral("Pedido"));
@@ -79,6 +114,7 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidge
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setVerticalScrollBar(new ThinScrollBar(Qt::white));
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFixedHeight(NotchTexts::kAnswerScrollHeight);
         scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
@@ -90,18 +126,13 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidge
 
     m_reply->setPlaceholder(NotchTexts::replyPlaceholder(AppSettings::shared().hotkey()));
     m_reply->edit()->setText(notch.model().replyText());
-    connect(m_reply->edit(), &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_notch.model().setReplyText(text);
-        m_problem->hide();
-    });
+    connect(m_reply->edit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_notch.model().setReplyText(text); });
     connect(m_reply, &NotchField::submitted, this, &NotchAnswerCard::submitReply);
     connect(&AppSettings::shared(), &AppSettings::hotkeyChanged, this, [this] {
         m_reply->setPlaceholder(NotchTexts::replyPlaceholder(AppSettings::shared().hotkey()));
     });
     column->addWidget(m_reply);
-    m_problem->setAccessibleName(QStringLiteral("Aviso"));
-    m_problem->hide();
-    column->addWidget(m_problem);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -156,11 +187,9 @@ void NotchAnswerCard::copy() {
 }
 
 void NotchAnswerCard::submitReply() {
-    if (const auto error = m_notch.submitReply()) {
-        m_problem->setText(error->message());
-        m_problem->show();
-        return;
-    }
+    // The field always empties and gives the keyboard back; the voice controller decides
+    // whether the reply runs.
+    m_notch.submitReply();
     m_reply->edit()->clear();
 }
 

@@ -26,7 +26,6 @@ public:
     bool scrolls() const { return m_scrolls; }
     bool copied() const { return m_copied; }
     NotchField* reply() const { return m_reply; }
-    QLabel* problem() const { return m_problem; }
     QLabel* conversation() const { return m_conversation; }
     GlassButton* speechButton() const { return m_speech; }
     GlassButton* copyButton() const { return m_copy; }
@@ -48,7 +47,6 @@ private:
     MarkdownText* m_answer;
     bool m_scrolls = false;
     NotchField* m_reply;
-    QLabel* m_problem;
     GlassButton* m_speech;
     GlassButton* m_copy;
     GlassButton* m_newConversation;

@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
-#include <QTimer>
 
 namespace nolvea {
 
@@ -167,20 +166,23 @@ void NotchController::closeHover() {
 }
 
 std::optional<TypedRequestError> NotchController::submitTyped() {
-    if (auto error = m_controller().submitTyped(m_model.typedText())) return error;
+    // Whatever becomes of the request, the field empties and the island closes.
+    const QString text = m_model.typedText();
     m_model.setTypedText(QString());
     m_hover.collapse();
     m_model.setHovering(false);
     m_model.setExpandedEntryID(std::nullopt);
+    // The keyboard goes back before the request is handed over: the request is for the
+    // application the person was in, not for the island.
     resignKeyboard();
-    return std::nullopt;
+    return m_controller().submitTyped(text);
 }
 
 std::optional<TypedRequestError> NotchController::submitReply() {
-    if (auto error = m_controller().submitTyped(m_model.replyText())) return error;
+    const QString text = m_model.replyText();
     m_model.setReplyText(QString());
     resignKeyboard();
-    return std::nullopt;
+    return m_controller().submitTyped(text);
 }
 
 void NotchController::resignKeyboard() {
@@ -194,7 +196,7 @@ void NotchController::stageChanged() {
         m_panel->setIgnoresMouseEvents(false);
         m_panel->setAllowsKey(true);
         m_panel->raise();
-        takeKeyboard(0);
+        takeKeyboard();
         break;
     case Stage::answer:
         m_panel->setIgnoresMouseEvents(false);
@@ -209,12 +211,11 @@ void NotchController::stageChanged() {
     }
 }
 
-void NotchController::takeKeyboard(int attempt) {
+void NotchController::takeKeyboard() {
     if (!m_enabled || m_state.stage() != Stage::confirming || !m_panel->allowsKey()) return;
     m_view->focusCard();
-    if (m_panel->makeKey()) return;
-    // A card just laid out may not be mapped yet: try again once the window system has it.
-    if (attempt < 50) QTimer::singleShot(20, this, [this, attempt] { takeKeyboard(attempt + 1); });
+    // A card just laid out may not be on screen yet: the panel takes the keyboard once it is.
+    m_panel->makeKeyWhenShown();
 }
 
 } // namespace nolvea

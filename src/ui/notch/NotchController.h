@@ -70,7 +70,7 @@ private:
     void stageChanged();
     void hoverChanged(bool hovering);
     void pointerEvent(const PointerSource::Event& event);
-    void takeKeyboard(int attempt);
+    void takeKeyboard();
     void resignKeyboard();
     QPoint pointer() const;
 

@@ -7,6 +7,7 @@
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchController.h"
@@ -39,7 +40,6 @@ NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, QWidge
     , m_state(state)
     , m_notch(notch)
     , m_field(new NotchField({.keyCap = NotchTexts::keyCap(AppSettings::shared().hotkey())}))
-    , m_problem(NotchStyle::label({}, 11, QFont::Medium, 0.75))
     , m_column(new QVBoxLayout(this)) {
     setAccessibleName(QStringLiteral("Painel da ilha"));
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -47,16 +47,11 @@ NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, QWidge
 
     NotchModel& model = notch.model();
     m_field->edit()->setText(model.typedText());
-    connect(m_field->edit(), &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_notch.model().setTypedText(text);
-        m_problem->hide();
-    });
+    connect(m_field->edit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_notch.model().setTypedText(text); });
     connect(m_field, &NotchField::submitted, this, &NotchHoverPanel::submit);
     connect(m_field, &NotchField::escaped, this, [this] { m_notch.closeHover(); });
     m_column->addWidget(m_field);
-    m_problem->setAccessibleName(QStringLiteral("Aviso"));
-    m_problem->hide();
-    m_column->addWidget(m_problem);
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
@@ -79,10 +74,17 @@ NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, QWidge
     footer->addWidget(settings);
     footer->addStretch(1);
     AIStatus& status = AIStatus::shared();
-    QLabel* title = NotchStyle::label(status.title(), 10, QFont::Normal, 0.4);
-    title->setAccessibleName(QStringLiteral("Modelo"));
-    connect(&status, &AIStatus::titleChanged, title,
-            [title, &status] { title->setText(status.title()); });
+    // Squeezed by the buttons, the status ends in an ellipsis.
+    auto* title = new ElidedLabel;
+    NotchStyle::style(title, 10, QFont::Normal, 0.4);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const auto showStatus = [title, &status] {
+        title->setFullText(status.title());
+        title->setAccessibleName(QStringLiteral("Modelo"));
+        title->setAccessibleDescription(status.title());
+    };
+    showStatus();
+    connect(&status, &AIStatus::titleChanged, title, showStatus);
     footer->addWidget(title);
     auto* dot = new StatusDot(status.connection());
     dot->setAccessibleName(QStringLiteral("Conexão"));
@@ -107,12 +109,9 @@ NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, QWidge
 }
 
 void NotchHoverPanel::submit() {
-    // A request the voice controller cannot take now stays in the field, with the reason.
-    if (const auto error = m_notch.submitTyped()) {
-        m_problem->setText(error->message());
-        m_problem->show();
-        return;
-    }
+    // The island closes whatever the voice controller makes of the request: an empty one or
+    // one it cannot take now simply does not run.
+    m_notch.submitTyped();
     m_field->edit()->clear();
 }
 

@@ -22,8 +22,6 @@ public:
     NotchHoverPanel(AppState& state, NotchController& notch, QWidget* parent = nullptr);
 
     NotchField* field() const { return m_field; }
-    // Why the last typed request was not taken; hidden when none.
-    QLabel* problem() const { return m_problem; }
 
 private:
     void submit();
@@ -35,7 +33,6 @@ private:
     NotchController& m_notch;
     QWidget* m_question = nullptr;
     NotchField* m_field;
-    QLabel* m_problem;
     QWidget* m_recent = nullptr;
     QVBoxLayout* m_column;
     bool m_built = false;

@@ -1,5 +1,6 @@
 #include "ui/notch/NotchIsland.h"
 
+#include "ui/kit/paint/Compositing.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/notch/NotchEar.h"
@@ -63,8 +64,20 @@ void NotchIsland::paintEvent(QPaintEvent*) {
     const QRectF b = body();
     const QPainterPath path = m_look.shape.path(b);
 
-    // The glow: the outline drawn wider and fainter outwards, moved 2 px down.
-    if (m_look.glow.radius > 0 && m_look.glow.color.alpha() > 0) {
+    // The glow: the outline drawn wider and fainter outwards, moved 2 px down. Put on the
+    // screen without a compositor, a faint glow would come out black: a solid rim instead,
+    // wider and brighter with the voice.
+    if (m_look.glow.radius > 0 && m_look.glow.color.alpha() > 0 &&
+        !Compositing::isComposited(this)) {
+        const QColor g = m_look.glow.color;
+        const double k = 0.45 + 0.55 * g.alphaF();
+        const QColor rim =
+            QColor::fromRgbF(float(g.redF() * k), float(g.greenF() * k), float(g.blueF() * k));
+        p.setPen(QPen(rim, 2 * (2 + 0.2 * m_look.glow.radius), Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path.translated(0, 2));
+    } else if (m_look.glow.radius > 0 && m_look.glow.color.alpha() > 0) {
         const int rings = 8;
         for (int i = rings; i >= 1; --i) {
             QColor c = m_look.glow.color;

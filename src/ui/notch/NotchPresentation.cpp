@@ -24,8 +24,10 @@ Kind NotchPresentation::of(Stage stage, VoiceMode mode, bool hovering, const QSt
     case Stage::success:
         if (agent) return Kind::result;
         break;
-    case Stage::idle:
     case Stage::error:
+        // What went wrong shows where the work showed its progress.
+        return hovering ? Kind::hover : Kind::working;
+    case Stage::idle:
         break;
     }
     return hovering ? Kind::hover : Kind::compact;

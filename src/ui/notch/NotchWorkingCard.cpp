@@ -11,6 +11,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchStyle.h"
 #include "ui/notch/NotchTexts.h"
@@ -38,7 +39,9 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(Brand::withOpacity(Qt::white, 0.1), 1));
         p.setBrush(Brand::withOpacity(Qt::white, 0.08));
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        // A capsule; on several lines, a rounded box of the one line's ends.
+        const double radius = std::min(r.height() / 2, 14.0);
+        p.drawRoundedRect(r, radius, radius);
     }
 };
 
@@ -58,6 +61,7 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     , m_capsule(new Capsule)
     , m_glyph(new QLabel)
     , m_progress(NotchStyle::label({}, 12, QFont::Medium))
+    , m_problem(new ClampedLabel(kProblemLines))
     , m_driver(new FrameDriver(this, [this](double dt) { return step(dt); })) {
     setAccessibleName(QStringLiteral("Trabalhando"));
     auto* column = new QVBoxLayout(this);
@@ -79,12 +83,20 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     m_progress->setPalette(pal);
     m_progress->setAccessibleName(QStringLiteral("Progresso"));
     row->addWidget(m_progress);
+    m_problem->setFont(m_progress->font());
+    QPalette problemInk = m_problem->palette();
+    problemInk.setColor(QPalette::WindowText, Brand::withOpacity(Qt::white, 0.92));
+    m_problem->setPalette(problemInk);
+    m_problem->hide();
+    row->addWidget(m_problem);
+    row->setAlignment(m_glyph, Qt::AlignTop);
     column->addWidget(m_capsule, 0, Qt::AlignLeft);
     m_progressSwap = new ReplaceTransition(m_progress, Theme::snappy(), &Transitions::blurReplace);
     m_progressWidth = new WidthMotion(m_progress, Theme::snappy());
     m_glyphSwap = new ReplaceTransition(m_glyph, Theme::snappy(), &Transitions::blurReplace);
     m_capsule->setGraphicsEffect(new TransitionEffect);
-    m_capsule->setVisible(state.stage() == AppState::Stage::processing);
+    m_capsule->setVisible(state.stage() == AppState::Stage::processing ||
+                          state.stage() == AppState::Stage::error);
 
     for (auto signal :
          {&AppState::liveTextChanged, &AppState::stageChanged, &AppState::statusTextChanged,
@@ -94,9 +106,19 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
 }
 
 void NotchWorkingCard::refresh() {
-    // Words heard so far morph into the next ones.
+    const bool failed = m_state.stage() == AppState::Stage::error;
+    // Words heard so far morph into the next ones; after an error only what was said stays.
     m_line->morphTo(NotchTexts::workingLine(m_state.liveText()));
-    showCapsule(m_state.stage() == AppState::Stage::processing);
+    m_line->setVisible(!failed || !m_state.liveText().isEmpty());
+    showCapsule(m_state.stage() == AppState::Stage::processing || failed);
+    m_progress->setVisible(!failed);
+    m_problem->setVisible(failed);
+    if (failed) {
+        m_problem->setFullText(m_state.statusText());
+        m_shownSymbol = QStringLiteral("exclamationmark.circle.fill");
+        m_glyph->setPixmap(NotchStyle::symbol(m_shownSymbol, 13, Theme::failure()));
+        return;
+    }
     const QString progress = NotchTexts::progressLine(m_state.statusText());
     if (progress != m_progress->text()) {
         // The capsule grows or shrinks to the new text with the quick spring.
@@ -113,6 +135,15 @@ void NotchWorkingCard::refresh() {
         m_shownSymbol = symbol.value_or(QString());
     }
     m_glyph->setPixmap(symbol ? NotchStyle::symbol(*symbol, 13, Theme::agent().colors[1]) : icon);
+}
+
+void NotchWorkingCard::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The message wraps within the card, less the capsule's paddings and glyph.
+    const QMargins m = m_capsule->layout()->contentsMargins();
+    const int spacing = static_cast<QHBoxLayout*>(m_capsule->layout())->spacing();
+    m_problem->setMaxTextWidth(
+        std::max(40, width() - m.left() - m.right() - spacing - m_glyph->sizeHint().width()));
 }
 
 } // namespace nolvea

@@ -11,13 +11,15 @@ class QLabel;
 namespace nolvea {
 
 class AppState;
+class ClampedLabel;
 class FrameDriver;
 class ReplaceTransition;
 class WidthMotion;
 class ShimmerText;
 
 // What was said while the agent hears or works, and while it works a capsule with the tool's
-// symbol (or the target application's icon) and the progress text.
+// symbol (or the target application's icon) and the progress text; after an error, the
+// capsule says what went wrong, on a few lines.
 class NotchWorkingCard : public QWidget {
     Q_OBJECT
 
@@ -27,6 +29,9 @@ public:
 
     MorphingLabel* line() const { return m_line; }
     QLabel* progress() const { return m_progress; }
+    // What went wrong, in the capsule in place of the progress; hidden otherwise.
+    ClampedLabel* problem() const { return m_problem; }
+    static constexpr int kProblemLines = 3;
     // Blurs the old progress text out as the new one blurs in.
     ReplaceTransition* progressTransition() const { return m_progressSwap; }
     WidthMotion* progressWidth() const { return m_progressWidth; }
@@ -38,6 +43,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void refresh();
@@ -50,6 +56,7 @@ private:
     QWidget* m_capsule;
     QLabel* m_glyph;
     QLabel* m_progress;
+    ClampedLabel* m_problem;
     ReplaceTransition* m_progressSwap;
     WidthMotion* m_progressWidth;
     ReplaceTransition* m_glyphSwap;

@@ -3,8 +3,10 @@
 #include "support/Clock.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/notch/NotchStyle.h"
 #include "ui/notch/RecentEntries.h"
+#include "ui/shared/HistoryConversationView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,23 +36,8 @@ RecentEntryDetail::RecentEntryDetail(HistoryEntry entry, QWidget* parent)
                                         QFont::Normal, 0.4));
     column->addLayout(header);
 
-    auto* body = new QWidget;
-    auto* lines = new QVBoxLayout(body);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(8);
-    if (!m_entry.transcript.isEmpty()) {
-        QLabel* asked = NotchStyle::label(m_entry.transcript, 12, QFont::Normal, 0.55);
-        asked->setWordWrap(true);
-        asked->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        lines->addWidget(asked);
-    }
-    if (!m_entry.output.isEmpty()) {
-        auto* answer = new MarkdownText(m_entry.output);
-        QPalette pal = answer->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        answer->setPalette(pal);
-        lines->addWidget(answer);
-    }
+    auto* body = new HistoryConversationView(m_entry);
+    m_conversation = body;
     if (RecentEntries::detailScrolls(m_entry)) {
         auto* scroll = new QScrollArea;
         scroll->setAccessibleName(QStringLiteral("Conversa inteira"));
@@ -58,6 +45,7 @@ RecentEntryDetail::RecentEntryDetail(HistoryEntry entry, QWidget* parent)
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setVerticalScrollBar(new ThinScrollBar(Qt::white));
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFixedHeight(RecentEntries::kDetailScrollHeight);
         scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "

@@ -7,6 +7,7 @@
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/notch/RecentEntries.h"
+#include "ui/shared/HistoryEntryIcon.h"
 
 #include <QPainter>
 
@@ -14,31 +15,21 @@
 
 namespace nolvea {
 
-namespace {
-
-QString kindSymbol(HistoryEntry::Kind kind) {
-    switch (kind) {
-    case HistoryEntry::Kind::dictation:
-        return QStringLiteral("waveform");
-    case HistoryEntry::Kind::edit:
-        return QStringLiteral("pencil");
-    case HistoryEntry::Kind::agent:
-        break;
-    }
-    return QStringLiteral("sparkles");
-}
-
-} // namespace
-
 RecentTaskRow::RecentTaskRow(HistoryEntry entry, QWidget* parent)
     : QAbstractButton(parent)
     , m_entry(std::move(entry))
+    , m_icon(new HistoryEntryIcon(m_entry.kind, kIconSide, this))
     , m_driver(new FrameDriver(this, [this](double dt) { return m_highlight.advance(dt); })) {
     const QString title = RecentEntries::title(m_entry);
     setAccessibleName(title);
     setAccessibleDescription(RecentEntries::kindLabel(m_entry.kind));
     setToolTip(QStringLiteral("Ver conversa inteira"));
     setCursor(Qt::PointingHandCursor);
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RecentTaskRow::resizeEvent(QResizeEvent*) {
+    m_icon->move(8, (height() - kIconSide) / 2);
 }
 
 void RecentTaskRow::enterEvent(QEnterEvent*) {
@@ -62,12 +53,6 @@ void RecentTaskRow::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(r, 10, 10);
     }
     const int cy = height() / 2;
-    // The kind's icon on a faint circle.
-    p.setPen(Qt::NoPen);
-    p.setBrush(Brand::withOpacity(Qt::white, 0.08));
-    p.drawEllipse(QRectF(8, cy - 12, 24, 24));
-    p.drawPixmap(QRect(14, cy - 6, 12, 12),
-                 Symbols::pixmap(kindSymbol(m_entry.kind), 12, Brand::withOpacity(Qt::white, 0.8)));
 
     QFont small = font();
     BrandFont::setPixels(small, 10);
@@ -87,7 +72,7 @@ void RecentTaskRow::paintEvent(QPaintEvent*) {
     BrandFont::setPixels(f, 12);
     p.setFont(f);
     p.setPen(Brand::withOpacity(Qt::white, 0.85));
-    const int left = 8 + 24 + 10;
+    const int left = 8 + kIconSide + 10;
     const int room = right - ageWidth - 8 - left;
     QString title = RecentEntries::title(m_entry).simplified();
     title = QFontMetrics(f).elidedText(title, Qt::ElideRight, std::max(0, room));

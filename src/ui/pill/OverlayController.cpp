@@ -11,7 +11,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace nolvea {
 
@@ -78,15 +77,14 @@ void OverlayController::applyStage() {
             if (m_state.stage() == AppState::Stage::idle) m_panel->hide();
         });
     }
-    if (policy.makesKey) takeKeyboard(0);
+    if (policy.makesKey) takeKeyboard();
 }
 
-void OverlayController::takeKeyboard(int attempt) {
+void OverlayController::takeKeyboard() {
     if (m_state.stage() != AppState::Stage::confirming || !m_panel->allowsKey()) return;
     m_view->focusCard();
-    if (m_panel->makeKey()) return;
-    // A panel just shown is not mapped yet: try again once the window system has it.
-    if (attempt < 50) QTimer::singleShot(20, this, [this, attempt] { takeKeyboard(attempt + 1); });
+    // A panel just shown is not on screen yet: it takes the keyboard once it is.
+    m_panel->makeKeyWhenShown();
 }
 
 void OverlayController::positionOnActiveScreen() {

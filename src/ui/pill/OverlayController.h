@@ -43,7 +43,7 @@ private:
     void stageChanged();
     void applyStage();
     void positionOnActiveScreen();
-    void takeKeyboard(int attempt);
+    void takeKeyboard();
 
     AppState& m_state;
     PillView* m_view; // owned by the panel

@@ -6,6 +6,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,9 +32,9 @@ PillResultContent::PillResultContent(AppState& state, bool failed, QWidget* pare
     m_mark->setAccessibleName(failed ? QStringLiteral("Erro") : QStringLiteral("Concluído"));
     row->addWidget(m_mark);
     m_bounce = new Bounce(m_mark);
-    m_text = new QLabel;
-    // Result lines come from tools and the model: plain text, one line.
-    m_text->setTextFormat(Qt::PlainText);
+    // Result lines come from tools and the model: plain text.
+    m_text = new ClampedLabel(failed ? kErrorLines : 1);
+    m_text->setMaxTextWidth(kTextWidth);
     m_text->setFont(BrandFont::font(BrandFont::Face::semiBold, 13.5, QFont::DemiBold));
     QPalette pal = m_text->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
@@ -70,8 +71,7 @@ void PillResultContent::setResult(const QString& symbol, const QString& text) {
         p.drawPixmap(0, 0, Symbols::pixmap(symbol, side, color, dpr));
     }
     m_mark->setPixmap(pm);
-    m_text->setText(text);
-    m_text->setAccessibleName(text);
+    m_text->setFullText(text);
     updateGeometry();
 }
 

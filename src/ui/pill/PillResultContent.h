@@ -7,18 +7,23 @@ class QLabel;
 namespace nolvea {
 
 class AppState;
+class ClampedLabel;
 class Bounce;
 class ShakeEffect;
 
 // The outcome: a check or an exclamation mark and the result line; an error shakes each
-// time one more happens.
+// time one more happens. The text keeps within a card's width: a success on one line, an
+// error on a few, each cut with an ellipsis past its last line.
 class PillResultContent : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kTextWidth = 360; // a 420-point card less the mark and the paddings
+    static constexpr int kErrorLines = 3;
+
     PillResultContent(AppState& state, bool failed, QWidget* parent = nullptr);
 
-    QLabel* text() const { return m_text; }
+    ClampedLabel* text() const { return m_text; }
     void setResult(const QString& symbol, const QString& text);
     Bounce* bounce() const { return m_bounce; }
     ShakeEffect* shake() const { return m_shake; }
@@ -30,7 +35,7 @@ private:
     AppState& m_state;
     bool m_failed;
     QLabel* m_mark;
-    QLabel* m_text;
+    ClampedLabel* m_text;
     ShakeEffect* m_shake = nullptr;
     Bounce* m_bounce;
     bool m_bounced = false;

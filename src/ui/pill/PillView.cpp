@@ -7,6 +7,7 @@
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/motion/TransitionEffect.h"
 #include "ui/kit/paint/Blur.h"
+#include "ui/kit/paint/Compositing.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/LiquidGlass.h"
 #include "ui/kit/paint/Symbols.h"
@@ -362,7 +363,11 @@ void PillView::relayout() {
     if (m_content)
         contentHeight = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
                                                        : m_content->sizeHint().height();
-    const int height = p.height ? *p.height : contentHeight + padV;
+    int height = p.height ? *p.height : contentHeight + padV;
+    // An outcome of several lines grows the capsule, keeping the inset of one line.
+    constexpr int kLinesInset = 8;
+    if (p.height && m_content && contentHeight + 2 * kLinesInset > *p.height)
+        height = contentHeight + 2 * kLinesInset;
 
     std::optional<QSize> bubble;
     if (p.bubbleText) {
@@ -385,7 +390,7 @@ void PillView::relayout() {
     if (p.showsAgentDrop) layout.agentDrop = g.agentDrop;
     if (p.showsLockDrop) layout.lockDrop = g.lockDrop;
     if (m_content) {
-        const int h = p.height ? std::min(contentHeight, *p.height) : contentHeight;
+        const int h = std::min(contentHeight, height);
         const int y =
             p.height ? g.pill.y() + (g.pill.height() - h) / 2 : g.pill.y() + p.padding.top();
         m_contentTarget = QRect(g.pill.x() + p.padding.left(), y, inner, h);
@@ -538,7 +543,7 @@ void PillView::paintShadow(QPainter& painter) {
     // Only a compositor shows it: without one the window is cut to the glass.
     const QRect pill = pillRect();
     const double opacity = m_motion.frame().shadow;
-    if (pill.isEmpty() || opacity <= 0.005) return;
+    if (pill.isEmpty() || opacity <= 0.005 || !Compositing::isComposited(this)) return;
     constexpr int kBlur = 16;
     const int radius = int(std::lround(m_radius));
     if (m_shadowSize != pill.size() || m_shadowRadius != radius) {
@@ -562,17 +567,19 @@ void PillView::paintShadow(QPainter& painter) {
 
 void PillView::paintSurface(QPainter& painter) {
     if (m_surfaceShapes.empty()) return;
-    if (m_surfaceShapes != m_surfaceMadeFor ||
+    const bool composited = Compositing::isComposited(this);
+    if (m_surfaceShapes != m_surfaceMadeFor || composited != m_surfaceComposited ||
         m_surface.devicePixelRatio() != devicePixelRatioF()) {
         const GlassBlend blend(m_surfaceShapes, kGlassSpacing);
         m_surfaceArea = blend.bounds().toAlignedRect() & rect();
         const LiquidGlass::Glass material{ink()};
         m_surface =
             blend.render(m_surfaceArea,
-                         {LiquidGlass::materialFill(material), LiquidGlass::materialBorder(),
-                          LiquidGlass::materialBorderWidth()},
+                         {Compositing::solid(LiquidGlass::materialFill(material), this),
+                          LiquidGlass::materialBorder(), LiquidGlass::materialBorderWidth()},
                          devicePixelRatioF());
         m_surfaceMadeFor = m_surfaceShapes;
+        m_surfaceComposited = composited;
     }
     painter.drawImage(m_surfaceArea.topLeft(), m_surface);
 }

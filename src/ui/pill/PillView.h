@@ -106,6 +106,7 @@ private:
     QImage m_surface;
     QRect m_surfaceArea;
     std::vector<GlassBlend::Shape> m_surfaceMadeFor;
+    bool m_surfaceComposited = true;
     QRegion m_necks; // where the melted surface reaches beyond the shapes
     std::vector<GlassBlend::Shape> m_necksFor;
     QImage m_shadow; // the capsule's soft shadow, made again when its shape changes

@@ -10,6 +10,7 @@
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/kit/widgets/SymbolBadge.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/shared/AnswerCardModel.h"
 
 #include <QClipboard>
@@ -54,6 +55,7 @@ AnswerCard::AnswerCard(QString text, ControllerAccess controller, QWidget* paren
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setVerticalScrollBar(new ThinScrollBar(Qt::white));
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFixedHeight(AnswerCardModel::kScrollHeight);
         scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "

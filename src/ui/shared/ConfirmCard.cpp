@@ -11,7 +11,9 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/kit/widgets/DraftEditor.h"
+#include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/SymbolBadge.h"
 #include "ui/shared/ConfirmCardModel.h"
@@ -25,6 +27,16 @@
 namespace nolvea {
 
 namespace {
+
+void dress(QLabel* label, double pixels, QFont::Weight weight, const QColor& ink) {
+    QFont f = label->font();
+    BrandFont::setPixels(f, pixels);
+    f.setWeight(weight);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, ink);
+    label->setPalette(pal);
+}
 
 QLabel* plainLabel(const QString& text, double pixels, QFont::Weight weight, const QColor& ink) {
     auto* label = new QLabel;
@@ -76,10 +88,12 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     }
 
     if (m_style.requestLine && !m_state.lastRequest().isEmpty()) {
-        m_request = plainLabel(m_state.lastRequest().simplified(), 12, QFont::Normal,
-                               Brand::withOpacity(Qt::white, 0.5));
-        m_request->setWordWrap(false); // one line; a longer request is cut at the edge
-        m_request->setAccessibleName(QStringLiteral("Pedido"));
+        // One line; a longer request ends in an ellipsis.
+        auto* request = new ElidedLabel;
+        dress(request, 12, QFont::Normal, Brand::withOpacity(Qt::white, 0.5));
+        request->setFullText(m_state.lastRequest().simplified());
+        request->setAccessibleName(QStringLiteral("Pedido"));
+        m_request = request;
         column->addWidget(m_request);
     }
 
@@ -104,11 +118,11 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     m_lines = m_style.leadingDetail ? ConfirmCardModel::detailLines(m_action.details)
                                     : ConfirmCardModel::plainDetailLines(m_action.details);
     for (const ConfirmDetailLine& line : m_lines) {
-        QLabel* label =
-            plainLabel(line.text, m_style.detailPixels, QFont::Normal,
-                       line.primary ? QColor(Qt::white) : Brand::withOpacity(Qt::white, 0.6));
-        // Longer text is cut at its last allowed line.
-        label->setMaximumHeight(line.maxLines * label->fontMetrics().lineSpacing());
+        // Longer text is cut with an ellipsis at its last allowed line.
+        auto* label = new ClampedLabel(line.maxLines);
+        dress(label, m_style.detailPixels, QFont::Normal,
+              line.primary ? QColor(Qt::white) : Brand::withOpacity(Qt::white, 0.6));
+        label->setFullText(line.text);
         texts->addWidget(label);
         m_details.append(label);
         if (!m_style.detailsRise) continue;
@@ -139,8 +153,9 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
                                 .large = m_style.largeButtons});
     connect(m_cancel, &QAbstractButton::clicked, this, &ConfirmCard::decline);
     buttons->addWidget(m_cancel);
-    // With an editor, Return belongs to it: approving is its send button or Ctrl+Return.
-    if (!m_editor) {
+    // With an editor, Return belongs to it: approving is its send button, Ctrl+Return or,
+    // where the style keeps it, the confirm button.
+    if (!m_editor || m_style.confirmBesideEditor) {
         m_confirm = new GlassButton(
             {.title = QStringLiteral("Confirmar"),
              .symbol = QStringLiteral("return"),

@@ -19,7 +19,9 @@ ConfirmCardStyle ConfirmCardStyle::island() {
             .requestLine = true,
             .confirmTint = Brand::roxo(),
             .largeButtons = false,
-            .buttonSpacing = 8};
+            .buttonSpacing = 8,
+            // The island's editor sends with its own button.
+            .confirmBesideEditor = false};
 }
 
 } // namespace nolvea

@@ -22,6 +22,7 @@ struct ConfirmCardStyle {
     QColor confirmTint{};      // the confirm button's fill; the agent's accent when invalid
     bool largeButtons = true;
     int buttonSpacing = 10;
+    bool confirmBesideEditor = true; // "Confirmar" also under an editable value
 
     static ConfirmCardStyle overlay() { return {}; }
     static ConfirmCardStyle island();

@@ -1,10 +1,14 @@
 #include "ui/shared/OverlayPanel.h"
 
-#include "platform/PanelWindowing.h"
 #include "platform/Platform.h"
+#include "ui/kit/paint/Compositing.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QBitmap>
+#include <QImage>
 #include <QMouseEvent>
+#include <QTransform>
 
 namespace nolvea {
 
@@ -26,6 +30,12 @@ OverlayPanel::OverlayPanel(QSize size, QWidget* root)
         m_root->installEventFilter(this);
     }
     qApp->installEventFilter(this);
+    if (m_windowing) {
+        // Watched before it is read, so that no change falls in between.
+        m_compositorWatch =
+            m_windowing->watchCompositor([this](bool running) { setComposited(running); });
+        setComposited(m_windowing->compositorRunning());
+    }
 }
 
 OverlayPanel::~OverlayPanel() {
@@ -39,6 +49,7 @@ quintptr OverlayPanel::nativeId() const {
 void OverlayPanel::setAllowsKey(bool allows) {
     if (m_allowsKey == allows) return;
     m_allowsKey = allows;
+    if (!allows) m_keyWhenShown = false;
     if (!allows) resignKey();
     Q_EMIT allowsKeyChanged(allows);
 }
@@ -71,17 +82,81 @@ void OverlayPanel::setDrawnRegion(std::optional<QRegion> region) {
     updateRegions();
 }
 
+void OverlayPanel::setComposited(bool composited) {
+    const bool changed = composited != m_composited;
+    m_composited = composited;
+    Compositing::set(this, composited);
+    if (!changed) return;
+    updateRegions();
+    Q_EMIT compositedChanged(composited);
+}
+
 void OverlayPanel::updateRegions() {
     const quintptr id = nativeId();
     if (!id || !m_windowing) return;
     const QRegion drawn = drawnRegion();
     const QList<QRect> rects(drawn.begin(), drawn.end());
     m_windowing->setInputRegion(id, m_ignoresMouse ? QList<QRect>{} : rects);
-    // Without a compositor the clear pixels would show as black: cut the window to its shape.
-    if (m_windowing->compositorRunning())
-        m_windowing->setShape(id, std::nullopt);
-    else
-        m_windowing->setShape(id, rects);
+    if (m_composited) {
+        if (m_shape) {
+            m_shape.reset();
+            m_windowing->setShape(id, std::nullopt);
+            Q_EMIT shapeChanged();
+        }
+        return;
+    }
+    reshape();
+}
+
+QRegion OverlayPanel::paintedRegion() const {
+    // Until its first frame the window shows where its content is going to draw: a window
+    // mapped with nothing to show would never be asked to draw.
+    const qreal ratio = devicePixelRatioF();
+    const auto planned = [&] {
+        const QRegion drawn = drawnRegion();
+        return drawn.isEmpty() ? QRegion(rect()) : drawn;
+    };
+    if (!m_painted) return QTransform::fromScale(ratio, ratio).map(planned());
+    QBackingStore* store = backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QTransform::fromScale(ratio, ratio).map(drawnRegion());
+    const auto* image = static_cast<const QImage*>(device);
+    if (!image->hasAlphaChannel()) return QTransform::fromScale(ratio, ratio).map(drawnRegion());
+    // Pixels at least half covered: fainter ones would come out as a dark fringe.
+    const QRect window(QPoint(), size() * ratio);
+    return QRegion(QBitmap::fromImage(image->createAlphaMask())) & window;
+}
+
+void OverlayPanel::scheduleReshape() {
+    if (m_composited || m_reshapePending) return;
+    m_reshapePending = true;
+    // After the whole frame is drawn.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reshapePending = false;
+            reshape();
+        },
+        Qt::QueuedConnection);
+}
+
+void OverlayPanel::reshape() {
+    const quintptr id = nativeId();
+    if (!id || !m_windowing || m_composited || !isVisible()) return;
+    QRegion shape = paintedRegion();
+    if (m_shape == shape) return;
+    const QRegion shown = m_shape ? shape - *m_shape : shape;
+    m_shape = shape;
+    m_windowing->setShape(id, QList<QRect>(shape.begin(), shape.end()));
+    // What the shape shows anew the window system clears to black: put the frame there at
+    // once instead of waiting for its request to draw.
+    if (m_painted && !shown.isEmpty())
+        if (QBackingStore* store = backingStore()) {
+            const qreal ratio = devicePixelRatioF();
+            store->flush(QTransform::fromScale(1 / ratio, 1 / ratio).map(shown), windowHandle());
+        }
+    Q_EMIT shapeChanged();
 }
 
 bool OverlayPanel::makeKey() {
@@ -97,7 +172,12 @@ bool OverlayPanel::makeKey() {
     return m_windowing->focusWindow(id);
 }
 
+void OverlayPanel::makeKeyWhenShown() {
+    m_keyWhenShown = !makeKey() && m_allowsKey;
+}
+
 void OverlayPanel::resignKey() {
+    m_keyWhenShown = false;
     const quintptr previous = m_previousFocus;
     m_previousFocus = 0;
     if (!m_windowing || !isKey()) return;
@@ -111,6 +191,22 @@ bool OverlayPanel::takesTextInput(const QWidget* w) {
 }
 
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* e) {
+    // On screen at last: the keyboard wished for meanwhile is taken now.
+    if (e->type() == QEvent::Expose && m_keyWhenShown && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_keyWhenShown) makeKeyWhenShown();
+            },
+            Qt::QueuedConnection);
+    }
+    // Something of the panel draws: the shape follows once the frame is done.
+    if (e->type() == QEvent::Paint && !m_composited && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        m_painted = true;
+        scheduleReshape();
+    }
     if (watched == m_root &&
         (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize ||
          e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved)) {
@@ -136,6 +232,7 @@ bool OverlayPanel::event(QEvent* e) {
         break;
     case QEvent::Show:
         if (m_windowing && nativeId()) m_windowing->prepareFloatingPanel(nativeId());
+        m_painted = false;
         updateRegions();
         break;
     default:
@@ -146,6 +243,7 @@ bool OverlayPanel::event(QEvent* e) {
 
 void OverlayPanel::setVisible(bool visible) {
     // Once unmapped, the window system has already moved the keyboard elsewhere.
+    if (!visible) m_keyWhenShown = false;
     if (!visible && isKey()) resignKey();
     QWidget::setVisible(visible);
 }

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "platform/PanelWindowing.h"
+
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace nolvea {
-
-class PanelWindowing;
 
 // The borderless, transparent floating panel that the overlays live in. It floats above the
 // other windows on every desktop and never activates the application. It lets every click
 // through until its controller says otherwise, and then takes input only where its content
 // draws; it takes the keyboard only while `allowsKey` holds, and gives it back to the window
-// that had it.
+// that had it. Where no compositor runs, the window is cut to the pixels drawn, after every
+// frame, and what is inside draws solid what would be translucent.
 class OverlayPanel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool allowsKey READ allowsKey WRITE setAllowsKey NOTIFY allowsKeyChanged)
@@ -39,7 +41,7 @@ public:
     void setIgnoresMouseEvents(bool ignores);
 
     // What the content draws, in panel coordinates; by default the union of the root's
-    // visible children. Input (and, without a compositor, the visible shape) is limited to it.
+    // visible children. Input is limited to it.
     QRegion drawnRegion() const;
     void setDrawnRegion(std::optional<QRegion> region);
     // Re-reads the drawn region after the content changed its layout.
@@ -47,13 +49,27 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Whether a compositor shows the panel's translucent pixels; watched while the panel lives.
+    bool isComposited() const { return m_composited; }
+    // The window's visible shape as last given to the window system: the pixels drawn, in
+    // device pixels; nothing while a compositor runs (the whole window shows).
+    std::optional<QRegion> shape() const { return m_shape; }
+    // Whether a frame was drawn since the panel was last shown.
+    bool isPainted() const { return m_painted; }
+
     // Takes the keyboard for the panel (only while `allowsKey`); false when not taken.
     bool makeKey();
+    // Takes it now or, for a panel the window system does not show yet, as soon as it does,
+    // if that is still allowed then.
+    void makeKeyWhenShown();
     // Gives the keyboard back to the window that had it before the panel took it.
     void resignKey();
 
 Q_SIGNALS:
     void allowsKeyChanged(bool allows);
+    void compositedChanged(bool composited);
+    // The visible shape changed (without a compositor, after a frame drew something else).
+    void shapeChanged();
 
 protected:
     bool event(QEvent* e) override;
@@ -63,6 +79,10 @@ protected:
 private:
     static bool takesTextInput(const QWidget* w);
     quintptr nativeId() const;
+    void setComposited(bool composited);
+    void scheduleReshape();
+    void reshape();
+    QRegion paintedRegion() const;
 
     QPointer<QWidget> m_root;
     std::shared_ptr<PanelWindowing> m_windowing;
@@ -70,6 +90,12 @@ private:
     bool m_ignoresMouse = true;
     std::optional<QRegion> m_drawn;
     quintptr m_previousFocus = 0;
+    std::unique_ptr<PanelWindowing::Watch> m_compositorWatch;
+    bool m_composited = true;
+    std::optional<QRegion> m_shape;
+    bool m_reshapePending = false;
+    bool m_painted = false; // a frame was drawn since the panel was last shown
+    bool m_keyWhenShown = false;
 };
 
 } // namespace nolvea

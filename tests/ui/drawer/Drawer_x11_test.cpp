@@ -7,12 +7,16 @@
 #include "platform/linux/X11PointerSource.h"
 #include "support/Async.h"
 #include "support/AtspiTree.h"
+#include "support/Compositor.h"
 #include "support/WindowManager.h"
+#include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerView.h"
+#include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/motion/WidgetTransition.h"
 #include "ui/shared/OverlayPanel.h"
 
 #include <QCoreApplication>
@@ -120,6 +124,12 @@ protected:
         return child == top;
     }
     bool isOpen() const { return controller->model().isOpen(); }
+    // The card's way in ends where it is going, as reduced motion does: without a compositor
+    // the window takes clicks only where the card is drawn, and the test's clock is still.
+    static void landCard() {
+        FrameClock::shared().setReduceMotion(true);
+        FrameClock::shared().setReduceMotion(false);
+    }
 
     Display* display = nullptr;
     std::optional<test::WindowManager> openbox;
@@ -138,6 +148,7 @@ TEST_F(DrawerX11, RestingAtTheEdgeOpensItAClickElsewhereClosesIt) {
         << "the edge was not seen";
     clock.advance(std::chrono::milliseconds(450));
     ASSERT_TRUE(isOpen());
+    landCard();
     OverlayPanel& panel = controller->panel();
     ASSERT_TRUE(test::spinUntil([&] { return panel.isVisible(); }, 3000));
 
@@ -174,6 +185,7 @@ TEST_F(DrawerX11, RestingAtTheEdgeOpensItAClickElsewhereClosesIt) {
 
 TEST_F(DrawerX11, TypingInTheSearchKeepsItOpenAfterThePointerLeaves) {
     controller->open();
+    landCard();
     QLineEdit* search = controller->view().searchField();
     OverlayPanel& panel = controller->panel();
     // The field takes clicks once the panel is on screen with its input area laid out.
@@ -222,6 +234,7 @@ TEST_F(DrawerX11, AClickInAnotherOfOurWindowsClosesItToo) {
             SCOPED_TRACE(int(c.flags));
             SCOPED_TRACE(c.typing);
             controller->open();
+            landCard();
             OverlayPanel& panel = controller->panel();
             ASSERT_TRUE(test::spinUntil([&] { return panel.isVisible(); }, 3000));
             if (c.typing) {
@@ -247,4 +260,42 @@ TEST_F(DrawerX11, AClickInAnotherOfOurWindowsClosesItToo) {
             clock.advance(std::chrono::milliseconds(600));
         }
     }
+}
+
+// Without a compositor the card's way in shows only the card: no dark slab where it is going,
+// no dark corners around it; with one, the whole window shows and the compositor blends it.
+TEST_F(DrawerX11, TheSlidingCardShowsAloneWithoutACompositor) {
+    ASSERT_FALSE(test::Compositor::selectionOwned());
+    FrameClock::shared().setReduceMotion(false);
+    OverlayPanel& panel = controller->panel();
+    QWidget* card = controller->view().card();
+    controller->open();
+    ASSERT_TRUE(test::spinUntil([&] { return panel.isVisible() && panel.isPainted(); }, 5000));
+    // Mid-way: a frame at a time until the card is about half in.
+    for (int i = 0; i < 60 && controller->view().cardMotion().progress() < 0.4; ++i)
+        clock.advance(std::chrono::milliseconds(FrameClock::kIntervalMs));
+    const double progress = controller->view().cardMotion().progress();
+    ASSERT_GT(progress, 0.2);
+    ASSERT_LT(progress, 0.9);
+    const auto matches = [&] {
+        QCoreApplication::processEvents();
+        const QImage drawn = panel.grab().toImage();
+        return test::WindowShape::of(panel.winId()).mismatches(drawn) == 0;
+    };
+    EXPECT_TRUE(test::spinUntil(matches, 5000)) << "the window shows what is not drawn";
+    const QPoint restingRight = card->geometry().topRight() + QPoint(-10, 100);
+    EXPECT_FALSE(test::WindowShape::of(panel.winId()).shows(restingRight))
+        << "where the card is going, nothing shows yet";
+
+    // At rest: the round corners let the desktop through.
+    clock.advance(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(test::spinUntil(matches, 5000));
+    EXPECT_FALSE(
+        test::WindowShape::of(panel.winId()).shows(card->geometry().topLeft() + QPoint(2, 2)));
+    EXPECT_TRUE(test::WindowShape::of(panel.winId()).shows(card->geometry().center()));
+
+    test::Compositor compositor;
+    ASSERT_TRUE(compositor.isRunning());
+    EXPECT_TRUE(
+        test::spinUntil([&] { return !test::WindowShape::of(panel.winId()).shaped; }, 5000));
 }

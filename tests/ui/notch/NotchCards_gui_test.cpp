@@ -6,23 +6,32 @@
 #include "support/fakes/FakePointerSource.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/kit/widgets/SymbolBadge.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/notch/NotchAnswerCard.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
 #include "ui/notch/NotchHoverPanel.h"
 #include "ui/notch/NotchIsland.h"
 #include "ui/notch/NotchView.h"
+#include "ui/notch/NotchWorkingCard.h"
 #include "ui/notch/RecentEntryDetail.h"
 #include "ui/notch/RecentTaskRow.h"
+#include "ui/shared/AnswerCard.h"
 #include "ui/shared/ConfirmCard.h"
+#include "ui/shared/ConfirmCardStyle.h"
+#include "ui/shared/HistoryConversationView.h"
+#include "ui/shared/HistoryEntryIcon.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -190,6 +199,169 @@ TEST_F(NotchCards, confirmCardHidesTheRepeatedDetailAndHandsAnEmailToTheComposer
     EXPECT_EQ(notch.model().islandSize().width(),
               NotchPresentation::islandWidth(Kind::confirm,
                                              notch.model().geometry().notchSize.width(), true));
+}
+
+// An error says what went wrong where the working card shows its progress, on a few lines
+// within the card, not as a bare mark.
+TEST_F(NotchCards, anErrorSaysWhatWentWrongWhereTheWorkShowsItsProgress) {
+    const QString message = QStringLiteral(
+        "Não foi possível falar com o modelo: o servidor local recusou a conexão depois de "
+        "três tentativas; confira se ele está rodando e tente de novo daqui a pouco, ou "
+        "escolha outro provedor nos Ajustes.");
+    state.setStatusText(message);
+    state.setStage(Stage::error);
+    settle();
+    EXPECT_EQ(notch.view().presentation(), Kind::working);
+    ASSERT_NE(card<NotchWorkingCard>(), nullptr);
+    // Laid out as the island lays it out, on a screen of its own.
+    NotchWorkingCard shown(state);
+    NotchWorkingCard* working = &shown;
+    working->resize(418, 200);
+    working->show();
+    settle();
+    working->resize(418, working->heightForWidth(418));
+    settle();
+    EXPECT_TRUE(working->problem()->isVisibleTo(working));
+    EXPECT_FALSE(working->progress()->isVisibleTo(working));
+    EXPECT_EQ(working->problem()->fullText(), message);
+    const QStringList lines = working->problem()->text().split(u'\n');
+    EXPECT_EQ(lines.size(), NotchWorkingCard::kProblemLines)
+        << working->problem()->text().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(u'…'));
+    for (const QString& line : lines)
+        EXPECT_LE(working->problem()->fontMetrics().horizontalAdvance(line),
+                  working->problem()->width());
+    EXPECT_LE(working->problem()->mapTo(working, QPoint(working->problem()->width(), 0)).x(),
+              working->width());
+}
+
+// Where a line is limited, a longer text ends in an ellipsis instead of a cut letter.
+TEST_F(NotchCards, textsCutToTheirLinesEndInAnEllipsis) {
+    ActionPreview action;
+    action.symbol = QStringLiteral("bolt");
+    action.title = QStringLiteral("Criar lembrete");
+    action.details = {QStringLiteral("Ligar para a Ana sobre o orçamento da reforma da cozinha, "
+                                     "o prazo da obra, a escolha dos azulejos, do piso e das "
+                                     "luminárias, e o pagamento da segunda parcela ao mestre "
+                                     "de obras")};
+    state.setLastRequest(QStringLiteral("me lembra de ligar para a Ana sobre o orçamento da "
+                                        "reforma amanhã às dez e também daqui a dez minutos"));
+    ConfirmCard confirm(
+        action, state, []() -> VoiceController& { std::abort(); }, ConfirmCardStyle::island());
+    confirm.resize(380, confirm.heightForWidth(380));
+    confirm.show();
+    settle();
+    auto* request = qobject_cast<ElidedLabel*>(confirm.request());
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(request->text().endsWith(u'…')) << request->text().toStdString();
+    EXPECT_LE(request->fontMetrics().horizontalAdvance(request->text()), request->width());
+    ASSERT_FALSE(confirm.detailLabels().isEmpty());
+    auto* detail = qobject_cast<ClampedLabel*>(confirm.detailLabels().front());
+    ASSERT_NE(detail, nullptr);
+    const QStringList lines = detail->text().split(u'\n');
+    EXPECT_LE(lines.size(), detail->maxLines());
+    EXPECT_TRUE(lines.last().endsWith(u'…')) << detail->text().toStdString();
+    EXPECT_GE(detail->height(), lines.size() * detail->fontMetrics().lineSpacing())
+        << "no line is cut through";
+
+    // The hover panel's connection status, squeezed beside the buttons.
+    NotchHoverPanel hoverPanel(state, notch);
+    NotchHoverPanel* panel = &hoverPanel;
+    panel->resize(260, 300);
+    panel->show();
+    settle();
+    ElidedLabel* status = nullptr;
+    for (auto* l : panel->findChildren<ElidedLabel*>())
+        if (l->accessibleName() == QStringLiteral("Modelo")) status = l;
+    ASSERT_NE(status, nullptr);
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width());
+    if (status->text() != status->fullText()) EXPECT_TRUE(status->text().endsWith(u'…'));
+}
+
+TEST_F(NotchCards, recentEntriesUseTheHistorysIconAndConversation) {
+    HistoryStore& history = HistoryStore::shared();
+    history.add(HistoryEntry::make(HistoryEntry::Kind::dictation, "Editor", {}, "olá"));
+    history.add(HistoryEntry::make(HistoryEntry::Kind::agent, {}, "que horas são", "Dez."));
+    hover();
+    auto* panel = card<NotchHoverPanel>();
+    ASSERT_NE(panel, nullptr);
+    const auto rows = panel->findChildren<RecentTaskRow*>();
+    ASSERT_GE(rows.size(), 2);
+    for (RecentTaskRow* row : rows) {
+        ASSERT_NE(row->icon(), nullptr);
+        EXPECT_EQ(row->icon()->look().symbol, HistoryEntryIcon::symbol(row->entry().kind));
+        EXPECT_EQ(row->icon()->width(), 24);
+    }
+    rows.front()->click();
+    settle();
+    auto* detail = panel->findChild<RecentEntryDetail*>();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(detail->conversation(), nullptr);
+    EXPECT_EQ(detail->conversation()->answer()->plainText(), rows.front()->entry().output);
+}
+
+// The conversation's label carries its symbol on a capsule of its colour.
+TEST_F(NotchCards, conversationLabelHasItsSymbolAndCapsule) {
+    state.setAnswerText(QStringLiteral("Pronto."));
+    state.setConversationTurns(3);
+    state.setStage(Stage::answer);
+    settle();
+    ASSERT_NE(card<NotchAnswerCard>(), nullptr);
+    NotchAnswerCard answer(state, notch);
+    answer.resize(420, 300);
+    answer.show();
+    settle();
+    QLabel* label = answer.conversation();
+    EXPECT_EQ(label->text(), "Conversa · 3");
+    EXPECT_LT(label->width(), 120) << "as wide as its words";
+    QImage drawn(label->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    label->render(&drawn, {}, {}, QWidget::DrawChildren);
+    EXPECT_GT(drawn.pixelColor(3, drawn.height() / 2).alpha(), 0) << "the capsule";
+    EXPECT_LT(drawn.pixelColor(0, 0).alpha(), 20) << "round ends";
+    // The symbol sits before the words, in the label's colour.
+    int symbolInk = 0;
+    for (int x = 7; x < 18; ++x)
+        for (int y = 0; y < drawn.height(); ++y)
+            symbolInk = std::max(symbolInk, drawn.pixelColor(x, y).alpha());
+    EXPECT_GT(symbolInk, 150);
+}
+
+// The dark cards scroll with a thin bar of their own ink, never the platform's light one.
+TEST_F(NotchCards, longAnswersScrollWithAThinBarInTheCardsInk) {
+    const QString answerText(600, u'x');
+    state.setAnswerText(answerText);
+    state.setStage(Stage::answer);
+    settle();
+    AnswerCard pillCard(answerText, []() -> VoiceController& { std::abort(); });
+    const struct {
+        const char* name;
+        QWidget* card;
+    } cases[] = {{"island", card<NotchAnswerCard>()}, {"pill", &pillCard}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.card, nullptr);
+        c.card->resize(400, 400);
+        c.card->show();
+        settle();
+        auto* scroll = c.card->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        auto* bar = qobject_cast<ThinScrollBar*>(scroll->verticalScrollBar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisibleTo(c.card));
+        EXPECT_LE(bar->width(), ThinScrollBar::kWidth);
+        // Nothing lighter than the handle's faint ink: no light track, no arrow boxes.
+        const QImage drawn = bar->grab().toImage();
+        int strongest = 0, handle = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int a = drawn.pixelColor(x, y).alpha();
+                strongest = std::max(strongest, a);
+                handle += a > 40;
+            }
+        EXPECT_LE(strongest, 140);
+        EXPECT_GT(handle, 0) << "a handle shows";
+    }
 }
 
 } // namespace

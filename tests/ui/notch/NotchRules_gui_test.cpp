@@ -103,7 +103,9 @@ TEST(NotchPresentation, choosesTheCardByStageModeAndHover) {
         {Stage::success, dictation, true, "", Kind::hover},
         {Stage::confirming, dictation, true, "", Kind::confirm},
         {Stage::answer, agent, true, "", Kind::answer},
-        {Stage::error, agent, false, "", Kind::compact},
+        // An error says what went wrong where the work showed its progress.
+        {Stage::error, agent, false, "", Kind::working},
+        {Stage::error, dictation, false, "", Kind::working},
         {Stage::error, agent, true, "", Kind::hover},
         {Stage::idle, agent, true, "", Kind::hover},
         {Stage::idle, agent, false, "", Kind::compact},

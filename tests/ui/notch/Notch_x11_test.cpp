@@ -10,12 +10,14 @@
 #include "speech/VoiceController.h"
 #include "support/Async.h"
 #include "support/AtspiTree.h"
+#include "support/Compositor.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/SpeechServerScript.h"
 #include "support/TestEnvironment.h"
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
+#include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/kit/motion/TransitionEffect.h"
@@ -244,7 +246,14 @@ protected:
     std::optional<test::WindowManager> openbox;
     std::unique_ptr<OtherClient> other;
     std::shared_ptr<X11PanelWindowing> windowing;
-    test::VoiceRig rig{silence()};
+    // The window that had the keyboard when the request's front application was read.
+    Window capturedWith = 0;
+    test::VoiceRig rig{silence(), nullptr, [this](VoiceController::Services& s) {
+                           s.captureContext = [this] {
+                               capturedWith = Window(windowing->focusedWindow());
+                               return rig.context;
+                           };
+                       }};
     std::unique_ptr<NotchController> notch;
 };
 
@@ -285,44 +294,64 @@ TEST_F(NotchX11, PointerOpensTheHoverPanelLeavingClosesItAndClicksBesideGoThroug
 }
 
 // A typed request takes the keyboard from the application in front while it is typed, and
-// gives it back; one the controller cannot take stays in the field with the reason.
+// gives it back before the request is handed over, so the request is for that application.
+// An empty request, or one the controller cannot take now, closes the island all the same.
 TEST_F(NotchX11, TypedRequestTakesTheKeyboardAndGivesItBack) {
-    hoverIsland();
-    auto* hover = card<NotchHoverPanel>();
-    ASSERT_NE(hover, nullptr);
-    QLineEdit* field = hover->field()->edit();
-    other->click(field->mapToGlobal(field->rect().center()));
-    ASSERT_TRUE(test::spinUntil([&] { return panel().isKey() && field->hasFocus(); }, 5000));
-    ASSERT_TRUE(test::X11Keys::tap("o"));
-    ASSERT_TRUE(test::X11Keys::tap("i"));
-    ASSERT_TRUE(test::spinUntil([&] { return notch->model().typedText() == "oi"; }, 3000));
-    EXPECT_TRUE(notch->isEditing());
+    const auto typeInto = [&](const char* text) {
+        hoverIsland();
+        auto* hover = card<NotchHoverPanel>();
+        ASSERT_NE(hover, nullptr);
+        QLineEdit* field = hover->field()->edit();
+        other->click(field->mapToGlobal(field->rect().center()));
+        ASSERT_TRUE(test::spinUntil([&] { return panel().isKey() && field->hasFocus(); }, 5000));
+        for (const char* c = text; *c; ++c)
+            ASSERT_TRUE(test::X11Keys::tap(QByteArray(1, *c).constData()));
+        ASSERT_TRUE(test::spinUntil([&] { return notch->model().typedText() == text; }, 3000));
+        EXPECT_EQ(notch->isEditing(), *text != 0);
+    };
+    const auto away = [&] {
+        other->moveTo({40, 500});
+        other->moveTo(notch->islandRect().center());
+    };
 
-    // Busy: the request stays, with the reason.
-    rig.state().setStage(Stage::processing);
-    ASSERT_TRUE(test::X11Keys::tap("Return"));
-    ASSERT_TRUE(test::spinUntil([&] { return hover->problem()->isVisible(); }, 3000));
-    EXPECT_EQ(hover->problem()->text(), "Aguarde o fim do pedido em andamento.");
-    EXPECT_EQ(field->text(), "oi");
-    rig.state().setStage(Stage::idle);
+    const struct {
+        const char* name;
+        const char* text;
+        bool busy;
+    } refused[] = {{"empty", "", false}, {"busy", "oi", true}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        typeInto(c.text);
+        if (c.busy) rig.state().setStage(Stage::processing);
+        ASSERT_TRUE(test::X11Keys::tap("Return"));
+        EXPECT_TRUE(test::spinUntil([&] { return other->focus() == other->window(); }, 5000));
+        EXPECT_TRUE(notch->model().typedText().isEmpty());
+        EXPECT_FALSE(notch->model().isHovering()) << "the island closes";
+        EXPECT_TRUE(rig.state().lastRequest().isEmpty()) << "nothing ran";
+        EXPECT_EQ(capturedWith, 0u);
+        rig.state().setStage(Stage::idle);
+        away();
+    }
 
-    // Taken: the field empties, the island closes and the keyboard goes back.
+    // Taken: the field empties, the island closes and the keyboard goes back first.
+    typeInto("oi");
     reply(QStringLiteral("Olá! Em que posso ajudar?"));
     ASSERT_TRUE(test::X11Keys::tap("Return"));
     EXPECT_TRUE(test::spinUntil([&] { return other->focus() == other->window(); }, 5000));
     EXPECT_TRUE(notch->model().typedText().isEmpty());
     EXPECT_EQ(rig.state().lastRequest(), "oi");
+    EXPECT_EQ(capturedWith, other->window())
+        << "the request was handed over while the island had the keyboard";
     ASSERT_TRUE(rig.waitForStage(Stage::answer));
     ASSERT_TRUE(waitFor(Kind::answer));
     rig.controller().dismissAnswer();
 
     // Escape closes the panel and hands the keyboard back, without sending anything.
-    other->moveTo({40, 500});
-    other->moveTo(notch->islandRect().center());
+    away();
     hoverIsland();
-    hover = card<NotchHoverPanel>();
+    auto* hover = card<NotchHoverPanel>();
     ASSERT_NE(hover, nullptr);
-    field = hover->field()->edit();
+    QLineEdit* field = hover->field()->edit();
     other->click(field->mapToGlobal(field->rect().center()));
     ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, 5000));
     ASSERT_TRUE(test::X11Keys::tap("Escape"));
@@ -553,4 +582,36 @@ TEST_F(NotchX11, ThePointerCallsTheAnswerBackAndATypedReplyFollowsUp) {
     EXPECT_TRUE(withQuestion) << "the reply went with the question it answers";
     other->moveTo({40, 500});
     c.dismissAnswer();
+}
+
+// The listening glow is faint light that only a compositor can blend: without one it is a
+// solid rim around the island, and the window shows it, and nothing else of the panel.
+TEST_F(NotchX11, ListeningGlowsWithAndWithoutACompositor) {
+    ASSERT_FALSE(test::Compositor::selectionOwned());
+    rig.state().setLevels(QList<float>(32, 0.6f));
+    rig.state().setStage(Stage::listening);
+    ASSERT_TRUE(waitFor(Kind::listening));
+    const QRect island = view().islandFrame();
+    const QPoint below(island.center().x(), island.bottom() + 4);
+    const auto matches = [&] {
+        settleLayout();
+        return test::WindowShape::of(panel().winId()).mismatches(panel().grab().toImage()) == 0;
+    };
+    ASSERT_TRUE(test::spinUntil(matches, 5000)) << "the window shows what is not drawn";
+    EXPECT_TRUE(test::WindowShape::of(panel().winId()).shows(below)) << "the rim shows";
+    const QColor rim = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, panel().x() + below.x(), panel().y() + below.y(), 1, 1)
+                           .toImage()
+                           .pixelColor(0, 0);
+    EXPECT_GT(rim.blue(), 60) << "purple, neither black nor the window below";
+    EXPECT_LT(rim.green(), 200);
+    screenshot(QStringLiteral("ouvindo-sem-compositor"));
+
+    test::Compositor compositor;
+    ASSERT_TRUE(compositor.isRunning());
+    EXPECT_TRUE(test::spinUntil([&] { return panel().isComposited(); }, 5000));
+    EXPECT_TRUE(
+        test::spinUntil([&] { return !test::WindowShape::of(panel().winId()).shaped; }, 5000));
+    screenshot(QStringLiteral("ouvindo-com-compositor"));
+    rig.state().setStage(Stage::idle);
 }

@@ -107,7 +107,9 @@ TEST_F(PillCards, KeysDecideOnlyAfterTheFirstMomentsAndReturnBreaksLinesInTheEdi
 
 TEST_F(PillCards, TheEditorWritesTheDraftAndItsSendButtonApproves) {
     ConfirmCard& shown = confirm(true);
-    EXPECT_EQ(shown.confirmButton(), nullptr) << "with an editor, Return is the editor's";
+    // Return is the editor's; the pill's card still shows its confirm button beside it.
+    ASSERT_NE(shown.confirmButton(), nullptr);
+    EXPECT_EQ(shown.confirmButton()->accessibleName(), QStringLiteral("Confirmar"));
     QPlainTextEdit* editor = shown.editor()->editor();
     editor->moveCursor(QTextCursor::End);
     rig.advance(500);

@@ -10,11 +10,13 @@
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/motion/TransitionEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/pill/PillProcessingContent.h"
 #include "ui/pill/PillResultContent.h"
 #include "ui/pill/PillView.h"
 #include "ui/shared/ConfirmCard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLinearGradient>
@@ -299,4 +301,55 @@ TEST_F(PillFrames, TheFlatLookDrawsEachShapeApart) {
     // Only the soft shadows reach the gap.
     EXPECT_LT(inkAt(gap), 60);
     EXPECT_FALSE(view->drawnRegion().contains(gap));
+}
+
+// An outcome keeps within a card's width: an error wraps on a few lines and a success stays
+// on one, each cut after a whole word with an ellipsis, never past the panel's edges.
+TEST_F(PillFrames, LongOutcomesWrapWithinTheCardWidth) {
+    const QString longError = QStringLiteral(
+        "Não foi possível falar com o modelo: o servidor local recusou a conexão em "
+        "127.0.0.1:11434 depois de três tentativas; confira se ele está rodando e tente "
+        "de novo daqui a pouco, ou escolha outro provedor nos Ajustes do Nolvea.");
+    const struct {
+        const char* name;
+        Stage stage;
+        QString text;
+        int maxLines;
+        bool cut;
+    } cases[] = {
+        {"short error", Stage::error, QStringLiteral("Sem conexão."), 1, false},
+        {"long error", Stage::error, longError, PillResultContent::kErrorLines, true},
+        {"two-line error", Stage::error, longError.left(60), 2, false},
+        {"long success", Stage::success, longError, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.setStatusText(c.text);
+        state.setStage(c.stage);
+        QCoreApplication::processEvents();
+        advance(1500);
+        auto* content = qobject_cast<PillResultContent*>(view->content());
+        ASSERT_NE(content, nullptr);
+        const QLabel* text = content->text();
+        const QStringList lines = text->text().split(u'\n');
+        EXPECT_LE(lines.size(), c.maxLines) << text->text().toStdString();
+        if (c.maxLines > 1 && !c.cut) EXPECT_EQ(lines.size(), c.maxLines);
+        EXPECT_EQ(text->text().endsWith(u'…'), c.cut) << text->text().toStdString();
+        if (c.cut) {
+            // Cut after a whole word of the text.
+            const QString kept = text->text().chopped(1).simplified();
+            EXPECT_TRUE(c.text.startsWith(kept + u' ')) << kept.toStdString();
+        }
+        const QRect pill = view->pillRect();
+        EXPECT_LE(pill.width(), 420);
+        EXPECT_TRUE(view->rect().contains(pill));
+        EXPECT_GE(pill.height(), 46);
+        // Every line is inside the capsule.
+        const QRect onView(text->mapTo(view.get(), QPoint()), text->size());
+        EXPECT_TRUE(pill.contains(onView)) << c.name;
+        EXPECT_GE(text->height(), lines.size() * text->fontMetrics().lineSpacing());
+        frame(QStringLiteral("resultado-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+        state.setStage(Stage::idle);
+        advance(1500);
+    }
 }

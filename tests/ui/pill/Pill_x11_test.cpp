@@ -7,12 +7,14 @@
 #include "platform/linux/X11PanelWindowing.h"
 #include "speech/VoiceController.h"
 #include "support/Async.h"
+#include "support/Compositor.h"
 #include "support/FrontApp.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/TestEnvironment.h"
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
+#include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/widgets/DraftEditor.h"
@@ -206,7 +208,13 @@ protected:
     void clickOn(QWidget* target) {
         settleMotion();
         ASSERT_TRUE(placed()) << "the panel never reached its place";
-        pointer.click(target->mapToGlobal(target->rect().center()));
+        // Without a compositor the window takes clicks where its last frame drew: wait until
+        // the server has the frame with the target in it.
+        const QPoint at = target->mapTo(&panel(), target->rect().center());
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return test::WindowShape::of(panel().winId()).shows(at); }, 10000))
+            << "the target never showed";
+        pointer.click(panel().mapToGlobal(at));
     }
     // Waits until X shows the panel, drawn as it stands, where and as large as Qt asked.
     bool placed() {
@@ -347,7 +355,8 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
     const QStringList buttons = showingNames(nodes, QStringLiteral("push button"));
     EXPECT_TRUE(buttons.contains(QStringLiteral("Cancelar"))) << buttons.join(u',').toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Enviar"))) << buttons.join(u',').toStdString();
-    EXPECT_FALSE(buttons.contains(QStringLiteral("Confirmar")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Confirmar")))
+        << "the pill's card always offers it, beside the editor too";
     EXPECT_FALSE(buttons.contains(QString())) << "a button without a name";
     const QStringList labels = showingNames(nodes, QStringLiteral("label"));
     EXPECT_TRUE(labels.contains(QStringLiteral("Executar atalho")))
@@ -432,4 +441,45 @@ TEST_F(PillX11, AnswerTakesClicksButLeavesTheKeyboardAlone) {
     clickOn(answer->closeButton());
     EXPECT_TRUE(test::spinUntil([&] { return rig.state().stage() == Stage::idle; }, 5000));
     EXPECT_TRUE(frontHasKeyboard());
+}
+
+// Without a compositor only the glass shows, as it is drawn frame by frame: no dark slab where
+// the bubble was, no dark disc where a drop was. With one, the whole panel shows.
+TEST_F(PillX11, WithoutACompositorOnlyTheGlassShows) {
+    ASSERT_FALSE(test::Compositor::selectionOwned());
+    VoiceController& c = rig.controller();
+    c.beginListening(VoiceMode::agent, false);
+    rig.state().setHandsFree(true);
+    rig.state().setLiveText(QStringLiteral("marque uma reunião com a Ana amanhã"));
+    ASSERT_TRUE(panelShown());
+    settleMotion();
+    const auto matches = [&] {
+        QCoreApplication::processEvents();
+        return test::WindowShape::of(panel().winId()).mismatches(panel().grab().toImage()) == 0;
+    };
+    ASSERT_TRUE(test::spinUntil(matches, 5000)) << "the window shows what is not drawn";
+    ASSERT_TRUE(view().motion().layout().agentDrop);
+    ASSERT_TRUE(view().motion().layout().bubble);
+    const QPoint drop = view().mapTo(&panel(), view().motion().layout().agentDrop->center());
+    const QPoint bubble = view().mapTo(&panel(), view().motion().layout().bubble->center());
+    EXPECT_TRUE(test::WindowShape::of(panel().winId()).shows(drop));
+    screenshot(QStringLiteral("sem-compositor-ouvindo"));
+
+    // The bubble and the drops melt away: where they were, the desktop shows again.
+    rig.state().setMode(VoiceMode::dictation);
+    rig.state().setHandsFree(false);
+    rig.state().setLiveText({});
+    settleMotion();
+    EXPECT_TRUE(test::spinUntil(matches, 5000));
+    EXPECT_FALSE(test::WindowShape::of(panel().winId()).shows(drop));
+    EXPECT_FALSE(test::WindowShape::of(panel().winId()).shows(bubble));
+    screenshot(QStringLiteral("sem-compositor-sem-gotas"));
+
+    test::Compositor compositor;
+    ASSERT_TRUE(compositor.isRunning());
+    EXPECT_TRUE(test::spinUntil([&] { return panel().isComposited(); }, 5000));
+    EXPECT_TRUE(
+        test::spinUntil([&] { return !test::WindowShape::of(panel().winId()).shaped; }, 5000));
+    screenshot(QStringLiteral("com-compositor-ouvindo"));
+    c.cancelListening(false);
 }

@@ -1,11 +1,17 @@
 #include "platform/Platform.h"
 #include "platform/linux/X11PanelWindowing.h"
 #include "support/Async.h"
+#include "support/Compositor.h"
+#include "support/WindowShape.h"
+#include "ui/kit/paint/Compositing.h"
 #include "ui/shared/OverlayPanel.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -89,6 +95,46 @@ struct PressCounter : QObject {
     int presses = 0;
 };
 
+class Surface : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(30, 30, 40)); }
+};
+
+// A card with round corners that slides sideways, as the drawer's does, painted in a colour
+// that is translucent where a compositor shows it.
+class SlidingCard : public QWidget {
+public:
+    using QWidget::QWidget;
+    void slideTo(int x) {
+        m_x = x;
+        update();
+    }
+    QRect card() const { return QRect(m_x, 20, 160, 120); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(card()), 28, 28);
+        p.fillPath(path, Compositing::solid(QColor(40, 20, 120, 200), this));
+    }
+
+private:
+    int m_x = 10;
+};
+
+QColor onScreenColor(QPoint at) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
+}
+
+bool isWhite(const QColor& c) {
+    return c.red() > 240 && c.green() > 240 && c.blue() > 240;
+}
+
 class OverlayPanelX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,7 +143,8 @@ protected:
         ASSERT_TRUE(other.ok());
         ASSERT_TRUE(test::spinUntil([&] { return other.focus() == other.window(); }));
 
-        auto* root = new QWidget;
+        // The content draws its surface, as every overlay's card does.
+        auto* root = new Surface;
         field = new QLineEdit(root);
         field->setGeometry(10, 10, 150, 30);
         label = new QLabel("Nolvea", root);
@@ -228,6 +275,70 @@ TEST_F(OverlayPanelX11, WithoutCompositorTheWindowIsCutToWhatIsDrawn) {
     other.click(panel->mapToGlobal(QPoint(60, 80)));
     EXPECT_TRUE(other.waitFor(ButtonPress));
     EXPECT_EQ(panel->drawnRegion(), QRegion(0, 0, 120, 40));
+}
+
+// Without a compositor every clear pixel would come out black: the window shows only what
+// its content drew in the last frame, round corners and a card on its way included.
+TEST_F(OverlayPanelX11, WithoutCompositorTheWindowShowsOnlyThePixelsOfTheLastFrame) {
+    ASSERT_FALSE(test::Compositor::selectionOwned()) << "Xvfb runs no compositor";
+    auto* card = new SlidingCard;
+    panel = std::make_unique<OverlayPanel>(QSize(300, 200), card);
+    panel->move(100, 100);
+    EXPECT_FALSE(panel->isComposited());
+    EXPECT_FALSE(Compositing::isComposited(card)) << "what is inside is told to draw solid";
+    showPanel();
+
+    const QRect first = card->card();
+    const QPoint corner = first.topLeft() + QPoint(2, 2);
+    const QPoint inside = first.center();
+    ASSERT_TRUE(test::spinUntil([&] {
+        const test::WindowShape shape = test::WindowShape::of(panel->winId());
+        return shape.shaped && shape.shows(inside) && !shape.shows(corner);
+    })) << "cut to the round card";
+    EXPECT_TRUE(isWhite(onScreenColor(panel->mapToGlobal(corner))))
+        << "the window below shows past the round corner";
+    EXPECT_TRUE(isWhite(onScreenColor(panel->mapToGlobal(QPoint(280, 180)))));
+    const QColor ink = onScreenColor(panel->mapToGlobal(inside));
+    EXPECT_EQ(ink, QColor(40, 20, 120)) << "translucent ink is drawn solid";
+
+    // Frame by frame: where the card was, the window below shows again.
+    card->slideTo(130);
+    const QPoint left = first.topLeft() + QPoint(10, 60);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const test::WindowShape shape = test::WindowShape::of(panel->winId());
+        return !shape.shows(left) && shape.shows(card->card().center());
+    }));
+    EXPECT_TRUE(isWhite(onScreenColor(panel->mapToGlobal(left))));
+    EXPECT_TRUE(test::spinUntil([&] {
+        return onScreenColor(panel->mapToGlobal(card->card().center())) == QColor(40, 20, 120);
+    })) << "where the card came, it shows";
+}
+
+// A compositor that starts shows the whole window with its translucency; one that ends
+// leaves it cut to what it draws again.
+TEST_F(OverlayPanelX11, FollowsACompositorThatStartsAndEnds) {
+    auto* card = new SlidingCard;
+    panel = std::make_unique<OverlayPanel>(QSize(300, 200), card);
+    panel->move(100, 100);
+    showPanel();
+    const QPoint corner = card->card().topLeft() + QPoint(2, 2);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return !test::WindowShape::of(panel->winId()).shows(corner); }));
+
+    test::Compositor compositor;
+    ASSERT_TRUE(compositor.isRunning());
+    ASSERT_TRUE(test::spinUntil([&] { return panel->isComposited(); }))
+        << "the panel heard the compositor come";
+    EXPECT_TRUE(Compositing::isComposited(card));
+    EXPECT_FALSE(panel->shape());
+    EXPECT_TRUE(test::spinUntil([&] { return !test::WindowShape::of(panel->winId()).shaped; }));
+
+    ASSERT_TRUE(compositor.stop());
+    ASSERT_TRUE(test::spinUntil([&] { return !panel->isComposited(); })) << "and go";
+    EXPECT_FALSE(Compositing::isComposited(card));
+    EXPECT_TRUE(
+        test::spinUntil([&] { return !test::WindowShape::of(panel->winId()).shows(corner); }));
+    EXPECT_TRUE(isWhite(onScreenColor(panel->mapToGlobal(corner))));
 }
 
 } // namespace

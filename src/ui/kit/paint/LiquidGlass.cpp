@@ -1,6 +1,7 @@
 #include "ui/kit/paint/LiquidGlass.h"
 
 #include "ui/kit/paint/Blur.h"
+#include "ui/kit/paint/Compositing.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/tokens/Brand.h"
 
@@ -137,7 +138,15 @@ void LiquidGlass::paintFront(QPainter& p, const QPainterPath& shape, const Glass
 void LiquidGlass::paintEvent(QPaintEvent*) {
     if (m_byGroup) return;
     QPainter p(this);
-    paintBack(p, m_shape(surfaceRect()), m_glass, m_flatTint, isFlat());
+    const QPainterPath shape = m_shape(surfaceRect());
+    if (!Compositing::isComposited(this)) {
+        // Put on the screen as it is: one solid sheet, no shadow to come out dark.
+        const QColor fill = isFlat() ? flatLayers(m_flatTint).tintFill : materialFill(m_glass);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape, Compositing::solid(fill, this));
+        return;
+    }
+    paintBack(p, shape, m_glass, m_flatTint, isFlat());
 }
 
 void LiquidGlass::resizeEvent(QResizeEvent* e) {

@@ -3,6 +3,7 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/widgets/GlassButton.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -39,6 +40,7 @@ DraftEditor::DraftEditor(QString text, std::function<void()> onSend, QWidget* pa
     BrandFont::setPixels(f, 13);
     m_editor->setFont(f);
     m_editor->setTabChangesFocus(true);
+    m_editor->setVerticalScrollBar(new ThinScrollBar(Qt::white));
     m_editor->setPlainText(text);
     m_editor->installEventFilter(this);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
