@@ -228,9 +228,11 @@ public:
         m_x.click(m_icon.center());
         return waitFor([&] { return trayWindow() != None; }, 10000);
     }
+    // Closed as the window manager closes it, so the pointer stays where it is.
     bool closeTray() {
-        if (trayWindow() == None) return true;
-        m_x.click(m_icon.center());
+        const Window tray = trayWindow();
+        if (tray == None) return true;
+        closeWindow(m_x, tray);
         return waitFor([&] { return trayWindow() == None; }, 10000);
     }
     // Presses a button of the tray window as a screen reader does.
@@ -353,6 +355,7 @@ int main(int argc, char** argv) {
             waitFor([&] { return (drawer = nolvea.drawer()) != None; }, 10000);
             if (drawer != None) {
                 movePointer(x, x.geometry(drawer).center());
+                nolvea.closeTray();
                 Row row = nolvea.measure(QStringLiteral("History drawer open"), seconds);
                 movePointer(x, away);
                 waitFor([&] { return !x.isViewable(drawer); }, 10000);
@@ -381,9 +384,16 @@ int main(int argc, char** argv) {
         }
 
         // The demo plays every stage on the pill, which hides once it is back at rest.
-        if (nolvea.pressInTray(QStringLiteral("Demo")) &&
+        int hidden = 0;
+        if (nolvea.pressInTray(QStringLiteral("Demo")) && nolvea.closeTray() &&
             waitFor([&] { return nolvea.pill() != None; }) &&
-            waitFor([&] { return nolvea.pill() == None; }, 120000)) {
+            waitFor(
+                [&] {
+                    // Gone for good: the pill may hide for a moment between two scenes.
+                    hidden = nolvea.pill() == None ? hidden + 1 : 0;
+                    return hidden >= 60;
+                },
+                120000)) {
             rows << nolvea.measure(QStringLiteral("Pill idle, after the demo"), seconds);
         } else {
             fail("the demo never showed and hid the pill");
