@@ -101,13 +101,34 @@ void BM_WaveformFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveformFrame)->Unit(benchmark::kMicrosecond);
 
+// A blur of a card-sized picture (356 × 306) at each radius: the cost should not depend on it.
 void BM_Blur(benchmark::State& state) {
     QImage image(QSize(356, 306), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::red);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(40, 120, 255, 200));
+        p.drawRoundedRect(QRectF(20, 20, 300, 240), 24, 24);
+        p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Olá"));
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(blurred(image, double(state.range(0))).constBits());
+    reportBudget(state);
 }
-BENCHMARK(BM_Blur)->Arg(4)->Arg(17)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blur)
+    ->ArgName("radius")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(12)
+    ->Arg(17)
+    ->Arg(24)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
 
 // One pose of the backdrop's moving gradient at a preview's size (redrawn 20 times a second).
 void BM_AuroraFrame(benchmark::State& state) {

@@ -13,14 +13,18 @@
 namespace nolvea {
 
 // The halo lives beside the dot in the same parent, so it can spill past the dot's 10 × 10.
+// It runs the pulse's frames: it covers the dot, so each of its repaints redraws the dot too.
 class StatusDot::HaloLayer : public QWidget {
 public:
     HaloLayer(StatusDot* dot, QWidget* parent)
         : QWidget(parent)
-        , m_dot(dot) {
+        , m_dot(dot)
+        , m_driver(new FrameDriver(this)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
+        m_driver->setContinuous(true);
     }
+    double time() const { return m_driver->time(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -37,6 +41,7 @@ protected:
 
 private:
     QPointer<StatusDot> m_dot;
+    FrameDriver* m_driver;
 };
 
 StatusDot::StatusDot(AIConnection connection, QWidget* parent)
@@ -45,8 +50,8 @@ StatusDot::StatusDot(AIConnection connection, QWidget* parent)
     , m_from(color(connection)) {
     setFixedSize(int(kSide), int(kSide));
     setAttribute(Qt::WA_TranslucentBackground);
+    // Only the colour change moves the dot itself; the halo asks for the pulse's frames.
     m_driver = new FrameDriver(this, [this](double dt) { return m_blend.advance(dt); });
-    m_driver->setContinuous(true);
 }
 
 StatusDot::~StatusDot() {
@@ -97,7 +102,8 @@ QColor StatusDot::shownColor() const {
 }
 
 double StatusDot::pulseTime() const {
-    return m_pulseStart < 0 ? -1 : m_driver->time() - m_pulseStart;
+    if (m_pulseStart < 0) return -1;
+    return (m_halo ? m_halo->time() : FrameClock::shared().now()) - m_pulseStart;
 }
 
 void StatusDot::placeHalo() {
@@ -114,7 +120,7 @@ bool StatusDot::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::Show:
         // The pulse starts the first time the dot is on screen.
-        if (m_pulseStart < 0) m_pulseStart = m_driver->time();
+        if (m_pulseStart < 0) m_pulseStart = FrameClock::shared().now();
         placeHalo();
         break;
     case QEvent::Hide:
@@ -126,10 +132,6 @@ bool StatusDot::event(QEvent* e) {
         break;
     case QEvent::Move:
         placeHalo();
-        break;
-    case QEvent::UpdateRequest:
-    case QEvent::Paint:
-        if (m_halo) m_halo->update();
         break;
     default:
         break;

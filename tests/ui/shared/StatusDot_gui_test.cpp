@@ -1,9 +1,14 @@
+#include "support/FrameSteps.h"
 #include "ui/kit/tokens/ColorBlend.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/shared/StatusDot.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace nolvea;
 
@@ -79,6 +84,73 @@ TEST(StatusDot, ChangeBlendsFromTheShownColour) {
     EXPECT_EQ(dot->shownColor(), StatusDot::color(AIConnection::checking));
     EXPECT_NEAR(blendColors(Qt::black, Qt::white, 0.5).redF(), 0.5, 1e-4);
     EXPECT_EQ(blendColors(Qt::black, Qt::white, 2), QColor(Qt::white));
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* w) { w->installEventFilter(this); }
+    int of(QObject* w) const { return m_paints.count(w) ? m_paints.at(w) : 0; }
+    int total() const {
+        int n = 0;
+        for (const auto& [w, count] : m_paints)
+            n += count;
+        return n;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++m_paints[watched];
+        return false;
+    }
+
+private:
+    std::map<QObject*, int> m_paints;
+};
+
+class StatusDotFrames : public test::FrameSteps {};
+
+TEST_F(StatusDotFrames, PaintsOncePerFrameAndRestsBetweenFrames) {
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* dot = new StatusDot(AIConnection::online);
+    layout->addWidget(dot);
+    host.show();
+    QWidget* halo = nullptr;
+    for (auto* w : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != dot) halo = w;
+    ASSERT_NE(halo, nullptr);
+    PaintCounter paints;
+    paints.watch(dot);
+    paints.watch(halo);
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    };
+    run(100);
+    settle();
+
+    // Without a frame nothing draws: a paint never asks for another.
+    const int before = paints.total();
+    settle();
+    EXPECT_EQ(paints.total(), before) << "the dot and its halo repaint each other";
+
+    // The pulse goes on at the frame clock's pace: at most one paint of each per frame.
+    constexpr int kFrames = 30;
+    const int dotBefore = paints.of(dot), haloBefore = paints.of(halo);
+    for (int i = 0; i < kFrames; ++i) {
+        run(FrameClock::kIntervalMs);
+        settle();
+    }
+    EXPECT_GE(paints.of(halo) - haloBefore, kFrames / 2) << "the halo still pulses";
+    EXPECT_LE(paints.of(halo) - haloBefore, kFrames);
+    EXPECT_LE(paints.of(dot) - dotBefore, kFrames);
+    EXPECT_GT(dot->pulseTime(), 0.4);
+
+    // Hidden, it asks for no frames at all.
+    host.hide();
+    EXPECT_FALSE(FrameClock::shared().isRunning());
 }
 
 } // namespace
