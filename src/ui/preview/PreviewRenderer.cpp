@@ -73,8 +73,22 @@ QVariant themeIcon(const QString& app) {
     return icon.pixmap(64, 64).toImage();
 }
 
+// The aurora as it stands at its first moment: the live one moves with the clock, and two
+// runs must draw the same pictures.
+class StillAurora : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        QPainter(this).drawImage(rect(),
+                                 AuroraBackground::render(Theme::dictation(), size(), 0, dark));
+    }
+};
+
 QWidget* aurora(QWidget* parent, QSize size) {
-    auto* background = new AuroraBackground(Theme::dictation(), parent);
+    auto* background = new StillAurora(parent);
     background->setGeometry(QRect(QPoint(), size));
     return background;
 }
@@ -113,6 +127,11 @@ std::unique_ptr<QWidget> flatRoot() {
     auto root = std::make_unique<QWidget>();
     FlatGlass::set(root.get(), true);
     return root;
+}
+
+// The pill in the glass it has on screen, its own ink: the flat look would grey it.
+std::unique_ptr<QWidget> liveRoot() {
+    return std::make_unique<QWidget>();
 }
 
 std::unique_ptr<QWidget> logoStrip() {
@@ -178,7 +197,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
          PreviewScenes::pill(QDateTime::currentDateTimeUtc())) {
         AppState state;
         scene.configure(state);
-        auto root = flatRoot();
+        auto root = liveRoot();
         aurora(root.get(), {640, 300});
         (new PillView(state, noController, root.get()))->setGeometry(0, 0, 640, 300);
         co_await save(*root);
