@@ -91,7 +91,13 @@ TEST(RenderPreviews, WritesTheThirtyFivePicturesAlikeEachTimeAndLeavesTheHomeAlo
         EXPECT_EQ(written, expected);
         for (const auto& p : pictures) {
             const QImage image(folder + '/' + p.name);
-            EXPECT_EQ(image.size(), p.points * 2) << p.name.toStdString();
+            // The tray window's picture grows with its column; every other has its size.
+            if (p.kind == PreviewScenes::Kind::menu) {
+                EXPECT_EQ(image.width(), p.points.width() * 2);
+                EXPECT_GE(image.height(), p.points.height() * 2);
+            } else {
+                EXPECT_EQ(image.size(), p.points * 2) << p.name.toStdString();
+            }
         }
 
         EXPECT_EQ(contents(config), configBefore);
