@@ -160,6 +160,7 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     m_scroll = new PiecesScroll(pieces);
+    m_scroll->setVerticalScrollBar(new ThinScrollBar(ComposerStyle::ink()));
     column->addWidget(m_scroll, 1);
     QWidget* footer = buildFooter();
     column->addWidget(footer);
