@@ -2,6 +2,13 @@
 // audio when it is fed as fast as it goes, and the wait from the end of speech to the final
 // text when it is fed in real time (what a person waits for after letting go of the key).
 // Whisper runs on the tiny random model and, when one is there, on the user's own model.
+//
+// To choose the model fetched by default: files in the real format with the real shapes of
+// the published tiny, base and small models (random weights), timed on this machine with the
+// engine's own threads and settings. The encoder alone (it always reads a 30 s window, so its
+// time does not depend on the length of speech), and end of speech to final text for 3 s and
+// 10 s of speech: the spectrogram, the encoder and as many decoder steps as such speech has
+// tokens (random weights never stop by themselves, so the steps are counted out).
 #include "BenchMain.h"
 #include "platform/linux/PocketsphinxEngine.h"
 #include "platform/linux/WhisperEngine.h"
@@ -18,9 +25,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <thread>
+
+#include <whisper.h>
 
 using namespace nolvea;
 
@@ -105,9 +117,122 @@ std::vector<Subject> subjects(const QString& userModels) {
     return all;
 }
 
+// The published models' shapes.
+struct Shape {
+    std::string name;
+    int state;
+    int heads;
+    int layers;
+};
+
+const std::vector<Shape>& shapes() {
+    static const std::vector<Shape> all{
+        {"tiny", 384, 6, 4},
+        {"base", 512, 8, 6},
+        {"small", 768, 12, 12},
+    };
+    return all;
+}
+
+// The engine's own: half the cores, at most four.
+int engineThreads() {
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+}
+
+// A model of that shape, written once per run.
+whisper_context* modelOf(const Shape& shape) {
+    static QTemporaryDir folder;
+    static std::map<std::string, whisper_context*> loaded;
+    if (auto it = loaded.find(shape.name); it != loaded.end()) return it->second;
+    whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+    test::TinyWhisperModel model;
+    model.state = shape.state;
+    model.heads = shape.heads;
+    model.audioLayers = shape.layers;
+    model.textLayers = shape.layers;
+    const QString path = folder.filePath(QString::fromStdString("ggml-" + shape.name + ".bin"));
+    model.write(path);
+    whisper_context_params params = whisper_context_default_params();
+    params.use_gpu = false;
+    params.flash_attn = false;
+    auto* context =
+        whisper_init_from_file_with_params_no_state(QFile::encodeName(path).constData(), params);
+    QFile::remove(path); // in memory now; small is half a gigabyte
+    loaded[shape.name] = context;
+    return context;
+}
+
+// `seconds` of the recorded speech, repeated, as the engine takes it.
+std::vector<float> speech(double seconds) {
+    const QByteArray raw = test::RecordedSpeech::goForwardRaw();
+    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+    const size_t n = size_t(raw.size() / 2);
+    std::vector<float> out(size_t(seconds * WHISPER_SAMPLE_RATE));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = float(samples[i % n]) / 32768.0f;
+    return out;
+}
+
+void whisperEncoder(benchmark::State& st, const Shape& shape) {
+    whisper_context* context = modelOf(shape);
+    whisper_state* state = whisper_init_state(context);
+    const auto audio = speech(3);
+    const int threads = int(st.range(0));
+    for (auto _ : st) {
+        whisper_pcm_to_mel_with_state(context, state, audio.data(), int(audio.size()), threads);
+        benchmark::DoNotOptimize(whisper_encode_with_state(context, state, 0, threads));
+    }
+    whisper_free_state(state);
+}
+
+// About 3.5 tokens a second of Portuguese speech.
+void whisperFinalText(benchmark::State& st, const Shape& shape, double seconds) {
+    whisper_context* context = modelOf(shape);
+    whisper_state* state = whisper_init_state(context);
+    const auto audio = speech(seconds);
+    whisper_full_params p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+    p.n_threads = int(st.range(0));
+    p.language = "pt";
+    p.no_context = true;
+    p.no_timestamps = true;
+    p.single_segment = true;
+    p.print_progress = false;
+    p.print_realtime = false;
+    p.temperature_inc = 0.0f;
+    p.max_tokens = int(std::lround(seconds * 3.5));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(
+            whisper_full_with_state(context, state, p, audio.data(), int(audio.size())));
+    whisper_free_state(state);
+    st.counters["tokens"] = p.max_tokens;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The engine's threads, and one thread (what the engine takes on two cores, or on a busy
+    // machine; its CPU time is the work itself, with no thread waiting for another).
+    const auto threads = [](benchmark::internal::Benchmark* b) {
+        b->ArgName("threads")->Arg(engineThreads());
+        if (engineThreads() != 1) b->Arg(1);
+    };
+    for (const Shape& shape : shapes()) {
+        benchmark::RegisterBenchmark(("whisperEncoder/" + shape.name).c_str(),
+                                     [shape](benchmark::State& st) { whisperEncoder(st, shape); })
+            ->Apply(threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+        for (const double seconds : {3.0, 10.0})
+            benchmark::RegisterBenchmark(
+                ("whisperFinalText/" + shape.name + "/" + std::to_string(int(seconds)) + "s")
+                    .c_str(),
+                [shape, seconds](benchmark::State& st) { whisperFinalText(st, shape, seconds); })
+                ->Apply(threads)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(3);
+    }
     // The user's own models, looked up before the benchmarks move the home folder away.
     const QString data = qEnvironmentVariableIsSet("XDG_DATA_HOME")
                              ? qEnvironmentVariable("XDG_DATA_HOME")

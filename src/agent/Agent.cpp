@@ -338,7 +338,7 @@ private:
     QCoro::Task<QString> runTool(const AgentTool& tool, JSONValue args) {
         if (tool.kind != AgentTool::Kind::read && m_agent.dryRun)
             co_return QStringLiteral("(teste) ") + tool.preview(args).title;
-        co_return co_await tool.run(std::move(args));
+        co_return co_await tool.perform(std::move(args), m_agent.cancel);
     }
 
     Ending textAnswer(const ChatMessage& reply) const {

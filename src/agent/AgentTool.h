@@ -2,6 +2,7 @@
 
 #include "ai/ToolSpec.h"
 #include "core/ActionPreview.h"
+#include "support/CancelToken.h"
 #include "support/json/JSONValue.h"
 
 #include <QString>
@@ -32,6 +33,15 @@ struct AgentTool {
     std::function<ActionPreview(const JSONValue& args)> preview{};
     // Does the work on the main thread; throws `ToolError` (or any error) on failure.
     std::function<QCoro::Task<QString>(JSONValue args)> run{};
+    // The same work for a turn that can be cancelled, set by work that can stop midway: it
+    // stops when `cancel` fires and throws `Cancelled`.
+    std::function<QCoro::Task<QString>(JSONValue args, CancelToken cancel)> stoppableRun{};
+
+    // Does the work, stoppable when the tool allows it.
+    QCoro::Task<QString> perform(JSONValue args, CancelToken cancel) const {
+        if (stoppableRun) return stoppableRun(std::move(args), std::move(cancel));
+        return run(std::move(args));
+    }
 
     // How the model is offered it.
     ToolSpec spec() const { return {QStringLiteral("function"), {name, description, parameters}}; }

@@ -1,7 +1,10 @@
 #include "agent/AnswerSanitizer.h"
 
+#include "support/Graphemes.h"
+
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace nolvea::AnswerSanitizer {
@@ -39,13 +42,28 @@ const std::array<Rule, 9>& rules() {
     return all;
 }
 
+// More than this many code units is not looked at: the rules and the cut then cost no more
+// for a huge answer than for a long one.
+constexpr qsizetype kUnitsLooked = kMaxCharacters * 16;
+
+// The first `kMaxCharacters` characters and "…"; all of it when shorter and not `cutAlready`
+// (then its end may split a character, and its last one goes).
+QString capped(const QString& text, bool cutAlready) {
+    if (!cutAlready && text.size() <= kMaxCharacters) return text;
+    const qsizetype whole = Graphemes::count(text);
+    if (!cutAlready && whole <= kMaxCharacters) return text;
+    const qsizetype kept = std::min(cutAlready ? whole - 1 : whole, kMaxCharacters);
+    return Graphemes::first(text, kept).trimmed() + QStringLiteral("…");
+}
+
 } // namespace
 
 QString clean(const QString& text) {
-    QString result = text;
+    const bool huge = text.size() > kUnitsLooked;
+    QString result = huge ? text.left(kUnitsLooked) : text;
     for (const auto& rule : rules())
         result.replace(rule.pattern, rule.replacement);
-    return result.trimmed();
+    return capped(result.trimmed(), huge);
 }
 
 } // namespace nolvea::AnswerSanitizer

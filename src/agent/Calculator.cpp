@@ -28,11 +28,13 @@ QString normalize(const QString& text) {
 }
 
 constexpr int kMaxDepth = 300;
-// How much of the rest a depth error quotes.
+// How much of the rest an error quotes: a long input is not echoed back whole.
 constexpr qsizetype kQuotedCharacters = 40;
 
 QString quoted(const QString& rest) {
-    return u'"' + rest + u'"';
+    QString shown = Graphemes::first(rest, kQuotedCharacters);
+    if (shown.size() < rest.size()) shown += QStringLiteral("…");
+    return u'"' + shown + u'"';
 }
 
 class Parser {
@@ -114,11 +116,8 @@ private:
     Level deeper() {
         if (++m_depth > kMaxDepth) {
             --m_depth;
-            const QString tail = m_text.mid(m_pos);
-            QString rest = Graphemes::first(tail, kQuotedCharacters);
-            if (rest.size() < tail.size()) rest += QStringLiteral("…");
             throw CalcError::invalid(
-                QStringLiteral("Expressão inválida perto de %1.").arg(quoted(rest)));
+                QStringLiteral("Expressão inválida perto de %1.").arg(quoted(m_text.mid(m_pos))));
         }
         return Level{m_depth};
     }

@@ -87,9 +87,20 @@ ContactStore::Contact contactFrom(const ICalendar::Component& card) {
     return c;
 }
 
+// The folded words of a name: split at spaces and at the punctuation between words ("Silva,
+// Ana", "J.Silva"). A word made of that punctuation alone (a name such as ".") stays a word.
 QStringList words(const QString& text) {
-    return ContactStore::folded(text).split(QRegularExpression(QStringLiteral("[\\s,.;]+")),
-                                            Qt::SkipEmptyParts);
+    static const QRegularExpression between(QStringLiteral("[,.;]+"));
+    QStringList out;
+    const QString spaced = ContactStore::folded(text).simplified(); // any space, one at a time
+    for (const QString& word : spaced.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList pieces = word.split(between, Qt::SkipEmptyParts);
+        if (pieces.isEmpty())
+            out << word;
+        else
+            out << pieces;
+    }
+    return out;
 }
 
 } // namespace

@@ -29,15 +29,15 @@ QString clipped(const QString& text, int limit) {
     return Graphemes::first(text, limit) + QStringLiteral("…");
 }
 
+// "Tue, 08 Dec 2026 09:00:00 -0300": the sender's local time and its offset from UTC.
 QByteArray rfc2822Date(const QDateTime& at) {
     const QDateTime local = at.toLocalTime();
     const int offset = local.offsetFromUtc() / 60;
-    const QString zone = QStringLiteral("%1%2%3")
-                             .arg(offset < 0 ? u'-' : u'+')
-                             .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
-    return (QLocale::c().toString(local, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + zone)
-        .toLatin1();
+    const QByteArray zone = QByteArray(1, offset < 0 ? '-' : '+') +
+                            QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') +
+                            QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0');
+    return QLocale::c().toString(local, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
+           zone;
 }
 
 QByteArray addressList(const std::vector<EmailRecipient>& recipients, bool withNames) {

@@ -2,6 +2,9 @@
 
 #include "agent/ToolError.h"
 #include "support/ChildProcess.h"
+#include "support/Graphemes.h"
+
+#include <QLocale>
 
 #include <cmath>
 
@@ -13,16 +16,23 @@ QCoro::Task<QString> run(QString executable, QStringList arguments, double timeo
     ChildProcess::Setup setup;
     setup.program = executable;
     setup.arguments = arguments;
-    setup.input = ChildProcess::Input::inherited;
     setup.timeLimit = Clock::Duration(qint64(std::llround(std::max(0.0, timeout) * 1000)));
     setup.stopGrace = killGrace;
     setup.cancel = cancel;
+    setup.keptOutput = keptOutput;
 
     const ChildProcess::Exit exit = co_await ChildProcess::run(std::move(setup));
     if (exit.cancelled) throw Cancelled();
+    if (exit.timedOut)
+        throw ToolError::failed(
+            QStringLiteral("O programa não terminou em %1 s e foi interrompido.")
+                .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(timeout)));
     if (exit.status == 0 && !exit.signalled) co_return QString::fromUtf8(exit.out).trimmed();
     const QString err = QString::fromUtf8(exit.err);
-    if (!err.isEmpty()) throw ToolError::failed(err);
+    if (!err.isEmpty()) {
+        const QString tail = Graphemes::last(err, quotedErrorCharacters);
+        throw ToolError::failed(tail.size() < err.size() ? QStringLiteral("…") + tail : tail);
+    }
     throw ToolError::failed(QStringLiteral("Falhou (%1).").arg(exit.status));
 }
 

@@ -6,6 +6,8 @@
 #include "ai/ToolCall.h"
 #include "ai/ToolSpec.h"
 
+#include <QStringList>
+
 namespace nolvea {
 
 namespace jf = jsonfields;

@@ -25,6 +25,10 @@ struct LLMClient {
     QString model;
     QString apiKey; // "" when none
 
+    // A reply body larger than this is broken off as it arrives: no answer is that long, and a
+    // server that never stops sending must not fill the memory.
+    static constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
+
     // The client of the current settings, or of VEMKA_TEST_PROVIDER / VEMKA_TEST_MODEL when
     // the first names a provider.
     static LLMClient fromSettings();
@@ -67,7 +71,8 @@ private:
     QUrl url(const QString& path) const;
     QUrl parseAddress(const QString& address) const;
     void authorize(QNetworkRequest& request) const;
-    // Sends the request; transport failures that mean "did not answer" become `offline`.
+    // Sends the request; transport failures that mean "did not answer" become `offline`, a
+    // body past `maxReplyBytes` `oversized`.
     QCoro::Task<Reply> perform(QNetworkRequest request, QByteArray verb, QByteArray body,
                                double timeout) const;
     // One JSON POST; the body of a 200 reply.

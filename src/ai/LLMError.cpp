@@ -24,6 +24,9 @@ QString LLMError::message() const {
         return QStringLiteral("O modelo recusou o pedido");
     case Kind::emptyResponse:
         return QStringLiteral("O modelo não devolveu resposta");
+    case Kind::oversized:
+        return m_subject +
+               QStringLiteral(" mandou uma resposta grande demais (mais de %1 MB)").arg(m_status);
     }
     return {};
 }

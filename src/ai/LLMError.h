@@ -10,7 +10,7 @@ namespace nolvea {
 // ("O Vornel", "O servidor de IA" or the provider's label).
 class LLMError final : public Error {
 public:
-    enum class Kind { offline, http, missingKey, noModel, refused, emptyResponse };
+    enum class Kind { offline, http, missingKey, noModel, refused, emptyResponse, oversized };
 
     static LLMError offline(const QString& subject) { return {Kind::offline, subject}; }
     static LLMError http(const QString& subject, int status, const QString& body) {
@@ -23,11 +23,18 @@ public:
     static LLMError noModel() { return {Kind::noModel, {}}; }
     static LLMError refused() { return {Kind::refused, {}}; }
     static LLMError emptyResponse() { return {Kind::emptyResponse, {}}; }
+    // The reply grew past `megabytes` and was broken off.
+    static LLMError oversized(const QString& subject, int megabytes) {
+        LLMError e{Kind::oversized, subject};
+        e.m_status = megabytes;
+        return e;
+    }
 
     Kind kind() const { return m_kind; }
-    // The subject of `offline` and `http`, the label of `missingKey`.
+    // The subject of `offline`, `http` and `oversized`, the label of `missingKey`.
     const QString& subject() const& { return m_subject; }
     QString subject() const&& { return m_subject; }
+    // The HTTP status of `http`, the limit in megabytes of `oversized`.
     int status() const { return m_status; }
     // The whole body of an `http` error; only the message cuts it.
     const QString& body() const& { return m_body; }

@@ -2,6 +2,8 @@
 
 #include "support/Graphemes.h"
 
+#include <QStringList>
+
 namespace nolvea {
 
 QString TextJoiner::prepare(const QString& text, const QString& previous) {

@@ -12,6 +12,7 @@
 #include "mcp/MCPManager.h"
 #include "speech/TTSServer.h"
 #include "speech/VoiceController.h"
+#include "support/ChildProcess.h"
 #include "system/LoginItem.h"
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/notch/NotchController.h"
@@ -27,6 +28,8 @@ namespace nolvea {
 namespace {
 
 const QString kLoginItemMigrated = QStringLiteral("loginItemMigratedToNolvea");
+// How long the children have, at quit, to end by themselves.
+constexpr std::chrono::milliseconds kChildrenGrace{2000};
 
 } // namespace
 
@@ -86,6 +89,9 @@ void AppDelegate::applicationWillTerminate() {
         if (const auto client = manager.client(server.name)) client->stop();
     manager.stopAll();
     TTSServer::shared().stop();
+    // Their stops were only asked for; the program leaves right after this, before any timer
+    // of theirs could fire. Every child group ends here, or is killed.
+    ChildProcess::endAll(kChildrenGrace);
 }
 
 void AppDelegate::applyOverlayStyle() {

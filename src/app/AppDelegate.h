@@ -19,7 +19,8 @@ public:
     // neural voice when answers are spoken with it, the model monitor, the update checks, the
     // login item, the history drawer, and the onboarding on a first run or when asked.
     void applicationDidFinishLaunching();
-    // Ends the MCP servers (their waiting requests fail at once) and the speech server.
+    // Ends the MCP servers (their waiting requests fail at once), the speech server and every
+    // other child, waiting a little for them and killing what is left.
     void applicationWillTerminate();
 
     // Whether `arguments` ask for the onboarding again.

@@ -27,9 +27,13 @@ QString engineLine(const QString& localeID) {
     const QString name = choice->engineFor(localeID);
     if (name.isEmpty()) return QString::fromUtf8("MOTOR: nenhum para ") + localeID;
     QString line = QString::fromUtf8("MOTOR: ") + name;
-    if (auto whisper = std::dynamic_pointer_cast<WhisperEngine>(choice->engine(name)))
-        line += QString::fromUtf8(" (") + QFileInfo(whisper->modelFor(localeID)).fileName() +
+    if (auto whisper = std::dynamic_pointer_cast<WhisperEngine>(choice->engine(name))) {
+        const QString download = whisper->downloadFor(localeID);
+        line += QString::fromUtf8(" (") +
+                (download.isEmpty() ? QFileInfo(whisper->modelFor(localeID)).fileName()
+                                    : download + QString::fromUtf8(", a baixar")) +
                 QLatin1Char(')');
+    }
     return line;
 }
 
@@ -48,6 +52,10 @@ QCoro::Task<bool> SelfTest::dictation(QString file) {
         co_return false;
     }
     Console::line(engineLine(settings.localeID()));
+    // Status lines (the model's download) come before the result, as the person would see them.
+    transcriber.onStatus = [](const QString& text) {
+        Console::line(QString::fromUtf8("ESTADO: ") + text);
+    };
     transcriber.begin(settings.localeID(), settings.vocabulary());
     // As fast as it reads, not in real time; a read that brings nothing ends the feed.
     while (audio->position() < audio->length()) {

@@ -6,8 +6,17 @@
 #include "support/Graphemes.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace nolvea {
 
@@ -17,14 +26,86 @@ constexpr qsizetype kLineLimit = 1200;
 constexpr qsizetype kTrimAt = 200001;
 constexpr qsizetype kKeep = 150000;
 
-QString readUtf8(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return {}; // not UTF-8: start over
-    return text;
+// Adds the bytes at the end of the file, made private if new. The file is never read here:
+// what it holds stays as it is, whatever it is.
+std::optional<FileWriteError> appendTo(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return FileWriteError(path, errno);
+    int failure = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    for (qsizetype done = 0; done < bytes.size() && !failure;) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno != EINTR)
+            failure = errno;
+        else if (n == 0)
+            failure = EIO;
+    }
+    if (::close(fd) != 0 && !failure) failure = errno;
+    if (failure) return FileWriteError(path, failure);
+    return std::nullopt;
+}
+
+// One line of the file, its line feed included, and its length in characters: a line that
+// is not UTF-8 counts one character a byte.
+struct Line {
+    QByteArray bytes;
+    std::optional<QString> text; // when it decodes
+    qsizetype characters = 0;
+};
+
+Line lineOf(QByteArray bytes) {
+    Line line{std::move(bytes)};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(line.bytes);
+    if (decoder.hasError()) {
+        line.characters = line.bytes.size();
+    } else {
+        line.characters = Graphemes::count(text);
+        line.text = std::move(text);
+    }
+    return line;
+}
+
+// The last `kKeep` characters of a log of `kTrimAt` or more; nothing for a shorter one.
+// Characters never span a line feed, so counting line by line counts the whole.
+std::optional<QByteArray> cutBack(const QByteArray& all) {
+    std::vector<Line> lines;
+    qsizetype total = 0;
+    for (qsizetype from = 0; from < all.size();) {
+        const qsizetype feed = all.indexOf('\n', from);
+        const qsizetype end = feed < 0 ? all.size() : feed + 1;
+        lines.push_back(lineOf(all.mid(from, end - from)));
+        total += lines.back().characters;
+        from = end;
+    }
+    if (total < kTrimAt) return std::nullopt;
+    QByteArrayList kept;
+    qsizetype left = kKeep;
+    for (auto line = lines.rbegin(); line != lines.rend() && left > 0; ++line) {
+        if (line->characters <= left) {
+            kept.prepend(line->bytes);
+        } else if (line->text) {
+            kept.prepend(Graphemes::last(*line->text, left).toUtf8());
+        } else {
+            kept.prepend(line->bytes.right(left));
+        }
+        left -= std::min(left, line->characters);
+    }
+    return kept.join();
+}
+
+void trimIfLong(const QString& path) {
+    QFile file(path);
+    // Characters are never more than bytes: read only when it can matter.
+    if (file.size() < kTrimAt || !file.open(QIODevice::ReadOnly)) return;
+    const auto kept = cutBack(file.readAll());
+    file.close();
+    if (!kept) return;
+    if (const auto failed = AtomicFile::write(path, *kept, AtomicFile::Access::Private))
+        qWarning().noquote() << failed->message() << failed->reason();
 }
 
 } // namespace
@@ -49,14 +130,13 @@ QString AgentLog::record(const QDateTime& when, const QString& line) {
 }
 
 void AgentLog::append(const QString& line) {
-    QString rec = record(Clock::shared().now(), line);
+    QByteArray rec = record(Clock::shared().now(), line).toUtf8();
     m_queue.async([path = m_path, rec = std::move(rec)] {
-        QString text = readUtf8(path) + rec;
-        // Characters are never more than UTF-16 units: count them only when it can matter.
-        if (text.size() >= kTrimAt && Graphemes::count(text) >= kTrimAt)
-            text = Graphemes::last(text, kKeep);
-        if (const auto failed = AtomicFile::write(path, text.toUtf8(), AtomicFile::Access::Private))
+        if (const auto failed = appendTo(path, rec)) {
             qWarning().noquote() << failed->message() << failed->reason();
+            return;
+        }
+        trimIfLong(path);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/SerialQueue.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace nolvea {

@@ -5,6 +5,7 @@
 
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace nolvea {
 
@@ -86,9 +87,11 @@ void AppSettings::loadProviderValues(bool providerChanged) {
     const bool newServer = replace(m_serverURL, storedServerURL(provider));
     const bool newModel = replace(m_model, storedModel(provider));
     const bool newKey = replace(m_apiKey, storedApiKey(provider));
+    // The failure was of the other provider's key; whoever hears of the new provider reads
+    // its state whole.
+    const bool errorCleared = providerChanged && std::exchange(m_apiKeyError, std::nullopt);
     if (providerChanged) Q_EMIT aiProviderChanged();
-    // The failure was of the other provider's key.
-    if (providerChanged) setApiKeyError(std::nullopt);
+    if (errorCleared) Q_EMIT apiKeyErrorChanged();
     if (newServer) Q_EMIT serverURLChanged();
     if (newModel) Q_EMIT modelChanged();
     if (newKey) Q_EMIT apiKeyChanged();

@@ -39,6 +39,8 @@ HistoryStore& HistoryStore::shared() {
 }
 
 void HistoryStore::load() {
+    // Nothing writes yet: what a killed write left is stale, and may be large.
+    AtomicFile::removeLeftovers(m_path);
     QFile f(m_path);
     if (!f.exists()) return;
     if (!f.open(QIODevice::ReadOnly)) {

@@ -101,11 +101,16 @@ JSONValue initializedNotice() {
          {QStringLiteral("method"), JSONValue(QStringLiteral("notifications/initialized"))}});
 }
 
-JSONValue requestMessage(qint64 id, const QString& method, const JSONValue& params) {
-    return JSONValue::object({{QStringLiteral("jsonrpc"), JSONValue(QStringLiteral("2.0"))},
-                              {QStringLiteral("id"), JSONValue::number(double(id))},
-                              {QStringLiteral("method"), method},
-                              {QStringLiteral("params"), params}});
+// The envelope written directly, in the writer's key order: only the params need the writer.
+QByteArray requestBytes(qint64 id, const QString& method, const JSONValue& params) {
+    QByteArray bytes = QByteArrayLiteral("{\"id\":");
+    bytes += QByteArray::number(id);
+    bytes += QByteArrayLiteral(",\"jsonrpc\":\"2.0\",\"method\":");
+    bytes += JSONValue(method).compactBytes();
+    bytes += QByteArrayLiteral(",\"params\":");
+    bytes += params.compactBytes();
+    bytes += "}\n";
+    return bytes;
 }
 
 JSONValue callParams(const QString& name, const JSONValue& arguments) {
@@ -159,7 +164,7 @@ QCoro::Task<> MCPClient::launch() {
         if (auto self = weak.lock()) self->receiveError(bytes);
     });
     child->onFinished([weak] {
-        if (auto self = weak.lock()) self->failAll(MCPError::notRunning());
+        if (auto self = weak.lock()) self->childEnded();
     });
     try {
         co_await child->start();
@@ -181,13 +186,14 @@ QCoro::Task<JSONValue> MCPClient::request(QString method, JSONValue params, Seco
 
     qint64 id;
     Promise<JSONValue> reply;
+    const auto deadline = Clock::shared().uptime() + timeout;
     {
         std::lock_guard lock(m_lock);
         id = m_nextID++;
-        m_pending.emplace(id, Waiting{reply, nullptr});
+        m_pending.emplace(id, Waiting{reply, method, deadline});
     }
     try {
-        send(requestMessage(id, method, params));
+        sendBytes(requestBytes(id, method, params));
     } catch (...) {
         bool mine = false;
         {
@@ -196,45 +202,68 @@ QCoro::Task<JSONValue> MCPClient::request(QString method, JSONValue params, Seco
         }
         if (mine) reply.reject(std::current_exception());
     }
-    if (!reply.isSettled()) {
-        std::weak_ptr<MCPClient> weak = weak_from_this();
-        std::shared_ptr<ClockTimer> timer =
-            Clock::shared().schedule(timeout, false, [weak, id, method] {
-                if (auto self = weak.lock()) {
-                    const MCPError error = MCPError::timeout(method);
-                    self->settle(id, nullptr, &error);
-                }
-            });
-        std::lock_guard lock(m_lock);
-        if (auto it = m_pending.find(id); it != m_pending.end()) it->second.timer = timer;
-    }
+    if (!reply.isSettled()) armDeadline(deadline);
     co_return co_await reply;
 }
 
 void MCPClient::send(const JSONValue& message) {
-    if (!isRunning()) throw MCPError::notRunning();
     QByteArray bytes = message.compactBytes();
     bytes.append('\n');
-    if (!m_process->write(bytes)) throw MCPError::notRunning();
+    sendBytes(bytes);
+}
+
+void MCPClient::sendBytes(const QByteArray& line) {
+    if (!isRunning() || !m_process->write(line)) throw MCPError::notRunning();
 }
 
 // Removes the request from the table and settles it, unless someone else already did.
 void MCPClient::settle(qint64 id, const JSONValue* value, const MCPError* error) {
-    Waiting waiting;
+    Promise<JSONValue> promise;
     {
         std::lock_guard lock(m_lock);
         auto it = m_pending.find(id);
         if (it == m_pending.end()) return;
-        waiting = std::move(it->second);
+        promise = std::move(it->second.promise);
         m_pending.erase(it);
     }
-    // The timer may be the caller of this function: let it go once its handler returned.
-    if (waiting.timer)
-        QTimer::singleShot(0, [t = std::move(waiting.timer)]() mutable { t.reset(); });
     if (error)
-        waiting.promise.reject(std::make_exception_ptr(*error));
+        promise.reject(std::make_exception_ptr(*error));
     else
-        waiting.promise.resolve(*value);
+        promise.resolve(*value);
+}
+
+void MCPClient::armDeadline(std::chrono::milliseconds deadline) {
+    if (m_deadlineTimer && m_deadlineTimer->isActive() && m_armedFor <= deadline) return;
+    std::weak_ptr<MCPClient> weak = weak_from_this();
+    const auto delay = std::max(deadline - Clock::shared().uptime(), Clock::Duration(0));
+    m_deadlineTimer = Clock::shared().schedule(delay, false, [weak] {
+        if (auto self = weak.lock()) self->expire();
+    });
+    m_armedFor = deadline;
+}
+
+// The deadline timer fired: fail what is overdue and arm for the next deadline.
+void MCPClient::expire() {
+    const auto now = Clock::shared().uptime();
+    std::vector<std::pair<qint64, QString>> overdue;
+    std::optional<std::chrono::milliseconds> next;
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto& [id, waiting] : m_pending) {
+            if (waiting.deadline <= now)
+                overdue.emplace_back(id, waiting.method);
+            else if (!next || waiting.deadline < *next)
+                next = waiting.deadline;
+        }
+    }
+    // The timer is the caller of this function: let it go once its handler returned.
+    if (auto fired = std::move(m_deadlineTimer))
+        QTimer::singleShot(0, [t = std::shared_ptr<ClockTimer>(std::move(fired))] {});
+    if (next) armDeadline(*next);
+    for (const auto& [id, method] : overdue) {
+        const MCPError error = MCPError::timeout(method);
+        settle(id, nullptr, &error);
+    }
 }
 
 void MCPClient::failAll(const MCPError& error) {
@@ -243,15 +272,14 @@ void MCPClient::failAll(const MCPError& error) {
         std::lock_guard lock(m_lock);
         taken.swap(m_pending);
     }
-    for (auto& [id, waiting] : taken) {
-        if (waiting.timer)
-            QTimer::singleShot(0, [t = std::move(waiting.timer)]() mutable { t.reset(); });
+    for (auto& [id, waiting] : taken)
         waiting.promise.reject(std::make_exception_ptr(error));
-    }
 }
 
 void MCPClient::stop() {
     m_stopped = true;
+    m_endedHandler = nullptr;
+    m_deadlineTimer.reset();
     failAll(MCPError::notRunning());
     m_process.reset();
     m_pid = 0;
@@ -261,6 +289,21 @@ void MCPClient::abandon(const MCPError& error) {
     failAll(error);
     m_process.reset();
     m_pid = 0;
+    tellEnded(error);
+}
+
+void MCPClient::childEnded() {
+    failAll(MCPError::notRunning());
+    // A waiter may have stopped the client on its failure: then nobody is to be told.
+    if (!m_stopped) tellEnded(MCPError::exited());
+}
+
+void MCPClient::onEnded(std::function<void(const MCPError&)> handler) {
+    m_endedHandler = std::move(handler);
+}
+
+void MCPClient::tellEnded(const MCPError& why) {
+    if (auto handler = std::exchange(m_endedHandler, nullptr)) handler(why);
 }
 
 // ---------------------------------------------------------------------------------------------

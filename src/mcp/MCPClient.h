@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,9 @@ public:
     QCoro::Task<QString> callTool(QString name, JSONValue arguments);
     // Fails every waiting request with notRunning, ends the child and forgets it.
     void stop();
+    // Runs once when the server goes away without stop(): its child ended (`exited`) or the
+    // client gave it up for breaking the protocol. Waiting requests have failed by then.
+    void onEnded(std::function<void(const MCPError&)> handler);
 
     bool hasProcess() const;
     bool isRunning() const;
@@ -89,21 +93,30 @@ public:
 private:
     struct Waiting {
         Promise<JSONValue> promise;
-        std::shared_ptr<ClockTimer> timer;
+        QString method;
+        std::chrono::milliseconds deadline; // on the clock's uptime
     };
 
     MCPClient(QString name, QString command, QStringList args, QMap<QString, QString> env);
 
     QCoro::Task<> launch();
     void send(const JSONValue& message);
+    // One whole line, its line feed included.
+    void sendBytes(const QByteArray& line);
     void receive(const QByteArray& bytes);
     void receiveError(const QByteArray& bytes);
     void handleLine(const QByteArray& line);
     void answerServerRequest(const QString& method, const JSONValue& id);
     void failAll(const MCPError& error);
+    void childEnded();
+    void tellEnded(const MCPError& why);
     // The child broke the protocol: fail everything and end it.
     void abandon(const MCPError& error);
     void settle(qint64 id, const JSONValue* value, const MCPError* error);
+    // One timer for all requests, due at the earliest deadline it was armed for: a call
+    // arms nothing while an earlier deadline is pending, so calls cost no timer of their own.
+    void armDeadline(std::chrono::milliseconds deadline);
+    void expire();
 
     const QString m_name;
     const QString m_command;
@@ -113,11 +126,14 @@ private:
     std::unique_ptr<ChildProcess> m_process;
     qint64 m_pid = 0;
     bool m_stopped = false;
+    std::function<void(const MCPError&)> m_endedHandler;
 
     mutable std::mutex m_lock; // guards everything below
     MCPLineBuffer m_lines{maxLineBytes};
     qint64 m_nextID = 1;
     std::map<qint64, Waiting> m_pending;
+    std::unique_ptr<ClockTimer> m_deadlineTimer;
+    std::chrono::milliseconds m_armedFor{0};
     QString m_stderrTail;
     QStringDecoder m_stderrDecoder{QStringDecoder::Utf8};
 };

@@ -12,6 +12,7 @@ public:
         server,        // payload: the server's own message
         launch,        // payload: why the child could not be started
         notRunning,    // no payload
+        exited,        // the server ended by itself after its start; no payload
         protocol,      // payload: what the server broke (a runaway line, endless paging)
         invalidConfig, // payload: what is wrong with mcp.json
         unsaved,       // mcp.json could not be written; no payload
@@ -25,6 +26,7 @@ public:
     static MCPError server(const QString& message) { return {Kind::server, message}; }
     static MCPError launch(const QString& reason) { return {Kind::launch, reason}; }
     static MCPError notRunning() { return {Kind::notRunning}; }
+    static MCPError exited() { return {Kind::exited}; }
     static MCPError protocol(const QString& message) { return {Kind::protocol, message}; }
     static MCPError invalidConfig(const QString& reason) { return {Kind::invalidConfig, reason}; }
     static MCPError unsaved() { return {Kind::unsaved}; }

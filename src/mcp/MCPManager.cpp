@@ -15,6 +15,18 @@
 
 namespace nolvea {
 
+namespace {
+
+// The failure and the server's last words on standard error, when it left any.
+QString failureText(const QString& error, const QString& stderrLine) {
+    QStringList parts;
+    if (!error.isEmpty()) parts << error;
+    if (!stderrLine.isEmpty()) parts << stderrLine;
+    return parts.join(QStringLiteral(" — "));
+}
+
+} // namespace
+
 MCPManager::MCPManager(QString configPath, QObject* parent)
     : QObject(parent)
     , m_configPath(std::move(configPath)) {}
@@ -142,6 +154,7 @@ void MCPManager::start(const Server& server) {
                                     server.config.args.value_or(QStringList()),
                                     server.config.env.value_or(QMap<QString, QString>()));
     m_clients[server.name] = client;
+    watch(server.name, client);
     // Its result lands in m_servers.
     detach(runStart(server.name, client), QStringLiteral("MCP: início de ") + server.name);
 }
@@ -176,24 +189,46 @@ QCoro::Task<> MCPManager::runStart(QString name, std::shared_ptr<MCPClient> clie
             server->tools = std::move(*tools);
             Q_EMIT self->serversChanged();
         }
-        Q_EMIT self->toolsChanged();
-        // The model was warmed with the old tool list (the agent offers the shared one's).
-        if (self.data() == &MCPManager::shared()) Warmup::shared().agentToolsChanged();
+        self->announceTools();
         co_return;
     }
-    const QString line = client->stderrLastLine();
     if (server) {
-        QStringList parts;
-        if (!error.isEmpty()) parts << error;
-        if (!line.isEmpty()) parts << line;
-        server->state = ServerState::failed(parts.join(QStringLiteral(" — ")));
+        server->state = ServerState::failed(failureText(error, client->stderrLastLine()));
         Q_EMIT self->serversChanged();
     }
     client->stop();
 }
 
+void MCPManager::watch(const QString& name, const std::shared_ptr<MCPClient>& client) {
+    std::weak_ptr<MCPClient> weak = client;
+    client->onEnded([self = QPointer<MCPManager>(this), name, weak](const MCPError& why) {
+        const auto client = weak.lock();
+        if (self && client) self->serverEnded(name, client, why);
+    });
+}
+
+void MCPManager::serverEnded(const QString& name, const std::shared_ptr<MCPClient>& client,
+                             const MCPError& why) {
+    if (!isCurrent(name, client)) return;
+    Server* server = findServer(name);
+    // A server that ends while it starts fails that start, which tells it.
+    if (!server || server->state.kind != ServerState::Kind::running) return;
+    server->state = ServerState::failed(failureText(why.message(), client->stderrLastLine()));
+    server->tools.clear();
+    client->stop();
+    Q_EMIT serversChanged();
+    announceTools();
+}
+
+void MCPManager::announceTools() {
+    Q_EMIT toolsChanged();
+    // The model was warmed with the old tool list (the agent offers the shared one's).
+    if (this == &MCPManager::shared()) Warmup::shared().agentToolsChanged();
+}
+
 void MCPManager::attach(const QString& name, std::shared_ptr<MCPClient> client,
                         std::vector<MCPToolInfo> tools) {
+    watch(name, client);
     m_clients[name] = std::move(client);
     m_servers.push_back(Server{name, MCPServerConfig{}, ServerState::running(), std::move(tools)});
     Q_EMIT serversChanged();

@@ -124,6 +124,12 @@ Q_SIGNALS:
 private:
     void start(const Server& server);
     QCoro::Task<> runStart(QString name, std::shared_ptr<MCPClient> client);
+    // Marks a running server failed when its client goes away by itself.
+    void watch(const QString& name, const std::shared_ptr<MCPClient>& client);
+    void serverEnded(const QString& name, const std::shared_ptr<MCPClient>& client,
+                     const MCPError& why);
+    // What the model is offered changed.
+    void announceTools();
     Server* findServer(const QString& name);
     void setConfigError(std::optional<MCPError> error);
     // The start is still the current one: a reload since then replaced its client.

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace nolvea {
@@ -19,6 +20,9 @@ public:
     // Makes these words or phrases likelier where the recognizer can; false when it could
     // use none of them.
     virtual bool setVocabulary(const QStringList& words) = 0;
+    // `stop` is asked, from the recognizing thread, during long work; once it says true the
+    // work ends early and its text is dropped.
+    virtual void setInterruption(std::function<bool()> stop) {}
     // Throws `SpeechEngineError`.
     virtual void start() = 0;
     // Takes audio in `format()`; appends what it recognised so far.

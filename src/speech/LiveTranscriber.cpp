@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -21,7 +22,8 @@ struct LiveTranscriber::Stream {
     std::condition_variable ready;
     std::deque<AudioBuffer> buffers;
     bool closed = false;
-    bool cancelled = false;
+    // Also read without the lock, by a decoder asking whether to go on.
+    std::atomic<bool> cancelled = false;
 
     bool push(AudioBuffer buffer) {
         {
@@ -37,7 +39,7 @@ struct LiveTranscriber::Stream {
         {
             std::lock_guard lock(mutex);
             closed = true;
-            cancelled = cancelled || cancel;
+            if (cancel) cancelled = true;
         }
         ready.notify_one();
     }
@@ -52,10 +54,7 @@ struct LiveTranscriber::Stream {
         return b;
     }
 
-    bool isCancelled() {
-        std::lock_guard lock(mutex);
-        return cancelled;
-    }
+    bool isCancelled() const { return cancelled; }
 };
 
 // The result of one transcription, settled on the main thread.
@@ -159,12 +158,16 @@ QString LiveTranscriber::run(SpeechEngine& engine, Stream& raw, const QString& l
     if (!engine.isInstalled(*locale)) {
         if (onStatus) post([onStatus] { onStatus(QStringLiteral("Baixando modelo de voz…")); });
         engine.install(*locale);
+        if (raw.isCancelled()) return {};
     }
 
     auto recognizer = engine.open(*locale);
     const AudioFormat format = recognizer ? recognizer->format() : AudioFormat{};
     if (!format.isValid()) throw TranscriberError::noAudioFormat();
     if (!vocabulary.isEmpty()) recognizer->setVocabulary(vocabulary); // best effort
+    // A cancelled transcription stops decoding at once, so that quick starts and cancels do
+    // not leave decodes running side by side.
+    recognizer->setInterruption([&raw] { return raw.isCancelled(); });
     recognizer->start();
 
     QString final;

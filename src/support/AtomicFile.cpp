@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -47,6 +48,7 @@ std::optional<FileWriteError> AtomicFile::write(const QString& path, const QByte
                                                 Access access) {
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
+    // The name `removeLeftovers` looks for.
     QByteArray tmpl = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
                                         info.fileName() + QStringLiteral(".XXXXXX"));
     // mkstemp creates the file with mode 0600 and O_EXCL, under a name nobody can predict.
@@ -62,6 +64,17 @@ std::optional<FileWriteError> AtomicFile::write(const QString& path, const QByte
     if (!failure) return std::nullopt;
     ::unlink(tmpl.constData());
     return FileWriteError(path, failure);
+}
+
+void AtomicFile::removeLeftovers(const QString& path) {
+    const QFileInfo info(path);
+    // mkstemp fills in six letters or digits.
+    const QRegularExpression ours(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.") + QRegularExpression::escape(info.fileName()) +
+        QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    QDir folder(info.absolutePath());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (ours.match(name).hasMatch()) folder.remove(name);
 }
 
 } // namespace nolvea

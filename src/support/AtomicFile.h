@@ -22,6 +22,10 @@ public:
     // on a failure the target is left as it was and no temporary file stays behind.
     [[nodiscard]] static std::optional<FileWriteError>
     write(const QString& path, const QByteArray& data, Access access = Access::Normal);
+
+    // Removes the temporary files that writes to `path` cut short (a killed process) left
+    // beside it; files of any other name stay. Only while nothing writes to `path`.
+    static void removeLeftovers(const QString& path);
 };
 
 } // namespace nolvea

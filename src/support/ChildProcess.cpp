@@ -3,9 +3,16 @@
 #include "support/ProcessStartError.h"
 #include "support/Promise.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
@@ -28,9 +35,6 @@ public:
         switch (m_setup.input) {
         case Input::nullDevice:
             p.setStandardInputFile(QProcess::nullDevice());
-            break;
-        case Input::inherited:
-            p.setInputChannelMode(QProcess::ForwardedInputChannel);
             break;
         case Input::pipe:
             break;
@@ -63,6 +67,43 @@ public:
     ~Core() override {
         // Only reached with a child still running at teardown: QProcess would wait for it.
         signalGroup(SIGKILL);
+        forget();
+    }
+
+    // The cores whose leader has not been reaped, of every thread. A core is taken out, under
+    // the lock, in the same turn that reaps its leader: while listed, its id names its group.
+    static std::mutex& liveLock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::set<Core*>& live() {
+        static std::set<Core*> cores;
+        return cores;
+    }
+
+    static void endAll(std::chrono::milliseconds grace) {
+        const QDeadlineTimer deadline(grace);
+        QThread* const here = QThread::currentThread();
+        std::vector<Core*> ours;
+        {
+            std::lock_guard lock(liveLock());
+            for (Core* core : live()) {
+                if (core->thread() == here)
+                    ours.push_back(core);
+                else
+                    ::kill(-pid_t(core->m_pid), SIGTERM);
+            }
+        }
+        // Ours are neither reaped nor deleted but by this thread: no lock needed for them.
+        for (Core* core : ours)
+            core->stop();
+        for (Core* core : ours)
+            if (core->isRunning())
+                core->m_process->waitForFinished(
+                    int(std::max<qint64>(deadline.remainingTime(), 0)));
+        std::lock_guard lock(liveLock());
+        for (Core* core : live())
+            ::kill(-pid_t(core->m_pid), SIGKILL);
     }
 
     std::function<void(const QByteArray&)> outputReader;
@@ -77,6 +118,10 @@ public:
         m_pid = m_process->processId();
         // The child sets its group too; whichever runs first wins the race with a stop.
         if (m_pid > 0) ::setpgid(pid_t(m_pid), pid_t(m_pid));
+        if (isRunning()) {
+            std::lock_guard lock(liveLock());
+            live().insert(this);
+        }
         if (m_startFailed) co_await started; // throws
         if (m_setup.timeLimit)
             m_limit = Clock::shared().schedule(*m_setup.timeLimit, false, [this] {
@@ -152,6 +197,11 @@ private:
         if (isRunning()) ::kill(-pid_t(m_pid), signal);
     }
 
+    void forget() {
+        std::lock_guard lock(liveLock());
+        live().erase(this);
+    }
+
     void takeOutput() {
         const QByteArray bytes = m_process->readAllStandardOutput();
         if (bytes.isEmpty()) return;
@@ -159,7 +209,7 @@ private:
         if (const auto reader = outputReader)
             reader(bytes);
         else
-            m_exit.out += bytes;
+            keep(m_exit.out, bytes);
     }
 
     void takeErrorOutput() {
@@ -168,7 +218,19 @@ private:
         if (const auto reader = errorReader)
             reader(bytes);
         else
-            m_exit.err += bytes;
+            keep(m_exit.err, bytes);
+    }
+
+    // Cut back only past twice the limit, so that each byte is moved a bounded number of times.
+    void keep(QByteArray& kept, const QByteArray& bytes) const {
+        kept += bytes;
+        const qsizetype limit = std::max<qsizetype>(m_setup.keptOutput, 0);
+        if (kept.size() > 2 * limit) cutToLimit(kept);
+    }
+
+    void cutToLimit(QByteArray& kept) const {
+        const qsizetype limit = std::max<qsizetype>(m_setup.keptOutput, 0);
+        if (kept.size() > limit) kept.remove(0, kept.size() - limit);
     }
 
     QString startMessage() const {
@@ -182,6 +244,7 @@ private:
     }
 
     void failedToStart() {
+        forget();
         m_startFailed = true;
         m_limit.reset();
         m_cancelled = {};
@@ -193,6 +256,7 @@ private:
     void ended(int exitCode, QProcess::ExitStatus status) {
         // QProcess has reaped the leader by now.
         m_reaped = true;
+        forget();
         if (m_stopping) {
             // Helpers that ignored the stop go with it, in the same turn that reaped the
             // leader: the group is either empty or still holds its id.
@@ -201,6 +265,8 @@ private:
         if (m_setup.output == Output::capture) {
             takeOutput();
             takeErrorOutput();
+            cutToLimit(m_exit.out);
+            cutToLimit(m_exit.err);
         }
         m_limit.reset();
         m_grace.reset();
@@ -290,6 +356,10 @@ bool ChildProcess::isRunning() const {
 
 qint64 ChildProcess::processId() const {
     return m_core->processId();
+}
+
+void ChildProcess::endAll(std::chrono::milliseconds grace) {
+    Core::endAll(grace);
 }
 
 } // namespace nolvea

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -26,9 +27,14 @@ namespace nolvea {
 //
 // Dropping the object while the child runs stops it in the background; what is left goes away
 // once the child has ended. Use it from the thread whose event loop runs it.
+//
+// Every group started and not yet seen to end is known to the process as a whole, so that
+// the program's quit can end them all (`endAll`) before it leaves.
 class ChildProcess {
 public:
-    enum class Input { nullDevice, pipe, inherited };
+    // Never our own standard input: a child must not read what the person types at a
+    // terminal that started us.
+    enum class Input { nullDevice, pipe };
     // capture: both outputs read into `Exit` (or handed to the readers); logFile: both
     // appended to `logFile`.
     enum class Output { capture, discard, inherited, logFile };
@@ -44,6 +50,8 @@ public:
         std::optional<Clock::Duration> timeLimit; // counted from the start
         Clock::Duration stopGrace{2000};
         std::optional<CancelToken> cancel; // stops the child when it fires
+        // Of each captured output no reader takes, only the last this many bytes are kept.
+        qsizetype keptOutput = 4 * 1024 * 1024;
     };
 
     // How the child ended.
@@ -52,7 +60,7 @@ public:
         bool signalled = false; // ended by a signal
         bool timedOut = false;  // the time limit stopped it
         bool cancelled = false; // the cancel token stopped it
-        QByteArray out;         // what no reader took
+        QByteArray out;         // what no reader took, its last `keptOutput` bytes
         QByteArray err;
     };
 
@@ -85,6 +93,12 @@ public:
     bool isRunning() const;
     // The leader's id while it runs, else 0.
     qint64 processId() const;
+
+    // For the program's quit, from the thread that runs the children: asks every group still
+    // running (dropped handles included) to stop, waits up to `grace` for their leaders to
+    // end, and kills each group that is left. Blocks; the children's handlers still run.
+    // A helper that left its group (setsid) is out of reach.
+    static void endAll(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
 private:
     class Core;

@@ -1,5 +1,6 @@
 #include "updates/HttpFetch.h"
 
+#include "support/Clock.h"
 #include "updates/UpdateFailure.h"
 
 #include <QNetworkAccessManager>
@@ -19,14 +20,52 @@ bool isStatusError(QNetworkReply::NetworkError e) {
 
 } // namespace
 
-QCoro::Task<QByteArray> HttpFetch::get(QNetworkAccessManager& network, QNetworkRequest request) {
+QCoro::Task<QByteArray> HttpFetch::get(QNetworkAccessManager& network, QNetworkRequest request,
+                                       Limits limits) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network.get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
-    const auto error = reply->error();
+    QNetworkReply* raw = reply.get();
+    enum class Stop { none, tooLarge, tooSlow };
+    // Shared with the watchers, which the reply may outlive this frame with.
+    struct Received {
+        QByteArray body;
+        Stop stop = Stop::none;
+    };
+    auto received = std::make_shared<Received>();
+    const auto breakOff = [received, raw](Stop why) {
+        if (received->stop != Stop::none) return;
+        received->stop = why;
+        received->body.clear();
+        raw->abort();
+    };
+    // The body is taken as it arrives and the transfer ends once it passes the bound; an
+    // announced length past it ends the transfer before any byte.
+    const auto take = [raw, received, breakOff, max = limits.maxBytes] {
+        if (received->stop != Stop::none) return;
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > max) return breakOff(Stop::tooLarge);
+        received->body += raw->readAll();
+        if (received->body.size() > max) breakOff(Stop::tooLarge);
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, take);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
+    const auto deadline =
+        Clock::shared().schedule(limits.deadline, false, [breakOff] { breakOff(Stop::tooSlow); });
+    co_await raw;
+    take(); // what came with the end
+
+    switch (received->stop) {
+    case Stop::tooLarge:
+        throw UpdateFailure(QStringLiteral("O servidor mandou mais do que o esperado."));
+    case Stop::tooSlow:
+        throw UpdateFailure(QStringLiteral("O servidor demorou demais para mandar tudo."));
+    case Stop::none:
+        break;
+    }
+    const auto error = raw->error();
     if (error != QNetworkReply::NoError && !isStatusError(error))
-        throw UpdateFailure(describe(error, reply->errorString()));
-    co_return reply->readAll();
+        throw UpdateFailure(describe(error, raw->errorString()));
+    co_return std::move(received->body);
 }
 
 QString HttpFetch::describe(QNetworkReply::NetworkError error, const QString& detail) {

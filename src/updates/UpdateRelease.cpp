@@ -30,15 +30,21 @@ std::optional<UpdateRelease> UpdateRelease::decode(const QByteArray& json) {
     const auto signature = text("signature");
     const auto url = text("url");
     const JSONValue* build = present(*root, QStringLiteral("build"));
-    if (!version || !sha256 || !signature || !url || !build) return std::nullopt;
+    // An empty text is as good as a missing member.
+    for (const auto* member : {&version, &sha256, &signature, &url})
+        if (!*member || (*member)->isEmpty()) return std::nullopt;
+    if (!build) return std::nullopt;
 
     const auto number = build->asNumber();
     if (!number || std::trunc(*number) != *number || std::abs(*number) > 9.0e15)
         return std::nullopt;
     r.build = qint64(*number);
 
+    // Only a web address can be downloaded: "httpsp" alone is a valid relative URL.
     r.url = QUrl(*url, QUrl::StrictMode);
-    if (url->isEmpty() || !r.url.isValid()) return std::nullopt;
+    const QString scheme = r.url.scheme();
+    if (!r.url.isValid() || (scheme != u"https" && scheme != u"http") || r.url.host().isEmpty())
+        return std::nullopt;
     r.version = *version;
     r.sha256 = *sha256;
     r.signature = *signature;

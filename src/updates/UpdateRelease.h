@@ -18,7 +18,8 @@ struct UpdateRelease {
     std::optional<QString> notes;
     std::optional<QString> minimumSystemVersion;
 
-    // The manifest's members; nothing when a required one is missing or any has the wrong type.
+    // The manifest's members; nothing when a required one is missing or empty, the address is
+    // not an http(s) one, or any member has the wrong type.
     static std::optional<UpdateRelease> decode(const QByteArray& json);
 
     friend bool operator==(const UpdateRelease&, const UpdateRelease&) = default;

@@ -89,7 +89,8 @@ QCoro::Task<> Updater::check(bool silent) {
     std::optional<Release> release;
     QString failure;
     try {
-        const QByteArray body = co_await HttpFetch::get(m_network, request);
+        const QByteArray body = co_await HttpFetch::get(
+            m_network, request, {m_setup.manifestBytes, m_setup.manifestDeadline});
         release = Release::decode(body);
         if (!release)
             failure =
@@ -136,7 +137,8 @@ QCoro::Task<QString> Updater::download(Release release) {
     QNetworkRequest request(release.url);
     request.setTransferTimeout(int(m_setup.downloadTimeout.count()));
     QPointer<Updater> self(this);
-    const QByteArray archive = co_await HttpFetch::get(m_network, request);
+    const QByteArray archive = co_await HttpFetch::get(
+        m_network, request, {m_setup.archiveBytes, m_setup.downloadDeadline});
     if (!self) throw Cancelled();
 
     // Nothing touches the disk before the archive is proven to be the publisher's.

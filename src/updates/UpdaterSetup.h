@@ -20,9 +20,14 @@ struct UpdaterSetup {
     QString executablePath; // the running program, "<root>/bin/nolvea"
     qint64 processId = 0;   // the process the replacement waits for
     QString osReleasePath = QStringLiteral("/etc/os-release");
-    std::chrono::milliseconds manifestTimeout{20000};
-    std::chrono::milliseconds downloadTimeout{60000}; // without any data arriving
-    std::function<void()> terminate;                  // ends the program after the hand-over
+    std::chrono::milliseconds manifestTimeout{20000}; // without any data arriving
+    std::chrono::milliseconds downloadTimeout{60000};
+    // Whole transfers: a manifest is a few hundred bytes, a release some tens of megabytes.
+    std::chrono::milliseconds manifestDeadline{60000};
+    std::chrono::milliseconds downloadDeadline{30 * 60000};
+    qint64 manifestBytes = 64 * 1024;
+    qint64 archiveBytes = 512 * 1024 * 1024; // also when the server announces more
+    std::function<void()> terminate;         // ends the program after the hand-over
 
     static UpdaterSetup fromDistribution();
 };

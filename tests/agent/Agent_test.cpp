@@ -1,16 +1,22 @@
 #include "agent/Agent.h"
 #include "agent/ToolArguments.h"
 #include "agent/ToolError.h"
+#include "agent/tools/ShortcutTools.h"
 #include "ai/LLMError.h"
 #include "core/AppSettings.h"
 #include "mcp/MCPManager.h"
 #include "platform/Platform.h"
 #include "platform/linux/PasswdUserAccount.h"
 #include "support/Async.h"
+#include "support/FileTree.h"
 #include "support/ScriptedModel.h"
+#include "support/TestEnvironment.h"
 #include "support/json/Schema.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using namespace nolvea;
 using Call = test::ScriptedModel::Call;
@@ -426,6 +432,24 @@ TEST_F(AgentTest, CancellationStopsTheRun) {
     ASSERT_EQ(third.turnMessages.size(), 4u);
     EXPECT_EQ(third.turnMessages[2].text(), "Erro: Cancelado.");
     EXPECT_EQ(third.turnMessages[3].text(), "Não executada.");
+}
+
+TEST_F(AgentTest, CancellationStopsARunningShortcut) {
+    // Escape while a shortcut runs: the shortcut ends with the turn, not a minute later.
+    const QString started = test::home() + "/iniciado";
+    test::writeFile(ShortcutTools::folder() + "/Lento",
+                    "#!/bin/sh\necho $$ > '" + started.toUtf8() + "'\nexec sleep 60\n", 0755);
+    agent.tools = {ShortcutTools::runShortcut()};
+    model.reply("", {{"a", "run_shortcut", R"({"name":"Lento"})"}});
+    auto task = agent.run("pedido", {}, false, ui);
+    int pid = 0;
+    ASSERT_TRUE(test::spinUntil([&] {
+        QFile f(started);
+        return f.open(QIODevice::ReadOnly) && (pid = f.readAll().trimmed().toInt()) > 0;
+    }));
+    agent.cancel.cancel();
+    EXPECT_THROW(test::await(std::move(task)), Cancelled);
+    EXPECT_NE(::kill(pid, 0), 0);
 }
 
 } // namespace

@@ -46,3 +46,36 @@ TEST(AnswerSanitizer, NeverLeavesDoubleSpacesOrSpacesBeforePunctuation) {
         EXPECT_FALSE(out.contains(QString::fromUtf8(p))) << p;
     EXPECT_EQ(out, QStringLiteral("Pronto, enviei para ana. Veja;\n fim"));
 }
+
+// An answer longer than anyone reads or listens to is cut at a whole character, with "…".
+TEST(AnswerSanitizer, CutsAnOverlongAnswerAtAWholeCharacter) {
+    using nolvea::AnswerSanitizer::kMaxCharacters;
+    const QString family =
+        QStringLiteral("👨‍👩‍👧");         // one character of five code points
+    const QString accent = QStringLiteral("e\u0301"); // "é" as a letter and its accent
+    // (Letters outside hexadecimal: long hexadecimal runs are removed as codes.)
+    struct Case {
+        const char* what;
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"at the limit", QString(kMaxCharacters, u'o'), QString(kMaxCharacters, u'o')},
+        {"one past it", QString(kMaxCharacters + 1, u'o'),
+         QString(kMaxCharacters, u'o') + QStringLiteral("…")},
+        {"an accent at the cut", QString(kMaxCharacters - 1, u'o') + accent + accent,
+         QString(kMaxCharacters - 1, u'o') + accent + QStringLiteral("…")},
+        {"emoji at the cut", QString(kMaxCharacters - 1, u'o') + family.repeated(3),
+         QString(kMaxCharacters - 1, u'o') + family + QStringLiteral("…")},
+        {"fifty megabytes", QString(50 * 1024 * 1024, u'x'),
+         QString(kMaxCharacters, u'x') + QStringLiteral("…")},
+        {"fifty megabytes of emoji", family.repeated(5 * 1024 * 1024),
+         family.repeated(kMaxCharacters) + QStringLiteral("…")},
+        {"spaces at the cut", QString(kMaxCharacters - 1, u'o') + QString(10, u' ') + u'z',
+         QString(kMaxCharacters - 1, u'o') + QStringLiteral("…")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(clean(c.in), c.out);
+    }
+}

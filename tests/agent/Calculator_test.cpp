@@ -1,5 +1,8 @@
 #include "agent/Calculator.h"
 
+#include <QList>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -51,6 +54,12 @@ TEST(Calculator, EvaluatesTheWayItIsSpoken) {
         {"1..2", QString("Esperava um número em \"\".")},
         {"2 3", QString("Expressão inválida perto de \"3\".")},
         {"50%%", QString("Expressão inválida perto de \"%\".")},
+        // A long input is quoted back in its first 40 characters.
+        {QString(40, u'q'), "Esperava um número em \"" + QString(40, u'q') + "\"."},
+        {QString(41, u'q'), "Esperava um número em \"" + QString(40, u'q') + "…\"."},
+        {"2 " + QString(5000, u'3'), "Expressão inválida perto de \"" + QString(40, u'3') + "…\"."},
+        {"1 + " + QStringLiteral("e\u0301").repeated(41),
+         "Esperava um número em \"" + QStringLiteral("e\u0301").repeated(40) + "…\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression.toStdString());

@@ -208,6 +208,41 @@ TEST_F(MailHome, SendsThroughSendmailWithEncodedHeadersAndTheReplyReference) {
               QStringList({QStringLiteral("eu@empresa.com"), QStringLiteral("eu@casa.org")}));
 }
 
+// The Date header is the sender's local time with its numeric offset from UTC.
+TEST(MailCompose, DatesTheMessageInTheLocalZone) {
+    const QDateTime at(QDate(2026, 12, 12), QTime(5, 17, 26), QTimeZone::utc());
+    const struct {
+        const char* zone;
+        QByteArray date;
+    } cases[] = {
+        {"UTC0", "Sat, 12 Dec 2026 05:17:26 +0000"},
+        {"<-03>3", "Sat, 12 Dec 2026 02:17:26 -0300"},
+        {"<+0530>-5:30", "Sat, 12 Dec 2026 10:47:26 +0530"},
+        {"<-0930>9:30", "Fri, 11 Dec 2026 19:47:26 -0930"},
+    };
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        qputenv("TZ", c.zone);
+        tzset();
+        EmailDraft draft;
+        draft.to = {EmailRecipient::parse(QStringLiteral("ana@ex.com"))};
+        draft.subject = QStringLiteral("Oi");
+        const MailMessage m =
+            MailMessage::parse(MailBackend::compose(draft, QStringLiteral("eu@casa.org"), at));
+        EXPECT_EQ(m.header("Date"), c.date);
+        // What mail readers parse it as: the same instant.
+        EXPECT_EQ(QDateTime::fromString(QString::fromLatin1(m.header("Date")), Qt::RFC2822Date),
+                  at);
+    }
+    if (hadZone)
+        qputenv("TZ", oldZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
 TEST_F(MailHome, RecipientsWithoutAddressesAreNamed) {
     installFake("sendmail");
     struct Case {

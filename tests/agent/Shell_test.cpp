@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace nolvea;
 using namespace std::chrono_literals;
@@ -65,6 +66,32 @@ TEST(Shell, DrainsBothPipesWhileTheProgramRuns) {
     EXPECT_EQ(out.count(u'a'), 1048576);
 }
 
+TEST(Shell, KeepsTheEndOfWhatARunawayProgramWrites) {
+    // Several megabytes on each channel: what comes back is the end, within bounds.
+    const QString out = sh("seq 1 2000000");
+    EXPECT_LE(out.size(), Shell::keptOutput);
+    EXPECT_TRUE(out.endsWith("\n1999999\n2000000"));
+    const QString err = failure("seq 1 2000000 >&2; exit 1");
+    EXPECT_EQ(err.size(), Shell::quotedErrorCharacters + 1);
+    EXPECT_TRUE(err.startsWith(u'…'));
+    EXPECT_TRUE(err.endsWith("\n1999999\n2000000\n"));
+}
+
+TEST(Shell, TheProgramReadsNothingOfOurStandardInput) {
+    // Our own input made a pipe with something waiting in it, as a terminal would have.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "digitado\n", 9), 9);
+    ::close(fds[1]);
+    const int saved = ::dup(0);
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    const QString out = sh("readlink /proc/self/fd/0; cat");
+    ::dup2(saved, 0);
+    ::close(saved);
+    EXPECT_EQ(out, "/dev/null");
+}
+
 TEST(Shell, AMissingProgramFailsAtOnce) {
     ManualClock clock;
     Clock::install(&clock);
@@ -115,7 +142,7 @@ TEST_F(ShellLimitTest, StopsTheWholeGroupAtTheTimeLimit) {
     clock.advance(7900ms);
     EXPECT_FALSE(test::spinUntil([&] { return task.isReady(); }, 100));
     clock.advance(100ms);
-    EXPECT_EQ(failureOf(task), "Falhou (15).");
+    EXPECT_EQ(failureOf(task), "O programa não terminou em 8 s e foi interrompido.");
     EXPECT_TRUE(test::spinUntil([&] { return !alive(grandchild); }, 2000));
 }
 
@@ -124,7 +151,7 @@ TEST_F(ShellLimitTest, KillsAProgramThatIgnoresTheStopRequest) {
     clock.advance(8s);
     EXPECT_FALSE(test::spinUntil([&] { return task.isReady(); }, 300));
     clock.advance(Shell::killGrace);
-    EXPECT_EQ(failureOf(task), "Falhou (9).");
+    EXPECT_EQ(failureOf(task), "O programa não terminou em 8 s e foi interrompido.");
 }
 
 TEST_F(ShellLimitTest, AProgramThatEndsInTimeLeavesNoTimerBehind) {

@@ -16,7 +16,7 @@ JSONValue args(std::initializer_list<std::pair<const QString, JSONValue>> member
 }
 
 QString run(const JSONValue& arguments) {
-    return test::await(ShortcutTools::runShortcut().run(arguments));
+    return test::await(ShortcutTools::runShortcut().perform(arguments, {}));
 }
 
 class ShortcutToolsTest : public ::testing::Test {

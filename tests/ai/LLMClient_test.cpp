@@ -250,6 +250,47 @@ TEST(LLMClientChat, UnreachableServersAreOffline) {
     EXPECT_THROW(std::rethrow_exception(chatFailure(noScheme)), TransportError);
 }
 
+// A reply is read only up to a few megabytes: one announced larger, or one that never ends,
+// is broken off as it arrives instead of filling the memory until the deadline.
+// A reply is read only up to a few megabytes: one announced larger, or one streamed without
+// end, is broken off as it arrives instead of filling the memory until the deadline.
+TEST(LLMClientChat, RepliesPastTheCapAreBrokenOffAsTheyArrive) {
+    const qint64 cap = LLMClient::maxReplyBytes;
+    const auto answer = [](qint64 size) {
+        const QByteArray start = R"({"choices":[{"message":{"role":"assistant","content":")";
+        const QByteArray end = R"("}}]})";
+        return start + QByteArray(size - start.size() - end.size(), 'a') + end;
+    };
+    const auto endless = [](const QByteArray& start, char fill, int status) {
+        HttpResponse r = HttpResponse::endless(start, QByteArray(65536, fill), 1);
+        r.status = status;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        HttpResponse response;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"just under the cap", HttpResponse::json(answer(cap - 16)), true},
+        {"announced past the cap", HttpResponse::json(answer(50 * 1024 * 1024)), false},
+        {"streamed without end", endless(R"({"choices":[{"message":{"content":")", 'a', 200),
+         false},
+        {"an error page without end", endless("<html>", ' ', 500), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server;
+        server.setHandler([r = c.response](const test::HttpRequest&) { return r; });
+        const auto failure = chatFailure(clientFor(AIProvider::ollama, server), 60);
+        if (c.accepted) {
+            EXPECT_EQ(failure, nullptr) << messageOf(failure).toStdString();
+            continue;
+        }
+        EXPECT_EQ(messageOf(failure), "Ollama mandou uma resposta grande demais (mais de 8 MB)");
+    }
+}
+
 TEST(LLMClientChat, TimeoutRunsOnTheInjectedClock) {
     ManualClock clock;
     Clock::install(&clock);

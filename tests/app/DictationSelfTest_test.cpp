@@ -3,6 +3,7 @@
 
 #include "ModelSelfTest.h"
 #include "core/AppPaths.h"
+#include "support/LoopbackServer.h"
 #include "support/RecordedSpeech.h"
 #include "support/TestEnvironment.h"
 #include "support/TinyWhisperModel.h"
@@ -151,27 +152,51 @@ TEST_F(DictationSelfTest, AFailedCleanUpIsAnErrorAfterTheTranscript) {
     EXPECT_TRUE(run.lines[2].startsWith("ERRO: ")) << run.lines[2].toStdString();
 }
 
-// Portuguese goes to a whisper model in the data folder when there is one; without one, the
-// error says where to put it.
-TEST_F(DictationSelfTest, PortugueseUsesAWhisperModelOrSaysWhereToPutOne) {
+// Portuguese without a model fetches one and says so on a line of its own before the result;
+// a download that fails leaves nothing the next start would load; a model put in the folder
+// by hand is used as it is.
+TEST_F(DictationSelfTest, PortugueseFetchesItsModelOrUsesTheOneThere) {
     test::configureSetting("localeID", "pt-BR");
     const QString models = AppPaths::file("whisper");
     QDir(models).removeRecursively();
+    // A mirror whose file is not the published one.
+    test::LoopbackServer mirror;
+    mirror.on("GET", "/modelos/ggml-tiny.bin",
+              test::HttpResponse::text(test::TinyWhisperModel().bytes(), 200,
+                                       "application/octet-stream"));
+    QProcessEnvironment withMirror = QProcessEnvironment::systemEnvironment();
+    withMirror.insert("NOLVEA_WHISPER_MODELS_URL", mirror.url("/modelos"));
 
-    const test::DevRun without =
-        runNolvea({"--selftest-dictation", test::RecordedSpeech::goForwardPath()});
-    EXPECT_EQ(without.status, 1);
-    ASSERT_EQ(without.lines.size(), 2) << without.output().toStdString();
-    EXPECT_EQ(without.lines[0], "MOTOR: nenhum para pt-BR");
-    EXPECT_TRUE(without.lines[1].startsWith("ERRO: O idioma pt-BR não é suportado"))
-        << without.lines[1].toStdString();
-    EXPECT_TRUE(without.lines[1].contains(models)) << without.lines[1].toStdString();
+    struct Case {
+        const char* what;
+        QProcessEnvironment env;
+        QString error;
+    } cases[] = {
+        // The tests' environment points the models at a port where nothing listens.
+        {"no connection", QProcessEnvironment::systemEnvironment(),
+         "ERRO: Sem conexão para baixar o modelo de voz (ggml-tiny.bin) de 127.0.0.1."},
+        {"a damaged file", withMirror,
+         "ERRO: O modelo de voz baixado veio danificado; tente de novo."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::DevRun run =
+            runNolvea({"--selftest-dictation", test::RecordedSpeech::goForwardPath()}, c.env);
+        EXPECT_EQ(run.status, 1);
+        ASSERT_EQ(run.lines.size(), 3) << run.output().toStdString();
+        EXPECT_EQ(run.lines[0], "MOTOR: whisper (ggml-tiny.bin, a baixar)");
+        EXPECT_EQ(run.lines[1], "ESTADO: Baixando modelo de voz…");
+        EXPECT_TRUE(run.lines[2].startsWith(c.error)) << run.lines[2].toStdString();
+        EXPECT_TRUE(QDir(models).entryList({"*.bin"}).isEmpty());
+        EXPECT_FALSE(QFile::exists(models + "/ggml-tiny.bin.part"));
+    }
+    EXPECT_EQ(mirror.count("/modelos/ggml-tiny.bin"), 1);
     EXPECT_EQ(model.calls(), 0);
 
     ASSERT_TRUE(test::TinyWhisperModel().write(models + "/ggml-pequeno.bin"));
     model.reply("Texto limpo.");
     const test::DevRun with =
-        runNolvea({"--selftest-dictation", test::RecordedSpeech::goForwardPath()});
+        runNolvea({"--selftest-dictation", test::RecordedSpeech::goForwardPath()}, withMirror);
     EXPECT_EQ(with.status, 0) << with.errors.toStdString();
     ASSERT_EQ(with.lines.size(), 3) << with.output().toStdString();
     EXPECT_EQ(with.lines[0], "MOTOR: whisper (ggml-pequeno.bin)");
@@ -179,6 +204,7 @@ TEST_F(DictationSelfTest, PortugueseUsesAWhisperModelOrSaysWhereToPutOne) {
     EXPECT_FALSE(kTranscript.match(with.lines[1]).captured(1).isEmpty())
         << with.lines[1].toStdString();
     EXPECT_EQ(kCleaned.match(with.lines[2]).captured(1), "Texto limpo.");
+    EXPECT_EQ(mirror.count("/modelos/ggml-tiny.bin"), 1);
     QDir(models).removeRecursively();
 }
 

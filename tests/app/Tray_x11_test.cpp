@@ -170,12 +170,18 @@ void writeHistory(const QList<HistoryEntry>& entries) {
     f.write(QJsonDocument(array).toJson());
 }
 
-void writeMuteServer() {
+// A server that never answers; with a helper, one in its group that ignores SIGTERM.
+void writeMuteServer(bool withStubbornHelper = false) {
     const QString dir = qEnvironmentVariable("XDG_DATA_HOME") + "/Falantorix";
     QDir().mkpath(dir);
     QFile mcp(dir + "/mcp.json");
     ASSERT_TRUE(mcp.open(QIODevice::WriteOnly));
-    const QJsonObject server{{"command", "sleep"}, {"args", QJsonArray{kServerSeconds}}};
+    const QString sleep = "exec sleep " + kServerSeconds;
+    const QJsonObject server =
+        withStubbornHelper
+            ? QJsonObject{{"command", "sh"},
+                          {"args", QJsonArray{"-c", "(trap '' TERM; " + sleep + ") & " + sleep}}}
+            : QJsonObject{{"command", "sleep"}, {"args", QJsonArray{kServerSeconds}}};
     mcp.write(QJsonDocument(QJsonObject{{"mcpServers", QJsonObject{{"mudo", server}}}}).toJson());
 }
 
@@ -369,13 +375,14 @@ TEST_F(Tray, FirstRunOpensTheOnboardingAndMovesTheLoginItemOnce) {
 
 namespace {
 
-// Ctrl+C, the session's logout and a plain kill all run the exit steps.
+// Ctrl+C, the session's logout and a plain kill all run the exit steps, which end every child.
 TEST_F(Tray, EndsCleanlyOnEachQuitSignal) {
-    writeMuteServer();
+    // The server's helper goes too, though it ignores the request to end.
+    writeMuteServer(true);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         QProcess& nolvea = start();
-        ASSERT_TRUE(spinUntil([] { return lingeringServers().size() == 1; }, 20000));
+        ASSERT_TRUE(spinUntil([] { return lingeringServers().size() == 2; }, 20000));
         ::kill(pid_t(nolvea.processId()), signal);
         ASSERT_TRUE(nolvea.waitForFinished(10000));
         EXPECT_EQ(nolvea.exitStatus(), QProcess::NormalExit);

@@ -78,12 +78,25 @@ TEST_F(AgentLogTest, CutsBackToTheLast150000CharactersPast200000) {
     EXPECT_EQ(contents().size(), 200000);
 }
 
-TEST_F(AgentLogTest, AFileThatIsNotUtf8StartsOver) {
-    writeFile(QByteArray("old\xff\xfe line\n"));
-    AgentLog log(path);
-    log.append("novo");
-    log.flush();
-    EXPECT_EQ(contents(), "2026-12-09T08:18:30 novo\n");
+TEST_F(AgentLogTest, LinesThatAreNotUtf8AreKeptAsTheyAre) {
+    const QByteArray rec = "2026-12-09T08:18:30 novo\n";
+    const QByteArray bad = "\xff\xfe velho\n"; // nine characters, one a byte
+    const struct {
+        const char* what;
+        QByteArray before, after;
+    } cases[] = {
+        {"a line", "antes\n" + bad, "antes\n" + bad + rec},
+        {"no final line feed", "sem fim\xff", "sem fim\xff" + rec},
+        {"cut back past 200,000", QByteArray(199966, 'a') + "\n" + bad,
+         QByteArray(149965, 'a') + "\n" + bad + rec},
+    };
+    for (const auto& c : cases) {
+        writeFile(c.before);
+        AgentLog log(path);
+        log.append("novo");
+        log.flush();
+        EXPECT_EQ(contents(), c.after) << c.what;
+    }
 }
 
 } // namespace

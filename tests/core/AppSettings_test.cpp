@@ -189,7 +189,12 @@ TEST_F(AppSettingsTest, AKeyThatCouldNotBeStoredSaysWhy) {
               "Não foi possível gravar o arquivo " + blocker + "/segredos.json.");
     EXPECT_EQ(errorChanged.count(), 1);
 
+    // Whoever hears of the new provider already reads its state, not the old key's failure.
+    std::optional<bool> errorWhenTold;
+    QObject::connect(&s, &AppSettings::aiProviderChanged,
+                     [&] { errorWhenTold = s.apiKeyError().has_value(); });
     s.setAiProvider(AIProvider::groq);
+    EXPECT_EQ(errorWhenTold, false);
     EXPECT_FALSE(s.apiKeyError());
     s.setApiKey("gsk");
     EXPECT_TRUE(s.apiKeyError());

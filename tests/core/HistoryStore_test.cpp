@@ -137,6 +137,38 @@ TEST_F(HistoryStoreTest, QuickChangesEndWithTheNewestListOnDisk) {
     EXPECT_EQ(back.first().transcript, "198");
 }
 
+TEST_F(HistoryStoreTest, AtStartRemovesWhatInterruptedWritesLeftAndNothingElse) {
+    {
+        HistoryStore store(path);
+        store.add(entry("guardado"));
+        store.flush();
+    }
+    const struct {
+        const char* name;
+        bool stays;
+    } files[] = {
+        {".history.json.a1B2c3", false},
+        {".history.json.ZZZZZZ", false},
+        {".history.json.a1B2c", true},   // five letters
+        {".history.json.a1B2c3d", true}, // seven
+        {".history.json.a1-2c3", true},
+        {"history.json.a1B2c3", true},
+        {".history.jsonXa1B2c3", true},
+        {".agent.log.a1B2c3", true}, // another file's
+        {"history.json.bad-20261209T081830Z", true},
+    };
+    for (const auto& f : files) {
+        QFile file(dir + "/" + f.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '['));
+    }
+    const QList<HistoryEntry> back = reloaded();
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.first().transcript, "guardado");
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(dir + "/" + f.name), f.stays) << f.name;
+}
+
 TEST_F(HistoryStoreTest, CountsWordsOfTranscriptsOnly) {
     HistoryStore store(path);
     store.add(HistoryEntry::make(HistoryEntry::Kind::dictation, "App Name",

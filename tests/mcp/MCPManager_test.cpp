@@ -228,6 +228,43 @@ TEST_F(ManagerFixture, AServerWithoutToolsRunsWithAnEmptyList) {
     EXPECT_TRUE(manager->server("vazio")->tools.empty());
 }
 
+TEST_F(ManagerFixture, AServerThatEndsAfterItsStartFailsAndItsToolsAreOfferedNoMore) {
+    const struct {
+        const char* scenario;
+        bool exitOnCall; // ends on a tools/call "exit" rather than by itself
+        const char* message;
+    } cases[] = {
+        {"brief", false, "Servidor MCP parou de rodar. — adeus"},
+        {"normal", true, "Servidor MCP parou de rodar."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        writeServers(scriptedEntry(c.scenario).prepend(R"("curto":)"));
+        std::vector<Kind> seen;
+        const auto watching = QObject::connect(manager.get(), &MCPManager::serversChanged, [&] {
+            if (const auto* s = manager->server("curto")) seen.push_back(s->state.kind);
+        });
+        QSignalSpy tools(manager.get(), &MCPManager::toolsChanged);
+        manager->reload();
+        if (c.exitOnCall) {
+            ASSERT_TRUE(settles("curto"));
+            ASSERT_EQ(stateOf("curto"), Kind::running);
+            EXPECT_FALSE(manager->offeredTools().empty());
+            EXPECT_EQ(test::failureOf(manager->client("curto")->callTool("exit", {})).kind(),
+                      MCPError::Kind::notRunning);
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return !seen.empty() && seen.back() == Kind::failed; }));
+        QObject::disconnect(watching);
+        EXPECT_EQ(seen, (std::vector{Kind::starting, Kind::running, Kind::failed}));
+        const auto* server = manager->server("curto");
+        EXPECT_EQ(server->state.message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(server->tools.empty());
+        EXPECT_TRUE(manager->offeredTools().empty()) << "its tools are offered no more";
+        EXPECT_EQ(tools.count(), 2) << "the model's tools changed when it came and when it went";
+        EXPECT_FALSE(manager->client("curto")->hasProcess());
+    }
+}
+
 TEST_F(ManagerFixture, AStartOvertakenByAReloadLeavesTheNewEntryAlone) {
     // "lento" never answers the handshake: each start stays waiting until it is stopped.
     writeServers(scriptedEntry("silent").prepend(R"("lento":)"));

@@ -227,6 +227,66 @@ TEST_F(ChildProcessTest, NothingIsSignalledOnceTheLeaderHasBeenReaped) {
     EXPECT_TRUE(alive("helper"));
 }
 
+TEST_F(ChildProcessTest, KeepsOnlyTheTailOfAnOutputThatRunsOn) {
+    auto setup = shell("seq 1 300000; seq 1 300000 >&2");
+    setup.keptOutput = 65536;
+    const Exit exit = test::await(ChildProcess::run(std::move(setup)));
+    EXPECT_EQ(exit.status, 0);
+    for (const QByteArray* kept : {&exit.out, &exit.err}) {
+        EXPECT_EQ(kept->size(), 65536);
+        EXPECT_TRUE(kept->endsWith("\n299999\n300000\n"));
+    }
+}
+
+// A process that still runs: a zombie has ended, whoever reaps it.
+bool running(int pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+TEST_F(ChildProcessTest, AtQuitEveryGroupEndsAndWhatIgnoresTheRequestIsKilled) {
+    // The clock never moves: the stop's own grace never comes, as when the program leaves
+    // right after asking.
+    const struct {
+        const char* name;
+        const char* leader; // the leader's script; it starts a helper of the same kind
+        bool dropped;       // the handle is gone, the child ended in the background
+    } cases[] = {
+        {"obeys, helper ignores", "", false},
+        {"ignores, helper ignores", "trap '' TERM;", false},
+        {"dropped, ignores", "trap '' TERM;", true},
+    };
+    std::vector<std::unique_ptr<ChildProcess>> kept;
+    QStringList pidFiles;
+    for (const auto& c : cases) {
+        const QString tag = QString::fromLatin1(c.name).replace(' ', '_').remove(',');
+        const QString leader = path("ready") + "-" + tag + "-leader";
+        const QString helper = path("ready") + "-" + tag + "-helper";
+        QFile::remove(path("ready"));
+        auto child = started(shell(QString::fromLatin1(c.leader) +
+                                   " (trap '' TERM; while :; do sleep 1; done) & echo $! > " +
+                                   helper + "; echo $$ > " + leader + "; touch " + path("ready") +
+                                   "; while :; do sleep 1; done"));
+        pidFiles << leader << helper;
+        if (!c.dropped) kept.push_back(std::move(child));
+    }
+    const auto pidIn = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+    };
+    for (const QString& file : pidFiles)
+        ASSERT_TRUE(running(pidIn(file))) << file.toStdString();
+
+    ChildProcess::endAll(500ms);
+    for (const QString& file : pidFiles)
+        EXPECT_TRUE(test::spinUntil([&] { return !running(pidIn(file)); })) << file.toStdString();
+    for (const auto& child : kept)
+        test::await(child->finished());
+}
+
 TEST_F(ChildProcessTest, DroppingARunningChildStopsItInTheBackground) {
     auto setup = shell("trap '' TERM; echo $$ > " + path("leader") + "; touch " + path("ready") +
                        "; while :; do sleep 1; done");

@@ -31,6 +31,14 @@ HttpResponse HttpResponse::text(const QByteArray& body, int status, const QByteA
     return r;
 }
 
+HttpResponse HttpResponse::endless(const QByteArray& start, const QByteArray& piece, int everyMs) {
+    HttpResponse r;
+    r.body = start;
+    r.piece = piece;
+    r.everyMs = everyMs;
+    return r;
+}
+
 struct LoopbackServer::Shared {
     mutable std::mutex mutex;
     mutable std::condition_variable arrived;
@@ -136,17 +144,48 @@ private:
             "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reason(r.status) + "\r\n";
         for (const auto& [name, value] : r.headers)
             out += name + ": " + value + "\r\n";
+        if (!r.piece.isEmpty()) {
+            out += "Transfer-Encoding: chunked\r\n\r\n";
+            if (!r.body.isEmpty()) out += chunk(r.body);
+            m_socket->write(out);
+            stream(chunk(r.piece), r.everyMs);
+            return;
+        }
         out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         out += "Connection: keep-alive\r\n\r\n";
-        out += r.body;
+        out += r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body;
         QPointer<QTcpSocket> socket = m_socket;
-        auto send = [socket, out] {
-            if (socket) socket->write(out);
+        auto send = [socket, out, cut = r.cutAfter >= 0] {
+            if (!socket) return;
+            socket->write(out);
+            if (cut) socket->disconnectFromHost(); // after what was written has gone out
         };
         if (r.delayMs > 0)
             QTimer::singleShot(r.delayMs, this, send);
         else
             send();
+    }
+
+    static QByteArray chunk(const QByteArray& data) {
+        return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    }
+
+    // Sends `piece` until the connection ends: on a timer, or each time what was written
+    // before has mostly left.
+    void stream(const QByteArray& piece, int everyMs) {
+        if (everyMs > 0) {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, piece] { m_socket->write(piece); });
+            timer->start(everyMs);
+            return;
+        }
+        const auto fill = [this, piece] {
+            while (m_socket->state() == QAbstractSocket::ConnectedState &&
+                   m_socket->bytesToWrite() < 4 * piece.size())
+                m_socket->write(piece);
+        };
+        connect(m_socket, &QTcpSocket::bytesWritten, this, fill);
+        fill();
     }
 
     QTcpSocket* m_socket;

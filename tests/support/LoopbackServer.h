@@ -26,13 +26,19 @@ struct HttpResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;     // answer after this long
-    bool hangUp = false; // close the connection without answering
-    bool silent = false; // never answer (the client times out)
+    int delayMs = 0;         // answer after this long
+    bool hangUp = false;     // close the connection without answering
+    bool silent = false;     // never answer (the client times out)
+    qsizetype cutAfter = -1; // send the head and only this much of the body, then hang up
+    // A body without end, in chunks: `body` first, then `piece` again and again until the
+    // client goes, each `everyMs` after the last (0: whenever the socket has room).
+    QByteArray piece;
+    int everyMs = 0;
 
     static HttpResponse json(const QByteArray& body, int status = 200);
     static HttpResponse text(const QByteArray& body, int status = 200,
                              const QByteArray& type = "text/plain");
+    static HttpResponse endless(const QByteArray& start, const QByteArray& piece, int everyMs = 0);
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 and a free port, on a thread of its own, that records

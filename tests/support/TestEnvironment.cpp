@@ -38,6 +38,9 @@ void prepareEnvironment() {
     if (!::mkdtemp(tmpl.data())) std::abort();
     g_home = QFile::decodeName(tmpl);
     setFolders();
+    // Speech models come from a loopback server of the test, or from nowhere: never from the
+    // internet. Nothing listens on port 1.
+    ::setenv("NOLVEA_WHISPER_MODELS_URL", "http://127.0.0.1:1/modelos", 1);
 }
 
 void FreshHome::OnTestStart(const ::testing::TestInfo&) {

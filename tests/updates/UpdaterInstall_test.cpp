@@ -5,6 +5,7 @@
 #include "support/LoopbackServer.h"
 #include "support/PrivateTempDir.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/ManualClock.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -48,7 +49,8 @@ protected:
         running.kill();
         running.waitForFinished();
     }
-    void make(const QString& appRoot, const QString& publicKey = {}) {
+    void make(const QString& appRoot, const QString& publicKey = {},
+              const std::function<void(UpdaterSetup&)>& adjust = {}) {
         UpdaterSetup s;
         s.siteURL = QUrl(site.url());
         s.version = "1.0";
@@ -58,6 +60,7 @@ protected:
         s.processId = running.processId();
         s.downloadTimeout = 2s;
         s.terminate = [this] { ++terminated; };
+        if (adjust) adjust(s);
         updater = std::make_unique<Updater>(s);
     }
 
@@ -257,6 +260,53 @@ TEST_F(UpdaterInstallTest, RefusesWhatIsNotThePublishersRelease) {
         EXPECT_EQ(installAndWait(publish(archive)), kBadSignature);
         expectUntouched();
     }
+}
+
+// The archive may be no larger than the ceiling, also when the server announces more or sends
+// without end; its whole transfer has a deadline that a trickle of bytes cannot stretch.
+TEST_F(UpdaterInstallTest, AnArchivePastItsCeilingOrItsDeadlineIsBrokenOff) {
+    const QByteArray archive = test::releaseZip("nova").bytes();
+    {
+        // A byte now and then keeps the inactivity time-out away, not the deadline.
+        ManualClock clock;
+        Clock::install(&clock);
+        const std::unique_ptr<ManualClock, void (*)(ManualClock*)> uninstall(
+            &clock, [](ManualClock*) { Clock::install(nullptr); });
+        make(root, {}, [](UpdaterSetup& s) { s.downloadTimeout = 60s; });
+        const auto release = publish(archive);
+        site.on("GET", "/Nolvea.zip", test::HttpResponse::endless("PK", "z", 10));
+        updater->install(release);
+        ASSERT_TRUE(site.waitForRequests(1));
+        clock.advance(UpdaterSetup().downloadDeadline - 1ms);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(updater->phase(), UpdatePhase::downloading());
+        clock.advance(1ms);
+        EXPECT_TRUE(test::spinUntil([&] { return updater->phase().kind == Kind::failed; }));
+        EXPECT_EQ(updater->phase().message, "O servidor demorou demais para mandar tudo.");
+        expectUntouched();
+    }
+
+    const QString tooLarge = "O servidor mandou mais do que o esperado.";
+    const struct {
+        const char* what;
+        qint64 ceiling;
+        std::optional<test::HttpResponse> response; // the archive itself when none
+        QString message;                            // none when it installs
+    } cases[] = {
+        {"one byte past it", archive.size() - 1, std::nullopt, tooLarge},
+        {"without end", 1024 * 1024, test::HttpResponse::endless("PK", QByteArray(65536, 'z'), 1),
+         tooLarge},
+        {"exactly the ceiling", archive.size(), std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(root, {}, [&](UpdaterSetup& s) { s.archiveBytes = c.ceiling; });
+        const auto release = publish(archive);
+        if (c.response) site.on("GET", "/Nolvea.zip", *c.response);
+        EXPECT_EQ(installAndWait(release), c.message);
+        if (!c.message.isEmpty()) expectUntouched();
+    }
+    EXPECT_EQ(terminated, 1);
 }
 
 TEST_F(UpdaterInstallTest, NeverReplacesAFolderThatIsNotAnApplicationRoot) {

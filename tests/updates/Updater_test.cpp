@@ -44,7 +44,7 @@ protected:
         updater.reset();
         Clock::install(nullptr);
     }
-    void make(std::optional<QUrl> siteURL) {
+    void make(std::optional<QUrl> siteURL, const std::function<void(UpdaterSetup&)>& adjust = {}) {
         UpdaterSetup s;
         s.siteURL = std::move(siteURL);
         s.version = "1.4.0";
@@ -52,6 +52,7 @@ protected:
         s.osReleasePath = debian12();
         s.manifestTimeout = 300ms;
         s.downloadTimeout = 300ms;
+        if (adjust) adjust(s);
         seen.clear();
         updater = std::make_unique<Updater>(s);
         QObject::connect(updater.get(), &Updater::phaseChanged,
@@ -155,6 +156,54 @@ TEST_F(UpdaterCheckTest, AUserCheckShowsWhyItFailedASilentOneLeavesNoTrace) {
         check(true);
         EXPECT_EQ(updater->phase().kind, Kind::available);
     }
+}
+
+// A manifest is a few hundred bytes: past 64 KiB it is broken off as it arrives, whether the
+// server announces more or sends without end.
+TEST_F(UpdaterCheckTest, AManifestPastSixtyFourKilobytesIsBrokenOff) {
+    const QString tooLarge =
+        "Não deu para procurar atualizações: O servidor mandou mais do que o esperado.";
+    const auto padded = [](qint64 size) {
+        const QByteArray m = manifest(11);
+        return m + QByteArray(size - m.size(), ' ');
+    };
+    const struct {
+        const char* what;
+        test::HttpResponse response;
+        std::optional<Kind> outcome; // failed as too large when none
+    } cases[] = {
+        {"exactly 64 KiB", test::HttpResponse::json(padded(64 * 1024)), Kind::available},
+        {"one byte more", test::HttpResponse::json(padded(64 * 1024 + 1)), std::nullopt},
+        {"without end", test::HttpResponse::endless("{", QByteArray(4096, ' '), 1), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(QUrl(site.url("/nolvea")));
+        site.on("GET", "/nolvea/downloads/latest.json", c.response);
+        auto task = updater->check(false);
+        ASSERT_TRUE(test::spinUntil([&] { return task.isReady(); }));
+        if (c.outcome)
+            EXPECT_EQ(updater->phase().kind, *c.outcome);
+        else
+            EXPECT_EQ(updater->phase(), UpdatePhase::failed(tooLarge));
+    }
+}
+
+// Each byte restarts the inactivity time-out; the whole transfer still ends at its deadline.
+TEST_F(UpdaterCheckTest, AManifestSentByteByByteEndsAtItsDeadline) {
+    make(QUrl(site.url("/nolvea")), [](UpdaterSetup& s) { s.manifestTimeout = 60s; });
+    site.on("GET", "/nolvea/downloads/latest.json", test::HttpResponse::endless("{", " ", 10));
+    auto task = updater->check(false);
+    ASSERT_TRUE(site.waitForRequests(1));
+    clock.advance(UpdaterSetup().manifestDeadline - 1ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(task.isReady());
+    clock.advance(1ms);
+    ASSERT_TRUE(test::spinUntil([&] { return task.isReady(); }));
+    EXPECT_EQ(
+        updater->phase(),
+        UpdatePhase::failed(
+            "Não deu para procurar atualizações: O servidor demorou demais para mandar tudo."));
 }
 
 TEST_F(UpdaterCheckTest, ARefusedConnectionIsDescribed) {

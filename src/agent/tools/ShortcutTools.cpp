@@ -60,7 +60,7 @@ ActionPreview runCard(const JSONValue& args) {
     return preview(kSymbol, QStringLiteral("Executar atalho"), details);
 }
 
-QCoro::Task<QString> runNamed(JSONValue arguments) {
+QCoro::Task<QString> runNamed(JSONValue arguments, CancelToken cancel) {
     const QString name = requiredArgument(arguments, QStringLiteral("name"));
     if (!names().contains(name))
         throw ToolError::failed(QStringLiteral("Nenhum atalho chamado \"%1\".").arg(name));
@@ -83,7 +83,7 @@ QCoro::Task<QString> runNamed(JSONValue arguments) {
     if (AtomicFile::write(outputPath, {}, AtomicFile::Access::Private))
         throw ToolError::failed(QStringLiteral("Não foi possível preparar os arquivos do atalho."));
     args << QStringLiteral("--output-path") << outputPath;
-    co_await Shell::run(program, args, kRunSeconds);
+    co_await Shell::run(program, args, kRunSeconds, cancel);
 
     const QString output = readUtf8(outputPath);
     if (output.isEmpty()) co_return QStringLiteral("Atalho executado");
@@ -126,7 +126,8 @@ const AgentTool& runShortcut() {
         .group = kGroup,
         .editableKey = "input",
         .preview = runCard,
-        .run = runNamed,
+        .run = [](JSONValue arguments) { return runNamed(std::move(arguments), {}); },
+        .stoppableRun = runNamed,
     };
     return tool;
 }

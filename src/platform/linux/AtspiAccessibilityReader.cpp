@@ -9,6 +9,7 @@
 
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace nolvea {
@@ -161,14 +162,31 @@ bool AtspiAccessibilityReader::setEnabled(bool enabled) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+bool AtspiAccessibilityReader::busAnswers(std::chrono::milliseconds budget) {
+    if (!busRuns()) return false;
+    const QDBusMessage get = QDBusMessage::createMethodCall(
+        busService, busPath, QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusReply<QString> reply = QDBusConnection::sessionBus().call(
+        get, QDBus::Block, int(std::clamp<qint64>(budget.count(), 1, 1000)));
+    return reply.isValid() && !reply.value().isEmpty();
+}
+
 std::optional<FocusedText> AtspiAccessibilityReader::focusedText(qint32 processID,
                                                                  std::chrono::milliseconds budget) {
     if (!busRuns()) return std::nullopt;
-    static const bool ready = atspi_init() >= 0;
-    if (!ready) return std::nullopt;
     const QDeadlineTimer deadline(budget);
+    // libatspi asks the bus for its address without a time limit of ours, and aborts the
+    // whole program on its first call when that failed: it is only started on a bus that
+    // has just answered, and never used after a start that did not connect (it does not
+    // try again).
+    static std::optional<bool> ready;
+    if (!ready) {
+        if (!busAnswers(budget)) return std::nullopt;
+        ready = atspi_init() == 0;
+    }
+    if (!*ready || deadline.hasExpired()) return std::nullopt;
     // Every message may take at most what is left of the budget.
-    const int perCall = int(std::max<qint64>(budget.count(), 1));
+    const int perCall = int(std::max<qint64>(deadline.remainingTime(), 1));
     atspi_set_timeout(perCall, perCall);
 
     GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));

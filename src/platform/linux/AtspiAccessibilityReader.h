@@ -15,6 +15,8 @@ public:
 
     // Whether the accessibility bus runs in this session.
     static bool busRuns();
+    // Whether it runs and tells its address within `budget` (at most a second).
+    static bool busAnswers(std::chrono::milliseconds budget);
     // Switches the bus's "enabled" flag; false when the bus did not take it.
     static bool setEnabled(bool enabled);
 };

@@ -3,6 +3,8 @@
 #include "platform/linux/DesktopEntry.h"
 
 #include <QList>
+#include <QMap>
+#include <QString>
 
 namespace nolvea {
 

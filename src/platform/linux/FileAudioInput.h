@@ -3,6 +3,7 @@
 #include "platform/AudioInput.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <thread>

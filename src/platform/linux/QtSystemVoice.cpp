@@ -156,8 +156,10 @@ void QtSystemVoice::stop() {
     if (pending) finish();
 }
 
+// The synthesizer tells of a stop a moment after it: until then it still says "speaking".
+// Only speech of ours that has not ended or been stopped counts.
 bool QtSystemVoice::isSpeaking() const {
-    return m_tts && m_tts->state() == QTextToSpeech::Speaking;
+    return m_done && m_tts && m_tts->state() == QTextToSpeech::Speaking;
 }
 
 } // namespace nolvea

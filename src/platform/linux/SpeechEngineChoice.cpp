@@ -3,6 +3,7 @@
 #include "platform/SpeechEngineError.h"
 #include "platform/linux/PocketsphinxEngine.h"
 #include "platform/linux/WhisperEngine.h"
+#include "platform/linux/WhisperModelDownloader.h"
 
 namespace nolvea {
 
@@ -17,17 +18,25 @@ SpeechEngineChoice::SpeechEngineChoice(std::vector<Option> options)
 
 std::shared_ptr<SpeechEngineChoice>
 SpeechEngineChoice::standard(const QString& whisperModels, const QStringList& pocketsphinxRoots) {
+    WhisperEngine::Options whisper;
+    whisper.downloader = std::make_shared<WhisperModelDownloader>();
     return std::make_shared<SpeechEngineChoice>(std::vector<Option>{
-        {QStringLiteral("whisper"), std::make_shared<WhisperEngine>(whisperModels)},
+        {QStringLiteral("whisper"), std::make_shared<WhisperEngine>(whisperModels, whisper)},
         {QStringLiteral("pocketsphinx"), std::make_shared<PocketsphinxEngine>(pocketsphinxRoots)},
     });
 }
 
 std::optional<QString> SpeechEngineChoice::supportedLocale(const QString& localeID) {
-    for (const Option& o : m_options)
-        if (const auto locale = o.engine->supportedLocale(localeID))
-            return o.name + kSeparator + *locale;
-    return std::nullopt;
+    // A model on this machine first: English keeps the packaged pocketsphinx model rather
+    // than fetching a whisper one.
+    std::optional<QString> needsInstall;
+    for (const Option& o : m_options) {
+        const auto locale = o.engine->supportedLocale(localeID);
+        if (!locale) continue;
+        if (o.engine->isInstalled(*locale)) return o.name + kSeparator + *locale;
+        if (!needsInstall) needsInstall = o.name + kSeparator + *locale;
+    }
+    return needsInstall;
 }
 
 QString SpeechEngineChoice::engineFor(const QString& localeID) {

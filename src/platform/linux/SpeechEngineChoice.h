@@ -9,9 +9,10 @@
 
 namespace nolvea {
 
-// Picks, for each locale, the first engine that has a model for it: whisper when a model is
-// in its folder, then pocketsphinx (whose only packaged model is English). The locale it
-// reports names the engine, so that `open` goes back to the same one.
+// Picks, for each locale, the first engine that has a model for it on this machine: whisper
+// when a model is in its folder, then pocketsphinx (whose only packaged model is English);
+// when none has, the first that can fetch one (whisper). The locale it reports names the
+// engine, so that `install` and `open` go back to the same one.
 class SpeechEngineChoice final : public SpeechEngine {
 public:
     struct Option {
@@ -21,8 +22,9 @@ public:
 
     explicit SpeechEngineChoice(std::vector<Option> options);
 
-    // Whisper with the models of `whisperModels`, then pocketsphinx with those of
-    // `pocketsphinxRoots`.
+    // Whisper with the models of `whisperModels`, fetching the standard model from
+    // `WhisperModelDownloader::defaultBaseURL()` when a language has none, then pocketsphinx
+    // with the models of `pocketsphinxRoots`.
     static std::shared_ptr<SpeechEngineChoice> standard(const QString& whisperModels,
                                                         const QStringList& pocketsphinxRoots);
 

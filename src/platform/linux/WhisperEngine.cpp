@@ -1,6 +1,7 @@
 #include "platform/linux/WhisperEngine.h"
 
 #include "platform/SpeechEngineError.h"
+#include "platform/linux/WhisperModelDownloader.h"
 #include "platform/linux/WhisperModelFile.h"
 
 #include <QCoreApplication>
@@ -106,16 +107,28 @@ struct WhisperEngine::Cache : std::enable_shared_from_this<Cache> {
             post([dropped = std::shared_ptr<ClockTimer>(std::move(timer))] {});
     }
 
-    std::shared_ptr<Model> acquire(const QString& path) {
-        std::lock_guard lock(mutex);
+    // One load at a time, outside the lock that guards the state: asking whether a model is
+    // in memory never waits for a load.
+    std::shared_ptr<Model> acquire(const QString& path,
+                                   const std::function<void(const QString&)>& onLoading) {
+        std::lock_guard loading(loadMutex);
         const QString key = fileKey(path);
-        if (!model || modelKey != key) {
-            model.reset();
-            model = load(path);
-            modelKey = key;
+        {
+            std::lock_guard lock(mutex);
+            if (model && modelKey == key) {
+                ++inUse;
+                return model;
+            }
+            model.reset(); // freed now, unless a recognizer still holds it
+            modelKey.clear();
         }
+        if (onLoading) onLoading(path);
+        auto fresh = load(path);
+        std::lock_guard lock(mutex);
+        model = fresh;
+        modelKey = key;
         ++inUse;
-        return model;
+        return fresh;
     }
 
     void release() {
@@ -143,6 +156,7 @@ struct WhisperEngine::Cache : std::enable_shared_from_this<Cache> {
     }
 
     const Clock::Duration idlePeriod;
+    std::mutex loadMutex;
     mutable std::mutex mutex;
     std::shared_ptr<Model> model;
     QString modelKey;
@@ -185,6 +199,8 @@ public:
         m_prompt = kept.join(QStringLiteral(", ")).toUtf8();
         return !kept.isEmpty();
     }
+
+    void setInterruption(std::function<bool()> stop) override { m_stop = std::move(stop); }
 
     void start() override {
         m_audio.clear();
@@ -250,6 +266,12 @@ private:
         // One greedy pass: retrying at higher temperatures can take several times as long,
         // and the person is waiting for the text.
         p.temperature_inc = 0.0f;
+        if (m_stop) {
+            p.abort_callback = [](void* stop) {
+                return (*static_cast<std::function<bool()>*>(stop))();
+            };
+            p.abort_callback_user_data = &m_stop;
+        }
         try {
             if (whisper_full_with_state(m_model->context, m_state, p, audio.data(),
                                         int(audio.size())) != 0)
@@ -269,6 +291,7 @@ private:
     QByteArray m_language;
     QByteArray m_prompt;
     WhisperEngine::Options m_options;
+    std::function<bool()> m_stop;
     whisper_state* m_state = nullptr;
     std::vector<float> m_audio;
     size_t m_partialAt = 0; // audio length at the last partial decode
@@ -316,9 +339,26 @@ QString WhisperEngine::modelFor(const QString& localeID) const {
     return !multilingual.isEmpty() ? multilingual : broken;
 }
 
+QString WhisperEngine::downloadFor(const QString& localeID) const {
+    const QString language = languageOf(normalise(localeID));
+    if (!m_options.downloader || whisper_lang_id(language.toUtf8().constData()) < 0) return {};
+    if (!m_options.download.isMultilingual() && language != QLatin1String("en")) return {};
+    if (!modelFor(localeID).isEmpty()) return {};
+    return m_options.download.fileName();
+}
+
 std::optional<QString> WhisperEngine::supportedLocale(const QString& localeID) {
-    if (modelFor(localeID).isEmpty()) return std::nullopt;
+    if (modelFor(localeID).isEmpty() && downloadFor(localeID).isEmpty()) return std::nullopt;
     return normalise(localeID);
+}
+
+bool WhisperEngine::isInstalled(const QString& locale) {
+    return !modelFor(locale).isEmpty();
+}
+
+void WhisperEngine::install(const QString& locale) {
+    if (downloadFor(locale).isEmpty()) return; // there already, or nothing to fetch
+    m_options.downloader->fetch(m_options.download, m_folder);
 }
 
 std::unique_ptr<SpeechRecognizer> WhisperEngine::open(const QString& locale) {
@@ -326,7 +366,7 @@ std::unique_ptr<SpeechRecognizer> WhisperEngine::open(const QString& locale) {
     if (path.isEmpty())
         throw SpeechEngineError(QStringLiteral("Modelo de voz não encontrado para ") + locale +
                                 QLatin1Char('.'));
-    auto model = m_cache->acquire(path);
+    auto model = m_cache->acquire(path, m_options.onLoading);
     return std::make_unique<WhisperRecognizer>(m_cache, std::move(model),
                                                languageOf(normalise(locale)), m_options);
 }

@@ -1,20 +1,26 @@
 #pragma once
 
 #include "platform/SpeechEngine.h"
+#include "platform/linux/KnownWhisperModel.h"
 #include "support/Clock.h"
 
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace nolvea {
 
+class WhisperModelDownloader;
+
 // Speech recognition with whisper.cpp, from the ggml models in one folder (`<data>/whisper`).
 // A multilingual model serves every language whisper knows; an English-only one (".en")
-// only English. A model is loaded on first use, kept while used, and freed after a minute
-// without use. Partial text comes from decoding the audio heard so far every so often, on
-// the thread that feeds the recognizer; the final text from the whole recording.
+// only English. With a downloader, a language whisper knows but no model in the folder
+// serves is supported and not installed: installing fetches the standard model. A model is
+// loaded on first use, kept while used, and freed after a minute without use. Partial text
+// comes from decoding the audio heard so far every so often, on the thread that feeds the
+// recognizer; the final text from the whole recording.
 class WhisperEngine final : public SpeechEngine {
 public:
     struct Options {
@@ -24,6 +30,13 @@ public:
         Clock::Duration idlePeriod{60'000};
         // 0: half this machine's cores, at most four, fewer when it is busy.
         int threads = 0;
+        // Fetches a model for a language that has none; without one, only the models in the
+        // folder serve.
+        std::shared_ptr<WhisperModelDownloader> downloader{};
+        // The model fetched.
+        KnownWhisperModel download = KnownWhisperModel::standard();
+        // Called on the loading thread as a model file starts to be read.
+        std::function<void(const QString& path)> onLoading{};
     };
 
     explicit WhisperEngine(QString modelFolder);
@@ -31,11 +44,17 @@ public:
     ~WhisperEngine() override;
 
     std::optional<QString> supportedLocale(const QString& localeID) override;
+    bool isInstalled(const QString& locale) override;
+    // Blocks until the model is in the folder; throws `SpeechModelError`.
+    void install(const QString& locale) override;
     std::unique_ptr<SpeechRecognizer> open(const QString& locale) override;
 
     // The model file that would serve `localeID`, or empty.
     QString modelFor(const QString& localeID) const;
-    // Whether a model is in memory now.
+    // The file `install` would fetch for `localeID` ("ggml-base.bin"), or empty when a model
+    // is there or none can be fetched.
+    QString downloadFor(const QString& localeID) const;
+    // Whether a model is in memory now. Never waits for a load under way.
     bool isLoaded() const;
 
     struct Cache;

@@ -3,7 +3,8 @@
 // so a test can provoke each malformed or unusual reply on purpose.
 //   scenarios: normal, banner (a non-JSON line first), silent (never answers initialize),
 //              paged (three pages of tools), endless (a new cursor every time),
-//              loop (the same cursor again), empty (no tools)
+//              loop (the same cursor again), empty (no tools),
+//              brief (says goodbye on standard error and exits once it listed its tools)
 import readline from "node:readline";
 
 const scenario = process.argv[2] || "normal";
@@ -91,7 +92,11 @@ readline.createInterface({ input: process.stdin }).on("line", (line) => {
       if (scenario === "silent") return;
       return reply(msg.id, { protocolVersion: msg.params.protocolVersion, capabilities: { tools: {} },
                              serverInfo: { name: "scripted", version: "1.0" } });
-    case "tools/list": page += 1; return reply(msg.id, tools(page));
+    case "tools/list":
+      page += 1;
+      reply(msg.id, tools(page));
+      if (scenario === "brief") { process.stderr.write("adeus\n"); process.exit(0); }
+      return;
     case "tools/call": return call(msg.id, msg.params.name, msg.params.arguments ?? {});
     default: return out({ jsonrpc: "2.0", id: msg.id, error: { code: -32601, message: "no such method" } });
   }

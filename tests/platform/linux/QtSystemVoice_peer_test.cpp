@@ -25,6 +25,15 @@ TEST(QtSystemVoice, SpeaksAndReportsTheEnd) {
                 [&] { ++done; });
     voice.stop();
     EXPECT_EQ(done, 2);
+
+    // Stopped speech is over at once, though the synthesizer tells of it a moment later: a
+    // second Escape right after the first then dismisses instead of stopping again.
+    voice.speak(QStringLiteral("Outra frase longa, que também será interrompida no meio."), {}, 1.0,
+                [&] { ++done; });
+    ASSERT_TRUE(test::spinUntil([&] { return voice.isSpeaking(); }, 20000));
+    voice.stop();
+    EXPECT_EQ(done, 3);
+    EXPECT_FALSE(voice.isSpeaking());
 }
 
 // With no neural server to be had, the answer is spoken by the system voice.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -297,4 +299,132 @@ TEST(WhisperEngine, TheLastOwnerMayBeAnotherThread) {
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Asking whether a model is in memory while another thread loads one answers at once (the
+// screens ask on the main thread) instead of waiting for the load.
+TEST(WhisperEngine, AskingWhetherLoadedDoesNotWaitForALoad) {
+    ModelFolder folder;
+    folder.addTiny(QStringLiteral("ggml-tiny.bin"));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool loading = false, mayGoOn = false;
+    WhisperEngine::Options options;
+    options.onLoading = [&](const QString&) {
+        std::unique_lock lock(mutex);
+        loading = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return mayGoOn; });
+    };
+    WhisperEngine engine(folder.path(), options);
+    auto opening = std::async(std::launch::async, [&] { engine.open(QStringLiteral("pt-br")); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return loading; });
+    }
+    auto asked = std::async(std::launch::async, [&] { return engine.isLoaded(); });
+    // Only a guard against hanging the whole run: the answer needs no load to end.
+    const bool answered = asked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    {
+        std::lock_guard lock(mutex);
+        mayGoOn = true;
+    }
+    changed.notify_all();
+    opening.get();
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(asked.get());
+    EXPECT_TRUE(engine.isLoaded());
+}
+
+// Quick starts and cancels: a decode due after the cancel never runs to its text (it stops
+// through the decoder's abort check), so cancelled decodes do not pile up; the next
+// transcription still decodes.
+TEST(WhisperEngine, ACancelledTranscriptionStopsDecoding) {
+    ModelFolder folder;
+    folder.addTiny(QStringLiteral("ggml-tiny.bin"));
+    auto whisper =
+        std::make_shared<WhisperEngine>(folder.path(), WhisperEngine::Options{.threads = 1});
+
+    // Holds the recognizer just before its first partial decode, until the test lets it go;
+    // notes whether that decode gave text.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false, open = false, returned = false;
+        size_t results = 0;
+    };
+    auto gate = std::make_shared<Gate>();
+    class HeldEngine final : public SpeechEngine {
+    public:
+        HeldEngine(std::shared_ptr<SpeechEngine> real, std::shared_ptr<Gate> gate)
+            : m_real(std::move(real))
+            , m_gate(std::move(gate)) {}
+        std::optional<QString> supportedLocale(const QString& id) override {
+            return m_real->supportedLocale(id);
+        }
+        std::unique_ptr<SpeechRecognizer> open(const QString& locale) override {
+            return std::make_unique<Held>(m_real->open(locale), m_gate);
+        }
+
+    private:
+        struct Held final : SpeechRecognizer {
+            Held(std::unique_ptr<SpeechRecognizer> real, std::shared_ptr<Gate> gate)
+                : real(std::move(real))
+                , gate(std::move(gate)) {}
+            AudioFormat format() const override { return real->format(); }
+            bool setVocabulary(const QStringList& w) override { return real->setVocabulary(w); }
+            void setInterruption(std::function<bool()> stop) override {
+                real->setInterruption(std::move(stop));
+            }
+            void start() override { real->start(); }
+            void process(const AudioBuffer& b, std::vector<SpeechResult>& r) override {
+                frames += size_t(b.frames());
+                const bool first = !held && frames >= 16000; // a second: the first partial
+                if (first) {
+                    held = true;
+                    std::unique_lock lock(gate->mutex);
+                    gate->reached = true;
+                    gate->changed.notify_all();
+                    gate->changed.wait(lock, [&] { return gate->open; });
+                }
+                real->process(b, r);
+                if (first) {
+                    std::lock_guard lock(gate->mutex);
+                    gate->results = r.size();
+                    gate->returned = true;
+                    gate->changed.notify_all();
+                }
+            }
+            void finish(std::vector<SpeechResult>& r) override { real->finish(r); }
+            std::unique_ptr<SpeechRecognizer> real;
+            std::shared_ptr<Gate> gate;
+            size_t frames = 0;
+            bool held = false;
+        };
+        std::shared_ptr<SpeechEngine> m_real;
+        std::shared_ptr<Gate> m_gate;
+    };
+
+    LiveTranscriber t(std::make_shared<HeldEngine>(whisper, gate));
+    t.begin(QStringLiteral("pt-BR"), {});
+    for (const AudioBuffer& b : test::RecordedSpeech::goForward16k())
+        t.feed(b);
+    {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait(lock, [&] { return gate->reached; });
+    }
+    t.cancel();
+    {
+        std::unique_lock lock(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->returned; });
+        EXPECT_EQ(gate->results, 0u);
+    }
+
+    LiveTranscriber next(whisper);
+    next.begin(QStringLiteral("pt-BR"), {});
+    for (const AudioBuffer& b : test::RecordedSpeech::goForward16k())
+        next.feed(b);
+    EXPECT_FALSE(await(next.finish()).isEmpty());
 }

@@ -293,9 +293,8 @@ TEST(DemoRunnerYield, ATypedRequestMidDemoIsTaken) {
 
 TEST(DemoButton, SettingsButtonPlaysTheDemoWhenTheApplicationOffersIt) {
     int runs = 0;
-    WindowManager::shared().setRunDemo([&] { ++runs; });
     {
-        GeneralSettings pane;
+        GeneralSettings pane({.runDemo = [&] { ++runs; }});
         QAbstractButton* button = nullptr;
         for (auto* b : pane.findChildren<QAbstractButton*>())
             if (b->text() == QStringLiteral("Reproduzir")) button = b;
@@ -304,7 +303,6 @@ TEST(DemoButton, SettingsButtonPlaysTheDemoWhenTheApplicationOffersIt) {
         button->click();
         EXPECT_EQ(runs, 1);
     }
-    WindowManager::shared().setRunDemo({});
     GeneralSettings pane;
     for (auto* b : pane.findChildren<QAbstractButton*>())
         if (b->text() == QStringLiteral("Reproduzir")) {

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "support/Error.h"
+
+namespace nolvea {
+
+// Why a speech model could not be fetched; each case has its own Portuguese message.
+class SpeechModelError final : public Error {
+public:
+    enum class Code {
+        noConnection,     // the server could not be reached
+        connectionLost,   // the transfer stopped before the end
+        serverStatus,     // the server answered with an error status
+        insecureRedirect, // sent on to an address that is not https
+        noSpace,          // not enough free space for the model
+        cannotWrite,      // the folder or file could not be written
+        damaged,          // the checksum does not match
+        interrupted,      // the program stopped the download (it is leaving)
+    };
+
+    SpeechModelError(Code code, QString model, QString detail = {})
+        : m_code(code)
+        , m_model(std::move(model))
+        , m_detail(std::move(detail)) {}
+
+    Code code() const { return m_code; }
+    // The model's file name.
+    QString model() const { return m_model; }
+    // The status code, the host, the folder or the size in MB, as the case needs.
+    QString detail() const { return m_detail; }
+
+    QString message() const override {
+        switch (m_code) {
+        case Code::noConnection:
+            return QStringLiteral("Sem conexão para baixar o modelo de voz (") + m_model +
+                   QStringLiteral(") de ") + m_detail +
+                   QStringLiteral(". Verifique a internet e tente de novo.");
+        case Code::connectionLost:
+            return QStringLiteral("A conexão caiu enquanto o modelo de voz (") + m_model +
+                   QStringLiteral(") era baixado. Tente de novo: o download continua de onde "
+                                  "parou.");
+        case Code::serverStatus:
+            return QStringLiteral("O servidor de modelos de voz respondeu com o erro ") + m_detail +
+                   QStringLiteral(" ao baixar ") + m_model + QLatin1Char('.');
+        case Code::insecureRedirect:
+            return QStringLiteral("O servidor de modelos de voz mandou buscar ") + m_model +
+                   QStringLiteral(" num endereço sem https; o download foi recusado.");
+        case Code::noSpace:
+            return QStringLiteral("Não há espaço livre para o modelo de voz (") + m_model +
+                   QStringLiteral(", ") + m_detail +
+                   QStringLiteral(" MB). Libere espaço e "
+                                  "tente de novo.");
+        case Code::cannotWrite:
+            return QStringLiteral("Não foi possível gravar o modelo de voz em ") + m_detail +
+                   QLatin1Char('.');
+        case Code::damaged:
+            return QStringLiteral("O modelo de voz baixado veio danificado; tente de novo.");
+        case Code::interrupted:
+            break;
+        }
+        return QStringLiteral("O download do modelo de voz (") + m_model +
+               QStringLiteral(") foi interrompido.");
+    }
+
+private:
+    Code m_code;
+    QString m_model;
+    QString m_detail;
+};
+
+} // namespace nolvea

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/linux/KnownWhisperModel.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace nolvea {
+
+// Fetches whisper models over HTTP on a thread of its own: into `<file>.part` beside the
+// target, resumed with a range request when a part is there, checked against the published
+// SHA-1 and renamed into place only when whole and right. One transfer per target file,
+// however many callers wait for it; a caller that gives up does not stop it. When the
+// program quits (or this is destroyed) transfers stop and their parts stay for next time.
+class WhisperModelDownloader {
+public:
+    // Files are `<baseURL>/ggml-<name>.bin`.
+    explicit WhisperModelDownloader(QUrl baseURL = defaultBaseURL());
+    ~WhisperModelDownloader();
+
+    WhisperModelDownloader(const WhisperModelDownloader&) = delete;
+    WhisperModelDownloader& operator=(const WhisperModelDownloader&) = delete;
+
+    // Blocks the calling thread (never call it on the main one) until `model` is in `folder`.
+    // Throws `SpeechModelError`.
+    void fetch(const KnownWhisperModel& model, const QString& folder);
+    // Ends every transfer, keeping its part; later fetches fail at once. Done when the
+    // program quits.
+    void stop();
+
+    QUrl baseURL() const { return m_baseURL; }
+
+    // `NOLVEA_WHISPER_MODELS_URL` when set (a mirror), else the publisher's repository.
+    static QUrl defaultBaseURL();
+
+    struct Job;
+    class Worker;
+
+private:
+    QUrl m_baseURL;
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace nolvea
