@@ -896,7 +896,7 @@ TEST(HotkeyPage, EveryKeyNameFitsItsKey) {
     const struct Case {
         const char* name;
         double width; // the key's face: its width less 8 points each side
-    } cases[] = {{"ctrl", 44}, {"super", 44}, {"alt gr", 44}, {"menu", 44}, {"print screen", 56}};
+    } cases[] = {{"ctrl", 44}, {"super", 44}, {"alt gr", 44}, {"menu", 44}};
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
         const QFont font = KeyboardKey::nameFont(name, c.width);

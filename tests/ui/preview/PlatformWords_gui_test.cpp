@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,10 +46,9 @@ const QRegularExpression
                             R"(Ajustes do Sistema|iCloud|AppleScript|iMessage)"),
              QRegularExpression::UseUnicodePropertiesOption);
 
-// The few texts that speak of the other platform on purpose: the messages tool, which this
+// The few tools that speak of the other platform on purpose: the messages tool, which this
 // computer cannot serve, and the contact search that feeds it.
-const QStringList kAllowed{QStringLiteral("tool send_imessage"),
-                           QStringLiteral("tool find_contact")};
+const QStringList kAllowedTools{QStringLiteral("send_imessage"), QStringLiteral("find_contact")};
 
 struct Text {
     QString place;
@@ -164,10 +164,19 @@ std::vector<Text> screenTexts() {
     return texts;
 }
 
+// The texts of those tools, wherever they show (the agent's settings list them too).
+QSet<QString> allowedTexts() {
+    QSet<QString> allowed;
+    for (const AgentTool& tool : NativeTools::all(ScreenContext::empty()))
+        if (kAllowedTools.contains(tool.name)) allowed << tool.description;
+    return allowed;
+}
+
 void expectNoForeignWords(const std::vector<Text>& texts) {
     ASSERT_FALSE(texts.empty());
+    const QSet<QString> allowed = allowedTexts();
     for (const Text& t : texts) {
-        if (kAllowed.contains(t.place)) continue;
+        if (allowed.contains(t.text)) continue;
         const QRegularExpressionMatch m = kForeign.match(t.text);
         EXPECT_FALSE(m.hasMatch()) << t.place.toStdString() << ": \"" << m.captured().toStdString()
                                    << "\" in: " << t.text.toStdString();
