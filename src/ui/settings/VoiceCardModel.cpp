@@ -33,8 +33,7 @@ QString engineLabel(VoiceEngine engine) {
 QString engineDetail(VoiceEngine engine) {
     return engine == VoiceEngine::apple
                ? QStringLiteral("Vozes do sistema. A neural é mais natural: baixa os modelos na "
-                                "primeira vez e precisa do uv (sudo apt install pipx && pipx "
-                                "install uv)")
+                                "primeira vez e precisa do uv (pipx install uv)")
                : QStringLiteral("Kokoro, Voxtral e Qwen3 rodando no seu computador (mlx-audio)");
 }
 
