@@ -275,8 +275,9 @@ TEST_F(AccountRowTest, ShowsEachStateOfTheTool) {
     model.setProvider(AIProvider::claudeAccount);
     EXPECT_EQ(model.detail(), "Verificando…") << "the other tool's state is not shown";
     ASSERT_TRUE(settle(model, "Conectado · ana@exemplo.com"));
-    EXPECT_EQ(model.logoutMessage(),
-              "O Claude Code usa o mesmo login, então ele também será desconectado neste computador.");
+    EXPECT_EQ(
+        model.logoutMessage(),
+        "O Claude Code usa o mesmo login, então ele também será desconectado neste computador.");
 }
 
 TEST_F(AccountRowTest, AFailedLoginShowsItsErrorAndCallsBackOnce) {

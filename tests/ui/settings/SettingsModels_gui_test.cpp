@@ -249,7 +249,8 @@ TEST(UpdateRow, EveryPhaseHasItsStatusAndAtMostOneButton) {
 
 TEST(About, VersionLineAndDataFolder) {
     using E = TranscriptionModel::Engine;
-    EXPECT_EQ(AboutModel::versionLine("1.2", 12345), "Versão 1.2 (12345) · feito para o seu computador");
+    EXPECT_EQ(AboutModel::versionLine("1.2", 12345),
+              "Versão 1.2 (12345) · feito para o seu computador");
     const auto lines = AboutModel::infoLines(E::whisper, AIProvider::ollama, "",
                                              "/home/ana/.local/share/F", "/home/ana");
     ASSERT_EQ(lines.size(), 4u);

@@ -68,8 +68,7 @@ TEST(MenuBarHeader, StatusLineByStage) {
     const QString status = "Inserido · 4 palavras";
     const Case cases[] = {
         {Stage::idle, VoiceMode::dictation, HotkeyChoice::fn, "Pronto · segure Menu ☰"},
-        {Stage::idle, VoiceMode::agent, HotkeyChoice::rightOption,
-         "Pronto · segure Alt direito"},
+        {Stage::idle, VoiceMode::agent, HotkeyChoice::rightOption, "Pronto · segure Alt direito"},
         {Stage::idle, VoiceMode::dictation, HotkeyChoice::rightCommand,
          "Pronto · segure Super direito"},
         {Stage::listening, VoiceMode::dictation, HotkeyChoice::fn, "Ouvindo…"},
