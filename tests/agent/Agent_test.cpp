@@ -319,8 +319,9 @@ TEST_F(AgentTest, SendsTheSystemHistoryAndContextMessages) {
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0]["role"]->asString(), "system");
     const QString system = messages[0]["content"]->asString().value_or("");
-    EXPECT_EQ(system.size(), 3073);
-    EXPECT_TRUE(system.startsWith("Você é a Nolvea, uma assistente de voz no Mac."));
+    EXPECT_EQ(system.size(), 3223);
+    EXPECT_TRUE(
+        system.startsWith("Você é a Nolvea, uma assistente de voz no computador Linux da pessoa."));
     EXPECT_TRUE(system.endsWith("se a data não estiver nela, não diga o dia da semana."));
     EXPECT_EQ(messages[1]["content"]->asString(), "antes");
 

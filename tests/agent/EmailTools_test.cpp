@@ -269,7 +269,7 @@ TEST_F(MailHome, OpensTheDraftWhenAskedOrWithoutSendmail) {
     installFake("xdg-email");
     EXPECT_EQ(test::await(EmailTools::sendEmail().run(
                   args(R"({"to":["Pedro"],"subject":"Olá & até","body":"a b","open_only":true})"))),
-              QStringLiteral("Rascunho aberto no Mail"));
+              QStringLiteral("Rascunho aberto no app de e-mail"));
     EXPECT_EQ(received("xdg-email", "args"),
               QByteArray("mailto:Pedro?subject=Ol%C3%A1%20%26%20at%C3%A9&body=a%20b\n"));
 
@@ -302,8 +302,8 @@ TEST(EmailPreviews, CardCarriesTheDraft) {
         tool.preview(args(R"({"to":["Ana"],"subject":"Oi","body":"b","reply_to_id":"12"})"));
     EXPECT_EQ(p.title, QStringLiteral("Responder e-mail"));
     EXPECT_EQ(p.details, QStringList{QStringLiteral("Oi")});
-    EXPECT_EQ(p.appName, QStringLiteral("Mail"));
-    EXPECT_EQ(p.alternateLabel, QStringLiteral("Abrir no Mail"));
+    EXPECT_EQ(p.appName, QStringLiteral("E-mail"));
+    EXPECT_EQ(p.alternateLabel, QStringLiteral("Abrir no app de e-mail"));
     ASSERT_TRUE(p.email);
     EXPECT_EQ(p.email->to.at(0).name, QStringLiteral("Ana"));
     EXPECT_EQ(tool.preview(args(R"({"subject":"Oi","reply_to_id":"  "})")).title,

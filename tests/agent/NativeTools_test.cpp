@@ -238,7 +238,7 @@ TEST(NativeTools, Previews) {
     const ActionPreview mail = EmailTools::sendEmail().preview(
         args({{"to", JSONValue::array({"ana@example.org"})}, {"subject", "Oi"}, {"body", "x"}}));
     EXPECT_EQ(mail.title, "Novo e-mail");
-    EXPECT_EQ(mail.alternateLabel, QString("Abrir no Mail"));
+    EXPECT_EQ(mail.alternateLabel, QString("Abrir no app de e-mail"));
     EXPECT_TRUE(mail.email.has_value());
 }
 

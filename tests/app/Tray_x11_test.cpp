@@ -230,8 +230,8 @@ TEST_F(Tray, IconInTheTrayOpensTheWindowThatAScreenReaderCanUse) {
     });
     const QStringList labels = tree.showingNames("label");
     for (const QString& text :
-         {"Nolvea", "Pronto · segure Fn / 🌐", "LM Studio conectado", "modelo-teste",
-          "Refinar com IA", "Modo agente (+ ⌃)", "Sons", "Recentes"})
+         {"Nolvea", "Pronto · segure Menu ☰", "LM Studio conectado", "modelo-teste",
+          "Refinar com IA", "Modo agente (+ Ctrl)", "Sons", "Recentes"})
         EXPECT_TRUE(labels.contains(text))
             << text.toStdString() << " in " << labels.join(" | ").toStdString();
     for (const QString& name : {"Copiar: Bom dia.", "Copiar: São 15h."})
@@ -256,7 +256,7 @@ TEST_F(Tray, IconInTheTrayOpensTheWindowThatAScreenReaderCanUse) {
     const AccessibleNode* sounds = tree.find("check box", "Sons");
     ASSERT_NE(sounds, nullptr);
     EXPECT_TRUE(sounds->checked);
-    EXPECT_FALSE(tree.find("check box", "Modo agente (+ ⌃)")->checked);
+    EXPECT_FALSE(tree.find("check box", "Modo agente (+ Ctrl)")->checked);
     saveScreenshot(frame, "menubar-window");
 
     // A toggle writes its setting at once.

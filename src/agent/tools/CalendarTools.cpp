@@ -150,7 +150,8 @@ QCoro::Task<QString> eventsBetween(JSONValue args) {
 const AgentTool& createReminder() {
     static const AgentTool tool{
         .name = "create_reminder",
-        .description = "Cria um lembrete no app Lembretes, opcionalmente com data/hora de alerta.",
+        .description =
+            "Cria um lembrete nos calendários locais, opcionalmente com data/hora de alerta.",
         .parameters = Schema::object(
             {{"title", Schema::string("O que lembrar, curto e no infinitivo (ex.: \"Ligar para "
                                       "o dentista\")")},
@@ -187,7 +188,7 @@ const AgentTool& listReminders() {
 const AgentTool& createEvent() {
     static const AgentTool tool{
         .name = "create_calendar_event",
-        .description = "Cria um evento no Calendário.",
+        .description = "Cria um evento no calendário local.",
         .parameters = Schema::object(
             {{"title", Schema::string("Título do evento")},
              {"start", Schema::string("Início em ISO 8601 com fuso")},
@@ -211,9 +212,10 @@ const AgentTool& listEvents() {
     static const AgentTool tool{
         .name = "list_calendar_events",
         .description =
-            "Lista os eventos do app Calendário do Mac (contas configuradas no macOS, ex.: iCloud) "
-            "num intervalo de datas. Use para \"o que tenho amanhã?\", \"estou livre sexta?\". O "
-            "resultado diz de quais contas/calendários veio.",
+            "Lista os eventos dos calendários deste computador (pastas vdir de arquivos .ics, "
+            "ex.: sincronizadas pelo vdirsyncer) num intervalo de datas. Use para \"o que tenho "
+            "amanhã?\", \"estou livre sexta?\". O resultado diz de quais contas/calendários "
+            "veio.",
         .parameters = Schema::object({{"start", Schema::string("Início do intervalo, ISO 8601")},
                                       {"end", Schema::string("Fim do intervalo, ISO 8601")}},
                                      {"start", "end"}),

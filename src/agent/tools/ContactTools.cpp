@@ -66,9 +66,9 @@ const AgentTool& findContact() {
     static const AgentTool tool{
         .name = "find_contact",
         .description =
-            "Procura um contato pelo nome e devolve telefones e e-mails. Use antes de mandar "
-            "iMessage para alguém citado pelo nome. Não use para e-mail: send_email já procura o "
-            "endereço sozinho.",
+            "Procura um contato pelo nome nos contatos deste computador (arquivos vCard) e "
+            "devolve telefones e e-mails. Use antes de mandar iMessage para alguém citado pelo "
+            "nome. Não use para e-mail: send_email já procura o endereço sozinho.",
         .parameters = Schema::object(
             {{"name", Schema::string("Nome (ou parte do nome) da pessoa")}}, {"name"}),
         .kind = Kind::read,
@@ -88,8 +88,9 @@ const AgentTool& sendMessage() {
     static const AgentTool tool{
         .name = "send_imessage",
         .description =
-            "Envia uma mensagem pelo app Mensagens (iMessage/SMS). O destinatário deve ser "
-            "telefone ou e-mail (use find_contact antes se tiver só o nome).",
+            "Envia uma mensagem por iMessage/SMS, que este computador não tem: a ferramenta avisa "
+            "e nada é enviado. O destinatário deve ser telefone ou e-mail (use find_contact antes "
+            "se tiver só o nome).",
         .parameters = Schema::object(
             {{"to", Schema::string("Telefone (com DDI, ex.: +5511999998888) ou e-mail")},
              {"text", Schema::string("Mensagem")},

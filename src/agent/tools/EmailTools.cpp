@@ -29,9 +29,9 @@ ActionPreview draftCard(const JSONValue& args) {
                               draft.replyToID ? QStringLiteral("Responder e-mail")
                                               : QStringLiteral("Novo e-mail"),
                               {draft.subject});
-    p.appName = QStringLiteral("Mail");
+    p.appName = QStringLiteral("E-mail");
     p.email = draft;
-    p.alternateLabel = QStringLiteral("Abrir no Mail");
+    p.alternateLabel = QStringLiteral("Abrir no app de e-mail");
     return p;
 }
 
@@ -41,7 +41,7 @@ QCoro::Task<QString> send(JSONValue args) {
     draft.cc = co_await ContactsLookup::resolve(draft.cc);
     if (isTrue(args, QStringLiteral("open_only"))) {
         co_await MailBackend::open(draft);
-        co_return QStringLiteral("Rascunho aberto no Mail");
+        co_return QStringLiteral("Rascunho aberto no app de e-mail");
     }
     if (!draft.canSend()) {
         if (draft.to.empty()) throw ToolError::missing(QStringLiteral("to"));
@@ -79,8 +79,9 @@ const AgentTool& sendEmail() {
     static const AgentTool tool{
         .name = "send_email",
         .description =
-            "Envia um e-mail pelo app Mail. Antes de enviar, a pessoa vê o e-mail completo num "
-            "cartão, pode editar e confirma. Em \"to\" pode ir nome (o app procura nos Contatos) "
+            "Envia um e-mail pelo sendmail deste computador (contas do msmtp) ou, sem ele, abre o "
+            "rascunho no app de e-mail. Antes de enviar, a pessoa vê o e-mail completo num "
+            "cartão, pode editar e confirma. Em \"to\" pode ir nome (o app procura nos contatos) "
             "ou endereço.",
         .parameters = Schema::object(
             {{"to", stringArray("Destinatários: nomes (\"Nadiro\") ou e-mails")},
@@ -105,8 +106,8 @@ const AgentTool& listRecentEmails() {
     static const AgentTool tool{
         .name = "list_recent_emails",
         .description =
-            "Lista e-mails recentes da caixa de entrada do Mail (id, remetente, assunto, data, "
-            "trecho). Use para ler, resumir ou responder e-mails.",
+            "Lista e-mails recentes da caixa de entrada em ~/Maildir (id, remetente, assunto, "
+            "data, trecho). Use para ler, resumir ou responder e-mails.",
         .parameters = Schema::object(
             {{"query", Schema::string("Filtra por remetente ou assunto (opcional)")}}),
         .kind = Kind::read,

@@ -139,7 +139,7 @@ QUrl searchURL(const QString& query) {
 const AgentTool& searchFiles() {
     static const AgentTool tool{
         .name = "search_files",
-        .description = "Procura arquivos e pastas no Mac pelo nome ou conteúdo (Spotlight). "
+        .description = "Procura arquivos e pastas na pasta pessoal pelo nome ou conteúdo. "
                        "Devolve até 15 caminhos.",
         .parameters = Schema::object(
             {{"query", Schema::string("Termos de busca")},
@@ -158,12 +158,12 @@ const AgentTool& searchFiles() {
 const AgentTool& openFile() {
     static const AgentTool tool{
         .name = "open_file",
-        .description =
-            "Abre um arquivo ou pasta (caminho completo) no app padrão, ou revela no Finder.",
-        .parameters =
-            Schema::object({{"path", Schema::string("Caminho completo")},
-                            {"reveal", Schema::boolean("true para só mostrar no Finder")}},
-                           {"path"}),
+        .description = "Abre um arquivo ou pasta (caminho completo) no app padrão, ou mostra "
+                       "no gerenciador de arquivos.",
+        .parameters = Schema::object(
+            {{"path", Schema::string("Caminho completo")},
+             {"reveal", Schema::boolean("true para só mostrar no gerenciador de arquivos")}},
+            {"path"}),
         .kind = Kind::light,
         .symbol = "doc",
         .progress = "Abrindo…",
@@ -179,7 +179,7 @@ const AgentTool& openApp() {
         .name = "open_app",
         .description = "Abre (ou traz para frente) um aplicativo pelo nome.",
         .parameters = Schema::object(
-            {{"name", Schema::string("Nome do app, ex.: Safari, Notas, Spotify")}}, {"name"}),
+            {{"name", Schema::string("Nome do app, ex.: Firefox, Arquivos, Spotify")}}, {"name"}),
         .kind = Kind::light,
         .symbol = "app.badge",
         .progress = "Abrindo app…",

@@ -100,7 +100,7 @@ QString folder() {
 const AgentTool& listShortcuts() {
     static const AgentTool tool{
         .name = "list_shortcuts",
-        .description = "Lista os nomes dos Atalhos (app Atalhos) disponíveis.",
+        .description = "Lista os nomes dos atalhos disponíveis (programas da pasta de atalhos).",
         .parameters = Schema::object({}, {}),
         .kind = Kind::read,
         .symbol = kSymbol,
@@ -115,8 +115,8 @@ const AgentTool& listShortcuts() {
 const AgentTool& runShortcut() {
     static const AgentTool tool{
         .name = "run_shortcut",
-        .description = "Executa um Atalho do app Atalhos pelo nome exato, com um texto de "
-                       "entrada opcional.",
+        .description = "Executa um atalho (programa da pasta de atalhos) pelo nome exato, com "
+                       "um texto de entrada opcional.",
         .parameters = Schema::object({{"name", Schema::string("Nome exato do atalho")},
                                       {"input", Schema::string("Texto de entrada (opcional)")}},
                                      {"name"}),

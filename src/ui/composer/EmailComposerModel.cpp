@@ -27,7 +27,7 @@ EmailComposerModel::Sender EmailComposerModel::sender(const QStringList& account
         s.picker = true;
         s.options = QStringList{QString()} + accounts;
     } else {
-        s.text = accounts.isEmpty() ? QStringLiteral("Conta padrão do Mail") : accounts.first();
+        s.text = accounts.isEmpty() ? QStringLiteral("Conta padrão do sistema") : accounts.first();
     }
     return s;
 }

@@ -137,7 +137,7 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     , m_options(std::move(options)) {
     if (!m_options.lookup) m_options.lookup = ContactsLookup::resolve;
     if (m_options.alternateLabel.isEmpty())
-        m_options.alternateLabel = QStringLiteral("Abrir no Mail");
+        m_options.alternateLabel = QStringLiteral("Abrir no app de e-mail");
     setAccessibleName(QStringLiteral("E-mail"));
     setFocusPolicy(Qt::StrongFocus);
 

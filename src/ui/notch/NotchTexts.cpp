@@ -1,23 +1,16 @@
 #include "ui/notch/NotchTexts.h"
 
 #include "support/Graphemes.h"
+#include "ui/shared/HotkeyNames.h"
 
 namespace nolvea {
 
 QString NotchTexts::keyWord(HotkeyChoice hotkey) {
-    return hotkey == HotkeyChoice::fn ? QStringLiteral("fn") : QStringLiteral("a tecla");
+    return HotkeyNames::word(hotkey);
 }
 
 QString NotchTexts::keyCap(HotkeyChoice hotkey) {
-    switch (hotkey) {
-    case HotkeyChoice::fn:
-        return QStringLiteral("fn");
-    case HotkeyChoice::rightOption:
-        return QStringLiteral("⌥");
-    case HotkeyChoice::rightCommand:
-        break;
-    }
-    return QStringLiteral("⌘");
+    return HotkeyNames::cap(hotkey);
 }
 
 QString NotchTexts::requestPlaceholder(bool awaitingReply, HotkeyChoice hotkey) {

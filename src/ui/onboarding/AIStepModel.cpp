@@ -12,7 +12,7 @@ const std::vector<Family>& families() {
 FamilyLook look(Family family) {
     switch (family) {
     case Family::local:
-        return {QStringLiteral("desktopcomputer"), QStringLiteral("No seu Mac"),
+        return {QStringLiteral("desktopcomputer"), QStringLiteral("No seu computador"),
                 QStringLiteral("Grátis e privado")};
     case Family::account:
         return {QStringLiteral("person.crop.circle.badge.checkmark"),
@@ -88,7 +88,7 @@ std::optional<QString> foundBadge(const Detected& detected) {
     const auto n = detected.size();
     if (n == 0) return std::nullopt;
     return QString::number(n) + QStringLiteral(" encontrado") +
-           (n >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(" no Mac");
+           (n >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(" neste computador");
 }
 
 std::optional<AIProvider> automaticSwitch(bool completedOnboarding, AIConnection connection,

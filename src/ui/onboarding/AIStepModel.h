@@ -33,7 +33,7 @@ using Detected = std::map<AIProvider::Value, QStringList>;
 
 // The provider a family tile selects; nothing when the family is already the chosen one's.
 std::optional<AIProvider> choose(Family family, AIProvider current, const Detected& detected);
-// "2 encontrados no Mac"; nothing when none answered.
+// "2 encontrados neste computador"; nothing when none answered.
 std::optional<QString> foundBadge(const Detected& detected);
 
 // After a first-run scan: the found local server to switch to, when the chosen provider is

@@ -1,5 +1,7 @@
 #include "ui/onboarding/HotkeyTest.h"
 
+#include "ui/shared/HotkeyNames.h"
+
 namespace nolvea {
 
 std::optional<HotkeyChoice> HotkeyTest::choiceOf(KeyEvent::Key key) {
@@ -68,27 +70,11 @@ QString HotkeyTest::detail() const {
 }
 
 QString HotkeyTest::label(HotkeyChoice choice) {
-    switch (choice) {
-    case HotkeyChoice::fn:
-        return QStringLiteral("Fn / 🌐");
-    case HotkeyChoice::rightOption:
-        return QStringLiteral("⌥ Option direito");
-    case HotkeyChoice::rightCommand:
-        return QStringLiteral("⌘ Command direito");
-    }
-    return {};
+    return HotkeyNames::full(choice);
 }
 
 QString HotkeyTest::glyph(HotkeyChoice choice) {
-    switch (choice) {
-    case HotkeyChoice::fn:
-        return QStringLiteral("fn");
-    case HotkeyChoice::rightOption:
-        return QStringLiteral("⌥");
-    case HotkeyChoice::rightCommand:
-        return QStringLiteral("⌘");
-    }
-    return {};
+    return HotkeyNames::cap(choice);
 }
 
 } // namespace nolvea

@@ -39,9 +39,9 @@ public:
     QString title(HotkeyChoice chosen) const;
     QString detail() const;
 
-    // "Fn / 🌐", "⌥ Option direito", "⌘ Command direito".
+    // The key's full name ("Menu ☰").
     static QString label(HotkeyChoice choice);
-    // The key-cap glyph: "fn", "⌥", "⌘".
+    // The key-cap label ("☰").
     static QString glyph(HotkeyChoice choice);
 
 private:

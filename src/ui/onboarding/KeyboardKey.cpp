@@ -4,9 +4,9 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/Theme.h"
-#include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
+#include "ui/shared/HotkeyNames.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,16 +18,17 @@
 namespace nolvea {
 
 KeyboardKey::KeyboardKey(QString symbol, QString name, int width,
-                         std::optional<HotkeyChoice> choice, QWidget* parent)
+                         std::optional<HotkeyChoice> choice, QWidget* parent, Qt::Alignment side)
     : QAbstractButton(parent)
     , m_symbol(std::move(symbol))
     , m_name(std::move(name))
     , m_width(width)
-    , m_choice(choice) {
+    , m_choice(choice)
+    , m_side(side) {
     setEnabled(choice.has_value());
     setFixedSize(width, 58);
     setCursor(choice ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    const QString label = choice ? HotkeyTest::label(*choice) : QString();
+    const QString label = choice ? HotkeyNames::full(*choice) : QString();
     setToolTip(label);
     setAccessibleName(choice ? label : (m_name.isEmpty() ? QStringLiteral("espaço") : m_name));
     m_driver = new FrameDriver(this, [this](double dt) {
@@ -93,12 +94,10 @@ void KeyboardKey::paintEvent(QPaintEvent*) {
         float(dark.redF() + (1 - dark.redF()) * w), float(dark.greenF() + (1 - dark.greenF()) * w),
         float(dark.blueF() + (1 - dark.blueF()) * w), float(ink + (1 - ink) * w)));
     const QRectF face = r.adjusted(8, 8, -8, -8);
-    const Qt::Alignment side =
-        m_choice == HotkeyChoice::fn || !m_choice ? Qt::AlignLeft : Qt::AlignRight;
     p.setFont(OnboardingFonts::system(15, QFont::DemiBold));
-    p.drawText(face, side | Qt::AlignTop, m_symbol);
+    p.drawText(face, m_side | Qt::AlignTop, m_symbol);
     p.setFont(nameFont(m_name, face.width()));
-    p.drawText(face, side | Qt::AlignBottom, m_name);
+    p.drawText(face, m_side | Qt::AlignBottom, m_name);
 }
 
 } // namespace nolvea

@@ -18,8 +18,9 @@ class KeyboardKey : public QAbstractButton {
     Q_OBJECT
 
 public:
+    // `side` is where the symbol and the name sit on the key's face.
     KeyboardKey(QString symbol, QString name, int width, std::optional<HotkeyChoice> choice,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, Qt::Alignment side = Qt::AlignLeft);
 
     std::optional<HotkeyChoice> choice() const { return m_choice; }
     void setState(bool chosen, bool lit);
@@ -39,6 +40,7 @@ private:
     QString m_name;
     int m_width;
     std::optional<HotkeyChoice> m_choice;
+    Qt::Alignment m_side;
     bool m_chosen = false;
     bool m_lit = false;
     // Choosing moves with the morph spring, pressing with the snappy one.

@@ -96,7 +96,7 @@ std::vector<Tile> summary(const DoneFacts& f) {
 
 QString tryItDetail(HotkeyChoice hotkey) {
     return QStringLiteral("Em qualquer app, segure ") + HotkeyTest::glyph(hotkey) +
-           QStringLiteral(" + ⌃ e pergunte: “que dia é hoje?”");
+           QStringLiteral(" + Ctrl e pergunte: “que dia é hoje?”");
 }
 
 } // namespace nolvea::PageTexts

@@ -4,7 +4,7 @@ namespace nolvea::AboutModel {
 
 QString versionLine(const QString& version, qint64 build) {
     return QStringLiteral("Versão ") + version + QStringLiteral(" (") + QString::number(build) +
-           QStringLiteral(") · feito para o seu Mac");
+           QStringLiteral(") · feito para o seu computador");
 }
 
 std::vector<InfoLine> infoLines(TranscriptionModel::Engine transcription, AIProvider provider,

@@ -9,7 +9,7 @@
 
 namespace nolvea::AboutModel {
 
-// "Versão 1.2 (1234) · feito para o seu Mac": the build as a plain decimal number.
+// "Versão 1.2 (1234) · feito para o seu computador": the build as a plain decimal number.
 QString versionLine(const QString& version, qint64 build);
 
 struct InfoLine {

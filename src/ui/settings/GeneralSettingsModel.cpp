@@ -1,5 +1,7 @@
 #include "ui/settings/GeneralSettingsModel.h"
 
+#include "ui/shared/HotkeyNames.h"
+
 namespace nolvea::GeneralSettingsModel {
 
 const std::vector<Language>& languages() {
@@ -16,15 +18,7 @@ const std::vector<Language>& languages() {
 }
 
 QString hotkeyLabel(HotkeyChoice choice) {
-    switch (choice) {
-    case HotkeyChoice::fn:
-        return QStringLiteral("Fn / 🌐");
-    case HotkeyChoice::rightOption:
-        return QStringLiteral("⌥ Option direito");
-    case HotkeyChoice::rightCommand:
-        break;
-    }
-    return QStringLiteral("⌘ Command direito");
+    return HotkeyNames::full(choice);
 }
 
 QString overlayLabel(OverlayStyle style) {
@@ -33,14 +27,14 @@ QString overlayLabel(OverlayStyle style) {
 }
 
 QString notchDetail(bool hasHardwareNotch) {
-    return hasHardwareNotch ? QStringLiteral("Seu Mac tem notch")
+    return hasHardwareNotch ? QStringLiteral("A ilha fica no topo da tela")
                             : QStringLiteral("Sem notch: a ilha aparece no topo da tela");
 }
 
 const std::vector<PermissionRow>& permissionRows() {
     static const std::vector<PermissionRow> rows{
         {PermissionKind::microphone, QStringLiteral("Microfone"),
-         QStringLiteral("Para ouvir o que você fala. O áudio nunca sai do seu Mac.")},
+         QStringLiteral("Para ouvir o que você fala. O áudio nunca sai do seu computador.")},
         {PermissionKind::accessibility, QStringLiteral("Acessibilidade"),
          QStringLiteral("Para colar o texto no app em que você está e ler o texto selecionado.")},
         {PermissionKind::inputMonitoring, QStringLiteral("Monitoramento de Entrada"),

@@ -105,9 +105,9 @@ QLineEdit* formField(const QString& placeholder, const QString& name) {
 
 GoogleSetupCard::GoogleSetupCard(MCPManager& manager, QWidget* parent)
     : SettingsCard(QStringLiteral("Google (Drive, Docs, Planilhas, Gmail, Agenda)"),
-                   QStringLiteral("Servidor comunitário workspace-mcp, rodando no seu Mac via uvx. "
-                                  "O login é feito no navegador na primeira vez que você usar, e "
-                                  "os tokens ficam em ~/.google_workspace_mcp."),
+                   QStringLiteral("Servidor comunitário workspace-mcp, rodando no seu computador "
+                                  "via uvx. O login é feito no navegador na primeira vez que você "
+                                  "usar, e os tokens ficam em ~/.google_workspace_mcp."),
                    parent)
     , m_manager(manager)
     , m_selected(GoogleSetupModel::defaultSelection()) {

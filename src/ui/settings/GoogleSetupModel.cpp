@@ -13,11 +13,11 @@ const std::vector<Service>& services() {
         {QStringLiteral("tasks"), QStringLiteral("Tarefas"), QStringLiteral("checklist"), 1300,
          std::nullopt},
         {QStringLiteral("gmail"), QStringLiteral("Gmail"), QStringLiteral("envelope.fill"), 2000,
-         QStringLiteral("Já funciona pelo app Mail se a conta Google estiver nele")},
+         QStringLiteral("Já funciona pelo Maildir se a conta Google estiver nele")},
         {QStringLiteral("calendar"), QStringLiteral("Agenda"), QStringLiteral("calendar"), 2800,
-         QStringLiteral("Já funciona pelo Calendário do macOS se a conta estiver nele")},
+         QStringLiteral("Já funciona pelos calendários locais se a conta estiver neles")},
         {QStringLiteral("contacts"), QStringLiteral("Contatos"), QStringLiteral("person.2.fill"),
-         2800, QStringLiteral("Já funciona pelos Contatos do macOS")},
+         2800, QStringLiteral("Já funciona pelos contatos locais")},
     };
     return table;
 }

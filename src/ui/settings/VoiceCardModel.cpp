@@ -26,15 +26,15 @@ const std::vector<FollowUpMode>& followUpModes() {
 }
 
 QString engineLabel(VoiceEngine engine) {
-    return engine == VoiceEngine::apple ? QStringLiteral("Vozes do macOS")
+    return engine == VoiceEngine::apple ? QStringLiteral("Vozes do sistema")
                                         : QStringLiteral("Voz neural local");
 }
 
 QString engineDetail(VoiceEngine engine) {
     return engine == VoiceEngine::apple
                ? QStringLiteral("Vozes do sistema. A neural é mais natural: baixa os modelos na "
-                                "primeira vez e precisa do uv (brew install uv)")
-               : QStringLiteral("Kokoro, Voxtral e Qwen3 rodando no seu Mac (mlx-audio)");
+                                "primeira vez e precisa do uv (pipx install uv)")
+               : QStringLiteral("Kokoro, Voxtral e Qwen3 rodando no seu computador (mlx-audio)");
 }
 
 QString neuralVoiceLabel(NeuralVoice voice) {
@@ -48,7 +48,8 @@ QString neuralVoiceDetail(NeuralVoice voice) {
         return QStringLiteral("Começa a falar em ~0,5 s, sem pausas · 0,4 GB");
     case NeuralVoice::voxtralMale:
     case NeuralVoice::voxtralFemale:
-        return QStringLiteral("Muito natural, mas lenta neste Mac: pausas entre frases · 2,5 GB");
+        return QStringLiteral(
+            "Muito natural, mas lenta neste computador: pausas entre frases · 2,5 GB");
     case NeuralVoice::qwenJarvis:
         break;
     }
@@ -98,7 +99,7 @@ AIConnection ttsConnection(const TTSServer::Status& status) {
 }
 
 QString systemVoiceTitle(VoiceEngine engine) {
-    return engine == VoiceEngine::neural ? QStringLiteral("Voz do macOS (reserva)")
+    return engine == VoiceEngine::neural ? QStringLiteral("Voz do sistema (reserva)")
                                          : QStringLiteral("Voz");
 }
 

@@ -33,7 +33,7 @@ QString followUpLabel(FollowUpMode mode);
 QString ttsStatusText(const TTSServer::Status& status);
 AIConnection ttsConnection(const TTSServer::Status& status);
 
-// "Voz do macOS (reserva)" beside the neural engine, "Voz" alone.
+// "Voz do sistema (reserva)" beside the neural engine, "Voz" alone.
 QString systemVoiceTitle(VoiceEngine engine);
 // The hint under the system voice row when no better than compact voice is installed.
 QString compactVoicesHint();

@@ -39,14 +39,14 @@ template <typename T, typename F> QStringList labels(const std::vector<T>& value
 VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWidget* parent)
     : SettingsCard(QStringLiteral("Voz e conversa"),
                    QStringLiteral("A conversa lembra os últimos pedidos por 5 minutos. Com a "
-                                  "resposta na tela, segure a tecla para responder (sem ⌃), ou "
+                                  "resposta na tela, segure a tecla para responder (sem Ctrl), ou "
                                   "digite no campo \"Responder…\" do notch."),
                    parent)
     , m_settings(settings)
     , m_tts(tts) {
     AppSettings& s = settings;
     add(new SettingRow(QStringLiteral("Responder em voz alta"),
-                       QStringLiteral("Usa as vozes do macOS, no próprio Mac"),
+                       QStringLiteral("Usa as vozes do sistema, no próprio computador"),
                        Bindings::toggle(s, &AppSettings::speakAnswers,
                                         &AppSettings::setSpeakAnswers,
                                         &AppSettings::speakAnswersChanged)));

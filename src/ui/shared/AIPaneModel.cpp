@@ -10,7 +10,7 @@ bool isAccount(AIProvider p) {
 
 const std::vector<ProviderGroup>& providerGroups() {
     static const std::vector<ProviderGroup> groups = [] {
-        std::vector<ProviderGroup> g{{QStringLiteral("No seu Mac"), {}},
+        std::vector<ProviderGroup> g{{QStringLiteral("No seu computador"), {}},
                                      {QStringLiteral("Com a sua conta"), {}},
                                      {QStringLiteral("Na nuvem, com chave de API"), {}}};
         for (AIProvider p : AIProvider::allCases())
@@ -22,13 +22,14 @@ const std::vector<ProviderGroup>& providerGroups() {
 
 ProviderLook look(AIProvider p) {
     ProviderLook l;
-    l.localityDetail = p.isLocal()    ? QStringLiteral("Roda no seu Mac, de graça")
+    l.localityDetail = p.isLocal()    ? QStringLiteral("Roda no seu computador, de graça")
                        : isAccount(p) ? QStringLiteral("Usa a sua assinatura, sem chave de API")
                                       : QStringLiteral("Roda na nuvem do provedor");
     l.account = isAccount(p);
     l.key = p.needsKey() || p == AIProvider::custom;
-    l.keyDetail = p == AIProvider::custom ? QStringLiteral("Opcional · guardada só no seu Mac")
-                                          : QStringLiteral("Guardada só no seu Mac");
+    l.keyDetail = p == AIProvider::custom
+                      ? QStringLiteral("Opcional · guardada só no seu computador")
+                      : QStringLiteral("Guardada só no seu computador");
     l.keyLink = !p.keyPage().isEmpty();
     l.address = !isAccount(p);
     l.addressDetail = p == AIProvider::anthropic ? QStringLiteral("API da Anthropic")

@@ -48,7 +48,7 @@ QString AccountRowModel::detail() const {
     if (!m_account) return QStringLiteral("Verificando…");
     if (!m_account->installed)
         return QStringLiteral("Precisa do ") + toolName(tool()) +
-               QStringLiteral(" instalado neste Mac");
+               QStringLiteral(" instalado neste computador");
     if (!m_account->loggedIn) return QStringLiteral("Login pelo navegador, sem chave de API");
     if (m_account->detail.isEmpty()) return QStringLiteral("Conectado");
     return QStringLiteral("Conectado · ") + m_account->detail;
@@ -56,7 +56,8 @@ QString AccountRowModel::detail() const {
 
 QString AccountRowModel::logoutMessage() const {
     return QStringLiteral("O ") + toolName(tool()) +
-           QStringLiteral(" usa o mesmo login, então ele também será desconectado neste Mac.");
+           QStringLiteral(
+               " usa o mesmo login, então ele também será desconectado neste computador.");
 }
 
 QCoro::Task<> AccountRowModel::reload() {

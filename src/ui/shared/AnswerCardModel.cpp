@@ -1,6 +1,7 @@
 #include "ui/shared/AnswerCardModel.h"
 
 #include "support/Graphemes.h"
+#include "ui/shared/HotkeyNames.h"
 
 namespace nolvea {
 
@@ -9,8 +10,7 @@ bool AnswerCardModel::scrolls(const QString& text) {
 }
 
 QString AnswerCardModel::hint(HotkeyChoice hotkey) {
-    return QStringLiteral("segure ") +
-           (hotkey == HotkeyChoice::fn ? QStringLiteral("fn") : QStringLiteral("a tecla")) +
+    return QStringLiteral("segure ") + HotkeyNames::word(hotkey) +
            QStringLiteral(" para responder · esc fecha");
 }
 

@@ -7,15 +7,7 @@ namespace nolvea {
 using Stage = AppState::Stage;
 
 QString MenuBarModel::keyCapLabel(HotkeyChoice key) {
-    switch (key) {
-    case HotkeyChoice::fn:
-        break;
-    case HotkeyChoice::rightOption:
-        return QStringLiteral("⌥");
-    case HotkeyChoice::rightCommand:
-        return QStringLiteral("⌘");
-    }
-    return QStringLiteral("fn");
+    return HotkeyNames::cap(key);
 }
 
 QString MenuBarModel::statusLine(Stage stage, VoiceMode mode, HotkeyChoice key,
@@ -82,7 +74,7 @@ QString MenuBarModel::modelLine(const QString& model) {
 const QList<MenuBarModel::ToggleRow>& MenuBarModel::toggles() {
     static const QList<ToggleRow> rows{
         {Toggle::aiCleanup, QStringLiteral("wand.and.stars"), QStringLiteral("Refinar com IA")},
-        {Toggle::agent, QStringLiteral("sparkles"), QStringLiteral("Modo agente (+ ⌃)")},
+        {Toggle::agent, QStringLiteral("sparkles"), QStringLiteral("Modo agente (+ Ctrl)")},
         {Toggle::sounds, QStringLiteral("speaker.wave.2.fill"), QStringLiteral("Sons")},
     };
     return rows;

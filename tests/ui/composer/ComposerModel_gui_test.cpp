@@ -132,7 +132,7 @@ TEST(ComposerModel, SenderRowOffersAPickerOnlyForTwoOrMoreAccounts) {
         QString text;
     };
     const Case cases[] = {
-        {{}, false, {}, "Conta padrão do Mail"},
+        {{}, false, {}, "Conta padrão do sistema"},
         {{"eu@casa.org"}, false, {}, "eu@casa.org"},
         {{"eu@casa.org", "eu@empresa.com"}, true, {"", "eu@casa.org", "eu@empresa.com"}, ""},
     };

@@ -65,7 +65,7 @@ ActionPreview mail(EmailDraft draft) {
     p.symbol = QStringLiteral("envelope.fill");
     p.title = QStringLiteral("Novo e-mail");
     p.email = std::move(draft);
-    p.alternateLabel = QStringLiteral("Abrir no Mail");
+    p.alternateLabel = QStringLiteral("Abrir no app de e-mail");
     return p;
 }
 
@@ -149,7 +149,7 @@ TEST_F(Composer, TakesTheWholeConfirmCardAndShowsTheDraft) {
     EXPECT_EQ(card->editor(), nullptr);
     EXPECT_EQ(c.title()->text(), QStringLiteral("Responder e-mail"));
     EXPECT_EQ(c.request()->text(), QStringLiteral("“responda à Ana que eu vou”"));
-    EXPECT_EQ(c.senderText()->text(), QStringLiteral("Conta padrão do Mail"));
+    EXPECT_EQ(c.senderText()->text(), QStringLiteral("Conta padrão do sistema"));
     EXPECT_TRUE(c.senderText()->isVisible());
     EXPECT_FALSE(c.senderPicker()->isVisible());
     // A draft that arrives with copy recipients shows their row and no "Cc" button.
@@ -485,7 +485,7 @@ TEST_F(Composer, ButtonsAndKeysAnswerTheConfirmationWithTheEditedDraft) {
     } cases[] = {
         {"Enviar", How::sendButton, Choice::approve},
         {"Ctrl+Return", How::ctrlReturn, Choice::approve},
-        {"Abrir no Mail", How::openButton, Choice::alternate},
+        {"Abrir no app de e-mail", How::openButton, Choice::alternate},
         {"Cancelar", How::cancelButton, Choice::decline},
         {"Escape", How::escape, Choice::decline},
     };

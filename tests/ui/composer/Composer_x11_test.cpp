@@ -132,8 +132,9 @@ TEST_F(ComposerX11, AnAgentTurnThatSendsAnEmailShowsTheComposerWholeInThePill) {
         .save(dir + QStringLiteral("/pill-email-resposta.png"));
 
     const QString tree = test::atspiElements(QCoreApplication::applicationPid()).join(u'\n');
-    for (const char* name : {"Enviar", "Cancelar", "Abrir no Mail", "Assunto", "E-mail de Ana",
-                             "Adicionar destinatário", "Remover caio@x.com", "Texto do e-mail"})
+    for (const char* name :
+         {"Enviar", "Cancelar", "Abrir no app de e-mail", "Assunto", "E-mail de Ana",
+          "Adicionar destinatário", "Remover caio@x.com", "Texto do e-mail"})
         EXPECT_TRUE(tree.contains(u'|' + QString::fromUtf8(name))) << name;
     EXPECT_TRUE(tree.contains(QStringLiteral("Falta o e-mail de Ana"))) << tree.toStdString();
     rig.controller().resolveConfirmation(false);

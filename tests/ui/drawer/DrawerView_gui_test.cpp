@@ -231,7 +231,7 @@ TEST_F(DrawerView, ClearingAllTakesASecondPressWithinThreeSeconds) {
     EXPECT_FALSE(clear->isVisible());
     EXPECT_TRUE(view->emptyState()->isVisible());
     EXPECT_EQ(view->emptyTitle()->text(), QStringLiteral("Nada por aqui ainda"));
-    EXPECT_EQ(view->emptyHint()->text(), QStringLiteral("Segure Fn / 🌐 e fale em qualquer app."));
+    EXPECT_EQ(view->emptyHint()->text(), QStringLiteral("Segure Menu ☰ e fale em qualquer app."));
     EXPECT_EQ(view->counts()->text(), QStringLiteral("0 registros · 0 palavras ditadas"));
     screenshot(QStringLiteral("vazio"));
 

@@ -227,11 +227,11 @@ TEST(NotchTexts, placeholdersAndKeyCapsFollowTheHotkey) {
         QString cap, request, question, reply;
     };
     const Case cases[] = {
-        {HotkeyChoice::fn, "fn", "Digite ou segure fn para falar",
-         "Responda à pergunta… ou segure fn e fale", "Responder… ou segure fn e fale"},
-        {HotkeyChoice::rightOption, "⌥", "Digite ou segure a tecla para falar",
+        {HotkeyChoice::fn, "☰", "Digite ou segure Menu para falar",
+         "Responda à pergunta… ou segure Menu e fale", "Responder… ou segure Menu e fale"},
+        {HotkeyChoice::rightOption, "Alt", "Digite ou segure a tecla para falar",
          "Responda à pergunta… ou segure a tecla e fale", "Responder… ou segure a tecla e fale"},
-        {HotkeyChoice::rightCommand, "⌘", "Digite ou segure a tecla para falar",
+        {HotkeyChoice::rightCommand, "❖", "Digite ou segure a tecla para falar",
          "Responda à pergunta… ou segure a tecla e fale", "Responder… ou segure a tecla e fale"},
     };
     for (const Case& c : cases) {

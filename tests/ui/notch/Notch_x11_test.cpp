@@ -273,7 +273,7 @@ TEST_F(NotchX11, PointerOpensTheHoverPanelLeavingClosesItAndClicksBesideGoThroug
     screenshot(QStringLiteral("painel"));
     const QStringList elements = accessible();
     EXPECT_TRUE(elements.contains(QStringLiteral("text|Digite ou segure a tecla para falar")) ||
-                elements.contains(QStringLiteral("text|Digite ou segure fn para falar")))
+                elements.contains(QStringLiteral("text|Digite ou segure Menu para falar")))
         << elements.join(u'\n').toStdString();
     EXPECT_TRUE(elements.contains(QStringLiteral("push button|Ajustes")))
         << elements.join(u'\n').toStdString();
@@ -428,7 +428,7 @@ TEST_F(NotchX11, CardsFollowTheVoiceController) {
             << name << "\n"
             << elements.join(u'\n').toStdString();
     EXPECT_TRUE(elements.contains(QStringLiteral("text|Responder… ou segure a tecla e fale")) ||
-                elements.contains(QStringLiteral("text|Responder… ou segure fn e fale")))
+                elements.contains(QStringLiteral("text|Responder… ou segure Menu e fale")))
         << elements.join(u'\n').toStdString();
     EXPECT_TRUE(answer->answer()->plainText().contains("10h"));
 

@@ -131,7 +131,7 @@ TEST(HotkeyTestModel, PressesAndReleasesDriveTheTestAndItsCues) {
 
 TEST(HotkeyTestModel, PanelTextsByState) {
     HotkeyTest test;
-    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption)), "Teste: segure ⌥ Option direito");
+    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption)), "Teste: segure Alt direito");
     EXPECT_EQ(s(test.detail()), "O símbolo acende enquanto a tecla estiver pressionada.");
     test.handle(KeyEvent::Key::rightAlt, true, HotkeyChoice::rightOption);
     EXPECT_EQ(s(test.title(HotkeyChoice::rightOption)), "Isso! Agora é só falar.");
@@ -181,10 +181,10 @@ TEST(AIStepModelTable, FoundBadgeCountsServers) {
     using AIStepModel::Detected;
     EXPECT_FALSE(AIStepModel::foundBadge({}));
     EXPECT_EQ(s(*AIStepModel::foundBadge(Detected{{AIProvider::ollama, {}}})),
-              "1 encontrado no Mac");
+              "1 encontrado neste computador");
     EXPECT_EQ(s(*AIStepModel::foundBadge(
                   Detected{{AIProvider::ollama, {}}, {AIProvider::custom, {"a"}}})),
-              "2 encontrados no Mac");
+              "2 encontrados neste computador");
 }
 
 TEST(AIStepModelTable, TheAutomaticSwitchActsOnlyOnAFirstRunWithTheProviderOffline) {
@@ -262,7 +262,7 @@ TEST(PageTextsTable, SummaryTilesSayWhatIsMissing) {
     PageTexts::DoneFacts f;
     auto tiles = PageTexts::summary(f);
     ASSERT_EQ(tiles.size(), 4u);
-    EXPECT_EQ(tiles[0], (PageTexts::Tile{"Tecla", "Fn / 🌐", true}));
+    EXPECT_EQ(tiles[0], (PageTexts::Tile{"Tecla", "Menu ☰", true}));
     EXPECT_EQ(tiles[1], (PageTexts::Tile{"IA", "Configure em Ajustes › IA", false}));
     EXPECT_EQ(tiles[2], (PageTexts::Tile{"Permissões", "0 de 3 · faltam no menu", false}));
     EXPECT_EQ(tiles[3], (PageTexts::Tile{"Google", "Não conectado", false}));

@@ -1030,12 +1030,12 @@ TEST(OnboardingFooter, TheButtonsDrawTheirArrowsBesideTheLabelsAndReadTheLabelsA
 }
 
 TEST(HotkeyPage, EveryKeyNameFitsItsKey) {
-    // The desktop's face is wider than the one the keys were measured for: "command" on a
-    // 72-point key lost its last letter.
+    // The desktop's face can be wider than the one the keys were measured for: a long name on
+    // a key once lost its last letter.
     const struct Case {
         const char* name;
         double width; // the key's face: its width less 8 points each side
-    } cases[] = {{"fn", 44}, {"control", 44}, {"option", 44}, {"command", 56}};
+    } cases[] = {{"ctrl", 44}, {"super", 44}, {"alt gr", 44}, {"menu", 44}};
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
         const QFont font = KeyboardKey::nameFont(name, c.width);
@@ -1046,7 +1046,7 @@ TEST(HotkeyPage, EveryKeyNameFitsItsKey) {
             << c.name;
     }
     // A name that fits keeps the size of the layout.
-    EXPECT_EQ(KeyboardKey::nameFont(QStringLiteral("fn"), 44),
+    EXPECT_EQ(KeyboardKey::nameFont(QStringLiteral("alt"), 44),
               OnboardingFonts::system(10.5, QFont::DemiBold));
 }
 

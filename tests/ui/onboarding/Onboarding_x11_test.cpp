@@ -95,8 +95,8 @@ TEST_F(OnboardingWindow, EveryStepReadsAloudAndFinishingClosesTheWindow) {
         {Step::name, {"Seu nome", "A Nolvea usa seu nome quando conversa com você.", "Continuar"}},
         {Step::permissions,
          {"Permissões", "Microfone", "Acessibilidade", "Monitoramento de Entrada", "Fazer depois"}},
-        {Step::hotkey, {"Sua tecla para falar", "⌥ Option direito", "Segure e fale"}},
-        {Step::ai, {"Escolha a IA", "No seu Mac", "Na nuvem", "Modelo", "Testar"}},
+        {Step::hotkey, {"Sua tecla para falar", "Alt direito", "Segure e fale"}},
+        {Step::ai, {"Escolha a IA", "No seu computador", "Na nuvem", "Modelo", "Testar"}},
         {Step::google,
          {"Conecte o Google", "Gmail, Agenda e Contatos", "Drive, Docs e Planilhas", "Pular"}},
         {Step::done, {"Começar a usar", "Experimente agora"}},
@@ -197,8 +197,10 @@ protected:
 
 TEST_F(HotkeyPage, TheRealKeyLightsTheCapPlaysTheCuesAndSwitchesKeys) {
     EXPECT_TRUE(suspended) << "push-to-talk is held off while keys are tried";
-    EXPECT_EQ(page->titleText().toStdString(), "Teste: segure Fn / 🌐");
-    KeyboardKey* fnKey = page->keys().front();
+    EXPECT_EQ(page->titleText().toStdString(), "Teste: segure Menu ☰");
+    KeyboardKey* fnKey =
+        *std::find_if(page->keys().begin(), page->keys().end(),
+                      [](KeyboardKey* k) { return k->choice() == HotkeyChoice::fn; });
 
     ASSERT_TRUE(post("Menu", true, [&] { return page->test().pressed(); }));
     EXPECT_TRUE(fnKey->isLit());
@@ -210,7 +212,7 @@ TEST_F(HotkeyPage, TheRealKeyLightsTheCapPlaysTheCuesAndSwitchesKeys) {
     EXPECT_TRUE(sounds->log.contains("load Glass")) << sounds->log.join(", ").toStdString();
     EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("onboarding-hotkey-worked"))));
 
-    // Right Super chooses right Command on the spot and starts a new test.
+    // Right Super chooses that key on the spot and starts a new test.
     ASSERT_TRUE(post("Super_R", true,
                      [&] { return AppSettings::shared().hotkey() == HotkeyChoice::rightCommand; }));
     EXPECT_EQ(monitor.trigger(), HotkeyChoice::rightCommand);

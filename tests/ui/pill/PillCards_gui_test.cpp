@@ -155,7 +155,7 @@ TEST_F(PillCards, AnswerCardCopiesTheSourceClosesAndFollowsTheHotkey) {
     card.show();
     EXPECT_FALSE(card.scrolls());
     EXPECT_EQ(card.answer()->plainText(), QStringLiteral("Feito: veja o mapa."));
-    EXPECT_EQ(card.hint()->text(), QStringLiteral("segure fn para responder · esc fecha"));
+    EXPECT_EQ(card.hint()->text(), QStringLiteral("segure Menu para responder · esc fecha"));
     AppSettings::shared().setHotkey(HotkeyChoice::rightOption);
     EXPECT_EQ(card.hint()->text(), QStringLiteral("segure a tecla para responder · esc fecha"));
     AppSettings::shared().setHotkey(HotkeyChoice::fn);

@@ -352,7 +352,7 @@ TEST(AnswerCardModel, ScrollsFromFourHundredTwentyCharactersAndNamesTheHotkey) {
     EXPECT_FALSE(AnswerCardModel::scrolls({}));
 
     EXPECT_EQ(AnswerCardModel::hint(HotkeyChoice::fn),
-              QStringLiteral("segure fn para responder · esc fecha"));
+              QStringLiteral("segure Menu para responder · esc fecha"));
     for (HotkeyChoice other : {HotkeyChoice::rightOption, HotkeyChoice::rightCommand})
         EXPECT_EQ(AnswerCardModel::hint(other),
                   QStringLiteral("segure a tecla para responder · esc fecha"));

@@ -263,7 +263,7 @@ TEST_F(AccountRowTest, ShowsEachStateOfTheTool) {
     AccountRowModel model(AIProvider::chatgptAccount, [&] { ++changes; });
     EXPECT_EQ(model.detail(), "Verificando…");
     model.reload();
-    ASSERT_TRUE(settle(model, "Precisa do Codex instalado neste Mac"));
+    ASSERT_TRUE(settle(model, "Precisa do Codex instalado neste computador"));
     EXPECT_EQ(AccountRowModel::installCommand(model.tool()), "npm install -g @openai/codex");
 
     writeTool("codex", "echo 'Logged in using ChatGPT'\nexit 0");
@@ -275,8 +275,9 @@ TEST_F(AccountRowTest, ShowsEachStateOfTheTool) {
     model.setProvider(AIProvider::claudeAccount);
     EXPECT_EQ(model.detail(), "Verificando…") << "the other tool's state is not shown";
     ASSERT_TRUE(settle(model, "Conectado · ana@exemplo.com"));
-    EXPECT_EQ(model.logoutMessage(),
-              "O Claude Code usa o mesmo login, então ele também será desconectado neste Mac.");
+    EXPECT_EQ(
+        model.logoutMessage(),
+        "O Claude Code usa o mesmo login, então ele também será desconectado neste computador.");
 }
 
 TEST_F(AccountRowTest, AFailedLoginShowsItsErrorAndCallsBackOnce) {

@@ -174,9 +174,9 @@ TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
     };
     const QList<Case> cases{
         {AIProvider::claudeAccount, true, false, false, false, "", ""},
-        {AIProvider::custom, false, true, false, true, "Opcional · guardada só no seu Mac",
+        {AIProvider::custom, false, true, false, true, "Opcional · guardada só no seu computador",
          "API compatível com OpenAI"},
-        {AIProvider::anthropic, false, true, true, true, "Guardada só no seu Mac",
+        {AIProvider::anthropic, false, true, true, true, "Guardada só no seu computador",
          "API da Anthropic"},
         {AIProvider::lmStudio, false, false, false, true, "", "API compatível com OpenAI"},
     };
@@ -249,7 +249,8 @@ TEST(UpdateRow, EveryPhaseHasItsStatusAndAtMostOneButton) {
 
 TEST(About, VersionLineAndDataFolder) {
     using E = TranscriptionModel::Engine;
-    EXPECT_EQ(AboutModel::versionLine("1.2", 12345), "Versão 1.2 (12345) · feito para o seu Mac");
+    EXPECT_EQ(AboutModel::versionLine("1.2", 12345),
+              "Versão 1.2 (12345) · feito para o seu computador");
     const auto lines = AboutModel::infoLines(E::whisper, AIProvider::ollama, "",
                                              "/home/ana/.local/share/F", "/home/ana");
     ASSERT_EQ(lines.size(), 4u);

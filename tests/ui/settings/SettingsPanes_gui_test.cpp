@@ -458,7 +458,7 @@ TEST(VoiceCard, TheNeuralRowsFollowTheEngine) {
     EXPECT_EQ(server.status().kind(), TTSServer::Status::Kind::stopped) << "no server for apple";
     s.setVoiceEngine(VoiceEngine::neural);
     EXPECT_TRUE(rowTitled("Voz neural")->isVisibleTo(&card));
-    EXPECT_NE(rowTitled("Voz do macOS (reserva)"), nullptr);
+    EXPECT_NE(rowTitled("Voz do sistema (reserva)"), nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return server.status().kind() == TTSServer::Status::Kind::failed; }, 5000));
     QStringList texts;

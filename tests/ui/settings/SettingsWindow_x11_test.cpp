@@ -215,7 +215,7 @@ TEST_F(SettingsWindowTest, AWheelOverAPickerOrSliderScrollsThePageUnlessTheContr
 TEST_F(SettingsWindowTest, TheAIPaneOfAnAccountProviderShowsTheAccountRow) {
     AppSettings::shared().setAiProvider(AIProvider::claudeAccount);
     choose(Section::ai);
-    const QStringList seen = readerSees({"Precisa do Claude Code instalado neste Mac"});
+    const QStringList seen = readerSees({"Precisa do Claude Code instalado neste computador"});
     EXPECT_GT(seen.filter(u"|Verificar de novo"_qs).size(), 0);
     EXPECT_TRUE(view->pane()->parentWidget()->grab().save(
         screenshotPath(QStringLiteral("settings-ai-account-pane"))));

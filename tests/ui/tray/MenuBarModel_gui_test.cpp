@@ -67,11 +67,10 @@ TEST(MenuBarHeader, StatusLineByStage) {
     };
     const QString status = "Inserido · 4 palavras";
     const Case cases[] = {
-        {Stage::idle, VoiceMode::dictation, HotkeyChoice::fn, "Pronto · segure Fn / 🌐"},
-        {Stage::idle, VoiceMode::agent, HotkeyChoice::rightOption,
-         "Pronto · segure ⌥ Option direito"},
+        {Stage::idle, VoiceMode::dictation, HotkeyChoice::fn, "Pronto · segure Menu ☰"},
+        {Stage::idle, VoiceMode::agent, HotkeyChoice::rightOption, "Pronto · segure Alt direito"},
         {Stage::idle, VoiceMode::dictation, HotkeyChoice::rightCommand,
-         "Pronto · segure ⌘ Command direito"},
+         "Pronto · segure Super direito"},
         {Stage::listening, VoiceMode::dictation, HotkeyChoice::fn, "Ouvindo…"},
         {Stage::listening, VoiceMode::agent, HotkeyChoice::fn, "Ouvindo o pedido…"},
         {Stage::processing, VoiceMode::agent, HotkeyChoice::fn, status},
@@ -82,9 +81,9 @@ TEST(MenuBarHeader, StatusLineByStage) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(M::statusLine(c.stage, c.mode, c.key, status), c.expected) << int(c.stage);
-    EXPECT_EQ(M::keyCapLabel(HotkeyChoice::fn), "fn");
-    EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightOption), "⌥");
-    EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightCommand), "⌘");
+    EXPECT_EQ(M::keyCapLabel(HotkeyChoice::fn), "☰");
+    EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightOption), "Alt");
+    EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightCommand), "❖");
 }
 
 TEST(MenuBarHeader, BrandMarkFollowsTheStage) {
@@ -161,7 +160,7 @@ TEST(MenuBarCards, ModelLineTogglesAndRecentRows) {
     QStringList titles;
     for (const auto& t : M::toggles())
         titles << t.title;
-    EXPECT_EQ(titles, (QStringList{"Refinar com IA", "Modo agente (+ ⌃)", "Sons"}));
+    EXPECT_EQ(titles, (QStringList{"Refinar com IA", "Modo agente (+ Ctrl)", "Sons"}));
 
     QList<HistoryEntry> entries;
     EXPECT_TRUE(M::recentRows(entries).isEmpty());

@@ -132,7 +132,7 @@ TEST_F(MenuBarViewTest, EverythingFitsTheFixedWidth) {
 }
 
 TEST_F(MenuBarViewTest, HeaderFollowsTheStage) {
-    EXPECT_TRUE(labels().contains("Pronto · segure ⌘ Command direito"));
+    EXPECT_TRUE(labels().contains("Pronto · segure Super direito"));
     state.setMode(VoiceMode::agent);
     state.setStage(AppState::Stage::listening);
     EXPECT_TRUE(labels().contains("Ouvindo o pedido…"));
@@ -141,7 +141,7 @@ TEST_F(MenuBarViewTest, HeaderFollowsTheStage) {
     EXPECT_TRUE(labels().contains("Pensando…"));
     settings.setHotkey(HotkeyChoice::fn);
     state.setStage(AppState::Stage::idle);
-    EXPECT_TRUE(labels().contains("Pronto · segure Fn / 🌐"));
+    EXPECT_TRUE(labels().contains("Pronto · segure Menu ☰"));
 }
 
 TEST_F(MenuBarViewTest, TheHeaderGrowsToALongerStatusWithTheSpring) {
@@ -212,7 +212,7 @@ TEST_F(MenuBarViewTest, StatusLineCrossFadesToTheNextAndToggleSymbolsSwap) {
 
 TEST_F(MenuBarViewTest, TogglesWriteTheSettingsAtOnceAndFollowThem) {
     QAbstractButton* sounds = button("Sons");
-    QAbstractButton* agent = button("Modo agente (+ ⌃)");
+    QAbstractButton* agent = button("Modo agente (+ Ctrl)");
     QAbstractButton* cleanup = button("Refinar com IA");
     ASSERT_TRUE(sounds && agent && cleanup);
     EXPECT_TRUE(sounds->isChecked());

@@ -159,7 +159,7 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults, 
     indicator->setContentsMargins(0, 0, 0, 0);
     indicator->setSpacing(0);
     m_searching = OnboardingFonts::label(
-        QStringLiteral("Procurando no Mac…"),
+        QStringLiteral("Procurando neste computador…"),
         OnboardingFonts::brand(12, OnboardingFonts::Weight::regular), Brand::suave(), m_indicator);
     m_searching->setWordWrap(false);
     indicator->addWidget(m_searching);
@@ -406,7 +406,7 @@ void AIStep::buildFields() {
                 [this](const QString& text) { m_settings.setApiKey(text); });
         h->addWidget(key);
         column->addWidget(new SettingRow(QStringLiteral("Chave de API"),
-                                         QStringLiteral("Guardada só no seu Mac"), trailing,
+                                         QStringLiteral("Guardada só no seu computador"), trailing,
                                          m_fields));
     }
     if (provider == AIProvider::custom) {

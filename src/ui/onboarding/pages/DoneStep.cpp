@@ -102,7 +102,7 @@ DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
     layout->addWidget(m_title);
     layout->addSpacing(8);
     QLabel* subtitle = OnboardingFonts::label(
-        QStringLiteral("A Nolvea fica na barra de menus e no notch, esperando a sua voz."),
+        QStringLiteral("A Nolvea fica na bandeja do sistema e no notch, esperando a sua voz."),
         OnboardingFonts::brand(15, OnboardingFonts::Weight::regular), Brand::suave(), this);
     subtitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(subtitle);
@@ -132,7 +132,7 @@ DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
     caps->setSpacing(4);
     caps->addWidget(
         new KeyCap(HotkeyTest::glyph(AppSettings::shared().hotkey()), 30, false, tryIt));
-    caps->addWidget(new KeyCap(QStringLiteral("⌃"), 30, false, tryIt));
+    caps->addWidget(new KeyCap(QStringLiteral("Ctrl"), 30, false, tryIt));
     row->addLayout(caps);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);

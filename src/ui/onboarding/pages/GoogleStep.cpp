@@ -338,12 +338,12 @@ QWidget* GoogleStep::accountCard() {
             v->addWidget(new OnboardingSymbolLabel(
                 QStringLiteral("checkmark.circle.fill"), Brand::verde(), a,
                 {.font = semibold, .color = Brand::verde(), .symbolSide = 14}, card));
-        v->addWidget(note(QStringLiteral("Pronto: a Nolvea usa o Mail, o Calendário e os Contatos "
-                                         "do Mac com essa conta."),
+        v->addWidget(note(QStringLiteral("Pronto: a Nolvea usa o e-mail, a agenda e os contatos "
+                                         "deste computador com essa conta."),
                           card));
     } else {
         v->addWidget(
-            note(QStringLiteral("Entre com o Google nas Contas de Internet do macOS, com o "
+            note(QStringLiteral("Entre com o Google nas contas on-line do sistema, com o "
                                 "login oficial do Google. Sem chaves, sem configurar nada."),
                  card));
         auto* row = new QHBoxLayout;
@@ -434,7 +434,8 @@ QWidget* GoogleStep::driveSteps() {
         v->addWidget(OnboardingFonts::label(*m_driveError, regular(12), Brand::erro(), steps));
     if (!GoogleConnect::hasUVX()) {
         QLabel* uv = OnboardingFonts::label(
-            QStringLiteral("Precisa do uv instalado: no Terminal, brew install uv"),
+            QStringLiteral(
+                "Precisa do uv instalado: no Terminal, sudo apt install pipx && pipx install uv"),
             OnboardingFonts::system(11, QFont::Normal), Brand::erro(), steps);
         uv->setTextInteractionFlags(Qt::TextSelectableByMouse);
         v->addWidget(uv);

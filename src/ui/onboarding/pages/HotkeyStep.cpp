@@ -15,6 +15,7 @@
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/StepHeader.h"
+#include "ui/shared/HotkeyNames.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -35,8 +36,8 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
     layout->addWidget(new StepHeader(QStringLiteral("Sua tecla para falar"),
-                                     QStringLiteral("Segure para ditar e solte para colar. Com ⌃ "
-                                                    "Control junto, você fala com o agente."),
+                                     QStringLiteral("Segure para ditar e solte para colar. Com "
+                                                    "Ctrl junto, você fala com o agente."),
                                      this));
 
     auto* card = new Folha(0, 14, false, this);
@@ -46,22 +47,28 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
     auto* row = new QHBoxLayout;
     row->setSpacing(7);
     row->addStretch(1);
+    // The bottom row of a PC keyboard; the keys right of the space bar carry their labels on
+    // the right.
     struct Spec {
-        const char* symbol;
-        const char* name;
+        QString symbol;
+        QString name;
         int width;
         std::optional<HotkeyChoice> choice;
+        Qt::Alignment side = Qt::AlignLeft;
     };
-    const Spec specs[] = {{"🌐", "fn", 60, HotkeyChoice::fn},
-                          {"⌃", "control", 60, std::nullopt},
-                          {"⌥", "option", 60, std::nullopt},
-                          {"⌘", "command", 72, std::nullopt},
-                          {"", "", 196, std::nullopt},
-                          {"⌘", "command", 72, HotkeyChoice::rightCommand},
-                          {"⌥", "option", 60, HotkeyChoice::rightOption}};
+    const auto choiceKey = [](HotkeyChoice c) {
+        return Spec{HotkeyNames::symbol(c), HotkeyNames::keyName(c), 60, c, Qt::AlignRight};
+    };
+    const Spec specs[] = {{{}, QStringLiteral("ctrl"), 60, std::nullopt},
+                          {QStringLiteral("❖"), QStringLiteral("super"), 60, std::nullopt},
+                          {{}, QStringLiteral("alt"), 60, std::nullopt},
+                          {{}, {}, 160, std::nullopt},
+                          choiceKey(HotkeyChoice::rightOption),
+                          choiceKey(HotkeyChoice::rightCommand),
+                          choiceKey(HotkeyChoice::fn),
+                          {{}, QStringLiteral("ctrl"), 60, std::nullopt, Qt::AlignRight}};
     for (const Spec& s : specs) {
-        auto* key = new KeyboardKey(QString::fromUtf8(s.symbol), QString::fromUtf8(s.name), s.width,
-                                    s.choice, card);
+        auto* key = new KeyboardKey(s.symbol, s.name, s.width, s.choice, card, s.side);
         if (s.choice)
             connect(key, &QAbstractButton::clicked, this,
                     [this, choice = *s.choice] { select(choice); });
@@ -140,13 +147,13 @@ void HotkeyStep::buildTips() {
     };
     const Tip list[] = {
         {{k}, QStringLiteral("Segure e fale"), QStringLiteral("Ditado em qualquer app")},
-        {{k, QStringLiteral("⌃")},
-         QStringLiteral("Com Control: agente"),
+        {{k, HotkeyNames::agentModifier()},
+         QStringLiteral("Com Ctrl: agente"),
          QStringLiteral("“Me lembra de ligar pra Renata às 15h”")},
         {{k, QStringLiteral("×2")},
          QStringLiteral("Toque duas vezes"),
          QStringLiteral("Mãos livres; toque de novo para terminar")},
-        {{QStringLiteral("✎"), QStringLiteral("⌃")},
+        {{QStringLiteral("✎"), HotkeyNames::agentModifier()},
          QStringLiteral("Com texto selecionado"),
          QStringLiteral("“Deixa mais formal”, “traduz pro inglês”")}};
     int i = 0;

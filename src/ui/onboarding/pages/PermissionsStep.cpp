@@ -25,7 +25,7 @@ PermissionsStep::KindLook PermissionsStep::look(Permissions::Kind kind) {
     switch (kind) {
     case Permissions::Kind::microphone:
         return {QStringLiteral("mic.fill"), QStringLiteral("Microfone"),
-                QStringLiteral("Para ouvir o que você fala. O áudio nunca sai do seu Mac.")};
+                QStringLiteral("Para ouvir o que você fala. O áudio nunca sai do seu computador.")};
     case Permissions::Kind::accessibility:
         return {QStringLiteral("accessibility"), QStringLiteral("Acessibilidade"),
                 QStringLiteral(
@@ -44,8 +44,9 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(new StepHeader(QStringLiteral("Permissões"),
-                                     QStringLiteral("O macOS pede sua autorização para cada uma. O "
-                                                    "áudio e o texto nunca saem do seu Mac."),
+                                     QStringLiteral("A Nolvea confere cada uma no sistema. O "
+                                                    "áudio e o texto nunca saem do seu "
+                                                    "computador."),
                                      this));
     auto* list = new QVBoxLayout;
     list->setContentsMargins(0, 6, 0, 0);
@@ -100,8 +101,8 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
     pal.setColor(QPalette::WindowText, Brand::suave());
     note->setPalette(pal);
     const QString noteText = QStringLiteral(
-        "Acessibilidade e Monitoramento de Entrada abrem os Ajustes do Sistema: ative a **Nolvea** "
-        "na lista. Calendário, Lembretes e Contatos são pedidos só quando você usar.");
+        "Acessibilidade liga a acessibilidade da área de trabalho (AT-SPI); o Monitoramento de "
+        "Entrada vem do X11. Calendário, lembretes e contatos são arquivos seus, sem pedido.");
     note->setText(InlineMarkdown::toHtml(noteText));
     note->setAccessibleName(note->text().isEmpty() ? QString() : QString(noteText).remove(u'*'));
     layout->addWidget(note);

@@ -81,7 +81,7 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     text->addLayout(line);
     QLabel* description = OnboardingFonts::label(
         QStringLiteral("Fale em qualquer app e veja o texto aparecer, limpo.\nPeça tarefas e ela "
-                       "faz por você. Tudo no seu Mac."),
+                       "faz por você. Tudo no seu computador."),
         OnboardingFonts::brand(16, OnboardingFonts::Weight::regular), Brand::suave(), m_text);
     description->setAlignment(Qt::AlignCenter);
     text->addWidget(description);

@@ -20,7 +20,7 @@ AgentSettings::AgentSettings(QWidget* parent)
     stack->setSpacing(22);
     auto* card = new SettingsCard(QStringLiteral("Modo agente"));
     card->add(new SettingRow(QStringLiteral("Ativar agente"),
-                             QStringLiteral("Segure a tecla de ativação + ⌃ Control e peça uma "
+                             QStringLiteral("Segure a tecla de ativação + Ctrl e peça uma "
                                             "tarefa"),
                              Bindings::toggle(s, &AppSettings::agentEnabled,
                                               &AppSettings::setAgentEnabled,

@@ -66,7 +66,7 @@ SettingsCard* GeneralSettings::activationCard() {
     // The running monitor follows the setting (the application listens to its change).
     card->add(new SettingRow(
         QStringLiteral("Tecla para falar"),
-        QStringLiteral("Segure para ditar · com ⌃ para o agente · toque duplo para mãos livres"),
+        QStringLiteral("Segure para ditar · com Ctrl para o agente · toque duplo para mãos livres"),
         Bindings::picker(s, keys, keyLabels, 180, &AppSettings::hotkey, &AppSettings::setHotkey,
                          &AppSettings::hotkeyChanged)));
     card->addDivider();

@@ -1,0 +1,222 @@
+// What a person reads on the screens and what the model is told speak of this computer: no
+// other platform's name, keys, programs or installer in the texts of the models, of the screens
+// as they are built, of the agent's instructions and of its tools.
+#include "agent/Agent.h"
+#include "agent/NativeTools.h"
+#include "core/AppState.h"
+#include "core/VoiceMode.h"
+#include "support/json/JSONValue.h"
+#include "ui/composer/EmailComposerModel.h"
+#include "ui/notch/NotchTexts.h"
+#include "ui/onboarding/AIStepModel.h"
+#include "ui/onboarding/HotkeyTest.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/PageTexts.h"
+#include "ui/onboarding/pages/PermissionsStep.h"
+#include "ui/settings/AboutModel.h"
+#include "ui/settings/GeneralSettingsModel.h"
+#include "ui/settings/GoogleSetupModel.h"
+#include "ui/settings/SettingsSection.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/VoiceCardModel.h"
+#include "ui/shared/AIPaneModel.h"
+#include "ui/shared/AnswerCardModel.h"
+#include "ui/shared/HistoryList.h"
+#include "ui/shared/HotkeyNames.h"
+#include "ui/tray/MenuBarModel.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace nolvea;
+
+namespace {
+
+// Words of the other platform: its name, its modifier glyphs, its programs, its menu bar and
+// its installer.
+const QRegularExpression
+    kForeign(QStringLiteral(R"(\bMac\b|macOS|Finder|Spotlight|\bbrew\b|⌘|⌥|⌃|barra de menus|)"
+                            R"(Ajustes do Sistema|iCloud|AppleScript|iMessage)"),
+             QRegularExpression::UseUnicodePropertiesOption);
+
+// The few tools that speak of the other platform on purpose: the messages tool, which this
+// computer cannot serve, and the contact search that feeds it.
+const QStringList kAllowedTools{QStringLiteral("send_imessage"), QStringLiteral("find_contact")};
+
+struct Text {
+    QString place;
+    QString text;
+};
+
+void add(std::vector<Text>& texts, const QString& place, const QString& text) {
+    if (!text.isEmpty()) texts.push_back({place, text});
+}
+
+// Every word a widget tree shows or tells a screen reader.
+void addWidgets(std::vector<Text>& texts, const QString& place, const QWidget& root) {
+    QList<const QWidget*> widgets{&root};
+    for (const QWidget* w : root.findChildren<QWidget*>())
+        widgets << w;
+    for (const QWidget* w : widgets) {
+        add(texts, place, w->toolTip());
+        add(texts, place, w->accessibleName());
+        add(texts, place, w->accessibleDescription());
+        if (auto* label = qobject_cast<const QLabel*>(w)) add(texts, place, label->text());
+        if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            add(texts, place, button->text());
+        if (auto* field = qobject_cast<const QLineEdit*>(w))
+            add(texts, place, field->placeholderText());
+        if (auto* box = qobject_cast<const QComboBox*>(w))
+            for (int i = 0; i < box->count(); ++i)
+                add(texts, place, box->itemText(i));
+    }
+}
+
+std::vector<Text> agentTexts() {
+    std::vector<Text> texts;
+    add(texts, "prompt", Agent::systemMessage().text());
+    for (const AgentTool& tool : NativeTools::all(ScreenContext::empty())) {
+        const QString place = "tool " + tool.name;
+        add(texts, place, tool.description);
+        add(texts, place, tool.parameters.compactString());
+        add(texts, place, tool.progress);
+        add(texts, place, tool.group);
+        const ActionPreview card = tool.preview(JSONValue::object({}));
+        add(texts, place, card.title);
+        add(texts, place, card.appName.value_or(QString()));
+        add(texts, place, card.alternateLabel.value_or(QString()));
+    }
+    return texts;
+}
+
+std::vector<Text> modelTexts() {
+    std::vector<Text> texts;
+    for (HotkeyChoice key : allCases<HotkeyChoice>()) {
+        for (const QString& t :
+             {HotkeyNames::full(key), HotkeyNames::cap(key), HotkeyNames::symbol(key),
+              HotkeyNames::keyName(key), HotkeyNames::word(key),
+              MenuBarModel::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
+              MenuBarModel::keyCapLabel(key), NotchTexts::keyCap(key),
+              NotchTexts::requestPlaceholder(true, key), NotchTexts::replyPlaceholder(key),
+              AnswerCardModel::hint(key), GeneralSettingsModel::hotkeyLabel(key),
+              HistoryList::emptyState({}, key).hint, HotkeyTest().title(key),
+              PageTexts::tryItDetail(key)})
+            add(texts, "hotkey", t);
+    }
+    for (const auto& row : MenuBarModel::toggles())
+        add(texts, "tray", row.title);
+    for (const auto& button : MenuBarModel::footer({}))
+        add(texts, "tray", button.title + " " + button.tooltip);
+    for (bool notch : {false, true})
+        add(texts, "general", GeneralSettingsModel::notchDetail(notch));
+    for (const auto& row : GeneralSettingsModel::permissionRows())
+        add(texts, "general", row.detail);
+    for (const auto& group : AIPaneModel::providerGroups())
+        add(texts, "ai", group.header);
+    for (const AIProvider& p : AIProvider::allCases()) {
+        const AIPaneModel::ProviderLook look = AIPaneModel::look(p);
+        for (const QString& t : {look.localityDetail, look.keyDetail, look.addressDetail})
+            add(texts, "ai", t);
+    }
+    for (AIStepModel::Family f : AIStepModel::families())
+        add(texts, "onboarding ai", AIStepModel::look(f).title);
+    for (const auto& found :
+         {AIStepModel::Detected{{AIProvider::ollama, {}}},
+          AIStepModel::Detected{{AIProvider::ollama, {}}, {AIProvider::lmStudio, {}}}})
+        add(texts, "onboarding ai", AIStepModel::foundBadge(found).value_or(QString()));
+    for (VoiceEngine e : VoiceCardModel::engines()) {
+        add(texts, "voice", VoiceCardModel::engineLabel(e));
+        add(texts, "voice", VoiceCardModel::engineDetail(e));
+        add(texts, "voice", VoiceCardModel::systemVoiceTitle(e));
+    }
+    for (NeuralVoice v : VoiceCardModel::neuralVoices())
+        add(texts, "voice", VoiceCardModel::neuralVoiceDetail(v));
+    for (const auto& service : GoogleSetupModel::services())
+        add(texts, "google", service.note.value_or(QString()));
+    add(texts, "about", AboutModel::versionLine(QStringLiteral("1.2"), 12));
+    add(texts, "composer", EmailComposerModel::sender({}).text);
+    for (Permissions::Kind kind : allCases<Permissions::Kind>())
+        add(texts, "permissions", PermissionsStep::look(kind).detail);
+    return texts;
+}
+
+// The screens as they are built: every onboarding page and every settings section.
+std::vector<Text> screenTexts() {
+    std::vector<Text> texts;
+    for (int step = 0; step <= 6; ++step) {
+        QWidget window;
+        auto* view = new OnboardingView(
+            step, [] {}, &window);
+        view->resize(780, 660);
+        addWidgets(texts, QStringLiteral("onboarding %1").arg(step), window);
+    }
+    for (SettingsSection section : SettingsSections::allCases()) {
+        const std::unique_ptr<QWidget> pane(SettingsView::previewSection(section));
+        addWidgets(texts, "settings " + SettingsSections::rawValue(section), *pane);
+    }
+    return texts;
+}
+
+// The texts of those tools, wherever they show (the agent's settings list them too).
+QSet<QString> allowedTexts() {
+    QSet<QString> allowed;
+    for (const AgentTool& tool : NativeTools::all(ScreenContext::empty()))
+        if (kAllowedTools.contains(tool.name)) allowed << tool.description;
+    return allowed;
+}
+
+void expectNoForeignWords(const std::vector<Text>& texts) {
+    ASSERT_FALSE(texts.empty());
+    const QSet<QString> allowed = allowedTexts();
+    for (const Text& t : texts) {
+        if (allowed.contains(t.text)) continue;
+        const QRegularExpressionMatch m = kForeign.match(t.text);
+        EXPECT_FALSE(m.hasMatch()) << t.place.toStdString() << ": \"" << m.captured().toStdString()
+                                   << "\" in: " << t.text.toStdString();
+    }
+}
+
+} // namespace
+
+TEST(PlatformWords, TheRulesFindTheOtherPlatformsWords) {
+    const struct Case {
+        const char* text;
+        bool foreign;
+    } cases[] = {
+        {"Roda no seu Mac, de graça", true},
+        {"O macOS pede sua autorização", true},
+        {"revela no Finder", true},
+        {"no Terminal, brew install uv", true},
+        {"Pronto · segure ⌥ Option direito", true},
+        {"Modo agente (+ ⌃)", true},
+        {"A Nolvea fica na barra de menus", true},
+        {"Roda no seu computador, de graça", false},
+        {"Macarrão, Machado e macarrões", false},
+        {"Pronto · segure Alt direito", false},
+        {"Modo agente (+ Ctrl)", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kForeign.match(QString::fromUtf8(c.text)).hasMatch(), c.foreign) << c.text;
+}
+
+TEST(PlatformWords, TheModelIsToldWhereItRuns) {
+    const std::vector<Text> texts = agentTexts();
+    expectNoForeignWords(texts);
+    EXPECT_TRUE(texts.front().text.startsWith(
+        "Você é a Nolvea, uma assistente de voz no computador Linux da pessoa."));
+}
+
+TEST(PlatformWords, TheModelsTextsSpeakOfThisComputer) {
+    expectNoForeignWords(modelTexts());
+}
+
+TEST(PlatformWords, EveryOnboardingPageAndSettingsSectionSpeaksOfThisComputer) {
+    expectNoForeignWords(screenTexts());
+}
