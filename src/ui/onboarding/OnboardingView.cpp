@@ -10,7 +10,6 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/tokens/Brand.h"
-#include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingFonts.h"
@@ -75,7 +74,6 @@ OnboardingView::OnboardingView(int initialStep, std::function<void()> onFinish, 
     pal.setColor(QPalette::Window, Brand::chao());
     pal.setColor(QPalette::ButtonText, Brand::tinta());
     setPalette(pal);
-    setFont(SettingsText::windowFont());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -332,7 +330,7 @@ void OnboardingView::keyPressEvent(QKeyEvent* e) {
 
 void OnboardingView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (m_onScreen || !OnboardingPage::reachesScreen(this)) return;
+    if (m_onScreen || !window()->isVisible()) return;
     m_onScreen = true;
     Permissions::shared().startPolling();
     AppSettings& settings = AppSettings::shared();

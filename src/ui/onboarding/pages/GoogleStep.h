@@ -5,8 +5,6 @@
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace nolvea {
@@ -16,6 +14,7 @@ class GoogleConnect;
 class GoogleStepChevron;
 class OnboardingSymbolLabel;
 class ReplaceTransition;
+class SiteButton;
 
 // "Conecte o Google": the desktop's own Google accounts, when it has a calendar store, and the
 // guided set-up of Drive, Docs and Sheets through the person's own OAuth client file.
@@ -41,10 +40,6 @@ public:
     ReplaceTransition& accountChange() const { return *m_accountChange; }
     ReplaceTransition& driveChange() const { return *m_driveChange; }
     GoogleStepChevron* chevron() const { return m_chevron; }
-    // The Drive card's header, one button over its whole row.
-    QAbstractButton* driveHeader() const { return m_driveHeader; }
-    // What holds the two cards: it scrolls when they are taller than the page.
-    QScrollArea* cards() const { return m_scroll; }
 
 protected:
     void appear() override;
@@ -74,8 +69,7 @@ private:
     ReplaceTransition* m_driveChange;
     OnboardingSymbolLabel* m_configured;
     GoogleStepChevron* m_chevron;
-    QAbstractButton* m_driveHeader;
-    QScrollArea* m_scroll;
+    SiteButton* m_driveToggle;
 };
 
 } // namespace nolvea
