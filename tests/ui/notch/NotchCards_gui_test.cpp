@@ -292,12 +292,14 @@ TEST_F(NotchCards, recentEntriesUseTheHistorysIconAndConversation) {
         EXPECT_EQ(row->icon()->look().symbol, HistoryEntryIcon::symbol(row->entry().kind));
         EXPECT_EQ(row->icon()->width(), 24);
     }
+    // Opening an entry replaces the rows: keep what the first one holds before the click.
+    const QString output = rows.front()->entry().output;
     rows.front()->click();
     settle();
     auto* detail = panel->findChild<RecentEntryDetail*>();
     ASSERT_NE(detail, nullptr);
     ASSERT_NE(detail->conversation(), nullptr);
-    EXPECT_EQ(detail->conversation()->answer()->plainText(), rows.front()->entry().output);
+    EXPECT_EQ(detail->conversation()->answer()->plainText(), output);
 }
 
 // The conversation's label carries its symbol on a capsule of its colour.
