@@ -108,17 +108,9 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidge
     m_answer->setAccessibleName(QStringLiteral("Resposta"));
     m_scrolls = NotchTexts::answerScrolls(state.answerText());
     if (m_scrolls) {
-        auto* scroll = new QScrollArea;
+        auto* scroll =
+            ThinScrollBar::clearArea(m_answer, Qt::white, NotchTexts::kAnswerScrollHeight);
         scroll->setAccessibleName(QStringLiteral("Resposta completa"));
-        scroll->setWidget(m_answer);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setVerticalScrollBar(new ThinScrollBar(Qt::white));
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFixedHeight(NotchTexts::kAnswerScrollHeight);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                             "{ background: transparent; }"));
         column->addWidget(scroll);
     } else {
         column->addWidget(m_answer);

@@ -49,17 +49,9 @@ AnswerCard::AnswerCard(QString text, ControllerAccess controller, QWidget* paren
     m_answer->setLinkColor(Theme::agent().accent.lighter(130));
     m_answer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (scrolls()) {
-        auto* scroll = new QScrollArea;
+        auto* scroll =
+            ThinScrollBar::clearArea(m_answer, Qt::white, AnswerCardModel::kScrollHeight);
         scroll->setAccessibleName(QStringLiteral("Resposta completa"));
-        scroll->setWidget(m_answer);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setVerticalScrollBar(new ThinScrollBar(Qt::white));
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFixedHeight(AnswerCardModel::kScrollHeight);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                             "{ background: transparent; }"));
         top->addWidget(scroll, 1);
     } else {
         top->addWidget(m_answer, 1);

@@ -1,5 +1,7 @@
 #include "ui/kit/widgets/ThinScrollBar.h"
 
+#include <QScrollArea>
+
 #include <cmath>
 
 namespace nolvea {
@@ -32,6 +34,20 @@ ThinScrollBar::ThinScrollBar(const QColor& ink, QWidget* parent)
                                  "{ background: none; }")
                       .arg(kWidth)
                       .arg(rgba(ink, 0.3), rgba(ink, 0.5)));
+}
+
+QScrollArea* ThinScrollBar::clearArea(QWidget* content, const QColor& ink, int height) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBar(new ThinScrollBar(ink));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(height);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+    return scroll;
 }
 
 } // namespace nolvea
