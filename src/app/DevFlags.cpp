@@ -58,4 +58,44 @@ QStringList DevFlags::followUps(const QStringList& args) {
     return requests;
 }
 
+bool DevFlags::asksForHelp(const QStringList& args) {
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (args[i] == u"--help" || args[i] == u"-h") return true;
+    return false;
+}
+
+QString DevFlags::usage() {
+    const QStringList lines{
+        QStringLiteral("Uso: nolvea [--onboarding] | nolvea MODO [ARGUMENTOS]"),
+        QStringLiteral("Sem modo, inicia a Nolvea na bandeja do sistema."),
+        {},
+        QStringLiteral("  --onboarding                       abre a configuração inicial"),
+        QStringLiteral("  --help, -h                         mostra este resumo e sai"),
+        {},
+        QStringLiteral("Modos de desenvolvedor (o primeiro da lista que se aplica roda sozinho):"),
+        QStringLiteral("  --selftest-dictation ARQUIVO       transcreve uma gravação e limpa o "
+                       "texto com o modelo"),
+        QStringLiteral("  --selftest-agent \"pedido\" [--selection \"texto\"] [--then \"outro\"]  "
+                       "um turno do agente, sem executar ações"),
+        QStringLiteral("  --selftest-mcp \"pedido\" COMANDO [ARGUMENTOS] [--then \"outro\"]  "
+                       "o teste do agente com as ferramentas de um servidor MCP"),
+        QStringLiteral("  --selftest-tts \"texto\"             mede o servidor de voz neural com "
+                       "três vozes"),
+        QStringLiteral("  --selftest-idle                    pedido, 100 s parado, lista de "
+                       "modelos, outro pedido"),
+        QStringLiteral("  --selftest-anthropic-format        o corpo de um pedido à Anthropic, "
+                       "sem rede"),
+        QStringLiteral("  --render-icon PASTA                grava o ícone em todos os tamanhos"),
+        QStringLiteral("  --render-dmg-background PASTA      grava o fundo da janela de "
+                       "instalação"),
+        QStringLiteral("  --selftest-update [--baixar]       lê o manifesto de atualização; com "
+                       "--baixar, baixa e verifica"),
+        QStringLiteral("  --render-previews PASTA            grava as prévias de todas as telas"),
+        {},
+        QStringLiteral("Saída: 0 quando passou, 1 quando achou uma falha, 2 quando nenhum modo "
+                       "se aplicou."),
+    };
+    return lines.join(u'\n');
+}
+
 } // namespace nolvea

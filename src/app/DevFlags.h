@@ -22,6 +22,12 @@ public:
     // The follow-up requests of "--then": each "--then" with an argument after it, over the
     // whole list, in order.
     static QStringList followUps(const QStringList& args);
+
+    // Whether the command line asks for the usage: "--help" or "-h" anywhere after the
+    // program. It comes before every mode and before the application.
+    static bool asksForHelp(const QStringList& args);
+    // The usage: how to start the program, then each flag with what it does, one a line.
+    static QString usage();
 };
 
 } // namespace nolvea

@@ -126,6 +126,10 @@ int Entry::main(int argc, char** argv) {
     // A child that closes its input early must not end us.
     std::signal(SIGPIPE, SIG_IGN);
     const QStringList args = arguments(argc, argv);
+    if (DevFlags::asksForHelp(args)) {
+        Console::line(DevFlags::usage());
+        return 0;
+    }
     if (DevFlags::selectsDeveloperMode(args)) {
         const std::optional<DevCommand> command = DevFlags::scan(args);
         if (!command) {

@@ -116,6 +116,36 @@ TEST(DevModes, IconFilesThatCouldNotBeReplacedFailTheMode) {
             << run.errors.toStdString();
 }
 
+// The usage instead of the application or a mode, wherever the flag stands; without a display,
+// so that a program that started anyway would fail at once.
+TEST(DevModes, HelpPrintsTheUsageOneFlagALineAndExitsZero) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", "");
+    env.insert("WAYLAND_DISPLAY", "");
+    const QList<QStringList> cases{
+        {"--help"}, {"-h"}, {"--onboarding", "--help"}, {"--selftest-anthropic-format", "-h"}};
+    const QStringList flags{"--onboarding",         "--help",
+                            "--selftest-dictation", "--selftest-agent",
+                            "--selftest-mcp",       "--selftest-tts",
+                            "--selftest-idle",      "--selftest-anthropic-format",
+                            "--render-icon",        "--render-dmg-background",
+                            "--selftest-update",    "--render-previews"};
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const test::DevRun run = runNolvea(args, env);
+        EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+        ASSERT_FALSE(run.lines.isEmpty());
+        EXPECT_TRUE(run.lines.first().startsWith("Uso: nolvea")) << run.lines.first().toStdString();
+        for (const QString& flag : flags) {
+            // Each flag opens a line of its own, once.
+            const QStringList described = run.lines.filter(
+                QRegularExpression("^  " + QRegularExpression::escape(flag) + "\\b(?!-)"));
+            EXPECT_EQ(described.size(), 1) << flag.toStdString();
+        }
+    }
+}
+
 TEST(DevModes, NoApplicableFlagExitsWithAStatusScriptsCanSee) {
     const test::DevRun run = runNolvea({"--selftest-nada", "--render-"});
     EXPECT_EQ(run.status, 2);

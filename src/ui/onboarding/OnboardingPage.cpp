@@ -2,6 +2,12 @@
 
 namespace nolvea {
 
+bool OnboardingPage::reachesScreen(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    return widget->isVisible() && window->isVisible() &&
+           !window->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
 void OnboardingPage::leaveScreen() {
     if (!m_onScreen) return;
     m_onScreen = false;
@@ -10,7 +16,7 @@ void OnboardingPage::leaveScreen() {
 
 void OnboardingPage::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (m_onScreen || !isVisible() || !window()->isVisible()) return;
+    if (m_onScreen || !reachesScreen(this)) return;
     m_onScreen = true;
     appear();
 }

@@ -10,6 +10,7 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingFonts.h"
@@ -74,6 +75,7 @@ OnboardingView::OnboardingView(int initialStep, std::function<void()> onFinish, 
     pal.setColor(QPalette::Window, Brand::chao());
     pal.setColor(QPalette::ButtonText, Brand::tinta());
     setPalette(pal);
+    setFont(SettingsText::windowFont());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -330,7 +332,7 @@ void OnboardingView::keyPressEvent(QKeyEvent* e) {
 
 void OnboardingView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (m_onScreen || !window()->isVisible()) return;
+    if (m_onScreen || !OnboardingPage::reachesScreen(this)) return;
     m_onScreen = true;
     Permissions::shared().startPolling();
     AppSettings& settings = AppSettings::shared();

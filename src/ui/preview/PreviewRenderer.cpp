@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace nolvea {
@@ -73,8 +74,22 @@ QVariant themeIcon(const QString& app) {
     return icon.pixmap(64, 64).toImage();
 }
 
+// The aurora as it stands at its first moment: the live one moves with the clock, and two
+// runs must draw the same pictures.
+class StillAurora : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        QPainter(this).drawImage(rect(),
+                                 AuroraBackground::render(Theme::dictation(), size(), 0, dark));
+    }
+};
+
 QWidget* aurora(QWidget* parent, QSize size) {
-    auto* background = new AuroraBackground(Theme::dictation(), parent);
+    auto* background = new StillAurora(parent);
     background->setGeometry(QRect(QPoint(), size));
     return background;
 }
@@ -113,6 +128,11 @@ std::unique_ptr<QWidget> flatRoot() {
     auto root = std::make_unique<QWidget>();
     FlatGlass::set(root.get(), true);
     return root;
+}
+
+// The pill in the glass it has on screen, its own ink: the flat look would grey it.
+std::unique_ptr<QWidget> liveRoot() {
+    return std::make_unique<QWidget>();
 }
 
 std::unique_ptr<QWidget> logoStrip() {
@@ -168,9 +188,10 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
 
     const QList<Picture> pictures = PreviewScenes::pictures();
     qsizetype next = 0;
-    auto save = [&](QWidget& root) -> QCoro::Task<> {
+    // `points`, when given, replaces the picture's least size.
+    auto save = [&](QWidget& root, std::optional<QSize> points = {}) -> QCoro::Task<> {
         const Picture& picture = pictures[next++];
-        const QImage image = co_await snapshot(root, picture.points);
+        const QImage image = co_await snapshot(root, points.value_or(picture.points));
         if (!write(image, dir.filePath(picture.name))) failed << picture.name;
     };
 
@@ -178,7 +199,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
          PreviewScenes::pill(QDateTime::currentDateTimeUtc())) {
         AppState state;
         scene.configure(state);
-        auto root = flatRoot();
+        auto root = liveRoot();
         aurora(root.get(), {640, 300});
         (new PillView(state, noController, root.get()))->setGeometry(0, 0, 640, 300);
         co_await save(*root);
@@ -244,21 +265,30 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
     {
         AppState state;
         auto root = flatRoot();
-        aurora(root.get(), {340, 460});
         MenuBarActions actions{[] {}, [] {}, [] {}, [] {}};
         auto* menu = new MenuBarView({state, AppSettings::shared(), Permissions::shared(),
                                       AIStatus::shared(), history, Updater::shared()},
                                      std::move(actions), root.get());
         menu->setPalette(MenuBarStyle::palette(menu->palette()));
-        const QSize size = menu->sizeHint().boundedTo(QSize(340, 460));
-        const QRect frame(QPoint((340 - size.width()) / 2, (460 - size.height()) / 2), size);
+        // The column at its own height: squeezed into the least picture, its rows would crush
+        // their texts. The picture grows instead, keeping a margin of backdrop.
+        constexpr int kWidth = 340, kLeast = 460, kMargin = 16;
+        const int width = std::min(menu->sizeHint().width(), kWidth);
+        const int natural =
+            menu->hasHeightForWidth() ? menu->heightForWidth(width) : menu->sizeHint().height();
+        const QSize points(kWidth, std::max(kLeast, natural + 2 * kMargin));
+        aurora(root.get(), points)->lower();
+        const QSize size(width, natural);
+        const QRect frame(
+            QPoint((points.width() - size.width()) / 2, (points.height() - size.height()) / 2),
+            size);
         // The column is drawn on its window's own backing, as the tray shows it: its light
         // texts are unreadable straight over the pale backdrop.
         auto* backing = new Fill(MenuBarStyle::background(), root.get());
         backing->setGeometry(frame);
         menu->raise();
         menu->setGeometry(frame);
-        co_await save(*root);
+        co_await save(*root, points);
     }
 
     frames.setReduceMotion(reduced);

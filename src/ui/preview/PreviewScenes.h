@@ -29,7 +29,7 @@ public:
     enum class Kind { pill, onboarding, logo, notch, drawer, settings, menu };
     struct Picture {
         QString name; // the file name, ".png" included
-        QSize points;
+        QSize points; // the tray window's is its least: it grows with the column it shows
         Kind kind;
         bool operator==(const Picture&) const = default;
     };

@@ -4,6 +4,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/SettingsText.h"
+#include "ui/kit/widgets/WheelGuard.h"
 #include "ui/settings/PaneTransition.h"
 #include "ui/settings/PaneTransitionModel.h"
 #include "ui/settings/panes/AISettings.h"
@@ -85,6 +86,7 @@ SettingsView::SettingsView(SettingsActions actions, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(actions)) {
     setPalette(lightPalette());
+    setFont(SettingsText::windowFont());
     setAutoFillBackground(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -154,6 +156,8 @@ void SettingsView::showPane() {
     m_pane = makePane(m_section, m_actions);
     QWidget* frame = padded(m_pane);
     frame->setAccessibleName(SettingsSections::title(m_section));
+    // A wheel turned over the pane scrolls it; its pickers and sliders change only by hand.
+    WheelGuard::guardAll(frame);
     // The old pane goes with its frame: a fresh pane starts from its own defaults.
     delete m_scroll->takeWidget();
     m_scroll->setWidget(frame);
@@ -183,6 +187,7 @@ QWidget* SettingsView::makePane(Section section, const SettingsActions& actions)
 QWidget* SettingsView::previewSection(Section section) {
     QWidget* frame = padded(makePane(section, {}));
     frame->setPalette(lightPalette());
+    frame->setFont(SettingsText::windowFont());
     frame->setAutoFillBackground(true);
     return frame;
 }

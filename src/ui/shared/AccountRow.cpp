@@ -72,16 +72,8 @@ void AccountRow::render() {
         m_controlsLayout->addWidget(
             SettingsText::label(*busy, SettingsText::systemFont(12), Brand::suave()));
     } else if (account && !account->installed) {
-        // Our own address, so the link may be markup.
-        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">Como instalar</a>")
-                                    .arg(AccountRowModel::installPage(cli)
-                                             .toString(QUrl::FullyEncoded)
-                                             .toHtmlEscaped()));
-        link->setTextFormat(Qt::RichText);
-        link->setOpenExternalLinks(true);
-        link->setFont(SettingsText::systemFont(12));
-        link->setAccessibleName(QStringLiteral("Como instalar"));
-        m_controlsLayout->addWidget(link);
+        m_controlsLayout->addWidget(SettingsText::link(QStringLiteral("Como instalar"),
+                                                       AccountRowModel::installPage(cli), 12));
         button(QStringLiteral("Verificar de novo"), SiteKit::Kind::secondary,
                [this] { detach(m_model->reload(), QStringLiteral("Conta: estado")); });
     } else if (account && account->loggedIn) {

@@ -5,6 +5,7 @@
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "support/Async.h"
+#include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
 #include "support/fakes/FakePermissionProbe.h"
 #include "support/fakes/ManualClock.h"
@@ -37,9 +38,11 @@
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -456,6 +459,127 @@ TEST_F(GoogleDrive, TheGuideBlursInAndTheChevronTurnsUp) {
     EXPECT_EQ(chevron->angle(), 0);
 }
 
+TEST_F(GoogleDrive, TheDriveHeaderTogglesTheGuideFromAnywhereOnItsRow) {
+    window.show();
+    QAbstractButton* header = page->driveHeader();
+    ASSERT_NE(header, nullptr);
+    QWidget* title = nullptr;
+    for (auto* label : header->findChildren<QLabel*>())
+        if (label->text() == "Drive, Docs e Planilhas") title = label;
+    ASSERT_NE(title, nullptr);
+    const struct Case {
+        const char* where;
+        QPoint at; // in the header
+    } cases[] = {
+        {"the title", title->geometry().center()},
+        {"the space before the chevron", QPoint(header->width() * 3 / 4, header->height() / 2)},
+        {"the chevron", page->chevron()->mapTo(header, page->chevron()->rect().center())},
+        {"the left edge", QPoint(1, header->height() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const bool before = page->showsDriveSteps();
+        // The click lands on whatever is drawn there, as a person's would.
+        const QPoint inWindow = header->mapTo(&window, c.at);
+        QWidget* under = window.childAt(inWindow);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, inWindow));
+        EXPECT_NE(page->showsDriveSteps(), before);
+    }
+    header->setFocus();
+    QTest::keyClick(header, Qt::Key_Space);
+    EXPECT_TRUE(page->showsDriveSteps()) << "and from the keyboard";
+}
+
+// The open guide, an import error and the uv warning, in the page's room inside the window:
+// every text can be scrolled to and is shown whole.
+TEST_F(GoogleDrive, AfterAnImportErrorTheWholeGuideCanBeScrolledTo) {
+    QDir().mkpath(QFileInfo(MCPManager::shared().configPath()).path());
+    {
+        QFile f(MCPManager::shared().configPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"mcpServers": {}})");
+    }
+    MCPManager::shared().reload();
+    drop("client_secret_9.json", R"({"installed":{"client_id":"x","client_secret":"y"}})");
+    // The room a page has in the 780 × 660 window, below the marks and above the footer.
+    window.resize(684, 500);
+    page->resize(window.size());
+    window.show();
+    page->setShowDrive(true);
+    page->setEmail(QStringLiteral("ana@gmail.com"));
+    page->importCredentials();
+    ASSERT_TRUE(page->driveError());
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    QScrollArea* cards = page->cards();
+    ASSERT_NE(cards, nullptr);
+    QStringList texts;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(page) || label->text().isEmpty()) continue;
+        const std::string text = label->text().left(40).toStdString();
+        if (cards->widget()->isAncestorOf(label)) cards->ensureWidgetVisible(label, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect onPage(label->mapTo(page, QPoint()), label->size());
+        EXPECT_TRUE(page->rect().contains(onPage)) << text;
+        if (label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
+        texts << label->text();
+    }
+    EXPECT_TRUE(texts.filter("Baixar JSON").size() == 1) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(*page->driveError()));
+    screenshot(window, QStringLiteral("google-erro-de-importacao"));
+}
+
+namespace {
+
+// The hotkey page, on its own, with keys handed to it as the desktop listener would.
+class HotkeyCheck : public test::FrameSteps {
+protected:
+    void SetUp() override {
+        FrameSteps::SetUp();
+        AppSettings::shared().setHotkey(HotkeyChoice::fn);
+        window.resize(700, 560);
+        page = new HotkeyStep(AppSettings::shared(), {}, &window);
+        page->resize(window.size());
+        window.show();
+    }
+    void TearDown() override {
+        AppSettings::shared().setHotkey(HotkeyChoice::fn);
+        FrameSteps::TearDown();
+    }
+
+    QWidget window;
+    HotkeyStep* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(HotkeyCheck, APassedTestShowsItsCheckHoweverTheKeyWasChosen) {
+    using Key = KeyEvent::Key;
+    const struct Case {
+        const char* how;
+        std::function<void(HotkeyStep&)> choose;
+        Key key;
+    } cases[] = {
+        {"the key already chosen", [](HotkeyStep&) {}, Key::menu},
+        {"a click on the drawn key", [](HotkeyStep& p) { p.select(HotkeyChoice::rightCommand); },
+         Key::rightSuper},
+        {"pressing the key itself", [](HotkeyStep&) {}, Key::rightAlt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.choose(*page);
+        page->handle(c.key, true);
+        run(1000);
+        EXPECT_FALSE(page->showsCheck()) << "held, a key just chosen is still untried";
+        page->handle(c.key, false);
+        ASSERT_TRUE(page->test().worked());
+        run(1000);
+        EXPECT_TRUE(page->showsCheck());
+    }
+}
+
 TEST(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnce) {
     ManualClock clock;
     Clock::install(&clock);
@@ -585,12 +709,14 @@ TEST(WelcomePage, TheMarkGrowsOutOfABlurTheRingRipplesAndTheWordsRiseInTurn) {
 namespace {
 
 // How a page with an entrance can be put on screen without playing it.
-enum class Still { offscreen, flat, reducedMotion };
+enum class Still { offscreen, picture, flat, reducedMotion };
 
 const char* nameOf(Still way) {
     switch (way) {
     case Still::offscreen:
         return "offscreen";
+    case Still::picture:
+        return "picture";
     case Still::flat:
         return "flat";
     case Still::reducedMotion:
@@ -606,6 +732,12 @@ void present(QWidget& window, OnboardingPage* page, Still way) {
     case Still::offscreen:
         EXPECT_FALSE(page->grab().isNull());
         return;
+    case Still::picture:
+        // Shown for a picture, as the previews draw it: never on the screen.
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        EXPECT_FALSE(page->isOnScreen());
+        return;
     case Still::flat:
         FlatGlass::set(&window, true);
         break;
@@ -617,37 +749,6 @@ void present(QWidget& window, OnboardingPage* page, Still way) {
 }
 
 } // namespace
-
-TEST(WelcomePage, ShowsItsLastStateAtOnceWhenItMayNotPlay) {
-    ManualClock clock;
-    Clock::install(&clock);
-    AppSettings::shared().setUserName(QStringLiteral("Bia"));
-    const struct Case {
-        Still way;
-        bool ring; // the ring resting around the mark; a picture or flat glass has none
-    } cases[] = {{Still::offscreen, false}, {Still::flat, false}, {Still::reducedMotion, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(nameOf(c.way));
-        {
-            QWidget window;
-            window.resize(780, 660);
-            auto* page = new WelcomeIntro(
-                AppSettings::shared(), [] {}, &window);
-            present(window, page, c.way);
-            EXPECT_EQ(page->phase(), 4);
-            EXPECT_FALSE(page->isBreathing());
-            EXPECT_EQ(page->titleText(), "Olá, Bia.");
-            EXPECT_EQ(page->showsRing(), c.ring);
-            const auto at = page->progress();
-            for (double v : {at.mark, at.title, at.word, at.text, at.buttons})
-                EXPECT_EQ(v, 1);
-            EXPECT_EQ(at.ripple, 0) << "the ring rests";
-            EXPECT_EQ(page->findChild<SnapshotLayer*>(), nullptr);
-        }
-        FrameClock::shared().setReduceMotion(false);
-    }
-    Clock::install(nullptr);
-}
 
 TEST(DonePage, TheRowsComeInTogetherAndTheConfettiBurstsAfterTheWait) {
     ManualClock clock;
@@ -687,23 +788,61 @@ TEST(DonePage, TheRowsComeInTogetherAndTheConfettiBurstsAfterTheWait) {
     Clock::install(nullptr);
 }
 
-TEST(DonePage, IsCompleteAtOnceWithoutBallOrConfettiWhenItMayNotPlay) {
+// Every page with an entrance, put before the person in a way that may not play it: the page
+// stands at its end at once, and nothing of the entrance starts later.
+TEST(OnboardingEntrances, EveryPageShowsItsLastStateAtOnceWhenItMayNotPlay) {
     ManualClock clock;
     Clock::install(&clock);
     AppSettings::shared().setUserName(QStringLiteral("Bia"));
-    for (Still way : {Still::offscreen, Still::flat, Still::reducedMotion}) {
-        SCOPED_TRACE(nameOf(way));
-        {
-            QWidget window;
-            window.resize(684, 560);
-            auto* page = new DoneStep([] {}, &window);
-            present(window, page, way);
-            EXPECT_EQ(page->entrance(), 1);
-            EXPECT_FALSE(page->findChild<BrandMark*>()->inputs().ball);
-            clock.advance(std::chrono::seconds(2));
-            EXPECT_FALSE(page->confetti()->isRunning());
+    const struct Case {
+        const char* page;
+        QSize size;
+        std::function<OnboardingPage*(QWidget*)> make;
+        // The page at its end; `way` says how it was put on screen.
+        std::function<void(OnboardingPage*, Still way)> atRest;
+    } cases[] = {
+        {"welcome",
+         {780, 660},
+         [](QWidget* w) {
+             return new WelcomeIntro(
+                 AppSettings::shared(), [] {}, w);
+         },
+         [](OnboardingPage* p, Still way) {
+             auto* page = static_cast<WelcomeIntro*>(p);
+             EXPECT_EQ(page->phase(), 4);
+             EXPECT_FALSE(page->isBreathing());
+             EXPECT_EQ(page->titleText(), "Olá, Bia.");
+             // The ring rests around the mark; a picture or flat glass has none.
+             EXPECT_EQ(page->showsRing(), way == Still::reducedMotion);
+             const auto at = page->progress();
+             for (double v : {at.mark, at.title, at.word, at.text, at.buttons})
+                 EXPECT_EQ(v, 1);
+             EXPECT_EQ(at.ripple, 0) << "the ring rests";
+             EXPECT_EQ(page->findChild<SnapshotLayer*>(), nullptr);
+         }},
+        {"done",
+         {684, 560},
+         [](QWidget* w) { return new DoneStep([] {}, w); },
+         [&clock](OnboardingPage* p, Still) {
+             auto* page = static_cast<DoneStep*>(p);
+             EXPECT_EQ(page->entrance(), 1);
+             EXPECT_FALSE(page->findChild<BrandMark*>()->inputs().ball);
+             clock.advance(std::chrono::seconds(2));
+             EXPECT_FALSE(page->confetti()->isRunning());
+         }},
+    };
+    for (const Case& c : cases) {
+        for (Still way : {Still::offscreen, Still::picture, Still::flat, Still::reducedMotion}) {
+            SCOPED_TRACE(std::string(c.page) + ", " + nameOf(way));
+            {
+                QWidget window;
+                window.resize(c.size);
+                OnboardingPage* page = c.make(&window);
+                present(window, page, way);
+                c.atRest(page, way);
+            }
+            FrameClock::shared().setReduceMotion(false);
         }
-        FrameClock::shared().setReduceMotion(false);
     }
     Clock::install(nullptr);
 }

@@ -3,10 +3,12 @@
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
 #include "core/Permissions.h"
+#include "support/Async.h"
 #include "support/AtspiTree.h"
 #include "support/TestEnvironment.h"
 #include "system/LoginItem.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
+#include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/panes/GeneralSettings.h"
 #include "ui/shell/WindowManager.h"
@@ -20,8 +22,14 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 
@@ -60,6 +68,37 @@ void closeAndWait(QWidget* window) {
     QPointer<QWidget> closing(window);
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+}
+
+// The pointer and its wheel, through XTest: buttons 4 and 5 turn the wheel up and down.
+class Wheel {
+public:
+    Wheel()
+        : m_display(XOpenDisplay(nullptr)) {}
+    ~Wheel() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    Wheel(const Wheel&) = delete;
+    Wheel& operator=(const Wheel&) = delete;
+
+    void turn(QPoint at, bool down) {
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
+        XSync(m_display, False);
+        test::spinUntil([&] { return QCursor::pos() == at; }, 2000);
+        const unsigned button = down ? 5 : 4;
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+};
+
+// What a picker or slider shows.
+int valueOf(const QWidget* control) {
+    if (auto* box = qobject_cast<const QComboBox*>(control)) return box->currentIndex();
+    return qobject_cast<const QSlider*>(control)->value();
 }
 
 // The settings window opened as the application opens it, one per test.
@@ -111,6 +150,66 @@ TEST_F(SettingsWindowTest, EverySectionIsShownFromTheSidebarAndKeptAsAScreenshot
     QWidget* pane = view->pane();
     choose(Section::about);
     EXPECT_EQ(view->pane(), pane);
+}
+
+// Every picker and slider of every pane, with the pointer merely passing: the wheel scrolls the
+// page and the control keeps its value. Once it has the keyboard, a picker takes the wheel.
+TEST_F(SettingsWindowTest, AWheelOverAPickerOrSliderScrollsThePageUnlessTheControlHasFocus) {
+    AppSettings& s = AppSettings::shared();
+    s.setAiProvider(AIProvider::lmStudio);
+    s.setHotkey(HotkeyChoice::fn);
+    // The least height, so that every pane has a page to scroll.
+    window->resize(window->width(), window->minimumHeight());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* scroll = view->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    Wheel wheel;
+    int tried = 0;
+    for (Section section : SettingsSections::allCases()) {
+        choose(section);
+        QList<QPointer<QWidget>> controls;
+        for (QWidget* w : view->pane()->findChildren<QWidget*>())
+            if ((qobject_cast<QComboBox*>(w) || qobject_cast<QSlider*>(w)) && w->isVisible())
+                controls << w;
+        for (const QPointer<QWidget>& control : controls) {
+            // A control that went with its pane changed what the pane shows: already a fault.
+            ASSERT_FALSE(control.isNull()) << SettingsSections::rawValue(section).toStdString();
+            SCOPED_TRACE(SettingsSections::rawValue(section).toStdString() + " " +
+                         control->metaObject()->className() + " " +
+                         control->accessibleName().toStdString());
+            scroll->ensureWidgetVisible(control, 0, 40);
+            QCoreApplication::processEvents();
+            ASSERT_GT(bar->maximum(), 0);
+            const int page = bar->value();
+            const int value = valueOf(control);
+            wheel.turn(control->mapToGlobal(control->rect().center()), page < bar->maximum());
+            EXPECT_TRUE(test::spinUntil([&] { return bar->value() != page; }, 5000))
+                << "the page scrolls";
+            ASSERT_FALSE(control.isNull());
+            EXPECT_EQ(valueOf(control), value);
+            EXPECT_FALSE(control->hasFocus());
+            ++tried;
+        }
+    }
+    // The key, the language, the provider, the model or its server, the voices, the speed.
+    EXPECT_GE(tried, 5);
+    EXPECT_EQ(s.aiProvider(), AIProvider::lmStudio);
+    EXPECT_EQ(s.hotkey(), HotkeyChoice::fn);
+
+    choose(Section::general);
+    QComboBox* key = nullptr;
+    for (auto* box : view->pane()->findChildren<QComboBox*>())
+        if (box->currentText() == GeneralSettingsModel::hotkeyLabel(HotkeyChoice::fn)) key = box;
+    ASSERT_NE(key, nullptr);
+    scroll->ensureWidgetVisible(key, 0, 40);
+    key->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::spinUntil([&] { return key->hasFocus(); }, 5000));
+    wheel.turn(key->mapToGlobal(key->rect().center()), true);
+    EXPECT_TRUE(test::spinUntil([&] { return s.hotkey() != HotkeyChoice::fn; }, 5000))
+        << "a focused picker takes the wheel and saves it";
+    s.setHotkey(HotkeyChoice::fn);
 }
 
 TEST_F(SettingsWindowTest, TheAIPaneOfAnAccountProviderShowsTheAccountRow) {

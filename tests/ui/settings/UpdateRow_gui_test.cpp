@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -99,6 +100,60 @@ TEST_F(UpdateRowTest, UpToDateOffersAnotherCheck) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return updater->phase().kind == UpdatePhase::Kind::upToDate; }, 5000));
     EXPECT_EQ(shown(row), (QStringList{"Você está na versão mais nova", "[Procurar de novo]"}));
+}
+
+// A failure beside "Tentar de novo": the text takes the row's room and shows at most two whole
+// lines, cut with "…" where even those are not enough.
+TEST_F(UpdateRowTest, AFailureTakesTheRoomBesideTheButtonInTwoLinesAtMost) {
+    site.on("GET", "/n/downloads/latest.json", test::HttpResponse::json(R"({"nada":1})"));
+    auto updater = make(QUrl(site.url("/n")));
+    const struct Case {
+        int width;
+        bool whole; // the message fits in two lines
+    } cases[] = {{1000, true}, {520, true}, {300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        QWidget pane;
+        auto* column = new QVBoxLayout(&pane);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* row = new UpdateRow(*updater);
+        column->addWidget(row);
+        pane.resize(c.width, 200);
+        pane.show();
+        if (updater->phase().kind != UpdatePhase::Kind::failed) {
+            QTest::mouseClick(button(*row), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return updater->phase().kind == UpdatePhase::Kind::failed; }, 5000));
+        }
+        shown(*row);
+        QCoreApplication::processEvents();
+        const QString message = updater->phase().message;
+        QLabel* text = nullptr;
+        for (auto* l : row->findChildren<QLabel*>())
+            if (l->isVisibleTo(row) && l->accessibleName() == message) text = l;
+        ASSERT_NE(text, nullptr);
+        SiteButton* retry = button(*row);
+        ASSERT_NE(retry, nullptr);
+        EXPECT_EQ(retry->text(), "Tentar de novo");
+        const QStringList lines = text->text().split(u'\n');
+        EXPECT_LE(lines.size(), 2);
+        const int lineHeight = text->fontMetrics().lineSpacing();
+        EXPECT_GE(text->height(), int(lines.size()) * lineHeight) << "no line cut in height";
+        for (const QString& line : lines)
+            EXPECT_LE(text->fontMetrics().horizontalAdvance(line), text->width());
+        if (c.whole) {
+            EXPECT_EQ(lines.join(u' '), message);
+            EXPECT_EQ(lines.size(), text->fontMetrics().horizontalAdvance(message) >
+                                            row->width() - retry->width() - 20
+                                        ? 2
+                                        : 1);
+        } else {
+            EXPECT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines.last().endsWith(u'…')) << lines.last().toStdString();
+            // Beside the button it has all the row but the button and the gaps.
+            EXPECT_GE(text->width(), row->width() - retry->width() - 40);
+        }
+    }
 }
 
 } // namespace

@@ -1,10 +1,23 @@
+#include "core/AIProvider.h"
+#include "core/AppSettings.h"
 #include "support/Async.h"
+#include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/BrandFont.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/WindowManager.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -100,6 +113,76 @@ TEST(WindowManager, SizesPerKind) {
     EXPECT_EQ(settings->size(), QSize(608, 448));
     EXPECT_EQ(onboarding->palette().color(QPalette::Window),
               QColor::fromRgbF(0.043f, 0.043f, 0.071f));
+}
+
+// Every picker, field and text of both windows in the brand face (code aside), and their links
+// in the accent without the platform's underline.
+TEST(WindowManager, BothWindowsSpeakTheBrandFaceAndTheirLinksTheAccent) {
+    const QString fonts = QStringLiteral(NOLVEA_SOURCE_DIR "/share/nolvea/fonts");
+    if (!QFile::exists(fonts + "/InterTight_600SemiBold.ttf"))
+        GTEST_SKIP() << "the brand faces are not installed (scripts/setup)";
+    BrandFont::registerFrom({fonts});
+    const struct Forget {
+        ~Forget() { BrandFont::forget(); }
+    } forget;
+    // A provider with a key page: its link is on the AI pane.
+    AppSettings::shared().setAiProvider(AIProvider::openRouter);
+    const struct Forgo {
+        ~Forgo() { AppSettings::shared().setAiProvider(AIProvider::lmStudio); }
+    } provider;
+
+    int checked = 0;
+    int links = 0;
+    auto check = [&](QWidget* root, const std::string& where) {
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(root)) continue;
+            auto* label = qobject_cast<QLabel*>(w);
+            const bool text = label ? !label->text().isEmpty() && label->pixmap().isNull()
+                                    : qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
+            if (!text || w->font().fixedPitch() ||
+                QFontInfo(w->font()).family() ==
+                    QFontDatabase::systemFont(QFontDatabase::FixedFont).family())
+                continue;
+            ++checked;
+            EXPECT_EQ(QFontInfo(w->font()).family().toStdString(), BrandFont::kFamily)
+                << where << ": " << w->metaObject()->className() << " "
+                << (label ? label->text() : w->accessibleName()).left(40).toStdString();
+            if (!label || !label->text().contains("<a ")) continue;
+            ++links;
+            QTextDocument shown;
+            shown.setHtml(label->text());
+            QTextCursor at(&shown);
+            at.movePosition(QTextCursor::NextCharacter);
+            EXPECT_FALSE(at.charFormat().fontUnderline()) << where;
+            EXPECT_EQ(at.charFormat().foreground().color(), Brand::roxoTexto()) << where;
+        }
+    };
+
+    FrameClock::shared().setReduceMotion(true);
+    const struct Still {
+        ~Still() { FrameClock::shared().setReduceMotion(false); }
+    } still;
+    WindowManager wm;
+    wm.show(Kind::settings);
+    auto* settings = wm.window(Kind::settings)->findChild<SettingsView*>();
+    ASSERT_NE(settings, nullptr);
+    for (SettingsSection section : SettingsSections::allCases()) {
+        settings->setSection(section);
+        settle();
+        check(settings, SettingsSections::rawValue(section).toStdString());
+    }
+    wm.show(Kind::onboarding);
+    auto* onboarding = wm.window(Kind::onboarding)->findChild<OnboardingView*>();
+    ASSERT_NE(onboarding, nullptr);
+    for (OnboardingStep step : {OnboardingStep::welcome, OnboardingStep::name,
+                                OnboardingStep::permissions, OnboardingStep::hotkey,
+                                OnboardingStep::ai, OnboardingStep::google, OnboardingStep::done}) {
+        onboarding->go(step);
+        settle();
+        check(onboarding, "onboarding " + std::to_string(int(step)));
+    }
+    EXPECT_GT(checked, 50);
+    EXPECT_GE(links, 1) << "the key page of the provider";
 }
 
 } // namespace

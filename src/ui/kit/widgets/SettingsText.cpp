@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
+#include <QUrl>
 
 namespace nolvea {
 
@@ -75,11 +76,38 @@ QColor SettingsText::color(Style style) {
 }
 
 QFont SettingsText::systemFont(double pixels, QFont::Weight weight, bool monospaced) {
-    QFont f = QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont
-                                                   : QFontDatabase::GeneralFont);
+    // Beside the brand's titles the desktop's own face looks foreign: the screens' plain text
+    // is set in the brand face too, wherever it is installed. Code stays monospaced.
+    QFont f = !monospaced && BrandFont::isAvailable()
+                  ? QFont(QString::fromLatin1(BrandFont::kFamily))
+                  : QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont
+                                                         : QFontDatabase::GeneralFont);
     f.setWeight(weight);
     BrandFont::setPixels(f, pixels);
     return f;
+}
+
+QFont SettingsText::windowFont() {
+    return systemFont(13);
+}
+
+QLabel* SettingsText::link(const QString& text, const QUrl& url, double pixels, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::RichText);
+    l->setOpenExternalLinks(true);
+    l->setFont(systemFont(pixels));
+    l->setCursor(Qt::PointingHandCursor);
+    l->setAccessibleName(text);
+    setLink(l, text, url);
+    return l;
+}
+
+void SettingsText::setLink(QLabel* label, const QString& text, const QUrl& url) {
+    // In the accent, without the underline of the platform's links.
+    label->setText(
+        QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
+            .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), Brand::roxoTexto().name(),
+                 text.toHtmlEscaped()));
 }
 
 QLabel* SettingsText::label(const QString& text, const QFont& font, const QColor& color,

@@ -19,6 +19,7 @@
 #include "ui/onboarding/PageTexts.h"
 #include "ui/onboarding/StepHeader.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -43,8 +45,8 @@ QLabel* note(const QString& text, QWidget* parent) {
     return OnboardingFonts::label(text, regular(13), Brand::suave(), parent);
 }
 
-QWidget* cardHeader(const QString& title, Badge* badge, QWidget* trailing, QWidget* parent) {
-    auto* row = new QWidget(parent);
+// A card's header row, built into `row`.
+void fillHeader(QWidget* row, const QString& title, Badge* badge, QWidget* trailing) {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
@@ -59,8 +61,35 @@ QWidget* cardHeader(const QString& title, Badge* badge, QWidget* trailing, QWidg
         trailing->setParent(row);
         h->addWidget(trailing);
     }
+}
+
+QWidget* cardHeader(const QString& title, Badge* badge, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    fillHeader(row, title, badge, nullptr);
     return row;
 }
+
+// A header that is one button from edge to edge: a click anywhere on the row, its words, its
+// badge or the space between them, presses it. It draws only what it holds.
+class HeaderButton : public QAbstractButton {
+public:
+    explicit HeaderButton(QWidget* parent)
+        : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Brand::roxo(), 1.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+    }
+};
 
 // One numbered guide step: the number in a bubble, the instruction, its button.
 QWidget* driveStepRow(int number, const QString& html, QAbstractButton* action, QWidget* parent) {
@@ -110,21 +139,31 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
     const auto blurSwap = [](QWidget* box) {
         return new ReplaceTransition(box, Theme::gentle(), Transitions::blurReplace);
     };
-    auto* account = new Folha(16, 14, false, this);
+    // The cards scroll under the title when the open guide, an error and the uv warning need
+    // more height than the window gives.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(m_scroll);
+    auto* cards = new QVBoxLayout(body);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(14);
+    auto* account = new Folha(16, 14, false, body);
     auto* accountColumn = new QVBoxLayout(account);
     accountColumn->setContentsMargins(16, 16, 16, 16);
     accountColumn->setSpacing(12);
-    accountColumn->addWidget(cardHeader(
-        QStringLiteral("Gmail, Agenda e Contatos"),
-        new Badge(QStringLiteral("Recomendado · 30 s"), Brand::roxoTexto()), nullptr, account));
+    accountColumn->addWidget(
+        cardHeader(QStringLiteral("Gmail, Agenda e Contatos"),
+                   new Badge(QStringLiteral("Recomendado · 30 s"), Brand::roxoTexto()), account));
     auto* accountBox = new QWidget(account);
     m_accountSlot = new QVBoxLayout(accountBox);
     m_accountSlot->setContentsMargins(0, 0, 0, 0);
     accountColumn->addWidget(accountBox);
     m_accountChange = blurSwap(accountBox);
-    layout->addWidget(account);
+    cards->addWidget(account);
 
-    auto* drive = new Folha(16, 14, false, this);
+    auto* drive = new Folha(16, 14, false, body);
     auto* driveColumn = new QVBoxLayout(drive);
     driveColumn->setContentsMargins(16, 16, 16, 16);
     driveColumn->setSpacing(12);
@@ -142,21 +181,24 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
     trailingRow->addWidget(m_configured);
     m_chevron = new GoogleStepChevron(trailing);
     trailingRow->addWidget(m_chevron);
-    m_driveToggle = new SiteButton(QStringLiteral("Mostrar passos"), SiteKit::Kind::quiet,
-                                   SiteKit::Size::small);
-    m_driveToggle->setAccessibleName(QStringLiteral("Drive, Docs e Planilhas"));
-    connect(m_driveToggle, &QAbstractButton::clicked, this, [this] { setShowDrive(!m_showDrive); });
-    trailingRow->addWidget(m_driveToggle);
-    driveColumn->addWidget(cardHeader(QStringLiteral("Drive, Docs e Planilhas"),
-                                      new Badge(QStringLiteral("Opcional · 5 min"), Brand::suave()),
-                                      trailing, drive));
+    m_driveHeader = new HeaderButton(drive);
+    m_driveHeader->setAccessibleName(QStringLiteral("Drive, Docs e Planilhas"));
+    fillHeader(m_driveHeader, QStringLiteral("Drive, Docs e Planilhas"),
+               new Badge(QStringLiteral("Opcional · 5 min"), Brand::suave()), trailing);
+    connect(m_driveHeader, &QAbstractButton::clicked, this, [this] { setShowDrive(!m_showDrive); });
+    driveColumn->addWidget(m_driveHeader);
     auto* driveBox = new QWidget(drive);
     m_driveSlot = new QVBoxLayout(driveBox);
     m_driveSlot->setContentsMargins(0, 0, 0, 0);
     driveColumn->addWidget(driveBox);
     m_driveChange = blurSwap(driveBox);
-    layout->addWidget(drive);
-    layout->addStretch(1);
+    cards->addWidget(drive);
+    cards->addStretch(1);
+    m_scroll->setWidget(body);
+    // The window's own ground shows through, as on the other pages.
+    body->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
 
     connect(&google, &GoogleConnect::macAccountsChanged, this, [this] {
         if (m_email.isEmpty() && !m_google.macAccounts().isEmpty())
@@ -275,9 +317,6 @@ void GoogleStep::render() {
     m_configured->setVisible(configured);
     m_chevron->setVisible(!configured);
     m_chevron->setOpen(!configured && m_showDrive);
-    m_driveToggle->setVisible(!configured);
-    m_driveToggle->setText(m_showDrive ? QStringLiteral("Esconder passos")
-                                       : QStringLiteral("Mostrar passos"));
     updateFileWatch();
 }
 

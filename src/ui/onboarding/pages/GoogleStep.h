@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace nolvea {
@@ -14,7 +16,6 @@ class GoogleConnect;
 class GoogleStepChevron;
 class OnboardingSymbolLabel;
 class ReplaceTransition;
-class SiteButton;
 
 // "Conecte o Google": the desktop's own Google accounts, when it has a calendar store, and the
 // guided set-up of Drive, Docs and Sheets through the person's own OAuth client file.
@@ -40,6 +41,10 @@ public:
     ReplaceTransition& accountChange() const { return *m_accountChange; }
     ReplaceTransition& driveChange() const { return *m_driveChange; }
     GoogleStepChevron* chevron() const { return m_chevron; }
+    // The Drive card's header, one button over its whole row.
+    QAbstractButton* driveHeader() const { return m_driveHeader; }
+    // What holds the two cards: it scrolls when they are taller than the page.
+    QScrollArea* cards() const { return m_scroll; }
 
 protected:
     void appear() override;
@@ -69,7 +74,8 @@ private:
     ReplaceTransition* m_driveChange;
     OnboardingSymbolLabel* m_configured;
     GoogleStepChevron* m_chevron;
-    SiteButton* m_driveToggle;
+    QAbstractButton* m_driveHeader;
+    QScrollArea* m_scroll;
 };
 
 } // namespace nolvea

@@ -111,7 +111,7 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
     m_driver = new FrameDriver(this, [this](double dt) {
         const bool moving = m_checkIn.advance(dt);
         m_checkMotion->setLook(OnboardingMotion::checkIn(m_checkIn.value()));
-        if (!moving && m_checkIn.value() <= 0) m_check->hide();
+        if (!moving && m_checkIn.target() <= 0) m_check->hide();
         return moving;
     });
     panel->addWidget(m_check);
@@ -200,6 +200,10 @@ QString HotkeyStep::titleText() const {
     return m_title->text();
 }
 
+bool HotkeyStep::showsCheck() const {
+    return m_check->isVisibleTo(this) && m_checkIn.value() > 0;
+}
+
 QString HotkeyStep::detailText() const {
     return m_detail->text();
 }
@@ -238,10 +242,11 @@ void HotkeyStep::render() {
     m_title->setText(m_test.title(chosen));
     m_detail->setText(m_test.detail());
     // The check mark grows in as the test passes and shrinks away when another key is chosen.
+    // Only a mark on its way out is hidden once gone: one growing in starts from nothing.
     if (m_test.worked()) m_check->show();
     m_driver->animate(m_checkIn, m_test.worked() ? 1 : 0, Theme::morph());
     m_checkMotion->setLook(OnboardingMotion::checkIn(m_checkIn.value()));
-    if (m_checkIn.value() <= 0) m_check->hide();
+    if (!m_test.worked() && m_checkIn.value() <= 0) m_check->hide();
     BrandMarkInputs inputs = m_mark->inputs();
     inputs.level = m_test.pressed() ? 0.7 : 0;
     inputs.levels = m_test.pressed() ? std::optional(m_levels) : std::nullopt;

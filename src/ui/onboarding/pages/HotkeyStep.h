@@ -42,6 +42,8 @@ public:
     QList<float> levels() const { return m_levels; }
     QString titleText() const;
     QString detailText() const;
+    // Whether the ✓ of a passed test is on the page.
+    bool showsCheck() const;
     const QList<KeyboardKey*>& keys() const { return m_keys; }
     // Makes `choice` the push-to-talk key (a click on the drawn keyboard, or a press).
     void select(HotkeyChoice choice);

@@ -15,6 +15,7 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/ShimmerText.h"
 #include "ui/kit/widgets/SiteButton.h"
+#include "ui/kit/widgets/WheelGuard.h"
 #include "ui/settings/Bindings.h"
 #include "ui/shared/AIPaneModel.h"
 #include "ui/shared/AccountRow.h"
@@ -125,11 +126,7 @@ SettingsCard* AISettings::providerCard() {
     kh->setContentsMargins(0, 0, 0, 0);
     kh->setSpacing(8);
     kv->addLayout(kh);
-    m_keyLink = new QLabel;
-    m_keyLink->setTextFormat(Qt::RichText);
-    m_keyLink->setOpenExternalLinks(true);
-    m_keyLink->setFont(SettingsText::systemFont(12));
-    m_keyLink->setAccessibleName(QStringLiteral("Obter chave"));
+    m_keyLink = SettingsText::link(QStringLiteral("Obter chave"), QUrl(), 12);
     kh->addWidget(m_keyLink);
     m_key = Bindings::field(s, &AppSettings::apiKey, &AppSettings::setApiKey,
                             &AppSettings::apiKeyChanged, QStringLiteral("Cole a chave aqui"), 240);
@@ -264,9 +261,7 @@ void AISettings::showProvider() {
     m_keyRow->setVisible(look.key);
     m_keyRow->setDetail(look.keyDetail);
     m_keyLink->setVisible(look.keyLink);
-    if (look.keyLink)
-        m_keyLink->setText(QStringLiteral("<a href=\"%1\">Obter chave</a>")
-                               .arg(p.keyPage().toString(QUrl::FullyEncoded).toHtmlEscaped()));
+    if (look.keyLink) SettingsText::setLink(m_keyLink, QStringLiteral("Obter chave"), p.keyPage());
     m_addressDivider->setVisible(look.address);
     m_addressRow->setVisible(look.address);
     m_addressRow->setDetail(look.addressDetail);
@@ -318,6 +313,7 @@ void AISettings::showModelControl() {
         box->setCurrentIndex(box->findData(s.model()));
         connect(box, &QComboBox::activated, this,
                 [box](int i) { AppSettings::shared().setModel(box->itemData(i).toString()); });
+        WheelGuard::guard(box);
         m_modelControl = box;
     }
     m_modelHolder->addWidget(m_modelControl);
