@@ -5,7 +5,6 @@
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "support/Async.h"
-#include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
 #include "support/fakes/FakePermissionProbe.h"
 #include "support/fakes/ManualClock.h"
@@ -529,55 +528,6 @@ TEST_F(GoogleDrive, AfterAnImportErrorTheWholeGuideCanBeScrolledTo) {
     EXPECT_TRUE(texts.filter("Baixar JSON").size() == 1) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.contains(*page->driveError()));
     screenshot(window, QStringLiteral("google-erro-de-importacao"));
-}
-
-namespace {
-
-// The hotkey page, on its own, with keys handed to it as the desktop listener would.
-class HotkeyCheck : public test::FrameSteps {
-protected:
-    void SetUp() override {
-        FrameSteps::SetUp();
-        AppSettings::shared().setHotkey(HotkeyChoice::fn);
-        window.resize(700, 560);
-        page = new HotkeyStep(AppSettings::shared(), {}, &window);
-        page->resize(window.size());
-        window.show();
-    }
-    void TearDown() override {
-        AppSettings::shared().setHotkey(HotkeyChoice::fn);
-        FrameSteps::TearDown();
-    }
-
-    QWidget window;
-    HotkeyStep* page = nullptr;
-};
-
-} // namespace
-
-TEST_F(HotkeyCheck, APassedTestShowsItsCheckHoweverTheKeyWasChosen) {
-    using Key = KeyEvent::Key;
-    const struct Case {
-        const char* how;
-        std::function<void(HotkeyStep&)> choose;
-        Key key;
-    } cases[] = {
-        {"the key already chosen", [](HotkeyStep&) {}, Key::menu},
-        {"a click on the drawn key", [](HotkeyStep& p) { p.select(HotkeyChoice::rightCommand); },
-         Key::rightSuper},
-        {"pressing the key itself", [](HotkeyStep&) {}, Key::rightAlt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        c.choose(*page);
-        page->handle(c.key, true);
-        run(1000);
-        EXPECT_FALSE(page->showsCheck()) << "held, a key just chosen is still untried";
-        page->handle(c.key, false);
-        ASSERT_TRUE(page->test().worked());
-        run(1000);
-        EXPECT_TRUE(page->showsCheck());
-    }
 }
 
 TEST(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnce) {

@@ -226,6 +226,38 @@ TEST_F(HotkeyPage, TheRealKeyLightsTheCapPlaysTheCuesAndSwitchesKeys) {
     EXPECT_FALSE(bool(monitor.onKey));
 }
 
+// The check of a passed test grows in however the key came to be chosen; while a key just
+// chosen is held, it is still untried and the check of the key before has gone.
+TEST_F(HotkeyPage, APassedTestShowsItsCheckHoweverTheKeyWasChosen) {
+    const auto keyOf = [&](HotkeyChoice choice) {
+        return *std::find_if(page->keys().begin(), page->keys().end(),
+                             [&](KeyboardKey* k) { return k->choice() == choice; });
+    };
+    const struct Case {
+        const char* how;
+        std::function<void()> choose;
+        QByteArray key;
+        HotkeyChoice chosen;
+    } cases[] = {
+        {"the key already chosen", [] {}, "Menu", HotkeyChoice::fn},
+        {"a click on the drawn key",
+         [&] { QTest::mouseClick(keyOf(HotkeyChoice::rightCommand), Qt::LeftButton); }, "Super_R",
+         HotkeyChoice::rightCommand},
+        {"pressing the key itself", [] {}, "Alt_R", HotkeyChoice::rightOption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.choose();
+        ASSERT_TRUE(post(c.key, true, [&] { return page->test().pressed(); }));
+        EXPECT_EQ(AppSettings::shared().hotkey(), c.chosen);
+        EXPECT_TRUE(spinUntil([&] { return !page->showsCheck(); }, 5000))
+            << "held, a key just chosen is still untried";
+        ASSERT_TRUE(post(c.key, false, [&] { return page->test().worked(); }));
+        EXPECT_TRUE(spinUntil([&] { return page->showsCheck(); }, 5000));
+    }
+    EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("onboarding-hotkey-check"))));
+}
+
 TEST_F(HotkeyPage, HoldingTheKeyScrollsTheLevelsFromTheMicrophone) {
     ASSERT_TRUE(VirtualMicrophone::isAvailable());
     ASSERT_TRUE(post("Menu", true, [&] { return page->test().pressed(); }));
