@@ -2,6 +2,7 @@
 
 #include "support/Detached.h"
 #include "ui/kit/paint/Symbols.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/UpdateRowModel.h"
@@ -11,83 +12,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTextLayout>
-
-#include <cmath>
 
 namespace nolvea {
-
-namespace {
-
-// A status of at most `lines` lines: as wide as its text wants where there is room, wrapped
-// where there is not, and cut with "…" at the end of its last line. A screen reader hears it
-// whole.
-class CappedText : public QLabel {
-public:
-    CappedText(const QString& text, int lines, const QFont& font, const QColor& color)
-        : m_full(text)
-        , m_lines(std::max(1, lines)) {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(false);
-        setFont(font);
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, color);
-        setPalette(p);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setAccessibleName(text);
-        QLabel::setText(text);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return int(linesAt(width).size()) * QFontMetrics(font()).lineSpacing();
-    }
-    QSize sizeHint() const override {
-        const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_full))) + 1;
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override {
-        return {QFontMetrics(font()).averageCharWidth() * 12, heightForWidth(0)};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QLabel::resizeEvent(e);
-        QLabel::setText(linesAt(width()).join(u'\n'));
-    }
-
-private:
-    // The lines shown at `width`.
-    QStringList linesAt(int width) const {
-        const QFontMetricsF metrics(font());
-        width = std::max(width, 1);
-        QTextLayout layout(m_full, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        QStringList lines;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (lines.size() == m_lines - 1) {
-                // The last line takes the rest, cut to fit.
-                const QString rest = m_full.mid(line.textStart()).simplified();
-                lines << metrics.elidedText(rest, Qt::ElideRight, width);
-                break;
-            }
-            lines << m_full.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        return lines;
-    }
-
-    QString m_full;
-    int m_lines;
-};
-
-} // namespace
 
 UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
     : QWidget(parent)
@@ -126,9 +52,24 @@ void UpdateRow::rebuild() {
             icon->setPixmap(Symbols::pixmap(look.symbol, 12, look.color, devicePixelRatioF()));
             m_row->addWidget(icon);
         }
-        // As wide as it needs beside the button; only what does not fit wraps.
-        m_row->addWidget(
-            new CappedText(look.status, look.maxLines, SettingsText::systemFont(12), look.color));
+        if (look.maxLines > 1) {
+            // A failure: as wide as it needs beside the button; only what does not fit wraps,
+            // and past the last line it is cut.
+            auto* text = new ClampedLabel(look.maxLines);
+            text->setFont(SettingsText::systemFont(12));
+            QPalette p = text->palette();
+            p.setColor(QPalette::WindowText, look.color);
+            text->setPalette(p);
+            text->setFullText(look.status);
+            m_row->addWidget(text);
+        } else {
+            // A status of one line is never cut: the row is as wide as it.
+            QLabel* text =
+                SettingsText::label(look.status, SettingsText::systemFont(12), look.color);
+            text->setWordWrap(false);
+            text->setAccessibleName(look.status);
+            m_row->addWidget(text);
+        }
     }
     if (!look.button.isEmpty()) {
         auto* b = new SiteButton(look.button,

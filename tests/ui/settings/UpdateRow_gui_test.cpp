@@ -35,14 +35,15 @@ protected:
         s.downloadTimeout = std::chrono::milliseconds(300);
         return std::make_unique<Updater>(s);
     }
-    // What the row shows: its texts and its one button, if any.
+    // What the row shows: its texts, a wrapped one read as one line, and its one button, if any.
     static QStringList shown(UpdateRow& row) {
         // New children are shown on the next turn; the network is left waiting meanwhile.
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList out;
         for (auto* l : row.findChildren<QLabel*>())
-            if (l->isVisibleTo(&row) && !l->text().isEmpty()) out << l->text();
+            if (l->isVisibleTo(&row) && !l->text().isEmpty())
+                out << QString(l->text()).replace(u'\n', u' ');
         for (auto* b : row.findChildren<SiteButton*>())
             if (b->isVisibleTo(&row)) out << "[" + b->text() + (b->isEnabled() ? "]" : " off]");
         return out;
