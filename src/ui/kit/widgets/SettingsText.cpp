@@ -82,6 +82,12 @@ QFont SettingsText::systemFont(double pixels, QFont::Weight weight, bool monospa
                   ? QFont(QString::fromLatin1(BrandFont::kFamily))
                   : QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont
                                                          : QFontDatabase::GeneralFont);
+    // The desktop's fixed font comes as the family alias "monospace" alone: say that it is
+    // code, so the match is a fixed-pitch face wherever the alias is not set up.
+    if (monospaced) {
+        f.setFixedPitch(true);
+        f.setStyleHint(QFont::Monospace);
+    }
     f.setWeight(weight);
     BrandFont::setPixels(f, pixels);
     return f;
