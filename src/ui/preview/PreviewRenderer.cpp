@@ -17,6 +17,7 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/pill/PillView.h"
 #include "ui/preview/PreviewScenes.h"
+#include "ui/preview/StillClock.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/tray/MenuBarStyle.h"
 #include "ui/tray/MenuBarView.h"
@@ -175,12 +176,32 @@ std::unique_ptr<QWidget> logoStrip() {
     return root;
 }
 
+// Puts a clock in for as long as it lives, then gives the one before back.
+class ClockInstalled {
+public:
+    explicit ClockInstalled(Clock& clock)
+        : m_before(Clock::shared()) {
+        Clock::install(&clock);
+    }
+    ~ClockInstalled() { Clock::install(&m_before); }
+    ClockInstalled(const ClockInstalled&) = delete;
+    ClockInstalled& operator=(const ClockInstalled&) = delete;
+
+private:
+    Clock& m_before;
+};
+
 } // namespace
 
 QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
     QDir().mkpath(folder);
     const QDir dir(folder);
     QStringList failed;
+    HistoryStore& history = HistoryStore::shared();
+    // Every picture at one instant: what moves with the time is caught at the same moment
+    // in each run, and ages are told from it.
+    StillClock still(PreviewScenes::instant(history.entries()));
+    const ClockInstalled installed(still);
     // Still pictures: springs at their targets, nothing in motion.
     FrameClock& frames = FrameClock::shared();
     const bool reduced = frames.reduceMotion();
@@ -195,8 +216,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
         if (!write(image, dir.filePath(picture.name))) failed << picture.name;
     };
 
-    for (const PreviewScenes::PillScene& scene :
-         PreviewScenes::pill(QDateTime::currentDateTimeUtc())) {
+    for (const PreviewScenes::PillScene& scene : PreviewScenes::pill(still.now())) {
         AppState state;
         scene.configure(state);
         auto root = liveRoot();
@@ -218,7 +238,6 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
         co_await save(*root);
     }
 
-    HistoryStore& history = HistoryStore::shared();
     for (const PreviewScenes::NotchScene& scene :
          PreviewScenes::notch(history.entries(), themeIcon)) {
         AppState state;

@@ -59,6 +59,14 @@ QList<float> PreviewScenes::logoHistory() {
     return out;
 }
 
+QDateTime PreviewScenes::instant(const QList<HistoryEntry>& history) {
+    QDateTime newest;
+    for (const HistoryEntry& e : history)
+        if (e.date.isValid() && (!newest.isValid() || e.date > newest)) newest = e.date;
+    if (!newest.isValid()) return QDateTime(QDate(2026, 3, 2), QTime(9, 41), Qt::UTC);
+    return newest.toUTC().addSecs(60);
+}
+
 std::optional<QUuid> PreviewScenes::firstAgentEntry(const QList<HistoryEntry>& entries,
                                                     bool orFirst) {
     for (const HistoryEntry& e : entries)

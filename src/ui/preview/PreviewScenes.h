@@ -59,6 +59,9 @@ public:
     static QList<float> levels(double factor, float scale, bool cosine = false);
     // The logo strip's shared history: (0.3 + 0.7·k/32) × |sin(0.45·k)|.
     static QList<float> logoHistory();
+    // The one instant every picture is drawn at, so that two runs over the same history draw
+    // the same pictures: a minute after the newest entry of `history`, else a fixed morning.
+    static QDateTime instant(const QList<HistoryEntry>& history);
     // The first agent entry of `entries`; else, when `orFirst`, the first entry; else none.
     static std::optional<QUuid> firstAgentEntry(const QList<HistoryEntry>& entries, bool orFirst);
 

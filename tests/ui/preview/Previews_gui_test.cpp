@@ -108,6 +108,35 @@ TEST(PreviewScenes, TheEntryTheDrawerAndTheIslandOpen) {
     EXPECT_EQ(model.expandedEntryID(), agent.id);
 }
 
+// The instant the pictures are drawn at follows the history alone, never the time of the run.
+TEST(PreviewScenes, ThePicturesInstantIsAMinuteAfterTheNewestEntry) {
+    const auto at = [](const char* iso) { return QDateTime::fromString(iso, Qt::ISODate); };
+    const auto entry = [](QDateTime date) {
+        HistoryEntry e = HistoryEntry::make(Kind::dictation, "Kate", "a", "A");
+        e.date = date;
+        return e;
+    };
+    const struct Case {
+        const char* history;
+        QList<HistoryEntry> entries;
+        QDateTime instant;
+    } cases[] = {
+        {"empty", {}, at("2026-03-02T09:41:00Z")},
+        {"one entry", {entry(at("2026-11-30T22:59:30Z"))}, at("2026-11-30T23:00:30Z")},
+        {"newest last",
+         {entry(at("2026-05-01T10:00:00Z")), entry(at("2026-05-03T08:00:00Z"))},
+         at("2026-05-03T08:01:00Z")},
+        {"in another zone", {entry(at("2026-05-01T10:00:00-03:00"))}, at("2026-05-01T13:01:00Z")},
+        {"an undated entry", {entry(QDateTime())}, at("2026-03-02T09:41:00Z")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.history);
+        const QDateTime got = PreviewScenes::instant(c.entries);
+        EXPECT_EQ(got, c.instant) << got.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(got.timeSpec(), Qt::UTC);
+    }
+}
+
 TEST(PreviewScenes, PillAndIslandStatesAreTheCannedOnes) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     struct Case {
