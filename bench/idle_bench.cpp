@@ -7,7 +7,9 @@
 // the buttons through:
 //   scripts/test-session build/bench/bench_idle
 // NOLVEA_IDLE_SECONDS sets the measuring time per state (10 by default); NOLVEA_IDLE_THREADS=1
-// adds each busy thread's share under its row.
+// adds each busy thread's share under its row; NOLVEA_IDLE_PERF=FOLDER records each state's
+// measuring time with `perf record` (call graphs, processor-clock samples) into FOLDER, one file
+// a state, for `perf report -i`.
 #include "app/AccessibleTree.h"
 #include "app/DevRun.h"
 #include "support/TestEnvironment.h"
@@ -18,12 +20,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <unistd.h>
@@ -249,9 +253,11 @@ public:
     // Measures the process for `seconds` after `settle` seconds of rest.
     Row measure(const QString& state, double seconds, double settle = 3) {
         pause(settle);
+        const std::unique_ptr<QProcess> perf = startProfile(state, seconds);
         const Usage before = usageOf(pid());
         pause(seconds);
         const Usage after = usageOf(pid());
+        if (perf) perf->waitForFinished(30000);
         Row row;
         row.state = state;
         row.cpuMsPer10s = (after.cpuSeconds - before.cpuSeconds) * 1000 * 10 / seconds;
@@ -275,6 +281,27 @@ public:
     double rss() const { return usageOf(pid()).rssMiB; }
 
 private:
+    // `perf record` of the process while it is measured, when NOLVEA_IDLE_PERF names a folder.
+    std::unique_ptr<QProcess> startProfile(const QString& state, double seconds) const {
+        const QString folder = qEnvironmentVariable("NOLVEA_IDLE_PERF");
+        if (folder.isEmpty()) return nullptr;
+        QDir().mkpath(folder);
+        QString name = state.toLower();
+        name.replace(QRegularExpression("[^a-z0-9]+"), "-");
+        auto perf = std::make_unique<QProcess>();
+        perf->setStandardOutputFile(QProcess::nullDevice());
+        perf->setStandardErrorFile(QProcess::nullDevice());
+        perf->start("perf",
+                    {"record", "-e", "cpu-clock", "-F", "1000", "--call-graph", "dwarf,16384", "-p",
+                     QString::number(pid()), "-o", folder + "/" + name + ".data", "--", "sleep",
+                     QString::number(seconds)});
+        if (!perf->waitForStarted(5000)) {
+            std::fprintf(stderr, "bench_idle: perf did not start\n");
+            return nullptr;
+        }
+        return perf;
+    }
+
     X11Windows& m_x;
     QProcess m_process;
     QRect m_icon;
@@ -414,7 +441,8 @@ int main(int argc, char** argv) {
     {
         Program nolvea(x, false, QStringLiteral("pill"));
         if (waitFor([&] { return !windowsOf(x, nolvea.pid(), "Boas-vindas à Nolvea").isEmpty(); }))
-            rows << nolvea.measure(QStringLiteral("First run: onboarding open"), seconds);
+            // The welcome page plays its greeting for about 6 s before it rests.
+            rows << nolvea.measure(QStringLiteral("First run: onboarding open"), seconds, 10);
         else {
             fail("the onboarding did not show");
             status = 1;

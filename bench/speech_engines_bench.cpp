@@ -32,6 +32,7 @@
 #include <map>
 #include <thread>
 
+#include <sched.h>
 #include <whisper.h>
 
 using namespace nolvea;
@@ -134,9 +135,26 @@ const std::vector<Shape>& shapes() {
     return all;
 }
 
-// The engine's own: half the cores, at most four.
-int engineThreads() {
-    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+// The cores this process may run on (taskset counts).
+int allowedCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return int(std::thread::hardware_concurrency());
+    return CPU_COUNT(&allowed);
+}
+
+// The engine's own count on this machine now (what a dictation would use), one thread (what
+// it takes on two cores or a busy machine; its time is the work itself, with no thread waiting
+// for another), and every core it may run on.
+const std::vector<int>& threadCounts() {
+    static const std::vector<int> counts = [] {
+        std::vector<int> all{WhisperEngine::defaultThreads()};
+        for (const int n : {1, allowedCores()})
+            if (std::find(all.begin(), all.end(), n) == all.end()) all.push_back(n);
+        return all;
+    }();
+    return counts;
 }
 
 // A model of that shape, written once per run.
@@ -210,11 +228,12 @@ void whisperFinalText(benchmark::State& st, const Shape& shape, double seconds) 
 } // namespace
 
 int main(int argc, char** argv) {
-    // The engine's threads, and one thread (what the engine takes on two cores, or on a busy
-    // machine; its CPU time is the work itself, with no thread waiting for another).
+    benchmark::AddCustomContext("engine_threads", std::to_string(threadCounts().front()));
+    benchmark::AddCustomContext("allowed_cores", std::to_string(allowedCores()));
     const auto threads = [](benchmark::internal::Benchmark* b) {
-        b->ArgName("threads")->Arg(engineThreads());
-        if (engineThreads() != 1) b->Arg(1);
+        b->ArgName("threads");
+        for (const int n : threadCounts())
+            b->Arg(n);
     };
     for (const Shape& shape : shapes()) {
         benchmark::RegisterBenchmark(("whisperEncoder/" + shape.name).c_str(),

@@ -1,6 +1,7 @@
 // CPU time of one frame of the animated logo, of the level bars and of the pill in motion, as
 // drawn 60 times a second; the "budget" counter is the share of a 60 fps frame (16.7 ms) one frame
 // takes.
+#include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "support/Clock.h"
 #include "support/fakes/ManualClock.h"
@@ -171,7 +172,8 @@ void BM_PillMotionFrame(benchmark::State& state) {
     action.title = QStringLiteral("Executar atalho");
     action.details = {QStringLiteral("Marcar"), QStringLiteral("Entrada: texto")};
     {
-        PillView view(app, []() -> VoiceController& { std::abort(); });
+        PillView view(
+            app, []() -> VoiceController& { std::abort(); }, AppSettings::shared());
         view.resize(640, 460);
         view.show();
         app.setMode(VoiceMode::agent);

@@ -11,10 +11,12 @@ if(NOLVEA_BUILD_FUZZ)
 endif()
 
 if(NOLVEA_SANITIZE)
-  # -O1 keeps the checks cheap enough for the tests while the stacks stay readable. The
+  # -O1 keeps the checks cheap enough for the tests while the stacks stay readable; a report's
+  # stack needs lines only, and full debug information took a third of this build's time. The
   # function-type check is left out: clang 14 cannot emit its prologue data for coroutines
   # that carry fuzzer coverage ("Cannot represent a difference across sections").
-  add_compile_options(-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined
+  string(REGEX REPLACE "(^| )-g( |$)" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
+  add_compile_options(-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=address,undefined
                       -fno-sanitize=function -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
   if(NOLVEA_BUILD_FUZZ)

@@ -2,3 +2,44 @@
 function(nolvea_share_pch target)
   target_precompile_headers(${target} REUSE_FROM nolvea_base)
 endfunction()
+
+# Unity batches: a source that includes the C headers of X11, GLib or the speech engines
+# compiles alone, as their macros (None, Bool, Status, signals) break the Qt headers that a
+# later file of its batch reads; so do the sources named after the target, whose file-local
+# names clash with another file's.
+function(nolvea_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(alone)
+  foreach(f IN LISTS sources)
+    if(NOT f MATCHES "\\.cpp$" OR NOT IS_ABSOLUTE "${f}")
+      continue()
+    endif()
+    file(STRINGS "${f}" host REGEX
+      "^#include [<\"](X11/|atspi|glib|gio/|pocketsphinx|sphinxbase|whisper\\.h|app/X11Windows\\.h|app/AccessibleTree\\.h)")
+    if(host)
+      list(APPEND alone "${f}")
+    endif()
+    foreach(name IN LISTS ARGN)
+      if(f MATCHES "/${name}$")
+        list(APPEND alone "${f}")
+      endif()
+    endforeach()
+  endforeach()
+  if(alone)
+    set_source_files_properties(${alone} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# One batch per folder, for a target whose folders reuse each other's file-local names.
+function(nolvea_unity_by_folder target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  get_target_property(sources ${target} SOURCES)
+  foreach(f IN LISTS sources)
+    if(f MATCHES "\\.cpp$" AND f MATCHES "^${CMAKE_SOURCE_DIR}/src/")
+      get_filename_component(dir "${f}" DIRECTORY)
+      file(RELATIVE_PATH group "${CMAKE_SOURCE_DIR}/src" "${dir}")
+      string(REPLACE "/" "_" group "${group}")
+      set_source_files_properties("${f}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${group}")
+    endif()
+  endforeach()
+endfunction()

@@ -4,6 +4,7 @@
 #include "ai/AIStatus.h"
 #include "app/AppEnvironment.h"
 #include "core/AppSettings.h"
+#include "core/HistoryStore.h"
 #include "core/Permissions.h"
 #include "core/UserDefaults.h"
 #include "input/FnKeyGuard.h"
@@ -47,8 +48,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     const ControllerAccess access = []() -> VoiceController& {
         return AppEnvironment::shared().controller();
     };
-    environment.setOverlay(std::make_unique<OverlayController>(environment.state(), access));
-    environment.setNotch(std::make_unique<NotchController>(environment.state(), access));
+    AppSettings& settings = AppSettings::shared();
+    environment.setOverlay(
+        std::make_unique<OverlayController>(environment.state(), access, settings));
+    environment.setNotch(std::make_unique<NotchController>(
+        environment.state(), access,
+        NotchServices{settings, HistoryStore::shared(), AIStatus::shared()}));
     environment.notch()->setOpenHistory([] { AppEnvironment::shared().historyDrawer().open(); });
     environment.notch()->setOpenSettings(
         [] { WindowManager::shared().show(WindowManager::Kind::settings); });
@@ -71,7 +76,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     FnKeyGuard::silence();
     Permissions::shared().refresh();
     MCPManager::shared().reload();
-    const AppSettings& settings = AppSettings::shared();
     if (settings.speakAnswers() && settings.voiceEngine() == VoiceEngine::neural)
         TTSServer::shared().warm(settings.neuralVoice());
     AIStatus::shared().startMonitoring();

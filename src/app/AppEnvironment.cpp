@@ -48,7 +48,9 @@ VoiceController& AppEnvironment::controller() {
 HistoryDrawerController& AppEnvironment::historyDrawer() {
     if (!m_historyDrawer)
         m_historyDrawer = std::make_unique<HistoryDrawerController>(
-            HistoryDrawerController::Options{.pointer = Platform::find<PointerSource>()});
+            HistoryDrawerController::Options{.pointer = Platform::find<PointerSource>(),
+                                             .settings = AppSettings::shared(),
+                                             .history = HistoryStore::shared()});
     return *m_historyDrawer;
 }
 

@@ -14,17 +14,22 @@ AudioRecorder::AudioRecorder(std::unique_ptr<AudioInput> input)
 
 AudioRecorder::~AudioRecorder() {
     stop();
+    // Its end is the audio thread's last use of the callbacks.
+    m_input.reset();
 }
 
-void AudioRecorder::start() {
+void AudioRecorder::start(Buffers buffers, AudioInput::End end) {
     if (m_isRecording) return;
     const AudioFormat format = m_input->format();
     if (!format.isValid()) throw AudioRecorderError(AudioRecorderError::Code::noInput);
-    // The tap runs only between start and stop, and stop waits for it: `this` outlives it.
-    m_input->start(format, kFramesPerBuffer, [this](const AudioBuffer& buffer) {
-        if (onBuffer) onBuffer(buffer);
-        if (onLevel) onLevel(level(buffer));
-    });
+    // The tap runs until the input is stopped or destroyed, and the input goes first.
+    m_input->start(
+        format, kFramesPerBuffer,
+        [this, buffers = std::move(buffers)](const AudioBuffer& buffer) {
+            if (buffers) buffers(buffer);
+            if (onLevel) onLevel(level(buffer));
+        },
+        std::move(end));
     m_isRecording = true;
 }
 

@@ -3,21 +3,23 @@
 #include "audio/AudioRecorder.h"
 #include "audio/AudioRecorderError.h"
 #include "speech/LiveTranscriber.h"
+#include "support/Promise.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace nolvea {
+
+// One listening: settled on the main thread once its microphone is done with it.
+struct ListeningSession::Listening {
+    Promise<> audioEnded;
+};
 
 ListeningSession::ListeningSession(std::unique_ptr<AudioRecorder> recorder,
                                    std::unique_ptr<LiveTranscriber> transcriber, QObject* parent)
     : QObject(parent)
     , m_recorder(std::move(recorder))
     , m_transcriber(std::move(transcriber)) {
-    // Runs on the audio thread: only a copy of the buffer goes into the open transcription,
-    // and the transcriber drops it when none is open.
-    m_recorder->onBuffer = [transcriber = m_transcriber](const AudioBuffer& buffer) {
-        transcriber->feed(buffer);
-    };
     m_recorder->onLevel = [this, last = m_lastLevel](float level) {
         last->store(level);
         QMetaObject::invokeMethod(
@@ -37,10 +39,8 @@ ListeningSession::ListeningSession(std::unique_ptr<AudioRecorder> recorder,
 }
 
 ListeningSession::~ListeningSession() {
-    // The audio thread must be done with us before anything goes.
-    m_recorder->stop();
-    m_recorder->onBuffer = nullptr;
-    m_recorder->onLevel = nullptr;
+    // The audio thread is done with us once the recorder is gone.
+    m_recorder.reset();
     m_transcriber->cancel();
     m_transcriber->onPartial = nullptr;
     m_transcriber->onStatus = nullptr;
@@ -53,12 +53,33 @@ std::optional<AudioRecorderError> ListeningSession::missingInput() const {
 
 void ListeningSession::start(const QString& localeID, const QStringList& vocabulary) {
     m_transcriber->begin(localeID, vocabulary);
+    auto listening = std::make_shared<Listening>();
+    QPointer<ListeningSession> self(this);
+    // The end comes on the audio thread; it is settled on the main one, also once we are
+    // gone, so that a finish waiting for it goes on.
+    auto ended = [self, listening](const std::optional<AudioInputError>& failure) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, listening, failure] {
+                if (failure && self && self->m_current == listening && self->onFailure)
+                    self->onFailure(failure->message());
+                if (failure)
+                    listening->audioEnded.reject(std::make_exception_ptr(*failure));
+                else
+                    listening->audioEnded.resolve();
+            },
+            Qt::QueuedConnection);
+    };
     try {
-        m_recorder->start();
+        // Only a copy of each buffer goes into this listening's transcription.
+        m_recorder->start(
+            [feed = m_transcriber->input()](const AudioBuffer& buffer) { feed(buffer); },
+            std::move(ended));
     } catch (...) {
         m_transcriber->cancel();
         throw;
     }
+    m_current = std::move(listening);
     m_lastLevel->store(0);
 }
 
@@ -68,11 +89,15 @@ void ListeningSession::stop() {
 
 void ListeningSession::cancel() {
     stop();
+    m_current.reset();
     m_transcriber->cancel();
 }
 
 QCoro::Task<QString> ListeningSession::finish() {
-    return m_transcriber->finish();
+    stop();
+    auto listening = std::exchange(m_current, nullptr);
+    if (!listening) return m_transcriber->finish();
+    return m_transcriber->finish(listening->audioEnded);
 }
 
 bool ListeningSession::isRecording() const {

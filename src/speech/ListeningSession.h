@@ -17,7 +17,8 @@ class LiveTranscriber;
 
 // The microphone and the transcription of one listening at a time: the recorder's buffers go
 // to the transcriber on the audio thread, its levels and the transcriber's texts reach the
-// owner on the main thread.
+// owner on the main thread. Nothing here waits for the audio thread: the last buffers of a
+// stopped listening reach its own transcription, whenever they come.
 class ListeningSession : public QObject {
     Q_OBJECT
 
@@ -30,6 +31,8 @@ public:
     std::function<void(float)> onLevel;
     std::function<void(const QString&)> onPartial;
     std::function<void(const QString&)> onStatus;
+    // Main thread: the microphone could not start for the listening under way.
+    std::function<void(const QString&)> onFailure;
 
     // Why listening cannot start at all: there is no input device.
     std::optional<AudioRecorderError> missingInput() const;
@@ -40,7 +43,8 @@ public:
     void stop();
     // Ends recording and drops the transcription.
     void cancel();
-    // The whole transcript of the recording stopped.
+    // The whole transcript of the recording stopped, once its last buffers are in. Throws the
+    // microphone's failure, or the transcription's.
     QCoro::Task<QString> finish();
 
     bool isRecording() const;
@@ -48,9 +52,12 @@ public:
     float lastLevel() const { return m_lastLevel->load(); }
 
 private:
+    struct Listening;
+
     std::unique_ptr<AudioRecorder> m_recorder;
     std::shared_ptr<LiveTranscriber> m_transcriber; // the audio thread holds it too
     std::shared_ptr<std::atomic<float>> m_lastLevel = std::make_shared<std::atomic<float>>(0);
+    std::shared_ptr<Listening> m_current; // until it is finished or cancelled
 };
 
 } // namespace nolvea

@@ -130,9 +130,34 @@ void LiveTranscriber::closeInput(bool cancelled) {
     if (input) input->close(cancelled);
 }
 
+LiveTranscriber::Feed LiveTranscriber::input() const {
+    std::lock_guard lock(m_inputMutex);
+    if (!m_input) return [](const AudioBuffer&) { return false; };
+    return
+        [stream = m_input](const AudioBuffer& buffer) { return stream->push(buffer.deepCopy()); };
+}
+
 QCoro::Task<QString> LiveTranscriber::finish() {
-    closeInput(false);
+    Promise<> now;
+    now.resolve();
+    return finish(now);
+}
+
+QCoro::Task<QString> LiveTranscriber::finish(Promise<> lastAudio) {
+    std::shared_ptr<Stream> input;
+    {
+        std::lock_guard lock(m_inputMutex);
+        input = std::exchange(m_input, nullptr);
+    }
     auto session = std::exchange(m_session, nullptr);
+    // Nothing of `this` is used past here: a new transcription may have begun meanwhile.
+    try {
+        co_await lastAudio;
+    } catch (...) {
+        if (input) input->close(true);
+        throw;
+    }
+    if (input) input->close(false);
     if (!session) co_return QString();
     co_return co_await session->result;
 }

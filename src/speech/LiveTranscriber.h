@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioBuffer.h"
+#include "support/Promise.h"
 
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -35,9 +36,16 @@ public:
     // Any thread. Queues a copy of the buffer for the open transcription; false (dropped)
     // when none is open.
     bool feed(const AudioBuffer& buffer);
+    using Feed = std::function<bool(const AudioBuffer&)>;
+    // Main thread. `feed` for the transcription open now alone: what it is given later goes
+    // there until its input ends, whatever is opened meanwhile.
+    Feed input() const;
     // Main thread. Ends the input and returns the final transcript, trimmed ("" when no
     // transcription was open). Throws the transcription's failure.
     QCoro::Task<QString> finish();
+    // The same, with the last audio still on its way: the input ends once `lastAudio` is
+    // settled, and a failure it carries ends the transcription with it.
+    QCoro::Task<QString> finish(Promise<> lastAudio);
     // Main thread. Abandons the transcription without waiting for it.
     void cancel();
 

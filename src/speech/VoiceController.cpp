@@ -100,6 +100,12 @@ void VoiceController::wireCallbacks() {
         if (m_state.stage() == Stage::listening) m_state.setLiveText(text);
     };
     m_listening->onStatus = [this](const QString& text) { m_state.setStatusText(text); };
+    // The microphone opens on the audio thread: one that would not start ends the listening.
+    m_listening->onFailure = [this](const QString& message) {
+        if (m_state.stage() != Stage::listening) return;
+        abandonListening();
+        finish(VoiceOutcome::error(message));
+    };
     m_gestures->onTapExpired = [this] { cancelListening(false); };
     m_answers->onFollowUp = [this] { beginListening(VoiceMode::agent, true); };
 }

@@ -52,6 +52,16 @@ bool dark(QRgb px) {
     return qRed(px) < 40 && qGreen(px) < 40 && qBlue(px) < 40 && qAlpha(px) == 255;
 }
 
+// Where a picture has colour: the brand mark's gradient and the purple buttons, on a page
+// whose words are black and grey.
+QRect colouredArea(const QImage& image) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)).hsvSaturation() > 120) area |= QRect(x, y, 1, 1);
+    return area;
+}
+
 } // namespace
 
 // Homes with settings and a history, one with a name and one of a first run without: the
@@ -129,6 +139,16 @@ TEST(RenderPreviews, WritesTheThirtyFivePicturesAlikeEachTimeAndLeavesTheHomeAlo
         // The tray window: its column on the window's dark backing, where the backdrop is pale.
         const QImage menu = QImage(folder + "/menu.png").convertToFormat(QImage::Format_ARGB32);
         EXPECT_TRUE(dark(menu.pixel(6, menu.height() / 2))) << std::hex << menu.pixel(6, 460);
+        // The welcome and done pages: the mark above the middle, the button at the foot.
+        for (const char* page : {"/onboarding-0-welcome.png", "/onboarding-6-done.png"}) {
+            SCOPED_TRACE(page);
+            const QImage image = QImage(folder + page);
+            const QRect coloured = colouredArea(image);
+            EXPECT_NEAR(coloured.center().x(), image.width() / 2, image.width() / 40);
+            EXPECT_LT(coloured.top(), image.height() / 4);
+            EXPECT_GT(coloured.bottom(), image.height() * 4 / 5);
+            EXPECT_LT(coloured.bottom(), image.height() - 20);
+        }
         // The logo strip: a black block in the middle, transparent at the ends.
         const QImage logo =
             QImage(folder + "/logo-estados.png").convertToFormat(QImage::Format_ARGB32);

@@ -36,24 +36,38 @@ TEST(AudioRecorder, LevelMapsMinus55To0AndMinus12To1) {
     EXPECT_EQ(AudioRecorder::level(AudioBuffer::fromInt16(loudRight, 16000, 2)), 0.0f);
 }
 
-TEST(AudioRecorder, StartTapsBuffersOf1024FramesThenLevels) {
+TEST(AudioRecorder, StartTapsBuffersOf1024FramesThenLevelsThenTheEnd) {
     test::FakeAudioInput::Log log;
+    log.holdStops = true;
     AudioRecorder recorder(std::make_unique<test::FakeAudioInput>(log));
     std::vector<std::string> calls;
-    recorder.onBuffer = [&](const AudioBuffer& b) { calls.push_back("buffer"); };
     recorder.onLevel = [&](float level) { calls.push_back(level == 1.0f ? "level 1" : "level"); };
-    recorder.start();
+    auto capture = [&](const char* name) {
+        return std::pair{[&calls, name](const AudioBuffer&) { calls.push_back(name); },
+                         [&calls, name](const std::optional<AudioInputError>& e) {
+                             calls.push_back(std::string("end ") + name + (e ? " failed" : ""));
+                         }};
+    };
+    auto [buffers, end] = capture("first");
+    recorder.start(buffers, end);
     EXPECT_TRUE(recorder.isRecording());
     EXPECT_EQ(log.frames, 1024);
     recorder.start(); // a second start while recording does nothing
     EXPECT_EQ(log.starts, 1);
     log.tap(sine(1.0f));
-    EXPECT_EQ(calls, (std::vector<std::string>{"buffer", "level 1"}));
     recorder.stop();
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_EQ(log.stops, 1);
-    recorder.start();
+    // The audio thread still hands over what it had, then ends.
+    log.tap(sine(0.0f));
+    test::FakeAudioInput::finish(log, std::nullopt);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "level 1", "first", "level", "end first"}));
+    calls.clear();
+    auto [again, againEnd] = capture("second");
+    recorder.start(again, againEnd);
     EXPECT_EQ(log.starts, 2);
+    test::FakeAudioInput::finish(log, AudioInputError("ocupado"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"end second failed"}));
 }
 
 TEST(AudioRecorder, NoInputDeviceThrowsNoInputAndInstallsNoTap) {

@@ -2,12 +2,15 @@
 
 #include "audio/AudioRecorder.h"
 #include "audio/AudioRecorderError.h"
+#include "platform/AudioInputError.h"
+#include "platform/SpeechEngine.h"
 #include "platform/linux/FileAudioInput.h"
 #include "platform/linux/PocketsphinxEngine.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
 #include "support/RecordedSpeech.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/FakeAudioInput.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +28,101 @@ std::unique_ptr<ListeningSession> over(const QString& recording) {
         std::make_unique<LiveTranscriber>(std::make_shared<PocketsphinxEngine>()));
 }
 
+// Hears how much audio it was given: its transcript is the number of frames.
+class CountingEngine final : public SpeechEngine {
+public:
+    std::optional<QString> supportedLocale(const QString& id) override { return id; }
+    std::unique_ptr<SpeechRecognizer> open(const QString&) override {
+        return std::make_unique<Recognizer>();
+    }
+
+private:
+    class Recognizer final : public SpeechRecognizer {
+    public:
+        AudioFormat format() const override { return {16000, 1, AudioFormat::Sample::int16}; }
+        bool setVocabulary(const QStringList&) override { return false; }
+        void start() override {}
+        void process(const AudioBuffer& b, std::vector<SpeechResult>&) override {
+            m_frames += b.frames();
+        }
+        void finish(std::vector<SpeechResult>& results) override {
+            results.push_back({QString::number(m_frames), true});
+        }
+
+    private:
+        qint64 m_frames = 0;
+    };
+};
+
+QCoro::Task<> into(std::optional<QString>& out, QCoro::Task<QString> transcript) {
+    out = co_await std::move(transcript);
+}
+
+struct OverAFakeMicrophone {
+    test::FakeAudioInput::Log log;
+    ListeningSession session{
+        std::make_unique<AudioRecorder>(std::make_unique<test::FakeAudioInput>(log)),
+        std::make_unique<LiveTranscriber>(std::make_shared<CountingEngine>())};
+
+    OverAFakeMicrophone() {
+        log.format = {16000, 1, AudioFormat::Sample::int16};
+        log.holdStops = true; // the audio thread ends a capture when the test says
+    }
+    static AudioBuffer frames(int n) {
+        return AudioBuffer::fromInt16(std::vector<qint16>(size_t(n), 0), 16000, 1);
+    }
+};
+
 } // namespace
+
+// The microphone's last buffers come after the stop, and may come after the next listening
+// has begun: they belong to the listening that recorded them, whose transcript waits for them.
+TEST(ListeningSession, TheLastBuffersOfAStoppedListeningReachItsOwnTranscript) {
+    OverAFakeMicrophone mic;
+    mic.session.start(QStringLiteral("pt-BR"), {});
+    mic.log.tap(mic.frames(1024));
+    mic.session.stop();
+    std::optional<QString> first;
+    auto firstDone = into(first, mic.session.finish());
+    const auto firstTap = mic.log.tap;
+    const auto firstEnd = mic.log.end;
+
+    mic.session.start(QStringLiteral("pt-BR"), {});
+    firstTap(mic.frames(500)); // the first capture's tail
+    mic.log.tap(mic.frames(1024));
+    EXPECT_FALSE(first) << "the transcript waits for the last buffer";
+    firstEnd(std::nullopt);
+    test::await(std::move(firstDone));
+    EXPECT_EQ(first, QStringLiteral("1524"));
+
+    mic.session.stop();
+    mic.log.tap(mic.frames(3));
+    test::FakeAudioInput::finish(mic.log, std::nullopt);
+    EXPECT_EQ(test::await(mic.session.finish()), QStringLiteral("1027"));
+}
+
+// A microphone that would not open on the audio thread ends the listening under way with its
+// message, and the transcript of a listening already stopped with its error.
+TEST(ListeningSession, AMicrophoneThatWouldNotOpenIsSaid) {
+    for (const bool stoppedFirst : {false, true}) {
+        SCOPED_TRACE(stoppedFirst);
+        OverAFakeMicrophone mic;
+        QStringList failures;
+        mic.session.onFailure = [&](const QString& m) { failures << m; };
+        mic.session.start(QStringLiteral("pt-BR"), {});
+        if (stoppedFirst) {
+            mic.session.stop();
+            auto transcript = mic.session.finish();
+            test::FakeAudioInput::finish(mic.log, AudioInputError(QStringLiteral("ocupado")));
+            EXPECT_THROW(test::await(std::move(transcript)), AudioInputError);
+            EXPECT_TRUE(failures.isEmpty()) << "no listening was under way";
+        } else {
+            test::FakeAudioInput::finish(mic.log, AudioInputError(QStringLiteral("ocupado")));
+            ASSERT_TRUE(test::spinUntil([&] { return !failures.isEmpty(); }));
+            EXPECT_EQ(failures, QStringList{QStringLiteral("ocupado")});
+        }
+    }
+}
 
 // No device is said as such, before anything starts; a start tried anyway fails the same.
 TEST(ListeningSession, NoInputDeviceIsSaidBeforeStarting) {

@@ -2,12 +2,15 @@
 
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
+#include "platform/AudioInputError.h"
 #include "platform/linux/FileAudioInput.h"
 #include "support/Async.h"
 #include "support/RecordedSpeech.h"
 #include "support/SpeechServerScript.h"
 #include "support/TestEnvironment.h"
 #include "support/VoiceRig.h"
+#include "support/fakes/FakeAudioInput.h"
+#include "support/fakes/FakeSpeechEngine.h"
 #include "system/TextInserterError.h"
 
 #include <QSignalSpy>
@@ -579,6 +582,26 @@ TEST(VoiceControllerMicrophone, NoInputDeviceIsNotAPermissionProblem) {
         EXPECT_EQ(rig.state().errorCount(), 1);
         EXPECT_EQ(asked, k.asked);
     }
+}
+
+// The microphone opens on the audio thread, after listening has begun: one that would not
+// open ends the listening with its message, and the next press listens again.
+TEST(VoiceControllerMicrophone, AMicrophoneThatWouldNotOpenEndsTheListening) {
+    test::FakeAudioInput::Log log;
+    VoiceRig rig(std::make_unique<test::FakeAudioInput>(log),
+                 std::make_shared<test::FakeSpeechEngine>(QStringLiteral("oi")));
+    rig.controller().triggerDown();
+    ASSERT_EQ(rig.state().stage(), Stage::listening);
+    test::FakeAudioInput::finish(log, AudioInputError(QStringLiteral("O microfone está ocupado.")));
+    ASSERT_TRUE(rig.waitForStage(Stage::error));
+    EXPECT_EQ(rig.state().statusText(), QStringLiteral("O microfone está ocupado."));
+    EXPECT_EQ(log.stops, 1);
+    rig.controller().triggerUp();
+    rig.advance(3000);
+    EXPECT_EQ(rig.state().stage(), Stage::idle);
+    rig.controller().triggerDown();
+    EXPECT_EQ(rig.state().stage(), Stage::listening);
+    EXPECT_EQ(log.starts, 2);
 }
 
 // A paste that did not go in is a failure that says where the text is; it is still recorded.

@@ -82,6 +82,17 @@ VoiceController::Services desktopServices() {
 
 VoiceRig::VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engine,
                    std::function<void(VoiceController::Services&)> adjust) {
+    auto input = std::make_unique<FileAudioInput>(recording, FileAudioInput::Pace::immediate);
+    m_input = input.get();
+    build(std::move(input), std::move(engine), adjust);
+}
+
+VoiceRig::VoiceRig(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine) {
+    build(std::move(microphone), std::move(engine), {});
+}
+
+void VoiceRig::build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine,
+                     const std::function<void(VoiceController::Services&)>& adjust) {
     Clock::install(&m_clock);
     AppSettings& s = AppSettings::shared();
     s.setAiProvider(AIProvider::lmStudio);
@@ -122,8 +133,6 @@ VoiceRig::VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engin
     m_speaker =
         std::make_unique<Speaker>(nullptr, std::make_unique<QtAudioPlayer>(), m_tts.get(), &s);
 
-    auto input = std::make_unique<FileAudioInput>(recording, FileAudioInput::Pace::immediate);
-    m_input = input.get();
     VoiceController::Services services = desktopServices();
     services.clock = &m_clock;
     services.captureContext = [this] { return context; };
@@ -133,7 +142,7 @@ VoiceRig::VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engin
     };
     if (adjust) adjust(services);
     m_controller = std::make_unique<VoiceController>(
-        m_state, s, std::make_unique<AudioRecorder>(std::move(input)),
+        m_state, s, std::make_unique<AudioRecorder>(std::move(microphone)),
         std::make_unique<LiveTranscriber>(engine ? std::move(engine) : sharedEngine()), *m_speaker,
         std::move(services));
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 
 namespace nolvea {
+class AudioInput;
 class FileAudioInput;
 class SpeechEngine;
 } // namespace nolvea
@@ -35,6 +36,8 @@ public:
     // services before it is made.
     explicit VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engine = nullptr,
                       std::function<void(VoiceController::Services&)> adjust = {});
+    // Over a microphone of the test's own (`input()` is then not there).
+    VoiceRig(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine);
     ~VoiceRig();
 
     VoiceController& controller() { return *m_controller; }
@@ -65,6 +68,9 @@ public:
     void advance(int ms);
 
 private:
+    void build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine,
+               const std::function<void(VoiceController::Services&)>& adjust);
+
     ManualClock m_clock;
     AppState m_state;
     LoopbackServer m_model;

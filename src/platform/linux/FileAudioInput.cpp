@@ -18,21 +18,23 @@ FileAudioInput::FileAudioInput(QString path, Pace pace)
 
 FileAudioInput::~FileAudioInput() {
     stop();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 AudioFormat FileAudioInput::format() {
     return QFile::exists(m_path) ? kFormat : AudioFormat{};
 }
 
-void FileAudioInput::start(const AudioFormat& format, int frames, Tap tap) {
+void FileAudioInput::start(const AudioFormat& format, int frames, Tap tap, End end) {
     stop();
+    if (m_thread.joinable()) m_thread.join();
     QFile file(m_path);
     if (format != kFormat || !file.open(QIODevice::ReadOnly))
         throw AudioInputError(QStringLiteral("Não foi possível ler a gravação ") + m_path);
     m_data = file.readAll();
     m_stop = false;
     m_drained = false;
-    m_thread = std::thread([this, frames, tap = std::move(tap)] {
+    m_thread = std::thread([this, frames, tap = std::move(tap), end = std::move(end)] {
         const qsizetype chunk = qsizetype(frames) * kFormat.bytesPerFrame();
         const auto period =
             std::chrono::microseconds(qint64(frames) * 1'000'000 / kFormat.sampleRate);
@@ -45,12 +47,21 @@ void FileAudioInput::start(const AudioFormat& format, int frames, Tap tap) {
             tap(AudioBuffer{kFormat, m_data.mid(at, chunk)});
         }
         m_drained = true;
+        // A microphone goes on until it is stopped.
+        {
+            std::unique_lock lock(m_mutex);
+            m_stopped.wait(lock, [&] { return bool(m_stop); });
+        }
+        if (end) end(std::nullopt);
     });
 }
 
 void FileAudioInput::stop() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
 }
 
 } // namespace nolvea

@@ -6,13 +6,16 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace nolvea {
 
 // A capture stream that reads a recording (raw 16 kHz mono 16-bit) instead of a microphone,
 // for self-tests: started, it hands the recording's buffers to the tap on a thread of its
-// own, at the pace of real time or as fast as they are taken, then falls silent.
+// own, at the pace of real time or as fast as they are taken, then falls silent until it is
+// stopped.
 class FileAudioInput final : public AudioInput {
 public:
     enum class Pace { realTime, immediate };
@@ -21,7 +24,7 @@ public:
     ~FileAudioInput() override;
 
     AudioFormat format() override;
-    void start(const AudioFormat& format, int frames, Tap tap) override;
+    void start(const AudioFormat& format, int frames, Tap tap, End end = {}) override;
     void stop() override;
 
     // All of the recording has gone to the tap.
@@ -32,6 +35,8 @@ private:
     Pace m_pace;
     QByteArray m_data;
     std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_drained{false};
 };

@@ -7,6 +7,9 @@
 #include <QMediaDevices>
 #include <QPointer>
 
+#include <deque>
+#include <functional>
+
 namespace nolvea {
 
 namespace {
@@ -24,10 +27,29 @@ QAudioFormat toQt(const AudioFormat& f) {
 
 class QtAudioInput::Worker final : public QObject {
 public:
-    // Runs on the audio thread. Returns an error text, empty on success.
-    QString start(const AudioFormat& format, int frames, Tap tap) {
+    ~Worker() override { teardown(); }
+
+    // Runs `request` after those asked before it. Stopping a source turns the thread's event
+    // loop while it waits for the audio server, so that a request may arrive in the middle of
+    // another: it waits for its turn.
+    void run(std::function<void()> request) {
+        m_requests.push_back(std::move(request));
+        if (m_busy) return;
+        m_busy = true;
+        while (!m_requests.empty()) {
+            auto next = std::move(m_requests.front());
+            m_requests.pop_front();
+            next();
+        }
+        m_busy = false;
+    }
+
+    // Runs on the audio thread, as every member.
+    void start(const AudioFormat& format, int frames, Tap tap, End end) {
+        stop();
+        m_end = std::move(end);
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull()) return QStringLiteral("Nenhum microfone disponível.");
+        if (device.isNull()) return fail(QStringLiteral("Nenhum microfone disponível."));
         m_format = format;
         m_chunkBytes = qsizetype(frames) * format.bytesPerFrame();
         m_tap = std::move(tap);
@@ -36,19 +58,15 @@ public:
         // released key is read out at the stop.
         m_source->setBufferSize(int(m_chunkBytes * 8));
         m_io = m_source->start();
-        if (!m_io || m_source->error() != QAudio::NoError) {
-            const QString why = errorText(m_source->error());
-            teardown();
-            return why;
-        }
+        if (!m_io || m_source->error() != QAudio::NoError)
+            return fail(errorText(m_source->error()));
         QObject::connect(m_io, &QIODevice::readyRead, this, [this] { drain(false); });
-        return {};
     }
 
     void stop() {
-        if (!m_source) return;
-        drain(true);
+        if (m_source) drain(true);
         teardown();
+        if (auto end = std::exchange(m_end, nullptr)) end(std::nullopt);
     }
 
 private:
@@ -82,11 +100,15 @@ private:
         }
     }
 
+    void fail(const QString& why) {
+        teardown();
+        if (auto end = std::exchange(m_end, nullptr)) end(AudioInputError(why));
+    }
+
     void teardown() {
-        if (m_io) QObject::disconnect(m_io, nullptr, this, nullptr);
-        if (m_source) m_source->stop();
-        m_source.reset();
-        m_io = nullptr;
+        if (auto* io = std::exchange(m_io, nullptr))
+            QObject::disconnect(io, nullptr, this, nullptr);
+        if (auto source = std::move(m_source)) source->stop();
         m_tap = nullptr;
         m_pending.clear();
     }
@@ -94,9 +116,12 @@ private:
     AudioFormat m_format;
     qsizetype m_chunkBytes = 0;
     Tap m_tap;
+    End m_end;
     std::unique_ptr<QAudioSource> m_source;
     QIODevice* m_io = nullptr;
     QByteArray m_pending;
+    std::deque<std::function<void()>> m_requests;
+    bool m_busy = false;
 };
 
 QtAudioInput::QtAudioInput() {
@@ -109,7 +134,8 @@ QtAudioInput::QtAudioInput() {
 
 QtAudioInput::~QtAudioInput() {
     stop();
-    m_thread.quit();
+    // The stop is the last thing the thread does before it leaves its loop.
+    ask([this] { m_thread.quit(); });
     m_thread.wait();
 }
 
@@ -123,17 +149,23 @@ AudioFormat QtAudioInput::format() {
     return f;
 }
 
-void QtAudioInput::start(const AudioFormat& format, int frames, Tap tap) {
-    QString error;
-    QMetaObject::invokeMethod(
-        m_worker, [&] { error = m_worker->start(format, frames, std::move(tap)); },
-        Qt::BlockingQueuedConnection);
-    if (!error.isEmpty()) throw AudioInputError(error);
+void QtAudioInput::start(const AudioFormat& format, int frames, Tap tap, End end) {
+    ask([worker = m_worker, format, frames, tap = std::move(tap), end = std::move(end)]() mutable {
+        worker->start(format, frames, std::move(tap), std::move(end));
+    });
 }
 
 void QtAudioInput::stop() {
+    ask([worker = m_worker] { worker->stop(); });
+}
+
+void QtAudioInput::ask(std::function<void()> request) {
     QMetaObject::invokeMethod(
-        m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+        m_worker,
+        [worker = m_worker, request = std::move(request)]() mutable {
+            worker->run(std::move(request));
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace nolvea

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <whisper.h>
 
 namespace nolvea {
@@ -48,16 +49,6 @@ void silenceLibrary() {
 void post(std::function<void()> fn) {
     if (auto* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
-
-// Half the cores, at most four, and no more than are idle now: the decoder's threads meet at
-// every step, and one that the system holds back stalls all the others.
-int defaultThreads() {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    int threads = std::clamp(cores / 2, 1, 4);
-    double load = 0;
-    if (getloadavg(&load, 1) == 1) threads = std::min(threads, cores - int(std::ceil(load)));
-    return std::max(threads, 1);
 }
 
 struct Model {
@@ -180,7 +171,7 @@ public:
             cache->release();
             throw SpeechEngineError(QStringLiteral("Não há memória para o reconhecimento de voz."));
         }
-        if (m_options.threads <= 0) m_options.threads = defaultThreads();
+        if (m_options.threads <= 0) m_options.threads = WhisperEngine::defaultThreads();
     }
 
     ~WhisperRecognizer() override {
@@ -374,6 +365,22 @@ std::unique_ptr<SpeechRecognizer> WhisperEngine::open(const QString& locale) {
 bool WhisperEngine::isLoaded() const {
     std::lock_guard lock(m_cache->mutex);
     return bool(m_cache->model);
+}
+
+// Half the cores this process may run on (a machine's share given with taskset or a
+// container's quota counts, not the machine's), at most four, and no more than are idle now:
+// the decoder's threads meet at every step, and one that the system holds back stalls all the
+// others.
+int WhisperEngine::defaultThreads() {
+    int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = std::min(cores, std::max(1, CPU_COUNT(&allowed)));
+    int threads = std::clamp(cores / 2, 1, 4);
+    double load = 0;
+    if (getloadavg(&load, 1) == 1) threads = std::min(threads, cores - int(std::ceil(load)));
+    return std::max(threads, 1);
 }
 
 } // namespace nolvea

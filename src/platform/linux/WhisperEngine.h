@@ -56,6 +56,8 @@ public:
     QString downloadFor(const QString& localeID) const;
     // Whether a model is in memory now. Never waits for a load under way.
     bool isLoaded() const;
+    // The decoding threads when the options leave them to the engine.
+    static int defaultThreads();
 
     struct Cache;
 

@@ -100,7 +100,7 @@ bool BrandMark::isClockRunning() const {
 void BrandMark::paintEvent(QPaintEvent*) {
     QPainter p(this);
     BrandMarkPainter::paint(p, BrandMarkModel::fit(rect()), m_inputs, currentFrame(),
-                            m_busy.value());
+                            m_busy.value(), m_layer);
 }
 
 void BrandMark::paintStill(QPainter& p, const QRectF& bounds, const BrandMarkInputs& inputs,

@@ -2,6 +2,7 @@
 
 #include "ui/brand/BrandMarkModel.h"
 #include "ui/kit/motion/SpringValue.h"
+#include "ui/kit/paint/ShapeLayer.h"
 
 #include <QWidget>
 
@@ -54,6 +55,7 @@ private:
     SpringValue m_morph;
     SpringValue m_busy;
     FrameDriver* m_driver;
+    ShapeLayer m_layer; // kept between frames
 };
 
 } // namespace nolvea

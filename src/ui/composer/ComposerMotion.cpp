@@ -1,5 +1,7 @@
 #include "ui/composer/ComposerMotion.h"
 
+#include "ui/kit/motion/Transitions.h"
+
 #include <algorithm>
 
 namespace nolvea {
@@ -14,7 +16,7 @@ ComposerMotion::Timing ComposerMotion::entrance(int index) {
     return {Theme::snappy(), kStaggerStep * index};
 }
 
-MotionPose ComposerMotion::entrancePose(double progress) {
+Look ComposerMotion::entranceLook(double progress) {
     return {.opacity = opacity(progress), .offset = {0, kRise * (1 - progress)}};
 }
 
@@ -22,16 +24,16 @@ SpringSpec ComposerMotion::spring(Change change) {
     return change == Change::original ? Theme::gentle() : Theme::snappy();
 }
 
-MotionPose ComposerMotion::chipPose(double progress) {
+Look ComposerMotion::chipLook(double progress) {
     return {.opacity = opacity(progress), .scale = 0.7 + 0.3 * progress};
 }
 
-MotionPose ComposerMotion::fade(double progress) {
-    return {.opacity = opacity(progress)};
+Look ComposerMotion::fade(double progress) {
+    return Transitions::fade(progress);
 }
 
-TransitionLook ComposerMotion::crossFade(double progress) {
-    return {.opacity = opacity(progress)};
+Look ComposerMotion::crossFade(double progress) {
+    return Transitions::fade(progress);
 }
 
 } // namespace nolvea

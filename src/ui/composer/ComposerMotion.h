@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/MotionPose.h"
-#include "ui/kit/motion/TransitionLook.h"
+#include "ui/kit/motion/Look.h"
 #include "ui/kit/tokens/Theme.h"
 
 namespace nolvea {
@@ -21,7 +20,7 @@ public:
     };
     // The entrance of piece `index` (0 the header … 4 the footer).
     static Timing entrance(int index);
-    static MotionPose entrancePose(double progress);
+    static Look entranceLook(double progress);
 
     enum class Change {
         recipients, // a chip added or removed
@@ -33,10 +32,10 @@ public:
     static SpringSpec spring(Change change);
 
     // A chip grows from 0.7 of its size about its centre as it fades in, and shrinks out.
-    static MotionPose chipPose(double progress);
-    static MotionPose fade(double progress);
+    static Look chipLook(double progress);
+    static Look fade(double progress);
     // A label giving way to another, one fading out as the other fades in.
-    static TransitionLook crossFade(double progress);
+    static Look crossFade(double progress);
 
     ComposerMotion() = delete;
 };

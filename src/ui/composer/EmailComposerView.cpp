@@ -4,15 +4,17 @@
 #include "core/AppState.h"
 #include "speech/VoiceController.h"
 #include "support/Detached.h"
+#include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
-#include "ui/composer/ComposerStyle.h"
 #include "ui/composer/EmailComposerModel.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
 #include "ui/composer/RecipientField.h"
 #include "ui/kit/motion/RevealBox.h"
 #include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/paint/Sheet.h"
 #include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
@@ -32,30 +34,16 @@ namespace nolvea {
 
 namespace {
 
-const QColor kSendGreen = QColor::fromRgbF(0.13f, 0.62f, 0.38f);
-
-// The rounded well behind the fields and the body.
-class Well : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        ComposerStyle::paintWell(p, QRectF(rect()));
-    }
-};
-
 // The body's well: as tall as its text wants, between its least and most.
-class BodyWell : public Well {
+class BodyWell : public Sheet {
 public:
-    using Well::Well;
+    BodyWell()
+        : Sheet(ComposerLook::well()) {}
     void setPreferredHeight(int h) {
         m_preferred = h;
         updateGeometry();
     }
-    QSize sizeHint() const override { return {Well::sizeHint().width(), m_preferred}; }
+    QSize sizeHint() const override { return {Sheet::sizeHint().width(), m_preferred}; }
 
 private:
     int m_preferred = 110;
@@ -95,7 +83,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), ComposerStyle::ink(0.06));
+        QPainter(this).fillRect(rect(), ComposerLook::rule());
     }
 };
 
@@ -105,7 +93,7 @@ QWidget* fieldRow(const QString& label, QWidget* content, QWidget* trailing = nu
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(10);
-    QLabel* text = ComposerStyle::label(label, 11, QFont::Medium, ComposerStyle::ink(0.6));
+    QLabel* text = ComposerLook::label(label, 11, QFont::Medium, GlassInk::secondary());
     text->setFixedWidth(50);
     text->setFixedHeight(26);
     line->addWidget(text, 0, Qt::AlignTop);
@@ -160,14 +148,14 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     m_scroll = new PiecesScroll(pieces);
-    m_scroll->setVerticalScrollBar(new ThinScrollBar(ComposerStyle::ink()));
+    m_scroll->setVerticalScrollBar(new ThinScrollBar(GlassInk::ink()));
     column->addWidget(m_scroll, 1);
     QWidget* footer = buildFooter();
     column->addWidget(footer);
 
     m_pieces = {header, m_originalSlot, fields, body, footer};
     for (int i = 0; i < m_pieces.size(); ++i)
-        m_entrances.append(new WidgetTransition(m_pieces[i], ComposerMotion::entrancePose, false));
+        m_entrances.append(new WidgetTransition(m_pieces[i], ComposerMotion::entranceLook, false));
 
     connect(&m_state, &AppState::emailDraftChanged, this, &EmailComposerView::refresh);
     connect(&m_state, &AppState::lastRequestChanged, this, &EmailComposerView::refresh);
@@ -183,15 +171,15 @@ QWidget* EmailComposerView::buildHeader() {
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(10);
     auto* icon = new QLabel;
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("envelope.fill"), 26, ComposerStyle::ink(0.9),
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("envelope.fill"), 26, GlassInk::ink(0.9),
                                     devicePixelRatioF()));
     icon->setFixedSize(26, 26);
     header->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    m_title = ComposerStyle::label({}, 14, QFont::DemiBold, ComposerStyle::ink());
+    m_title = ComposerLook::label({}, 14, QFont::DemiBold, GlassInk::ink());
     titles->addWidget(m_title);
-    m_request = ComposerStyle::label({}, 11, QFont::Normal, ComposerStyle::ink(0.6));
+    m_request = ComposerLook::label({}, 11, QFont::Normal, GlassInk::secondary());
     m_request->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_request);
     header->addLayout(titles, 1);
@@ -200,7 +188,7 @@ QWidget* EmailComposerView::buildHeader() {
 
 // De, Para, Cc and Assunto in their well, each edit going straight into the draft.
 QWidget* EmailComposerView::buildFields() {
-    auto* fields = new Well;
+    auto* fields = new Sheet(ComposerLook::well());
     auto* rows = new QVBoxLayout(fields);
     rows->setContentsMargins(12, 0, 12, 0);
     rows->setSpacing(0);
@@ -220,7 +208,7 @@ QWidget* EmailComposerView::buildFields() {
     rows->addWidget(new Divider);
 
     m_subject = new QLineEdit;
-    ComposerStyle::plainField(m_subject, 13, QFont::DemiBold);
+    ComposerLook::plainField(m_subject, 13, QFont::DemiBold);
     m_subject->setPlaceholderText(QStringLiteral("Assunto"));
     m_subject->setAccessibleName(QStringLiteral("Assunto"));
     m_subject->setFixedHeight(26);
@@ -260,7 +248,7 @@ QWidget* EmailComposerView::buildSender() {
     m_senderPicker->setAccessibleName(QStringLiteral("Conta de envio"));
     m_senderPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     senderLine->addWidget(m_senderPicker);
-    m_senderText = ComposerStyle::label({}, 12, QFont::Normal, ComposerStyle::ink(0.6));
+    m_senderText = ComposerLook::label({}, 12, QFont::Normal, GlassInk::secondary());
     m_senderText->setFixedHeight(26);
     senderLine->addWidget(m_senderText);
     senderLine->addStretch(1);
@@ -302,9 +290,9 @@ QWidget* EmailComposerView::buildBody() {
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: transparent; color: white; }"));
-    m_body->setFont(ComposerStyle::font(13));
+    m_body->setFont(ComposerLook::font(13));
     m_body->setTabChangesFocus(true);
-    m_body->setVerticalScrollBar(new ThinScrollBar(ComposerStyle::ink()));
+    m_body->setVerticalScrollBar(new ThinScrollBar(GlassInk::ink()));
     layout->addWidget(m_body);
     const auto fit = [this, well] {
         const int lines = std::max(1, m_body->document()->lineCount());
@@ -343,7 +331,7 @@ QWidget* EmailComposerView::buildFooter() {
     m_send = new GlassButton({.title = QStringLiteral("Enviar"),
                               .symbol = QStringLiteral("paperplane.fill"),
                               .keyHint = QStringLiteral("Ctrl+⏎"),
-                              .prominent = kSendGreen,
+                              .prominent = ComposerLook::sendGreen(),
                               .symbolFirst = true});
     m_send->setAccessibleName(QStringLiteral("Enviar"));
     connect(m_send, &QAbstractButton::clicked, this, &EmailComposerView::send);
@@ -361,12 +349,12 @@ QWidget* EmailComposerView::buildWarning() {
     line->setSpacing(4);
     m_warningIcon = new QLabel;
     m_warningIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 11,
-                                             ComposerStyle::warning(), devicePixelRatioF()));
+                                             ComposerLook::warning(), devicePixelRatioF()));
     line->addWidget(m_warningIcon);
     m_warning = new ElidedLabel;
-    m_warning->setFont(ComposerStyle::font(11));
+    m_warning->setFont(ComposerLook::font(11));
     QPalette ink = m_warning->palette();
-    ink.setColor(QPalette::WindowText, ComposerStyle::warning());
+    ink.setColor(QPalette::WindowText, ComposerLook::warning());
     m_warning->setPalette(ink);
     line->addWidget(m_warning, 1);
     m_warningMotion = new WidgetTransition(box, ComposerMotion::fade, false);

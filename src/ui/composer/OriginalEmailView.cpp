@@ -1,15 +1,16 @@
 #include "ui/composer/OriginalEmailView.h"
 
+#include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
-#include "ui/composer/ComposerStyle.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/GlassInk.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -30,19 +31,19 @@ OriginalEmailView::OriginalEmailView(const EmailSummary& email, QWidget* parent)
     header->setSpacing(6);
     auto* arrow = new QLabel;
     arrow->setPixmap(Symbols::pixmap(QStringLiteral("arrowshape.turn.up.left.fill"), 9,
-                                     ComposerStyle::ink(0.6), devicePixelRatioF()));
+                                     GlassInk::secondary(), devicePixelRatioF()));
     header->addWidget(arrow);
-    auto* sender = ComposerStyle::label(QStringLiteral("Em resposta a ") + email.sender, 11,
-                                        QFont::Medium, ComposerStyle::ink(0.6));
+    auto* sender = ComposerLook::label(QStringLiteral("Em resposta a ") + email.sender, 11,
+                                       QFont::Medium, GlassInk::secondary());
     sender->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(sender, 1);
-    header->addWidget(ComposerStyle::label(email.date, 10, QFont::Normal, ComposerStyle::ink(0.4)));
+    header->addWidget(ComposerLook::label(email.date, 10, QFont::Normal, GlassInk::ink(0.4)));
     column->addLayout(header);
 
-    auto* subject = ComposerStyle::label(email.subject, 12, QFont::DemiBold, ComposerStyle::ink());
+    auto* subject = ComposerLook::label(email.subject, 12, QFont::DemiBold, GlassInk::ink());
     subject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(subject);
-    m_snippet = ComposerStyle::label(email.snippet, 11, QFont::Normal, ComposerStyle::ink(0.6));
+    m_snippet = ComposerLook::label(email.snippet, 11, QFont::Normal, GlassInk::secondary());
     m_snippet->setWordWrap(true);
     m_snippet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_snippet->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -85,13 +86,8 @@ void OriginalEmailView::keyPressEvent(QKeyEvent* e) {
 
 void OriginalEmailView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 12, 12);
-    p.fillPath(card, ComposerStyle::ink(0.04));
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(0, 8, 3, height() - 16), 1.5, 1.5);
-    p.fillPath(bar, ComposerStyle::ink(0.35));
+    RoundedSheet::paint(p, QRectF(rect()), ComposerLook::quotedCard());
+    RoundedSheet::paint(p, QRectF(0, 8, 3, height() - 16), ComposerLook::quotedBar());
 }
 
 } // namespace nolvea

@@ -1,19 +1,20 @@
 #include "ui/composer/RecipientChip.h"
 
+#include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
-#include "ui/composer/ComposerStyle.h"
 #include "ui/composer/EmailComposerModel.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/GlassInk.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 namespace nolvea {
@@ -26,18 +27,18 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 8, 3);
     row->setSpacing(6);
-    m_avatar = ComposerStyle::label({}, 9, QFont::Bold, Qt::white);
+    m_avatar = ComposerLook::label({}, 9, QFont::Bold, Qt::white);
     m_avatar->setFixedSize(20, 20);
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }")
                                 .arg(Brand::roxo().name()));
     row->addWidget(m_avatar);
-    m_name = ComposerStyle::label({}, 12, QFont::Medium, ComposerStyle::ink());
+    m_name = ComposerLook::label({}, 12, QFont::Medium, GlassInk::ink());
     row->addWidget(m_name);
 
     m_address = new QToolButton(this);
     m_address->setAutoRaise(true);
-    m_address->setFont(ComposerStyle::font(11));
+    m_address->setFont(ComposerLook::font(11));
     m_address->setCursor(Qt::PointingHandCursor);
     m_address->setStyleSheet(
         QStringLiteral("QToolButton { border: none; padding: 0; color: rgba(255,255,255,150); }"
@@ -56,7 +57,7 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     m_addressWidth->setCompanion([this] { return m_addressChange->leaving(); });
 
     m_field = new QLineEdit(this);
-    ComposerStyle::plainField(m_field, 11);
+    ComposerLook::plainField(m_field, 11);
     m_field->setPlaceholderText(QStringLiteral("e-mail"));
     m_field->setFixedWidth(130);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -69,7 +70,7 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
 
     m_remove = new QToolButton(this);
     m_remove->setAutoRaise(true);
-    m_remove->setIcon(Symbols::icon(QStringLiteral("xmark"), ComposerStyle::ink(0.6)));
+    m_remove->setIcon(Symbols::icon(QStringLiteral("xmark"), GlassInk::secondary()));
     m_remove->setIconSize({8, 8});
     m_remove->setCursor(Qt::PointingHandCursor);
     m_remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
@@ -147,15 +148,7 @@ void RecipientChip::refresh() {
 
 void RecipientChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath capsule;
-    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(capsule, ComposerStyle::ink(0.08));
-    if (!m_recipient.isValid()) {
-        p.setPen(QPen(ComposerStyle::warning(0.8), 1));
-        p.drawPath(capsule);
-    }
+    RoundedSheet::paint(p, QRectF(rect()), ComposerLook::chip(m_recipient.isValid()));
 }
 
 } // namespace nolvea

@@ -1,7 +1,7 @@
 #include "ui/composer/RecipientField.h"
 
+#include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
-#include "ui/composer/ComposerStyle.h"
 #include "ui/composer/RecipientChip.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/widgets/FlowLayout.h"
@@ -14,7 +14,7 @@ RecipientField::RecipientField(const QString& entryName, QWidget* parent)
     : QWidget(parent) {
     m_flow = new FlowLayout(6, this);
     m_entry = new QLineEdit(this);
-    ComposerStyle::plainField(m_entry, 12);
+    ComposerLook::plainField(m_entry, 12);
     m_entry->setAccessibleName(entryName);
     m_entry->setFixedWidth(110); // room for its placeholder; the flow measures it so
     m_entry->setFixedHeight(26);
@@ -72,7 +72,7 @@ void RecipientField::setRecipients(const std::vector<EmailRecipient>& recipients
         connect(chip, &RecipientChip::addressChanged, this, &RecipientField::addressChanged);
         m_chips.insert(r.id, chip);
         // The chips the list starts with are simply there; later ones pop in.
-        auto* motion = new WidgetTransition(chip, ComposerMotion::chipPose, !m_populated);
+        auto* motion = new WidgetTransition(chip, ComposerMotion::chipLook, !m_populated);
         m_motions.insert(chip, motion);
         if (m_populated) motion->appear(ComposerMotion::spring(ComposerMotion::Change::recipients));
     }

@@ -79,8 +79,7 @@ int DrawerCountMotion::direction(const QString& from, const QString& to) {
     return 1;
 }
 
-TransitionLook DrawerCountMotion::look(Role role, double progress, int direction,
-                                       double lineHeight) {
+Look DrawerCountMotion::look(Role role, double progress, int direction, double lineHeight) {
     // A digit travels most of a line and sharpens as it lands.
     const double travel = 0.7 * lineHeight;
     const double p = std::clamp(progress, 0.0, 1.0);
@@ -88,14 +87,14 @@ TransitionLook DrawerCountMotion::look(Role role, double progress, int direction
     case Role::kept:
         return {};
     case Role::entering:
-        return {.scale = 0.6 + 0.4 * p,
+        return {.opacity = p,
                 .offset = {0, direction * (1 - p) * travel},
-                .opacity = p,
+                .scale = 0.6 + 0.4 * p,
                 .blur = 2 * (1 - p)};
     case Role::leaving:
-        return {.scale = 1 - 0.4 * p,
+        return {.opacity = 1 - p,
                 .offset = {0, -direction * p * travel},
-                .opacity = 1 - p,
+                .scale = 1 - 0.4 * p,
                 .blur = 2 * p};
     }
     return {};

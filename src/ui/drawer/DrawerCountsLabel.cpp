@@ -73,8 +73,7 @@ void DrawerCountsLabel::paintEvent(QPaintEvent* e) {
             x = xOf(to, piece.to);
         else
             x = xOf(m_from, piece.from);
-        const TransitionLook look =
-            DrawerCountMotion::look(piece.role, t, m_direction, fm.height());
+        const Look look = DrawerCountMotion::look(piece.role, t, m_direction, fm.height());
         if (look.opacity <= 0.01) continue;
         const QRectF box(x, baseline - fm.ascent(), fm.horizontalAdvance(piece.text), fm.height());
         p.save();

@@ -1,5 +1,7 @@
 #include "ui/drawer/DrawerMotion.h"
 
+#include "ui/kit/motion/Transitions.h"
+
 #include <algorithm>
 
 namespace nolvea {
@@ -23,16 +25,16 @@ SpringSpec DrawerMotion::spring(Change change) {
     return Theme::snappy();
 }
 
-MotionPose DrawerMotion::card(double progress, double travel) {
+Look DrawerMotion::card(double progress, double travel) {
     return {.opacity = std::clamp(progress, 0.0, 1.0), .offset = {-(1 - progress) * travel, 0}};
 }
 
-MotionPose DrawerMotion::fade(double progress) {
-    return {.opacity = std::clamp(progress, 0.0, 1.0)};
+Look DrawerMotion::fade(double progress) {
+    return Transitions::fade(progress);
 }
 
-TransitionLook DrawerMotion::crossFade(double progress) {
-    return {.opacity = std::clamp(progress, 0.0, 1.0)};
+Look DrawerMotion::crossFade(double progress) {
+    return Transitions::fade(progress);
 }
 
 double DrawerMotion::rowFill(bool expanded, bool hovering) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/MotionPose.h"
-#include "ui/kit/motion/TransitionLook.h"
+#include "ui/kit/motion/Look.h"
 #include "ui/kit/tokens/Theme.h"
 
 namespace nolvea {
@@ -25,11 +24,11 @@ public:
 
     // The card at `progress` (0 off to the left, 1 in place), `travel` points from its place
     // to where it is hidden behind the screen's edge.
-    static MotionPose card(double progress, double travel);
+    static Look card(double progress, double travel);
     // What fades as it comes: a row's conversation, the search's clear button.
-    static MotionPose fade(double progress);
+    static Look fade(double progress);
     // A button's old and new labels, one fading out as the other fades in.
-    static TransitionLook crossFade(double progress);
+    static Look crossFade(double progress);
     // The chevron's turn in degrees: a quarter turn once expanded.
     static double chevronAngle(double progress) { return 90 * progress; }
     // A row's fill: stronger when expanded than when only hovered.

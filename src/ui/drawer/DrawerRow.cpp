@@ -1,13 +1,16 @@
 #include "ui/drawer/DrawerRow.h"
 
-#include "ui/composer/ComposerStyle.h"
+#include "ui/composer/ComposerLook.h"
+#include "ui/drawer/DrawerLook.h"
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/RevealBox.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/shared/HistoryConversationView.h"
 #include "ui/shared/HistoryEntryIcon.h"
@@ -19,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -66,7 +68,7 @@ protected:
         const double opacity = std::clamp(m_opacity.value(), 0.0, 1.0);
         if (opacity <= 0) return;
         const QPixmap arrow = Symbols::pixmap(QStringLiteral("chevron.right"), 10,
-                                              ComposerStyle::ink(0.6), devicePixelRatioF());
+                                              GlassInk::secondary(), devicePixelRatioF());
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setOpacity(opacity);
@@ -98,15 +100,15 @@ DrawerRow::DrawerRow(HistoryEntry entry, Actions actions, QWidget* parent)
     line->addWidget(new HistoryEntryIcon(m_entry.kind, 28), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    m_preview = ComposerStyle::label(HistoryList::preview(m_entry).simplified(), 13, QFont::Normal,
-                                     ComposerStyle::ink());
+    m_preview = ComposerLook::label(HistoryList::preview(m_entry).simplified(), 13, QFont::Normal,
+                                    GlassInk::ink());
     m_preview->setWordWrap(true);
     m_preview->setMaximumHeight(2 * m_preview->fontMetrics().lineSpacing());
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_preview);
-    m_meta = ComposerStyle::label(
+    m_meta = ComposerLook::label(
         HistoryList::meta(m_entry, QTimeZone::systemTimeZone(), HistoryList::locale()), 11,
-        QFont::Normal, ComposerStyle::ink(0.6));
+        QFont::Normal, GlassInk::secondary());
     texts->addWidget(m_meta);
     line->addLayout(texts, 1);
     line->addSpacing(4);
@@ -220,7 +222,7 @@ void DrawerRow::dropDetail(bool animated) {
 void DrawerRow::refresh() {
     m_preview->setVisible(!m_expanded);
     m_meta->setFont(
-        ComposerStyle::font(m_expanded ? 12 : 11, m_expanded ? QFont::DemiBold : QFont::Normal));
+        ComposerLook::font(m_expanded ? 12 : 11, m_expanded ? QFont::DemiBold : QFont::Normal));
     m_meta->setContentsMargins(0, m_expanded ? 6 : 0, 0, 0);
     if (m_copy) {
         GlassButton::Look look = m_copy->look();
@@ -268,10 +270,7 @@ void DrawerRow::paintEvent(QPaintEvent*) {
     const double fill = m_fill.value();
     if (fill <= 0) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath r;
-    r.addRoundedRect(QRectF(rect()), 14, 14);
-    p.fillPath(r, ComposerStyle::ink(fill));
+    RoundedSheet::paint(p, QRectF(rect()), DrawerLook::rowWash(fill));
 }
 
 } // namespace nolvea

@@ -34,15 +34,13 @@ void stop(const std::unique_ptr<ClockTimer>& timer) {
 HistoryDrawerController::HistoryDrawerController(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options)) {
-    if (!m_options.settings) m_options.settings = &AppSettings::shared();
-    if (!m_options.history) m_options.history = &HistoryStore::shared();
     if (!m_options.usableArea) m_options.usableArea = screenUsableArea;
     m_model = new HistoryDrawerModel(this);
-    m_view = new HistoryDrawerView(*m_model, *m_options.history, *m_options.settings,
-                                   [this] { close(); });
+    m_view =
+        new HistoryDrawerView(*m_model, m_options.history, m_options.settings, [this] { close(); });
     m_panel = std::make_unique<OverlayPanel>(QSize(DrawerEdge::kWidth, 600), m_view);
     m_panel->setAccessibleName(QStringLiteral("Histórico"));
-    connect(m_options.settings, &AppSettings::historyDrawerEnabledChanged, this,
+    connect(&m_options.settings, &AppSettings::historyDrawerEnabledChanged, this,
             &HistoryDrawerController::refreshWatch);
     // The keyboard went to another window: look at the pointer at once.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
@@ -59,7 +57,7 @@ QPoint HistoryDrawerController::pointer() const {
 
 void HistoryDrawerController::refreshWatch() {
     const bool wanted =
-        m_options.pointer && (m_options.settings->historyDrawerEnabled() || m_model->isOpen());
+        m_options.pointer && (m_options.settings.historyDrawerEnabled() || m_model->isOpen());
     if (!wanted) {
         m_watch.reset();
         stop(m_dwell);
@@ -95,7 +93,7 @@ void HistoryDrawerController::mouseMoved(QPoint p) {
         updateClose();
         return;
     }
-    if (!m_options.settings->historyDrawerEnabled() || !inHotZone(p)) {
+    if (!m_options.settings.historyDrawerEnabled() || !inHotZone(p)) {
         stop(m_dwell);
         return;
     }

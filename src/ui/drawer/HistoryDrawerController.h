@@ -33,8 +33,8 @@ public:
 
     struct Options {
         std::shared_ptr<PointerSource> pointer; // none: opens only when asked
-        AppSettings* settings = nullptr;        // the shared settings when none
-        HistoryStore* history = nullptr;        // the shared store when none
+        AppSettings& settings;
+        HistoryStore& history;
         // The usable part of a screen (without panels); the screen itself when unknown.
         std::function<QRect(const QRect& screen)> usableArea{};
     };

@@ -2,16 +2,18 @@
 
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
-#include "ui/composer/ComposerStyle.h"
+#include "ui/composer/ComposerLook.h"
 #include "ui/drawer/DrawerCountsLabel.h"
+#include "ui/drawer/DrawerLook.h"
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
-#include "ui/kit/paint/Compositing.h"
+#include "ui/kit/paint/Sheet.h"
 #include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/shared/HistoryList.h"
@@ -20,8 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QSet>
 #include <QTimeZone>
@@ -31,44 +31,7 @@
 
 namespace nolvea {
 
-namespace {
-
-// The drawer's glass card along the left edge.
-class DrawerCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 28, 28);
-        p.fillPath(card, Compositing::solid(QColor(24, 22, 32, 235), this));
-        p.setPen(QPen(ComposerStyle::ink(0.12), 1));
-        p.drawPath(card);
-    }
-};
-
-// The search field's capsule.
-class Capsule : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath capsule;
-        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.fillPath(capsule, ComposerStyle::ink(0.06));
-        p.setPen(QPen(ComposerStyle::ink(0.08), 1));
-        p.drawPath(capsule);
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& history,
                                      AppSettings& settings, std::function<void()> close,
@@ -80,7 +43,9 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     , m_closeDrawer(std::move(close)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
-    m_card = new DrawerCard;
+    auto* card = new Sheet(DrawerLook::card());
+    card->setOverClearPixels(true);
+    m_card = card;
     m_card->setAccessibleName(QStringLiteral("Histórico"));
     outer->addWidget(m_card);
     auto* column = new QVBoxLayout(m_card);
@@ -93,11 +58,11 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(
-        ComposerStyle::label(QStringLiteral("Histórico"), 22, QFont::Bold, ComposerStyle::ink()));
+        ComposerLook::label(QStringLiteral("Histórico"), 22, QFont::Bold, GlassInk::ink()));
     m_counts = new DrawerCountsLabel;
-    m_counts->setFont(ComposerStyle::font(11));
+    m_counts->setFont(ComposerLook::font(11));
     QPalette countsInk = m_counts->palette();
-    countsInk.setColor(QPalette::WindowText, ComposerStyle::ink(0.6));
+    countsInk.setColor(QPalette::WindowText, GlassInk::secondary());
     m_counts->setPalette(countsInk);
     titles->addWidget(m_counts);
     header->addLayout(titles, 1);
@@ -119,16 +84,16 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     column->addLayout(header);
 
     // Search.
-    auto* search = new Capsule;
+    auto* search = new Sheet(DrawerLook::search());
     auto* searchLine = new QHBoxLayout(search);
     searchLine->setContentsMargins(12, 8, 12, 8);
     searchLine->setSpacing(8);
     auto* glass = new QLabel;
-    glass->setPixmap(Symbols::pixmap(QStringLiteral("magnifyingglass"), 12, ComposerStyle::ink(0.6),
+    glass->setPixmap(Symbols::pixmap(QStringLiteral("magnifyingglass"), 12, GlassInk::secondary(),
                                      devicePixelRatioF()));
     searchLine->addWidget(glass);
     m_search = new QLineEdit;
-    ComposerStyle::plainField(m_search, 13);
+    ComposerLook::plainField(m_search, 13);
     m_search->setPlaceholderText(QStringLiteral("Buscar no histórico"));
     m_search->setAccessibleName(QStringLiteral("Buscar no histórico"));
     m_search->installEventFilter(this);
@@ -166,10 +131,10 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     m_emptySymbol = new QLabel;
     m_emptySymbol->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptySymbol);
-    m_emptyTitle = ComposerStyle::label({}, 14, QFont::DemiBold, ComposerStyle::ink());
+    m_emptyTitle = ComposerLook::label({}, 14, QFont::DemiBold, GlassInk::ink());
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptyTitle);
-    m_emptyHint = ComposerStyle::label({}, 12, QFont::Normal, ComposerStyle::ink(0.6));
+    m_emptyHint = ComposerLook::label({}, 12, QFont::Normal, GlassInk::secondary());
     m_emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint->setWordWrap(true);
     empty->addWidget(m_emptyHint);
@@ -273,7 +238,7 @@ void HistoryDrawerView::rebuild() {
 
     QHash<QUuid, DrawerRow*> kept;
     for (const HistoryList::Group& g : groups) {
-        QLabel* title = ComposerStyle::label(g.title, 11, QFont::DemiBold, ComposerStyle::ink(0.6));
+        QLabel* title = ComposerLook::label(g.title, 11, QFont::DemiBold, GlassInk::secondary());
         title->setContentsMargins(8, m_groupLabels.isEmpty() ? 0 : 14, 0, 4);
         m_groupLabels.append(title);
         m_listLayout->addWidget(title);
@@ -312,7 +277,7 @@ void HistoryDrawerView::rebuild() {
     m_empty->setVisible(empty);
     const auto state = HistoryList::emptyState(m_model.query(), m_settings.hotkey());
     m_emptySymbol->setPixmap(
-        Symbols::pixmap(state.symbol, 30, ComposerStyle::ink(0.6), devicePixelRatioF()));
+        Symbols::pixmap(state.symbol, 30, GlassInk::secondary(), devicePixelRatioF()));
     m_emptyTitle->setText(state.title);
     m_emptyHint->setText(state.hint);
 }

@@ -3,15 +3,16 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "speech/VoiceController.h"
-#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
-#include "ui/notch/NotchStyle.h"
+#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchSymbolSwap.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/shared/AnswerCardModel.h"
@@ -35,7 +36,7 @@ public:
     static constexpr int kSymbol = 11;
 
     ConversationLabel() {
-        NotchStyle::style(this, 10, QFont::DemiBold);
+        NotchLook::style(this, 10, QFont::DemiBold);
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, ink());
         setPalette(pal);
@@ -48,14 +49,11 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         {
             QPainter p(this);
+            RoundedSheet::paint(p, QRectF(rect()), NotchLook::tag(ink()));
             p.setRenderHint(QPainter::Antialiasing);
-            const QRectF r = rect();
-            p.setPen(Qt::NoPen);
-            p.setBrush(Brand::withOpacity(ink(), 0.15));
-            p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
             p.drawPixmap(QPointF(7, (height() - kSymbol) / 2.0),
-                         NotchStyle::symbol(QStringLiteral("bubble.left.and.bubble.right.fill"),
-                                            kSymbol, ink()));
+                         NotchLook::symbol(QStringLiteral("bubble.left.and.bubble.right.fill"),
+                                           kSymbol, ink()));
         }
         QLabel::paintEvent(e);
     }
@@ -63,12 +61,14 @@ protected:
 
 } // namespace
 
-NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidget* parent)
+NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, AppSettings& settings,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_notch(notch)
+    , m_settings(settings)
     , m_conversation(new ConversationLabel)
-    , m_request(NotchStyle::label({}, 12, QFont::Normal, 0.5))
+    , m_request(NotchLook::label({}, 12, QFont::Normal, GlassInk::ink(0.5)))
     , m_answer(new MarkdownText(state.answerText()))
     , m_reply(new NotchField({.glyph = QStringLiteral("arrowshape.turn.up.left.fill"),
                               .pixels = 12,
@@ -88,15 +88,31 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    column->addLayout(buildHeader());
+    column->addWidget(buildAnswer());
+    buildReply();
+    column->addWidget(m_reply);
+    column->addLayout(buildActions());
 
+    for (auto signal : {&AppState::isSpeakingChanged, &AppState::conversationTurnsChanged,
+                        &AppState::lastRequestChanged, &AppState::answerTextChanged})
+        connect(&state, signal, this, &NotchAnswerCard::refresh);
+    refresh();
+}
+
+// The conversation line and the request it answers.
+QHBoxLayout* NotchAnswerCard::buildHeader() {
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     m_conversation->setAccessibleName(QStringLiteral("Conversa"));
     header->addWidget(m_conversation);
     m_request->setAccessibleName(QStringLiteral("Pedido"));
     header->addWidget(m_request, 1);
-    column->addLayout(header);
+    return header;
+}
 
+// The styled answer, in a scrolling area when long.
+QWidget* NotchAnswerCard::buildAnswer() {
     QFont f = m_answer->font();
     BrandFont::setPixels(f, 14);
     m_answer->setFont(f);
@@ -106,26 +122,29 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidge
     m_answer->setLinkColor(Theme::agent().accent.lighter(130));
     m_answer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_answer->setAccessibleName(QStringLiteral("Resposta"));
-    m_scrolls = NotchTexts::answerScrolls(state.answerText());
-    if (m_scrolls) {
-        auto* scroll =
-            ThinScrollBar::clearArea(m_answer, Qt::white, NotchTexts::kAnswerScrollHeight);
-        scroll->setAccessibleName(QStringLiteral("Resposta completa"));
-        column->addWidget(scroll);
-    } else {
-        column->addWidget(m_answer);
-    }
+    m_scrolls = NotchTexts::answerScrolls(m_state.answerText());
+    if (!m_scrolls) return m_answer;
+    auto* scroll = ThinScrollBar::clearArea(m_answer, Qt::white, NotchTexts::kAnswerScrollHeight);
+    scroll->setAccessibleName(QStringLiteral("Resposta completa"));
+    return scroll;
+}
 
-    m_reply->setPlaceholder(NotchTexts::replyPlaceholder(AppSettings::shared().hotkey()));
-    m_reply->edit()->setText(notch.model().replyText());
+// The field for a typed follow-up, holding what was typed before.
+void NotchAnswerCard::buildReply() {
+    showReplyPlaceholder();
+    m_reply->edit()->setText(m_notch.model().replyText());
     connect(m_reply->edit(), &QLineEdit::textChanged, this,
             [this](const QString& text) { m_notch.model().setReplyText(text); });
     connect(m_reply, &NotchField::submitted, this, &NotchAnswerCard::submitReply);
-    connect(&AppSettings::shared(), &AppSettings::hotkeyChanged, this, [this] {
-        m_reply->setPlaceholder(NotchTexts::replyPlaceholder(AppSettings::shared().hotkey()));
-    });
-    column->addWidget(m_reply);
+    connect(&m_settings, &AppSettings::hotkeyChanged, this, &NotchAnswerCard::showReplyPlaceholder);
+}
 
+void NotchAnswerCard::showReplyPlaceholder() {
+    m_reply->setPlaceholder(NotchTexts::replyPlaceholder(m_settings.hotkey()));
+}
+
+// Hear again or stop, copy; new conversation and close at the other end.
+QHBoxLayout* NotchAnswerCard::buildActions() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     connect(m_speech, &QAbstractButton::clicked, this,
@@ -146,12 +165,7 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, QWidge
     connect(m_close, &QAbstractButton::clicked, this,
             [this] { m_notch.voiceController().dismissAnswer(); });
     buttons->addWidget(m_close);
-    column->addLayout(buttons);
-
-    for (auto signal : {&AppState::isSpeakingChanged, &AppState::conversationTurnsChanged,
-                        &AppState::lastRequestChanged, &AppState::answerTextChanged})
-        connect(&state, signal, this, &NotchAnswerCard::refresh);
-    refresh();
+    return buttons;
 }
 
 void NotchAnswerCard::refresh() {

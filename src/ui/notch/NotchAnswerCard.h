@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace nolvea {
 
+class AppSettings;
 class AppState;
 class GlassButton;
 class MarkdownText;
@@ -20,7 +22,8 @@ class NotchAnswerCard : public QWidget {
     Q_OBJECT
 
 public:
-    NotchAnswerCard(AppState& state, NotchController& notch, QWidget* parent = nullptr);
+    NotchAnswerCard(AppState& state, NotchController& notch, AppSettings& settings,
+                    QWidget* parent = nullptr);
 
     MarkdownText* answer() const { return m_answer; }
     bool scrolls() const { return m_scrolls; }
@@ -36,12 +39,18 @@ public:
     NotchSymbolSwap* copySymbol() const { return m_copySymbol; }
 
 private:
+    QHBoxLayout* buildHeader();
+    QWidget* buildAnswer();
+    void buildReply();
+    QHBoxLayout* buildActions();
+    void showReplyPlaceholder();
     void refresh();
     void copy();
     void submitReply();
 
     AppState& m_state;
     NotchController& m_notch;
+    AppSettings& m_settings;
     QLabel* m_conversation;
     QLabel* m_request;
     MarkdownText* m_answer;

@@ -17,11 +17,13 @@ namespace nolvea {
 
 using Stage = AppState::Stage;
 
-NotchController::NotchController(AppState& state, ControllerAccess controller, QObject* parent)
+NotchController::NotchController(AppState& state, ControllerAccess controller,
+                                 NotchServices services, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_controller(std::move(controller))
-    , m_view(new NotchView(state, *this))
+    , m_services(services)
+    , m_view(new NotchView(state, *this, m_services))
     , m_panel(std::make_unique<OverlayPanel>(NotchGeometry::kPanelSize, m_view))
     , m_hover({.editing = [this] { return isEditing(); },
                .pointerInside = [this] { return hoverZone().contains(pointer()); },

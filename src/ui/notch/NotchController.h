@@ -3,6 +3,7 @@
 #include "speech/TypedRequestError.h"
 #include "ui/notch/NotchHover.h"
 #include "ui/notch/NotchModel.h"
+#include "ui/notch/NotchServices.h"
 #include "ui/shared/ControllerAccess.h"
 
 #include "platform/PointerSource.h"
@@ -29,7 +30,8 @@ class NotchController : public QObject {
     Q_OBJECT
 
 public:
-    NotchController(AppState& state, ControllerAccess controller, QObject* parent = nullptr);
+    NotchController(AppState& state, ControllerAccess controller, NotchServices services,
+                    QObject* parent = nullptr);
     ~NotchController() override;
 
     NotchModel& model() { return m_model; }
@@ -76,6 +78,7 @@ private:
 
     AppState& m_state;
     ControllerAccess m_controller;
+    NotchServices m_services;
     NotchModel m_model;
     NotchView* m_view; // owned by the panel
     std::unique_ptr<OverlayPanel> m_panel;

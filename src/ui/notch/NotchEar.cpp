@@ -5,7 +5,7 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/tokens/Theme.h"
-#include "ui/notch/NotchStyle.h"
+#include "ui/notch/NotchLook.h"
 
 #include <QPainter>
 
@@ -77,7 +77,7 @@ void NotchEar::paintEvent(QPaintEvent*) {
         p.scale(scale, scale);
         p.setOpacity(opacity);
         p.drawPixmap(QRectF(-side / 2.0, -side / 2.0, side, side),
-                     NotchStyle::symbol(s.name, side, s.color), QRectF());
+                     NotchLook::symbol(s.name, side, s.color), QRectF());
         p.restore();
     };
 

@@ -1,7 +1,7 @@
 #include "ui/notch/NotchEars.h"
 
 #include "ui/kit/tokens/Theme.h"
-#include "ui/notch/NotchPresentation.h"
+#include "ui/notch/NotchLook.h"
 
 namespace nolvea {
 
@@ -21,7 +21,7 @@ NotchEars::Inputs NotchEars::Inputs::of(const AppState& s, bool hovering) {
 }
 
 int NotchEars::earWidth(int islandWidth, int notchWidth) {
-    return (islandWidth - notchWidth) / 2 - NotchPresentation::kShoulder;
+    return (islandWidth - notchWidth) / 2 - NotchLook::kShoulder;
 }
 
 BrandMarkInputs NotchEars::mark(const Inputs& in) {

@@ -1,13 +1,14 @@
 #include "ui/notch/NotchField.h"
 
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/KeyCap.h"
+#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchMotion.h"
-#include "ui/notch/NotchStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,10 +38,10 @@ NotchField::NotchField(Look look, QWidget* parent)
     row->setSpacing(m_gap);
     if (!m_look.glyph.isEmpty()) {
         auto* glyph = new QLabel;
-        glyph->setPixmap(Symbols::pixmap(m_look.glyph, 12, Brand::withOpacity(Qt::white, 0.4)));
+        glyph->setPixmap(Symbols::pixmap(m_look.glyph, 12, NotchLook::quiet()));
         row->addWidget(glyph);
     }
-    NotchStyle::styleField(m_edit, m_look.pixels);
+    NotchLook::styleField(m_edit, m_look.pixels);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     // The key cap and the send button sit at the end, over the room the text leaves them; the
@@ -56,10 +57,7 @@ NotchField::NotchField(Look look, QWidget* parent)
                               .arg(m_look.sendSide / 2));
     setMinimumHeight(2 * kEnd + std::max(m_look.sendSide, m_keyCap ? kKeyCapSize : 0));
     // The send button grows from a point and shrinks back into one.
-    m_sendMotion = new WidgetTransition(m_send, [](double progress) {
-        const TransitionLook l = NotchMotion::sendButton(progress);
-        return MotionPose{l.opacity, l.offset, l.scale};
-    });
+    m_sendMotion = new WidgetTransition(m_send, &NotchMotion::sendButton);
     makeKeyCapMotion();
     connect(m_send, &QToolButton::clicked, this, &NotchField::submitted);
     connect(m_edit, &QLineEdit::textChanged, this, &NotchField::textChanged);
@@ -105,8 +103,7 @@ KeyCap* NotchField::makeKeyCap(const QString& label) {
 
 void NotchField::makeKeyCapMotion() {
     if (!m_keyCap) return;
-    m_keyCapMotion = new WidgetTransition(
-        m_keyCap, [](double progress) { return MotionPose{std::clamp(progress, 0.0, 1.0)}; });
+    m_keyCapMotion = new WidgetTransition(m_keyCap, &Transitions::fade);
 }
 
 void NotchField::setPlaceholder(const QString& text) {
@@ -167,11 +164,7 @@ bool NotchField::eventFilter(QObject* watched, QEvent* e) {
 
 void NotchField::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(Brand::withOpacity(Qt::white, 0.08), 1));
-    p.setBrush(Brand::withOpacity(Qt::white, m_look.fill));
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    RoundedSheet::paint(p, QRectF(rect()), NotchLook::field(m_look.fill));
 }
 
 } // namespace nolvea

@@ -4,16 +4,17 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
+#include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidgetTransition.h"
-#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
+#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchMotion.h"
-#include "ui/notch/NotchStyle.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/notch/RecentEntries.h"
 #include "ui/notch/RecentEntryDetail.h"
@@ -29,37 +30,55 @@
 
 namespace nolvea {
 
-namespace {
-MotionPose pose(const TransitionLook& l) {
-    return {l.opacity, l.offset, l.scale};
-}
-} // namespace
-
-NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, QWidget* parent)
+NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, NotchServices services,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_notch(notch)
-    , m_field(new NotchField({.keyCap = NotchTexts::keyCap(AppSettings::shared().hotkey())}))
+    , m_services(services)
+    , m_field(new NotchField({.keyCap = NotchTexts::keyCap(services.settings.hotkey())}))
     , m_column(new QVBoxLayout(this)) {
     setAccessibleName(QStringLiteral("Painel da ilha"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);
+    buildField();
+    m_column->addLayout(buildFooter());
 
-    NotchModel& model = notch.model();
-    m_field->edit()->setText(model.typedText());
+    rebuildQuestion();
+    rebuildRecent();
+    updatePlaceholder();
+    connect(&state, &AppState::awaitingReplyChanged, this, [this] {
+        rebuildQuestion();
+        updatePlaceholder();
+    });
+    connect(&state, &AppState::answerTextChanged, this, &NotchHoverPanel::rebuildQuestion);
+    connect(&m_services.settings, &AppSettings::hotkeyChanged, this,
+            &NotchHoverPanel::updatePlaceholder);
+    connect(&m_services.history, &HistoryStore::entriesChanged, this,
+            &NotchHoverPanel::rebuildRecent);
+    connect(&notch.model(), &NotchModel::expandedEntryIDChanged, this,
+            &NotchHoverPanel::rebuildRecent);
+}
+
+// The request field, holding what was typed while the panel was closed.
+void NotchHoverPanel::buildField() {
+    m_field->edit()->setText(m_notch.model().typedText());
     connect(m_field->edit(), &QLineEdit::textChanged, this,
             [this](const QString& text) { m_notch.model().setTypedText(text); });
     connect(m_field, &NotchField::submitted, this, &NotchHoverPanel::submit);
     connect(m_field, &NotchField::escaped, this, [this] { m_notch.closeHover(); });
     m_column->addWidget(m_field);
+}
 
+// The ways to the history and the settings, and the model connection's state.
+QHBoxLayout* NotchHoverPanel::buildFooter() {
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
     auto* history = new GlassButton({.title = QStringLiteral("Histórico"),
                                      .symbol = QStringLiteral("clock"),
                                      .symbolFirst = true});
     history->setAccessibleName(QStringLiteral("Histórico"));
-    history->setVisible(bool(notch.openHistory()));
+    history->setVisible(bool(m_notch.openHistory()));
     connect(history, &QAbstractButton::clicked, this, [this] {
         if (m_notch.openHistory()) m_notch.openHistory()();
     });
@@ -73,10 +92,10 @@ NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, QWidge
     });
     footer->addWidget(settings);
     footer->addStretch(1);
-    AIStatus& status = AIStatus::shared();
+    AIStatus& status = m_services.aiStatus;
     // Squeezed by the buttons, the status ends in an ellipsis.
     auto* title = new ElidedLabel;
-    NotchStyle::style(title, 10, QFont::Normal, 0.4);
+    NotchLook::style(title, 10, QFont::Normal, NotchLook::quiet());
     title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto showStatus = [title, &status] {
         title->setFullText(status.title());
@@ -91,21 +110,7 @@ NotchHoverPanel::NotchHoverPanel(AppState& state, NotchController& notch, QWidge
     connect(&status, &AIStatus::connectionChanged, dot,
             [dot, &status] { dot->setConnection(status.connection()); });
     footer->addWidget(dot);
-    m_column->addLayout(footer);
-
-    rebuildQuestion();
-    rebuildRecent();
-    updatePlaceholder();
-    connect(&state, &AppState::awaitingReplyChanged, this, [this] {
-        rebuildQuestion();
-        updatePlaceholder();
-    });
-    connect(&state, &AppState::answerTextChanged, this, &NotchHoverPanel::rebuildQuestion);
-    connect(&AppSettings::shared(), &AppSettings::hotkeyChanged, this,
-            &NotchHoverPanel::updatePlaceholder);
-    connect(&HistoryStore::shared(), &HistoryStore::entriesChanged, this,
-            &NotchHoverPanel::rebuildRecent);
-    connect(&model, &NotchModel::expandedEntryIDChanged, this, &NotchHoverPanel::rebuildRecent);
+    return footer;
 }
 
 void NotchHoverPanel::submit() {
@@ -116,7 +121,7 @@ void NotchHoverPanel::submit() {
 }
 
 void NotchHoverPanel::updatePlaceholder() {
-    const HotkeyChoice hotkey = AppSettings::shared().hotkey();
+    const HotkeyChoice hotkey = m_services.settings.hotkey();
     m_field->setPlaceholder(NotchTexts::requestPlaceholder(m_state.awaitingReply(), hotkey));
     m_field->setKeyCap(NotchTexts::keyCap(hotkey));
 }
@@ -132,12 +137,12 @@ void NotchHoverPanel::rebuildQuestion() {
     auto* row = new QHBoxLayout(m_question);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(10);
-    QLabel* badge = NotchStyle::label(QStringLiteral("✦"), 14, QFont::Bold, 0.9);
+    QLabel* badge = NotchLook::label(QStringLiteral("✦"), 14, QFont::Bold, GlassInk::ink(0.9));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* answer = new MarkdownText(m_state.answerText());
     answer->setAccessibleName(QStringLiteral("Pergunta"));
     QPalette pal = answer->palette();
-    pal.setColor(QPalette::WindowText, Brand::withOpacity(Qt::white, 0.9));
+    pal.setColor(QPalette::WindowText, GlassInk::ink(0.9));
     answer->setPalette(pal);
     // At most four lines.
     answer->setMaximumHeight(answer->fontMetrics().lineSpacing() * 4 + 2);
@@ -153,7 +158,7 @@ void NotchHoverPanel::rebuildRecent() {
     }
     m_recent = nullptr;
     const RecentEntries::Slot slot =
-        RecentEntries::slot(m_notch.model().expandedEntryID(), HistoryStore::shared().entries());
+        RecentEntries::slot(m_notch.model().expandedEntryID(), m_services.history.entries());
     if (slot.opened) {
         auto* detail = new RecentEntryDetail(*slot.opened);
         connect(detail, &RecentEntryDetail::back, this,
@@ -163,10 +168,10 @@ void NotchHoverPanel::rebuildRecent() {
         auto* motion = new WidgetTransition(
             detail,
             [detail](double p) {
-                MotionPose pose{std::clamp(p, 0.0, 1.0)};
-                pose.scale = 0.97 + 0.03 * p;
-                pose.offset = QPointF(0, -(1 - pose.scale) * detail->height() / 2);
-                return pose;
+                Look look{std::clamp(p, 0.0, 1.0)};
+                look.scale = 0.97 + 0.03 * p;
+                look.offset = QPointF(0, -(1 - look.scale) * detail->height() / 2);
+                return look;
             },
             false);
         motion->appear(Theme::morph());
@@ -176,7 +181,8 @@ void NotchHoverPanel::rebuildRecent() {
         auto* list = new QVBoxLayout(m_recent);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(2);
-        QLabel* caption = NotchStyle::label(QStringLiteral("Recentes"), 9, QFont::DemiBold, 0.4);
+        QLabel* caption =
+            NotchLook::label(QStringLiteral("Recentes"), 9, QFont::DemiBold, NotchLook::quiet());
         caption->setContentsMargins(8, 0, 0, 2);
         list->addWidget(caption);
         int index = 0;
@@ -187,16 +193,14 @@ void NotchHoverPanel::rebuildRecent() {
             list->addWidget(row);
             // As the panel opens the rows come down one after another from the top.
             if (!m_built) {
-                auto* motion = new WidgetTransition(
-                    row, [](double p) { return pose(NotchMotion::row(p)); }, false);
+                auto* motion = new WidgetTransition(row, &NotchMotion::row, false);
                 motion->appear(Theme::snappy(), NotchMotion::rowDelay(index));
             }
             ++index;
         }
         if (m_built) {
             // Back from an opened entry: the list fades in.
-            auto* motion = new WidgetTransition(
-                m_recent, [](double p) { return MotionPose{std::clamp(p, 0.0, 1.0)}; }, false);
+            auto* motion = new WidgetTransition(m_recent, &Transitions::fade, false);
             motion->appear(Theme::morph());
         }
     }

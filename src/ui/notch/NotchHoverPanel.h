@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/notch/NotchServices.h"
+
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -19,11 +22,14 @@ class NotchHoverPanel : public QWidget {
     Q_OBJECT
 
 public:
-    NotchHoverPanel(AppState& state, NotchController& notch, QWidget* parent = nullptr);
+    NotchHoverPanel(AppState& state, NotchController& notch, NotchServices services,
+                    QWidget* parent = nullptr);
 
     NotchField* field() const { return m_field; }
 
 private:
+    void buildField();
+    QHBoxLayout* buildFooter();
     void submit();
     void rebuildQuestion();
     void rebuildRecent();
@@ -31,6 +37,7 @@ private:
 
     AppState& m_state;
     NotchController& m_notch;
+    NotchServices m_services;
     QWidget* m_question = nullptr;
     NotchField* m_field;
     QWidget* m_recent = nullptr;

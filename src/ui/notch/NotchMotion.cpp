@@ -14,44 +14,44 @@ double clamped(double v) {
 }
 } // namespace
 
-TransitionLook NotchMotion::cardIn(double progress) {
+Look NotchMotion::cardIn(double progress) {
     return Transitions::scaleFade(kCardFrom, {0.5, 0}, progress);
 }
 
-TransitionLook NotchMotion::cardOut(double opacity) {
-    TransitionLook l;
+Look NotchMotion::cardOut(double opacity) {
+    Look l;
     l.opacity = clamped(opacity);
     return l;
 }
 
-TransitionLook NotchMotion::mark(double shown) {
-    TransitionLook l;
+Look NotchMotion::mark(double shown) {
+    Look l;
     l.opacity = clamped(shown);
     l.scale = 0.5 + 0.5 * shown;
     l.blur = 4 * (1 - clamped(shown));
     return l;
 }
 
-TransitionLook NotchMotion::row(double progress) {
+Look NotchMotion::row(double progress) {
     return Transitions::rise(-kRowRise, progress);
 }
 
-TransitionLook NotchMotion::plane(double flown) {
-    TransitionLook l;
+Look NotchMotion::plane(double flown) {
+    Look l;
     l.offset = QPointF(26 * flown, -22 * flown);
     l.scale = 1 - 0.6 * flown;
     l.opacity = clamped(1 - flown);
     return l;
 }
 
-TransitionLook NotchMotion::check(double flown) {
-    TransitionLook l;
+Look NotchMotion::check(double flown) {
+    Look l;
     l.scale = 0.2 + 0.8 * flown;
     l.opacity = clamped(flown);
     return l;
 }
 
-TransitionLook NotchMotion::sendButton(double progress) {
+Look NotchMotion::sendButton(double progress) {
     // The framework's scale transition starts from a point, not from nothing.
     return Transitions::scaleFade(0.00001, {0.5, 0.5}, progress);
 }
@@ -61,11 +61,11 @@ double NotchMotion::fieldRoom(bool empty, int keyCapWidth, int sendSide, int gap
     return piece > 0 ? piece + gap : 0;
 }
 
-TransitionLook NotchMotion::symbolSwap(double progress) {
+Look NotchMotion::symbolSwap(double progress) {
     return Transitions::blurReplace(progress);
 }
 
-TransitionLook NotchMotion::capsule(double progress) {
+Look NotchMotion::capsule(double progress) {
     return Transitions::blurReplace(progress);
 }
 
@@ -89,7 +89,7 @@ NotchMotion::EarSwap NotchMotion::rightSwap(NotchEars::Right right) {
     return EarSwap::blurReplace;
 }
 
-TransitionLook NotchMotion::earLook(EarSwap swap, double progress) {
+Look NotchMotion::earLook(EarSwap swap, double progress) {
     if (swap == EarSwap::scaleFade) return sendButton(progress);
     return Transitions::blurReplace(progress);
 }

@@ -1,6 +1,7 @@
 #include "ui/notch/NotchPresentation.h"
 
 #include "ui/kit/tokens/Brand.h"
+#include "ui/notch/NotchLook.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ Kind NotchPresentation::of(Stage stage, VoiceMode mode, bool hovering, const QSt
 }
 
 int NotchPresentation::islandWidth(Kind kind, int wn, bool hasEmailDraft) {
-    const int s2 = 2 * kShoulder;
+    const int s2 = 2 * NotchLook::kShoulder;
     switch (kind) {
     case Kind::compact:
         return wn + 92 + s2;
@@ -52,7 +53,8 @@ int NotchPresentation::islandWidth(Kind kind, int wn, bool hasEmailDraft) {
 }
 
 double NotchPresentation::bottomRadius(Kind kind) {
-    return kind == Kind::compact || kind == Kind::listening ? 13 : 28;
+    return kind == Kind::compact || kind == Kind::listening ? NotchLook::kCompactRadius
+                                                            : NotchLook::kOpenRadius;
 }
 
 NotchPresentation::Glow NotchPresentation::glow(Stage stage, const QList<float>& levels) {

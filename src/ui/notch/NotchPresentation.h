@@ -13,8 +13,6 @@ class NotchPresentation {
 public:
     enum class Kind { compact, listening, hover, working, confirm, answer, result };
 
-    static constexpr int kShoulder = 8;
-
     struct Glow {
         QColor color; // transparent outside listening
         double radius = 0;

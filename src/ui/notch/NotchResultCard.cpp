@@ -5,10 +5,10 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/paint/Symbols.h"
-#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchMotion.h"
-#include "ui/notch/NotchStyle.h"
 #include "ui/notch/NotchTexts.h"
 
 #include <QHBoxLayout>
@@ -23,8 +23,8 @@ namespace nolvea {
 NotchResultCard::NotchResultCard(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_status(NotchStyle::label({}, 14, QFont::DemiBold))
-    , m_request(NotchStyle::label({}, 11, QFont::Normal, 0.45))
+    , m_status(NotchLook::label({}, 14, QFont::DemiBold))
+    , m_request(NotchLook::label({}, 11, QFont::Normal, GlassInk::ink(0.45)))
     , m_driver(new FrameDriver(this, [this](double dt) { return step(dt); })) {
     setAccessibleName(QStringLiteral("Resultado"));
     auto* row = new QHBoxLayout(this);
@@ -99,7 +99,7 @@ void NotchResultCard::paintEvent(QPaintEvent*) {
     fill.setAlphaF(0.18);
     p.setBrush(fill);
     p.drawEllipse(badge);
-    auto draw = [&](const QString& name, const TransitionLook& look) {
+    auto draw = [&](const QString& name, const Look& look) {
         if (look.opacity <= 0.001) return;
         p.save();
         p.translate(badge.center() + look.offset);
@@ -114,7 +114,7 @@ void NotchResultCard::paintEvent(QPaintEvent*) {
         draw(QStringLiteral("checkmark"), NotchMotion::check(flown));
         return;
     }
-    TransitionLook bounce;
+    Look bounce;
     if (m_bounce >= 0) bounce.scale = Transitions::bounce().valueAt(m_bounce);
     draw(QStringLiteral("checkmark"), bounce);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/notch/NotchLook.h"
+
 #include <QPainterPath>
 #include <QRectF>
 
@@ -8,8 +10,8 @@ namespace nolvea {
 // The island's outline: flared top shoulders that blend into the top edge, a narrower body
 // and rounded bottom corners. Both radii are capped by the island's own size.
 struct NotchShape {
-    double topRadius = 8;
-    double bottomRadius = 13;
+    double topRadius = NotchLook::kShoulder;
+    double bottomRadius = NotchLook::kCompactRadius;
 
     bool operator==(const NotchShape&) const = default;
 

@@ -4,14 +4,15 @@
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/motion/StillPicture.h"
-#include "ui/kit/motion/TransitionEffect.h"
 #include "ui/notch/NotchAnswerCard.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchEars.h"
 #include "ui/notch/NotchHoverPanel.h"
 #include "ui/notch/NotchIsland.h"
+#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchResultCard.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/notch/NotchWorkingCard.h"
@@ -29,18 +30,20 @@ using Kind = NotchPresentation::Kind;
 
 namespace {
 
-constexpr int kCardInset = NotchPresentation::kShoulder + 18;
+constexpr int kCardInset = NotchLook::kShoulder + 18;
 
 } // namespace
 
-NotchView::NotchView(AppState& state, NotchController& controller, QWidget* parent)
+NotchView::NotchView(AppState& state, NotchController& controller, NotchServices services,
+                     QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_controller(controller)
+    , m_services(services)
     , m_island(new NotchIsland(this))
     , m_mark(new BrandMark({}, m_island))
     , m_shake(new ShakeEffect(m_island, state.errorCount()))
-    , m_markEffect(new TransitionEffect)
+    , m_markEffect(new LookEffect)
     , m_clip(new QWidget(m_island)) {
     m_driver = new FrameDriver(this, [this](double dt) {
         const bool moving = m_motion.advance(dt);
@@ -116,7 +119,7 @@ void NotchView::rebuildCard() {
             m_card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
             m_leaving = new StillPicture(picture, m_clip);
             m_leavingSize = m_card->size();
-            m_leaving->setGraphicsEffect(new TransitionEffect);
+            m_leaving->setGraphicsEffect(new LookEffect);
             m_leaving->show();
         }
         m_card->hide();
@@ -133,7 +136,7 @@ void NotchView::rebuildCard() {
     };
     switch (m_kind) {
     case Kind::hover:
-        m_card = new NotchHoverPanel(m_state, m_controller, m_clip);
+        m_card = new NotchHoverPanel(m_state, m_controller, m_services, m_clip);
         break;
     case Kind::working:
         m_card = new NotchWorkingCard(m_state, m_clip);
@@ -147,7 +150,7 @@ void NotchView::rebuildCard() {
         }
         break;
     case Kind::answer:
-        m_card = new NotchAnswerCard(m_state, m_controller, m_clip);
+        m_card = new NotchAnswerCard(m_state, m_controller, m_services.settings, m_clip);
         break;
     case Kind::result:
         m_card = new NotchResultCard(m_state, m_clip);
@@ -160,7 +163,7 @@ void NotchView::rebuildCard() {
     m_cardAction = action;
     m_motion.replaceCard(hadCard, m_card != nullptr, animated);
     if (m_card) {
-        m_card->setGraphicsEffect(new TransitionEffect);
+        m_card->setGraphicsEffect(new LookEffect);
         m_card->installEventFilter(this);
         m_card->show();
     }
@@ -187,7 +190,7 @@ void NotchView::relayout() {
     }
 
     NotchIsland::Look look;
-    look.shape = {double(NotchPresentation::kShoulder), NotchPresentation::bottomRadius(m_kind)};
+    look.shape = {double(NotchLook::kShoulder), NotchPresentation::bottomRadius(m_kind)};
     look.glow = NotchPresentation::glow(m_state.stage(), m_state.levels());
     look.notchWidth = notch.width();
     look.notchHeight = notch.height();
@@ -242,14 +245,14 @@ void NotchView::applyFrame() {
     if (m_card) {
         m_card->setGeometry((width - m_cardSize.width()) / 2, top, m_cardSize.width(),
                             m_cardSize.height());
-        if (auto* e = qobject_cast<TransitionEffect*>(m_card->graphicsEffect())) e->setLook(f.card);
+        if (auto* e = qobject_cast<LookEffect*>(m_card->graphicsEffect())) e->setLook(f.card);
     }
     if (m_leaving) {
         if (!f.leaving) {
             delete m_leaving;
         } else {
             m_leaving->move((width - m_leavingSize.width()) / 2, top);
-            if (auto* e = qobject_cast<TransitionEffect*>(m_leaving->graphicsEffect()))
+            if (auto* e = qobject_cast<LookEffect*>(m_leaving->graphicsEffect()))
                 e->setLook(*f.leaving);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchPresentation.h"
+#include "ui/notch/NotchServices.h"
 
 #include "core/ActionPreview.h"
 
@@ -18,7 +19,7 @@ class FrameDriver;
 class NotchController;
 class NotchIsland;
 class ShakeEffect;
-class TransitionEffect;
+class LookEffect;
 
 // The notch panel's root: the island at the top centre, its ears, and under them the card of
 // the presentation. It reads the live state and the notch model, reports the island's size to
@@ -27,7 +28,8 @@ class NotchView : public QWidget {
     Q_OBJECT
 
 public:
-    NotchView(AppState& state, NotchController& controller, QWidget* parent = nullptr);
+    NotchView(AppState& state, NotchController& controller, NotchServices services,
+              QWidget* parent = nullptr);
 
     NotchPresentation::Kind presentation() const { return m_kind; }
     // The island's rectangle in this widget's coordinates, as drawn now.
@@ -60,10 +62,11 @@ private:
 
     AppState& m_state;
     NotchController& m_controller;
+    NotchServices m_services;
     NotchIsland* m_island;
     BrandMark* m_mark;
     ShakeEffect* m_shake;
-    TransitionEffect* m_markEffect;
+    LookEffect* m_markEffect;
     // Holds the cards, cut to the island's outline so nothing draws outside it.
     QWidget* m_clip;
     FrameDriver* m_driver;

@@ -3,17 +3,18 @@
 #include "core/AppState.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/StillPicture.h"
-#include "ui/kit/motion/TransitionEffect.h"
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/paint/Sheet.h"
 #include "ui/kit/paint/Symbols.h"
-#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchMotion.h"
-#include "ui/notch/NotchStyle.h"
 #include "ui/notch/NotchTexts.h"
 
 #include <QHBoxLayout>
@@ -26,24 +27,6 @@
 namespace nolvea {
 
 namespace {
-
-// The capsule behind the progress text.
-class Capsule : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(Brand::withOpacity(Qt::white, 0.1), 1));
-        p.setBrush(Brand::withOpacity(Qt::white, 0.08));
-        // A capsule; on several lines, a rounded box of the one line's ends.
-        const double radius = std::min(r.height() / 2, 14.0);
-        p.drawRoundedRect(r, radius, radius);
-    }
-};
 
 QPixmap iconOf(const QVariant& icon, int side) {
     if (icon.canConvert<QImage>() && !icon.value<QImage>().isNull())
@@ -58,16 +41,16 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_line(new MorphingLabel)
-    , m_capsule(new Capsule)
+    , m_capsule(new Sheet(NotchLook::progressCapsule()))
     , m_glyph(new QLabel)
-    , m_progress(NotchStyle::label({}, 12, QFont::Medium))
+    , m_progress(NotchLook::label({}, 12, QFont::Medium))
     , m_problem(new ClampedLabel(kProblemLines))
     , m_driver(new FrameDriver(this, [this](double dt) { return step(dt); })) {
     setAccessibleName(QStringLiteral("Trabalhando"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    NotchStyle::style(m_line, 14, QFont::Normal, 0.92);
+    NotchLook::style(m_line, 14, QFont::Normal, GlassInk::primary());
     m_line->setWordWrap(true);
     m_line->setAccessibleName(QStringLiteral("O que você disse"));
     // At most four lines.
@@ -85,7 +68,7 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     row->addWidget(m_progress);
     m_problem->setFont(m_progress->font());
     QPalette problemInk = m_problem->palette();
-    problemInk.setColor(QPalette::WindowText, Brand::withOpacity(Qt::white, 0.92));
+    problemInk.setColor(QPalette::WindowText, GlassInk::primary());
     m_problem->setPalette(problemInk);
     m_problem->hide();
     row->addWidget(m_problem);
@@ -94,7 +77,7 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     m_progressSwap = new ReplaceTransition(m_progress, Theme::snappy(), &Transitions::blurReplace);
     m_progressWidth = new WidthMotion(m_progress, Theme::snappy());
     m_glyphSwap = new ReplaceTransition(m_glyph, Theme::snappy(), &Transitions::blurReplace);
-    m_capsule->setGraphicsEffect(new TransitionEffect);
+    m_capsule->setGraphicsEffect(new LookEffect);
     m_capsule->setVisible(state.stage() == AppState::Stage::processing ||
                           state.stage() == AppState::Stage::error);
 
@@ -116,7 +99,7 @@ void NotchWorkingCard::refresh() {
     if (failed) {
         m_problem->setFullText(m_state.statusText());
         m_shownSymbol = QStringLiteral("exclamationmark.circle.fill");
-        m_glyph->setPixmap(NotchStyle::symbol(m_shownSymbol, 13, Theme::failure()));
+        m_glyph->setPixmap(NotchLook::symbol(m_shownSymbol, 13, Theme::failure()));
         return;
     }
     const QString progress = NotchTexts::progressLine(m_state.statusText());
@@ -134,7 +117,7 @@ void NotchWorkingCard::refresh() {
         m_glyphSwap->aboutToChange();
         m_shownSymbol = symbol.value_or(QString());
     }
-    m_glyph->setPixmap(symbol ? NotchStyle::symbol(*symbol, 13, Theme::agent().colors[1]) : icon);
+    m_glyph->setPixmap(symbol ? NotchLook::symbol(*symbol, 13, Theme::agent().colors[1]) : icon);
 }
 
 void NotchWorkingCard::resizeEvent(QResizeEvent* e) {
@@ -170,7 +153,7 @@ void NotchWorkingCard::showCapsule(bool shown) {
         m_capsule->graphicsEffect()->setEnabled(true);
         auto* leaving = new StillPicture(picture, parentWidget());
         leaving->setGeometry(QRect(m_capsule->mapTo(parentWidget(), QPoint()), m_capsule->size()));
-        leaving->setGraphicsEffect(new TransitionEffect);
+        leaving->setGraphicsEffect(new LookEffect);
         leaving->show();
         m_capsuleLeaving = leaving;
         m_capsuleOut.jump(std::clamp(m_capsuleIn.value(), 0.0, 1.0));
@@ -193,14 +176,14 @@ bool NotchWorkingCard::step(double dt) {
 }
 
 void NotchWorkingCard::applyCapsule() {
-    static_cast<TransitionEffect*>(m_capsule->graphicsEffect())
+    static_cast<LookEffect*>(m_capsule->graphicsEffect())
         ->setLook(NotchMotion::capsule(m_capsuleIn.value()));
     if (!m_capsuleLeaving) return;
     if (m_capsuleOut.isSettled()) {
         delete m_capsuleLeaving;
         return;
     }
-    static_cast<TransitionEffect*>(m_capsuleLeaving->graphicsEffect())
+    static_cast<LookEffect*>(m_capsuleLeaving->graphicsEffect())
         ->setLook(NotchMotion::capsule(m_capsuleOut.value()));
 }
 

@@ -4,7 +4,7 @@
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
-#include "ui/notch/NotchStyle.h"
+#include "ui/notch/NotchLook.h"
 #include "ui/notch/RecentEntries.h"
 #include "ui/shared/HistoryConversationView.h"
 
@@ -32,8 +32,8 @@ RecentEntryDetail::RecentEntryDetail(HistoryEntry entry, QWidget* parent)
     connect(m_back, &QAbstractButton::clicked, this, &RecentEntryDetail::back);
     header->addWidget(m_back);
     header->addStretch(1);
-    header->addWidget(NotchStyle::label(RecentEntries::subtitle(m_entry, Clock::shared().now()), 10,
-                                        QFont::Normal, 0.4));
+    header->addWidget(NotchLook::label(RecentEntries::subtitle(m_entry, Clock::shared().now()), 10,
+                                       QFont::Normal, NotchLook::quiet()));
     column->addLayout(header);
 
     auto* body = new HistoryConversationView(m_entry);

@@ -2,10 +2,12 @@
 
 #include "support/Clock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/notch/NotchLook.h"
 #include "ui/notch/RecentEntries.h"
 #include "ui/shared/HistoryEntryIcon.h"
 
@@ -47,11 +49,7 @@ void RecentTaskRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     const double highlight = std::clamp(m_highlight.value(), 0.0, 1.0);
-    if (highlight > 0.001) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Brand::withOpacity(Qt::white, 0.07 * highlight));
-        p.drawRoundedRect(r, 10, 10);
-    }
+    if (highlight > 0.001) RoundedSheet::paint(p, r, NotchLook::rowWash(highlight));
     const int cy = height() / 2;
 
     QFont small = font();
@@ -61,17 +59,17 @@ void RecentTaskRow::paintEvent(QPaintEvent*) {
     const int chevron = 12;
     const int right = width() - 8 - chevron - 6;
     p.setFont(small);
-    p.setPen(Brand::withOpacity(Qt::white, 0.35));
+    p.setPen(GlassInk::tertiary());
     p.drawText(QRect(right - ageWidth, 0, ageWidth, height()), Qt::AlignVCenter, age);
     if (highlight > 0.001)
-        p.drawPixmap(QRect(width() - 8 - chevron, cy - 5, 10, 10),
-                     Symbols::pixmap(QStringLiteral("chevron.right"), 10,
-                                     Brand::withOpacity(Qt::white, 0.5 * highlight)));
+        p.drawPixmap(
+            QRect(width() - 8 - chevron, cy - 5, 10, 10),
+            Symbols::pixmap(QStringLiteral("chevron.right"), 10, GlassInk::ink(0.5 * highlight)));
 
     QFont f = font();
     BrandFont::setPixels(f, 12);
     p.setFont(f);
-    p.setPen(Brand::withOpacity(Qt::white, 0.85));
+    p.setPen(GlassInk::ink(0.85));
     const int left = 8 + kIconSide + 10;
     const int room = right - ageWidth - 8 - left;
     QString title = RecentEntries::title(m_entry).simplified();

@@ -1,9 +1,10 @@
 #include "ui/onboarding/FamilyTile.h"
 
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
-#include "ui/kit/tokens/SiteKit.h"
+#include "ui/kit/tokens/SheetLooks.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/onboarding/OnboardingFonts.h"
 
@@ -60,11 +61,11 @@ void FamilyTile::paintEvent(QPaintEvent*) {
     const QRectF r = rect();
     // The plain sheet, and the highlighted one over it as far as the selection has come.
     const double highlight = std::clamp(m_highlight.value(), 0.0, 1.0);
-    SiteKit::paintSheet(p, r, 12, false);
+    RoundedSheet::paint(p, r, SheetLooks::folha(12, false));
     if (highlight > 0) {
         p.save();
         p.setOpacity(highlight);
-        SiteKit::paintSheet(p, r, 12, true);
+        RoundedSheet::paint(p, r, SheetLooks::folha(12, true));
         p.restore();
     }
     const auto look = AIStepModel::look(m_family);

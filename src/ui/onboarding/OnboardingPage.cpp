@@ -1,12 +1,8 @@
 #include "ui/onboarding/OnboardingPage.h"
 
-namespace nolvea {
+#include "ui/kit/widgets/ReachesScreen.h"
 
-bool OnboardingPage::reachesScreen(const QWidget* widget) {
-    const QWidget* window = widget->window();
-    return widget->isVisible() && window->isVisible() &&
-           !window->testAttribute(Qt::WA_DontShowOnScreen);
-}
+namespace nolvea {
 
 void OnboardingPage::leaveScreen() {
     if (!m_onScreen) return;

@@ -14,9 +14,6 @@ public:
     using QWidget::QWidget;
 
     bool isOnScreen() const { return m_onScreen; }
-    // Whether `widget` is shown in a window that reaches the screen: one drawn only for a
-    // picture (kept off the screen) is not.
-    static bool reachesScreen(const QWidget* widget);
 
 protected:
     virtual void appear() {}

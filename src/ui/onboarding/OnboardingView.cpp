@@ -10,6 +10,7 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/ReachesScreen.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/OnboardingFlow.h"
@@ -332,7 +333,7 @@ void OnboardingView::keyPressEvent(QKeyEvent* e) {
 
 void OnboardingView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (m_onScreen || !OnboardingPage::reachesScreen(this)) return;
+    if (m_onScreen || !reachesScreen(this)) return;
     m_onScreen = true;
     Permissions::shared().startPolling();
     AppSettings& settings = AppSettings::shared();

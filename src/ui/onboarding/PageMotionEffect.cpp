@@ -9,8 +9,12 @@
 
 namespace nolvea {
 
+// At rest the widget paints as if the effect were not there: an enabled effect is drawn
+// at twice its offset when the window is rendered into a picture of its own.
 PageMotionEffect::PageMotionEffect(QObject* parent)
-    : QGraphicsEffect(parent) {}
+    : QGraphicsEffect(parent) {
+    setEnabled(false);
+}
 
 void PageMotionEffect::setLook(const MotionLook& look) {
     if (look == m_look) return;
@@ -18,6 +22,7 @@ void PageMotionEffect::setLook(const MotionLook& look) {
                        std::abs(look.dx) > std::abs(m_look.dx) ||
                        std::abs(look.dy) > std::abs(m_look.dy);
     m_look = look;
+    setEnabled(!look.isAtRest());
     if (grows) updateBoundingRect();
     update();
 }

@@ -14,12 +14,13 @@
 
 namespace nolvea {
 
-OverlayController::OverlayController(AppState& state, ControllerAccess controller, QObject* parent)
+OverlayController::OverlayController(AppState& state, ControllerAccess controller,
+                                     AppSettings& settings, QObject* parent)
     : QObject(parent)
     , m_state(state)
-    , m_view(new PillView(state, controller))
+    , m_view(new PillView(state, controller, settings))
     , m_panel(std::make_unique<OverlayPanel>(PillPlacement::kPanelSize, m_view))
-    , m_showsPill([] { return AppSettings::shared().overlayStyle() == OverlayStyle::pill; }) {
+    , m_showsPill([&settings] { return settings.overlayStyle() == OverlayStyle::pill; }) {
     m_panel->setAccessibleName(QStringLiteral("Nolvea"));
     m_panel->setWindowTitle(QStringLiteral("Nolvea"));
     connect(m_view, &PillView::drawnRegionChanged, this,

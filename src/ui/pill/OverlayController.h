@@ -9,6 +9,7 @@
 
 namespace nolvea {
 
+class AppSettings;
 class AppState;
 class ClockTimer;
 class OverlayPanel;
@@ -23,7 +24,8 @@ class OverlayController : public QObject {
 public:
     static constexpr std::chrono::milliseconds kHideDelay{600};
 
-    OverlayController(AppState& state, ControllerAccess controller, QObject* parent = nullptr);
+    OverlayController(AppState& state, ControllerAccess controller, AppSettings& settings,
+                      QObject* parent = nullptr);
     ~OverlayController() override;
 
     OverlayPanel& panel() const { return *m_panel; }

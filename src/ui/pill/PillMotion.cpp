@@ -156,7 +156,7 @@ PillMotion::Frame PillMotion::frame() const {
     };
     f.bubble = shape(m_bubble, [](double p) {
         // Blurred in, and grown from a little smaller about its bottom edge.
-        TransitionLook grow;
+        Look grow;
         grow.scale = kBubbleFrom + (1 - kBubbleFrom) * p;
         grow.anchor = QPointF(0.5, 1);
         return grow.then(Transitions::blurReplace(p));

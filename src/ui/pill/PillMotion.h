@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/kit/motion/AppearTransition.h"
+#include "ui/kit/motion/Look.h"
 #include "ui/kit/motion/SpringValue.h"
-#include "ui/kit/motion/TransitionLook.h"
 
 #include <QRect>
 
@@ -30,19 +30,19 @@ public:
     // One shape on screen now.
     struct Shape {
         QRectF rect;
-        TransitionLook look;
+        Look look;
     };
     struct Frame {
         bool group = false; // whether anything is drawn
-        TransitionLook groupLook;
+        Look groupLook;
         QRectF pill;
         double radius = 23;
         double shadow = 0;
         std::optional<Shape> bubble;
         std::optional<Shape> agentDrop;
         std::optional<Shape> lockDrop;
-        TransitionLook content;                // the stage content now showing
-        std::optional<TransitionLook> leaving; // the content it replaced, on its way out
+        Look content;                // the stage content now showing
+        std::optional<Look> leaving; // the content it replaced, on its way out
     };
 
     // Aims at `layout`. `resize` is the spring of the capsule's change of size (the stage's

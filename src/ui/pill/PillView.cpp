@@ -3,9 +3,9 @@
 #include "core/AppState.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/MorphingLabel.h"
 #include "ui/kit/motion/StillPicture.h"
-#include "ui/kit/motion/TransitionEffect.h"
 #include "ui/kit/paint/Blur.h"
 #include "ui/kit/paint/Compositing.h"
 #include "ui/kit/paint/FlatGlass.h"
@@ -104,10 +104,10 @@ QRect snapped(const QRectF& r) {
                  int(std::lround(r.height())));
 }
 
-TransitionEffect* effectOf(QWidget* w) {
-    auto* effect = qobject_cast<TransitionEffect*>(w->graphicsEffect());
+LookEffect* effectOf(QWidget* w) {
+    auto* effect = qobject_cast<LookEffect*>(w->graphicsEffect());
     if (!effect) {
-        effect = new TransitionEffect;
+        effect = new LookEffect;
         w->setGraphicsEffect(effect);
     }
     return effect;
@@ -124,7 +124,7 @@ constexpr double kGlassSpacing = 18;
 
 // A shape as its transition draws it now; fading also shrinks it, so a shape that comes grows
 // out of its neighbour and one that goes melts back into it.
-GlassBlend::Shape silhouette(const QRect& surface, double radius, TransitionLook look) {
+GlassBlend::Shape silhouette(const QRect& surface, double radius, Look look) {
     look.scale *= std::clamp(look.opacity, 0.0, 1.0);
     const QTransform t = look.transform(QRectF(surface.marginsAdded(LiquidGlass::shadowMargins())));
     return {t.mapRect(QRectF(surface)), radius * look.scale};
@@ -159,10 +159,12 @@ QColor PillView::ink() {
     return color;
 }
 
-PillView::PillView(AppState& state, ControllerAccess controller, QWidget* parent)
+PillView::PillView(AppState& state, ControllerAccess controller, AppSettings& settings,
+                   QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_controller(std::move(controller)) {
+    , m_controller(std::move(controller))
+    , m_settings(settings) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QStringLiteral("Nolvea"));
     // The pill is always dark: light ink for everything inside.
@@ -300,7 +302,7 @@ void PillView::rebuildContent() {
         content = new ConfirmCard(*m_state.pendingAction(), m_state, m_controller, m_pill);
         break;
     case PillContent::answer:
-        content = new AnswerCard(m_state.answerText(), m_controller, m_pill);
+        content = new AnswerCard(m_state.answerText(), m_controller, m_settings, m_pill);
         break;
     }
     m_content = content;
@@ -424,7 +426,7 @@ void PillView::applyFrame() {
     QRectF row = target.group ? QRectF(target.pill) : f.pill;
     for (const auto& drop : {f.agentDrop, f.lockDrop})
         if (drop) row |= drop->rect;
-    TransitionLook groupLook = f.groupLook;
+    Look groupLook = f.groupLook;
     groupLook.anchor =
         QPointF(row.center().x() / std::max(1, width()), row.bottom() / std::max(1, height()));
     m_groupEffect->setLook(groupLook);

@@ -19,10 +19,11 @@ class QLabel;
 
 namespace nolvea {
 
+class AppSettings;
 class AppState;
 class FrameDriver;
 class LiquidGlass;
-class TransitionEffect;
+class LookEffect;
 
 // The bottom pill's whole overlay: at the bottom of its transparent panel, the capsule that
 // follows the stage and grows into the confirmation and answer cards, the live-text bubble
@@ -32,7 +33,8 @@ class PillView : public QWidget {
     Q_OBJECT
 
 public:
-    PillView(AppState& state, ControllerAccess controller, QWidget* parent = nullptr);
+    PillView(AppState& state, ControllerAccess controller, AppSettings& settings,
+             QWidget* parent = nullptr);
 
     const PillPresentation& presentation() const { return m_presentation; }
     const PillMotion& motion() const { return m_motion; }
@@ -76,13 +78,14 @@ private:
 
     AppState& m_state;
     ControllerAccess m_controller;
+    AppSettings& m_settings;
     PillInputs m_inputs;
     const SpringSpec* m_resize = &Theme::morph();
     PillPresentation m_presentation;
     PillMotion m_motion;
     FrameDriver* m_driver;
     GroupLayer* m_group;
-    TransitionEffect* m_groupEffect;
+    LookEffect* m_groupEffect;
     PillContent m_contentKind = PillContent::none;
     std::optional<ActionPreview> m_contentAction;
     QString m_contentAnswer;

@@ -19,7 +19,8 @@
 #include "ui/preview/PreviewScenes.h"
 #include "ui/preview/StillClock.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/tray/MenuBarStyle.h"
+#include "ui/shell/AppServices.h"
+#include "ui/tray/MenuBarLook.h"
 #include "ui/tray/MenuBarView.h"
 #include "updates/Updater.h"
 
@@ -193,6 +194,29 @@ private:
 
 } // namespace
 
+std::unique_ptr<QWidget> PreviewRenderer::notchPicture(const PreviewScenes::NotchScene& scene) {
+    auto root = flatRoot();
+    auto* state = new AppState;
+    const NotchServices services{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()};
+    auto* notch = new NotchController(*state, noController, services);
+    // Its buttons are drawn as on screen, where each opens its window; here none is pressed.
+    notch->setOpenHistory([] {});
+    notch->setOpenSettings([] {});
+    if (notch->model().geometry() != PreviewScenes::notchGeometry())
+        notch->model().setGeometry(PreviewScenes::notchGeometry());
+    scene.configure(*state, notch->model());
+    aurora(root.get(), {760, 520});
+    (new Fill(QColor::fromRgbF(1, 1, 1, 0.35), root.get()))->setGeometry(0, 0, 760, 38);
+    (new Fill(Qt::black, root.get()))->setGeometry((760 - 220) / 2, 0, 220, 32);
+    auto* view = new NotchView(*state, *notch, services, root.get());
+    view->setGeometry(0, 0, 760, 520);
+    view->refresh(); // laid out again at its full width
+    // The root's last children, so that they go after the view that reads them.
+    notch->setParent(root.get());
+    state->setParent(root.get());
+    return root;
+}
+
 QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
     QDir().mkpath(folder);
     const QDir dir(folder);
@@ -221,7 +245,8 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
         scene.configure(state);
         auto root = liveRoot();
         aurora(root.get(), {640, 300});
-        (new PillView(state, noController, root.get()))->setGeometry(0, 0, 640, 300);
+        (new PillView(state, noController, AppSettings::shared(), root.get()))
+            ->setGeometry(0, 0, 640, 300);
         co_await save(*root);
     }
 
@@ -240,19 +265,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
 
     for (const PreviewScenes::NotchScene& scene :
          PreviewScenes::notch(history.entries(), themeIcon)) {
-        AppState state;
-        NotchController notch(state, noController);
-        if (notch.model().geometry() != PreviewScenes::notchGeometry())
-            notch.model().setGeometry(PreviewScenes::notchGeometry());
-        scene.configure(state, notch.model());
-        auto root = flatRoot();
-        aurora(root.get(), {760, 520});
-        (new Fill(QColor::fromRgbF(1, 1, 1, 0.35), root.get()))->setGeometry(0, 0, 760, 38);
-        (new Fill(Qt::black, root.get()))->setGeometry((760 - 220) / 2, 0, 220, 32);
-        auto* view = new NotchView(state, notch, root.get());
-        view->setGeometry(0, 0, 760, 520);
-        view->refresh(); // laid out again at its full width
-
+        auto root = notchPicture(scene);
         co_await save(*root);
     }
 
@@ -271,7 +284,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
     for (const SettingsSection section : {SettingsSection::general, SettingsSection::ai,
                                           SettingsSection::vocabulary, SettingsSection::about}) {
         auto root = flatRoot();
-        QWidget* pane = SettingsView::previewSection(section);
+        QWidget* pane = SettingsView::previewSection(section, AppServices::settings());
         pane->setParent(root.get());
         // At its own height, as in the window's scroll area, cut off by the picture's edge:
         // squeezed into the picture, its rows would crush their texts.
@@ -288,7 +301,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
         auto* menu = new MenuBarView({state, AppSettings::shared(), Permissions::shared(),
                                       AIStatus::shared(), history, Updater::shared()},
                                      std::move(actions), root.get());
-        menu->setPalette(MenuBarStyle::palette(menu->palette()));
+        menu->setPalette(MenuBarLook::palette(menu->palette()));
         // The column at its own height: squeezed into the least picture, its rows would crush
         // their texts. The picture grows instead, keeping a margin of backdrop.
         constexpr int kWidth = 340, kLeast = 460, kMargin = 16;
@@ -303,7 +316,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
             size);
         // The column is drawn on its window's own backing, as the tray shows it: its light
         // texts are unreadable straight over the pale backdrop.
-        auto* backing = new Fill(MenuBarStyle::background(), root.get());
+        auto* backing = new Fill(MenuBarLook::background(), root.get());
         backing->setGeometry(frame);
         menu->raise();
         menu->setGeometry(frame);

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "ui/preview/PreviewScenes.h"
+
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QWidget;
 
 namespace nolvea {
 
@@ -17,6 +23,10 @@ public:
     // Writes the pictures into `folder` (made with its parents when missing), one after the
     // other, and returns the names of those it could not write, in writing order.
     static QCoro::Task<QStringList> render(QString folder);
+
+    // The island in one of its scenes as its picture shows it, 760 × 520 points over the
+    // backdrop, its buttons there as on screen; it owns its state and controller.
+    static std::unique_ptr<QWidget> notchPicture(const PreviewScenes::NotchScene& scene);
 
     PreviewRenderer() = delete;
 };

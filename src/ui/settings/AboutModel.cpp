@@ -9,12 +9,13 @@ QString versionLine(const QString& version, qint64 build) {
 
 std::vector<InfoLine> infoLines(TranscriptionModel::Engine transcription, AIProvider provider,
                                 const QString& model, const QString& dataFolder,
-                                const QString& home) {
+                                const QString& home,
+                                const std::optional<TranscriptionModel::Download>& download) {
     QString folder = dataFolder;
     if (!home.isEmpty() && (folder == home || folder.startsWith(home + u'/')))
         folder = u'~' + folder.mid(home.size());
     return {
-        {TranscriptionModel::aboutLine(transcription), QStringLiteral("waveform")},
+        {TranscriptionModel::aboutLine(transcription, download), QStringLiteral("waveform")},
         {QStringLiteral("IA: ") + provider.label() + QStringLiteral(" · ") + model,
          QStringLiteral("cpu")},
         {QStringLiteral("Interface: Qt"), QStringLiteral("macwindow")},

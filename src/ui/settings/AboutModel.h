@@ -17,9 +17,10 @@ struct InfoLine {
     QString symbol;
 };
 // The four lines of the card describing how Nolvea runs here; `dataFolder` is shown with the
-// home folder as "~".
-std::vector<InfoLine> infoLines(TranscriptionModel::Engine transcription, AIProvider provider,
-                                const QString& model, const QString& dataFolder,
-                                const QString& home);
+// home folder as "~", and a speech model on its way is named on the first line.
+std::vector<InfoLine>
+infoLines(TranscriptionModel::Engine transcription, AIProvider provider, const QString& model,
+          const QString& dataFolder, const QString& home,
+          const std::optional<TranscriptionModel::Download>& download = std::nullopt);
 
 } // namespace nolvea::AboutModel

@@ -71,12 +71,12 @@ QWidget* toolRow(const AgentTool& tool) {
 
 } // namespace
 
-AgentToolsCard::AgentToolsCard(QWidget* parent)
+AgentToolsCard::AgentToolsCard(MCPManager& manager, QWidget* parent)
     : QWidget(parent) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(22);
-    for (const auto& group : AgentToolsModel::groups(AgentToolsModel::currentTools())) {
+    for (const auto& group : AgentToolsModel::groups(AgentToolsModel::currentTools(manager))) {
         auto* card = new SettingsCard(group.name);
         for (size_t i = 0; i < group.tools.size(); ++i) {
             card->add(toolRow(group.tools[i]));

@@ -20,9 +20,9 @@ std::vector<Group> groups(const std::vector<AgentTool>& tools) {
     return out;
 }
 
-std::vector<AgentTool> currentTools() {
+std::vector<AgentTool> currentTools(MCPManager& manager) {
     std::vector<AgentTool> tools = NativeTools::all(ScreenContext::empty());
-    for (AgentTool& t : mcpAgentTools(MCPManager::shared()))
+    for (AgentTool& t : mcpAgentTools(manager))
         tools.push_back(std::move(t));
     return tools;
 }

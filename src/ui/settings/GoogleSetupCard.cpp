@@ -3,8 +3,10 @@
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "support/Error.h"
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/SheetLooks.h"
 #include "ui/kit/tokens/SiteKit.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsText.h"
@@ -77,8 +79,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        SiteKit::paintSheet(p, QRectF(rect()), 12, isChecked());
+        RoundedSheet::paint(p, QRectF(rect()), SheetLooks::folhaFundo(12, isChecked()));
     }
 
 private:
@@ -103,14 +104,30 @@ QLineEdit* formField(const QString& placeholder, const QString& name) {
 
 } // namespace
 
-GoogleSetupCard::GoogleSetupCard(MCPManager& manager, QWidget* parent)
+GoogleSetupCard::GoogleSetupCard(MCPManager& manager, GoogleConnect& google, QWidget* parent)
     : SettingsCard(QStringLiteral("Google (Drive, Docs, Planilhas, Gmail, Agenda)"),
                    QStringLiteral("Servidor comunitário workspace-mcp, rodando no seu computador "
                                   "via uvx. O login é feito no navegador na primeira vez que você "
                                   "usar, e os tokens ficam em ~/.google_workspace_mcp."),
                    parent)
     , m_manager(manager)
+    , m_google(google)
     , m_selected(GoogleSetupModel::defaultSelection()) {
+    buildHeader();
+    add(stepsBox());
+    addDivider();
+    buildImport();
+    buildFields();
+    buildServices();
+    buildActions();
+
+    connect(&manager, &MCPManager::serversChanged, this, &GoogleSetupCard::showInstalled);
+    showInstalled();
+    showForm();
+}
+
+// The account already connected, shown once the server is installed.
+void GoogleSetupCard::buildHeader() {
     m_header = new QWidget;
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
@@ -122,10 +139,10 @@ GoogleSetupCard::GoogleSetupCard(MCPManager& manager, QWidget* parent)
     add(m_header);
     m_headerDivider = SettingsText::divider();
     add(m_headerDivider);
+}
 
-    add(stepsBox());
-    addDivider();
-
+// The OAuth client read from the file the Google console gives.
+void GoogleSetupCard::buildImport() {
     auto* importRow = new QWidget;
     auto* ih = new QHBoxLayout(importRow);
     ih->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +156,10 @@ GoogleSetupCard::GoogleSetupCard(MCPManager& manager, QWidget* parent)
     m_importInfo = SettingsText::label({}, SettingsText::systemFont(11), Brand::suave());
     ih->addWidget(m_importInfo, 1);
     add(importRow);
+}
 
+// The account and the OAuth client, typed or imported.
+void GoogleSetupCard::buildFields() {
     m_email = formField(QStringLiteral("voce@gmail.com"), QStringLiteral("Sua conta Google"));
     m_clientID = formField(QStringLiteral("…") + GoogleSetupModel::clientIDSuffix(),
                            QStringLiteral("ID do cliente OAuth"));
@@ -150,12 +170,18 @@ GoogleSetupCard::GoogleSetupCard(MCPManager& manager, QWidget* parent)
     add(new SettingRow(QStringLiteral("Chave secreta do cliente"), std::nullopt, m_secret));
     for (QLineEdit* f : {m_email, m_clientID, m_secret})
         connect(f, &QLineEdit::textChanged, this, &GoogleSetupCard::showForm);
+}
 
+// The services offered as tools.
+void GoogleSetupCard::buildServices() {
     addDivider();
     add(SettingsText::label(QStringLiteral("Serviços"),
                             SettingsText::systemFont(12, QFont::DemiBold), Brand::tinta()));
     add(servicesGrid());
+}
 
+// What the chosen services add to the agent's prompt, what is still missing, and the button.
+void GoogleSetupCard::buildActions() {
     auto* footer = new QWidget;
     auto* fh = new QHBoxLayout(footer);
     fh->setContentsMargins(0, 0, 0, 0);
@@ -174,10 +200,6 @@ GoogleSetupCard::GoogleSetupCard(MCPManager& manager, QWidget* parent)
     connect(m_save, &QAbstractButton::clicked, this, &GoogleSetupCard::save);
     fh->addWidget(m_save);
     add(footer);
-
-    connect(&manager, &MCPManager::serversChanged, this, &GoogleSetupCard::showInstalled);
-    showInstalled();
-    showForm();
 }
 
 QWidget* GoogleSetupCard::stepsBox() {
@@ -312,7 +334,7 @@ void GoogleSetupCard::importJSON() {
         m_importError = describe(e);
     }
     if (m_email->text().isEmpty()) {
-        const QStringList accounts = GoogleConnect::shared().macAccounts();
+        const QStringList accounts = m_google.macAccounts();
         if (!accounts.isEmpty()) m_email->setText(accounts.first());
     }
     showForm();

@@ -11,6 +11,7 @@ class QAbstractButton;
 
 namespace nolvea {
 
+class GoogleConnect;
 class MCPManager;
 class SiteButton;
 
@@ -20,7 +21,7 @@ class GoogleSetupCard : public SettingsCard {
     Q_OBJECT
 
 public:
-    explicit GoogleSetupCard(MCPManager& manager, QWidget* parent = nullptr);
+    GoogleSetupCard(MCPManager& manager, GoogleConnect& google, QWidget* parent = nullptr);
 
     QLineEdit* emailField() const { return m_email; }
     QLineEdit* clientIDField() const { return m_clientID; }
@@ -39,12 +40,18 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void buildHeader();
+    void buildImport();
+    void buildFields();
+    void buildServices();
+    void buildActions();
     QWidget* stepsBox();
     QWidget* servicesGrid();
     void showInstalled();
     void showForm();
 
     MCPManager& m_manager;
+    GoogleConnect& m_google;
     QSet<QString> m_selected;
     bool m_loaded = false;
     std::optional<QString> m_importError;

@@ -1,12 +1,13 @@
 #include "ui/settings/PaneTransition.h"
 
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/settings/PaneEffect.h"
 #include "ui/settings/PaneTransitionModel.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace nolvea {
 
@@ -20,8 +21,12 @@ PaneTransition::PaneTransition(QWidget* column, QPixmap before, QWidget* arrivin
     column->installEventFilter(this);
 
     // Both panes shrink towards the middle of what the column shows.
-    auto* effect = new PaneEffect(arriving->mapFrom(column, column->rect().center()));
-    effect->setLook(PaneTransitionModel::look(0));
+    const QPointF middle = arriving->mapFrom(column, column->rect().center());
+    m_anchor = QPointF(middle.x() / std::max(1, arriving->width()),
+                       middle.y() / std::max(1, arriving->height()));
+    auto* effect = new LookEffect;
+    effect->setBlurDetail(LookEffect::BlurDetail::half);
+    effect->setLook(arrivingLook());
     arriving->setGraphicsEffect(effect);
     m_effect = effect;
 
@@ -37,9 +42,15 @@ PaneTransition::~PaneTransition() {
     release();
 }
 
+Look PaneTransition::arrivingLook() const {
+    Look look = PaneTransitionModel::look(presence());
+    look.anchor = m_anchor;
+    return look;
+}
+
 bool PaneTransition::step(double dt) {
     const bool moving = m_presence.advance(dt);
-    if (m_effect) m_effect->setLook(PaneTransitionModel::look(presence()));
+    if (m_effect) m_effect->setLook(arrivingLook());
     if (!moving) QTimer::singleShot(0, this, &PaneTransition::finish);
     return moving;
 }
@@ -64,8 +75,8 @@ void PaneTransition::finish() {
 void PaneTransition::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double leaving = 1 - presence();
-    PaneEffect::paint(p, m_before, {0, 0}, PaneTransitionModel::look(leaving),
-                      QRectF(rect()).center());
+    LookEffect::paint(p, m_before, {0, 0}, rect(), PaneTransitionModel::look(leaving),
+                      LookEffect::BlurDetail::half);
 }
 
 bool PaneTransition::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/SpringValue.h"
-#include "ui/settings/PaneEffect.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -36,11 +36,13 @@ protected:
 
 private:
     bool step(double dt);
+    Look arrivingLook() const;
     void release();
 
     QPixmap m_before;
     QPointer<QWidget> m_arriving;
-    QPointer<PaneEffect> m_effect;
+    QPointer<LookEffect> m_effect;
+    QPointF m_anchor;
     SpringValue m_presence;
     FrameDriver* m_driver;
     bool m_done = false;

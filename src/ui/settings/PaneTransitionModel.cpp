@@ -6,10 +6,10 @@
 
 namespace nolvea::PaneTransitionModel {
 
-PaneLook look(double presence) {
+Look look(double presence) {
     const double p = std::clamp(presence, 0.0, 1.0);
     // The scale follows the spring past its end, as a view's own size would.
-    return {p, (1 - p) * kBlurRadius, kScale + (1 - kScale) * presence};
+    return {.opacity = p, .scale = kScale + (1 - kScale) * presence, .blur = (1 - p) * kBlurRadius};
 }
 
 const SpringSpec& spring() {

@@ -79,11 +79,9 @@ QPalette SettingsView::lightPalette() {
     return p;
 }
 
-SettingsView::SettingsView(QWidget* parent)
-    : SettingsView(SettingsActions{}, parent) {}
-
-SettingsView::SettingsView(SettingsActions actions, QWidget* parent)
+SettingsView::SettingsView(SettingsServices services, SettingsActions actions, QWidget* parent)
     : QWidget(parent)
+    , m_services(services)
     , m_actions(std::move(actions)) {
     setPalette(lightPalette());
     setFont(SettingsText::windowFont());
@@ -153,7 +151,7 @@ void SettingsView::showPane() {
     delete m_transition;
     m_title->setText(SettingsSections::title(m_section));
     m_title->setAccessibleName(SettingsSections::title(m_section));
-    m_pane = makePane(m_section, m_actions);
+    m_pane = makePane(m_section, m_services, m_actions);
     QWidget* frame = padded(m_pane);
     frame->setAccessibleName(SettingsSections::title(m_section));
     // A wheel turned over the pane scrolls it; its pickers and sliders change only by hand.
@@ -166,26 +164,27 @@ void SettingsView::showPane() {
     if (animated) m_transition = new PaneTransition(column, before, frame);
 }
 
-QWidget* SettingsView::makePane(Section section, const SettingsActions& actions) {
+QWidget* SettingsView::makePane(Section section, const SettingsServices& services,
+                                const SettingsActions& actions) {
     switch (section) {
     case Section::general:
-        return new GeneralSettings(actions);
+        return new GeneralSettings(services.settings, services.permissions, actions);
     case Section::ai:
         return new AISettings;
     case Section::vocabulary:
-        return new VocabularySettings;
+        return new VocabularySettings(services.settings);
     case Section::agent:
-        return new AgentSettings;
+        return new AgentSettings(services.settings, services.tts, services.speaker, services.mcp);
     case Section::integrations:
-        return new IntegrationsSettings;
+        return new IntegrationsSettings(services.mcp, services.google);
     case Section::about:
         break;
     }
-    return new AboutSettings;
+    return new AboutSettings(services.settings, services.updater, actions.speechModelDownload);
 }
 
-QWidget* SettingsView::previewSection(Section section) {
-    QWidget* frame = padded(makePane(section, {}));
+QWidget* SettingsView::previewSection(Section section, const SettingsServices& services) {
+    QWidget* frame = padded(makePane(section, services, {}));
     frame->setPalette(lightPalette());
     frame->setFont(SettingsText::windowFont());
     frame->setAutoFillBackground(true);

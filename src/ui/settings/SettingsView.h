@@ -3,6 +3,7 @@
 #include "ui/settings/PaneTransition.h"
 #include "ui/settings/SettingsActions.h"
 #include "ui/settings/SettingsSection.h"
+#include "ui/settings/SettingsServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,8 +15,8 @@ class QScrollArea;
 namespace nolvea {
 
 // The settings window's root: the sidebar of sections and, beside it, the pane of the chosen
-// one in a scrolling column. It holds nothing but the chosen section; each pane reads and
-// writes the shared settings and services itself, and is made anew whenever it is shown.
+// one in a scrolling column. It holds nothing but the chosen section; each pane is handed the
+// settings and services it reads and writes, and is made anew whenever it is shown.
 // Always light, whatever the desktop's theme. A new pane replaces the old one with a short blur
 // and fade, or at once under reduced motion.
 class SettingsView : public QWidget {
@@ -27,8 +28,8 @@ public:
     static constexpr int kSidebarWidth = 190;
     static constexpr int kPanePadding = 28;
 
-    explicit SettingsView(QWidget* parent = nullptr);
-    explicit SettingsView(SettingsActions actions, QWidget* parent = nullptr);
+    explicit SettingsView(SettingsServices services, SettingsActions actions = {},
+                          QWidget* parent = nullptr);
 
     Section section() const { return m_section; }
     void setSection(Section section);
@@ -38,9 +39,10 @@ public:
     PaneTransition* transition() const { return m_transition; }
 
     // The pane of `section` alone, padded on the settings background, without the sidebar.
-    static QWidget* previewSection(Section section);
+    static QWidget* previewSection(Section section, const SettingsServices& services);
     // The pane of `section`, fresh.
-    static QWidget* makePane(Section section, const SettingsActions& actions);
+    static QWidget* makePane(Section section, const SettingsServices& services,
+                             const SettingsActions& actions);
     // The light palette of the settings screens.
     static QPalette lightPalette();
 
@@ -50,6 +52,7 @@ Q_SIGNALS:
 private:
     void showPane();
 
+    SettingsServices m_services;
     SettingsActions m_actions;
     Section m_section = Section::general;
     QListWidget* m_sidebar;

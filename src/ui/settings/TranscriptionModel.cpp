@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/SpeechEngine.h"
+#include "platform/SpeechModelDownload.h"
 
 namespace nolvea::TranscriptionModel {
 
@@ -20,6 +21,15 @@ std::optional<QString> name(Engine engine) {
     return std::nullopt;
 }
 
+QString megabytes(qint64 bytes) {
+    return QString::number((bytes + 500'000) / 1'000'000);
+}
+
+QString withDownload(QString line, const std::optional<Download>& download) {
+    if (download) line += QStringLiteral(" · ") + downloadText(*download);
+    return line;
+}
+
 } // namespace
 
 Engine engine(const std::optional<QString>& engineLocale) {
@@ -35,19 +45,34 @@ Engine engineFor(const QString& localeID) {
     return engine(installed ? installed->supportedLocale(localeID) : std::nullopt);
 }
 
-QString languageDetail(Engine engine) {
-    if (engine == Engine::none)
-        return QStringLiteral("Transcrição local: sem modelo de voz para este idioma");
-    if (const auto n = name(engine)) return QStringLiteral("Transcrição local (") + *n + u')';
-    return QStringLiteral("Transcrição local");
+std::optional<Download> download(const SpeechModelDownload* state) {
+    if (!state || !state->isActive()) return std::nullopt;
+    return Download{state->modelName(), state->receivedBytes(), state->totalBytes()};
 }
 
-QString aboutLine(Engine engine) {
+QString downloadText(const Download& download) {
+    QString text = QStringLiteral("baixando o modelo ") + download.model;
+    if (download.total > 0)
+        text += QStringLiteral(", ") + megabytes(std::min(download.received, download.total)) +
+                QStringLiteral(" de ") + megabytes(download.total) + QStringLiteral(" MB");
+    return text;
+}
+
+QString languageDetail(Engine engine, const std::optional<Download>& download) {
+    if (engine == Engine::none)
+        return QStringLiteral("Transcrição local: sem modelo de voz para este idioma");
+    if (const auto n = name(engine))
+        return withDownload(QStringLiteral("Transcrição local (") + *n + u')', download);
+    return withDownload(QStringLiteral("Transcrição local"), download);
+}
+
+QString aboutLine(Engine engine, const std::optional<Download>& download) {
     if (engine == Engine::none)
         return QStringLiteral("Transcrição: sem modelo de voz para o idioma da fala");
     if (const auto n = name(engine))
-        return QStringLiteral("Transcrição: ") + *n + QStringLiteral(" (no aparelho)");
-    return QStringLiteral("Transcrição: no aparelho");
+        return withDownload(QStringLiteral("Transcrição: ") + *n + QStringLiteral(" (no aparelho)"),
+                            download);
+    return withDownload(QStringLiteral("Transcrição: no aparelho"), download);
 }
 
 } // namespace nolvea::TranscriptionModel

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace nolvea {
+class SpeechModelDownload;
+}
+
 namespace nolvea::TranscriptionModel {
 
 // The on-device engine that would transcribe a language, told by the speech engine's own name
@@ -13,9 +17,20 @@ Engine engine(const std::optional<QString>& engineLocale);
 // The engine of the installed speech engine for the language `localeID`.
 Engine engineFor(const QString& localeID);
 
-// Under "Idioma da fala".
-QString languageDetail(Engine engine);
-// The first line of the about card.
-QString aboutLine(Engine engine);
+// A speech model on its way to this machine.
+struct Download {
+    QString model; // its short name, "tiny"
+    qint64 received = 0;
+    qint64 total = 0; // 0 while unknown
+};
+// The download under way, if any.
+std::optional<Download> download(const SpeechModelDownload* state);
+// "baixando o modelo tiny, 12 de 79 MB".
+QString downloadText(const Download& download);
+
+// Under "Idioma da fala"; while a model downloads, it is named too.
+QString languageDetail(Engine engine, const std::optional<Download>& download = std::nullopt);
+// The first line of the about card, likewise.
+QString aboutLine(Engine engine, const std::optional<Download>& download = std::nullopt);
 
 } // namespace nolvea::TranscriptionModel

@@ -35,7 +35,7 @@ QStringList removing(const QStringList& list, const QString& word) {
     return out;
 }
 
-MotionPose chipPose(double progress) {
+Look chipLook(double progress) {
     return {.opacity = std::clamp(progress, 0.0, 1.0), .scale = std::max(progress, 0.0)};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/MotionPose.h"
+#include "ui/kit/motion/Look.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +18,6 @@ std::optional<QStringList> adding(const QStringList& list, const QString& typed)
 QStringList removing(const QStringList& list, const QString& word);
 // A chip on its way in or out at `progress` (0 inserted or removed, 1 at rest): scaled from
 // nothing about its centre while it fades.
-MotionPose chipPose(double progress);
+Look chipLook(double progress);
 
 } // namespace nolvea::VocabularyModel

@@ -36,15 +36,42 @@ template <typename T, typename F> QStringList labels(const std::vector<T>& value
 
 } // namespace
 
-VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWidget* parent)
+VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, Speaker& speaker,
+                                     QWidget* parent)
     : SettingsCard(QStringLiteral("Voz e conversa"),
                    QStringLiteral("A conversa lembra os últimos pedidos por 5 minutos. Com a "
                                   "resposta na tela, segure a tecla para responder (sem Ctrl), ou "
                                   "digite no campo \"Responder…\" do notch."),
                    parent)
     , m_settings(settings)
-    , m_tts(tts) {
-    AppSettings& s = settings;
+    , m_tts(tts)
+    , m_speaker(speaker) {
+    buildEngine();
+    buildServerStatus();
+    buildSystemVoice();
+    buildBetterVoices();
+    buildFollowUp();
+
+    connect(&m_settings, &AppSettings::voiceEngineChanged, this, [this] {
+        followEngine();
+        VoiceCardModel::warmIfNeeded(m_settings, m_tts);
+    });
+    connect(&m_settings, &AppSettings::speakAnswersChanged, this,
+            [this] { VoiceCardModel::warmIfNeeded(m_settings, m_tts); });
+    connect(&m_settings, &AppSettings::neuralVoiceChanged, this, [this] {
+        m_neuralRow->setDetail(VoiceCardModel::neuralVoiceDetail(m_settings.neuralVoice()));
+    });
+    connect(&m_settings, &AppSettings::localeIDChanged, this, &VoiceSettingsCard::listSystemVoices);
+    connect(&m_settings, &AppSettings::voiceIdentifierChanged, this,
+            &VoiceSettingsCard::showSystemVoice);
+    connect(&m_tts, &TTSServer::statusChanged, this, &VoiceSettingsCard::followStatus);
+    followEngine();
+    followStatus();
+}
+
+// Whether answers are spoken, by which engine, and the neural voice.
+void VoiceSettingsCard::buildEngine() {
+    AppSettings& s = m_settings;
     add(new SettingRow(QStringLiteral("Responder em voz alta"),
                        QStringLiteral("Usa as vozes do sistema, no próprio computador"),
                        Bindings::toggle(s, &AppSettings::speakAnswers,
@@ -70,12 +97,15 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWid
         if (!m_tts.warmed().contains(m_settings.neuralVoice()))
             m_tts.warm(m_settings.neuralVoice());
     });
+}
 
+// The neural server's state and its log.
+void VoiceSettingsCard::buildServerStatus() {
     m_statusLine = new QWidget;
     auto* line = new QHBoxLayout(m_statusLine);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    m_dot = new StatusDot(VoiceCardModel::ttsConnection(tts.status()));
+    m_dot = new StatusDot(VoiceCardModel::ttsConnection(m_tts.status()));
     line->addWidget(m_dot);
     m_statusText = SettingsText::label({}, SettingsText::systemFont(11), Brand::suave());
     m_statusText->setAccessibleName(QStringLiteral("Servidor de voz"));
@@ -86,7 +116,11 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWid
     line->addWidget(log);
     add(m_statusLine);
     addDivider();
+}
 
+// The system voice and the speed, with a sample to hear.
+void VoiceSettingsCard::buildSystemVoice() {
+    AppSettings& s = m_settings;
     m_systemVoice = new QComboBox;
     m_systemVoice->setFixedWidth(240);
     m_systemVoice->setAccessibleName(QStringLiteral("Voz do sistema"));
@@ -112,10 +146,13 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWid
     auto* sample = SiteButton::small(QStringLiteral("Ouvir exemplo"));
     sample->setSymbol(QStringLiteral("play.fill"));
     connect(sample, &QAbstractButton::clicked, this,
-            [] { Speaker::shared().speak(VoiceCardModel::sampleSentence(), {}); });
+            [this] { m_speaker.speak(VoiceCardModel::sampleSentence(), {}); });
     speedRow->addWidget(sample);
     add(new SettingRow(QStringLiteral("Velocidade"), std::nullopt, speed));
+}
 
+// Better system voices, fetched through the software installer.
+void VoiceSettingsCard::buildBetterVoices() {
     auto* more = new QWidget;
     auto* moreRow = new QHBoxLayout(more);
     moreRow->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +173,11 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWid
     moreRow->addWidget(m_download);
     add(more);
     addDivider();
+}
 
+// Listening again after an answer.
+void VoiceSettingsCard::buildFollowUp() {
+    AppSettings& s = m_settings;
     add(new SettingRow(
         QStringLiteral("Continuar ouvindo depois de responder"),
         QStringLiteral("O microfone reabre sozinho e fecha quando você para de falar"),
@@ -144,21 +185,6 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWid
                          labels(VoiceCardModel::followUpModes(), VoiceCardModel::followUpLabel),
                          220, &AppSettings::followUpMode, &AppSettings::setFollowUpMode,
                          &AppSettings::followUpModeChanged)));
-
-    connect(&s, &AppSettings::voiceEngineChanged, this, [this] {
-        followEngine();
-        VoiceCardModel::warmIfNeeded(m_settings, m_tts);
-    });
-    connect(&s, &AppSettings::speakAnswersChanged, this,
-            [this] { VoiceCardModel::warmIfNeeded(m_settings, m_tts); });
-    connect(&s, &AppSettings::neuralVoiceChanged, this, [this] {
-        m_neuralRow->setDetail(VoiceCardModel::neuralVoiceDetail(m_settings.neuralVoice()));
-    });
-    connect(&s, &AppSettings::localeIDChanged, this, &VoiceSettingsCard::listSystemVoices);
-    connect(&s, &AppSettings::voiceIdentifierChanged, this, &VoiceSettingsCard::showSystemVoice);
-    connect(&tts, &TTSServer::statusChanged, this, &VoiceSettingsCard::followStatus);
-    followEngine();
-    followStatus();
 }
 
 void VoiceSettingsCard::showEvent(QShowEvent* e) {

@@ -8,10 +8,11 @@ class QLabel;
 namespace nolvea {
 
 class SettingRow;
+class AppSettings;
 class SiteButton;
+class Speaker;
 class StatusDot;
 class TTSServer;
-class AppSettings;
 
 // "Voz e conversa": whether and how answers are spoken, the neural server's state, the speed
 // and follow-up listening; better system voices are fetched through the software installer. Warms
@@ -20,12 +21,18 @@ class VoiceSettingsCard : public SettingsCard {
     Q_OBJECT
 
 public:
-    VoiceSettingsCard(AppSettings& settings, TTSServer& tts, QWidget* parent = nullptr);
+    VoiceSettingsCard(AppSettings& settings, TTSServer& tts, Speaker& speaker,
+                      QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void buildEngine();
+    void buildServerStatus();
+    void buildSystemVoice();
+    void buildBetterVoices();
+    void buildFollowUp();
     void followEngine();
     void followStatus();
     void listSystemVoices();
@@ -34,6 +41,7 @@ private:
 
     AppSettings& m_settings;
     TTSServer& m_tts;
+    Speaker& m_speaker;
     SettingRow* m_engineRow;
     SettingRow* m_neuralRow;
     QWidget* m_statusLine;

@@ -22,15 +22,25 @@
 
 namespace nolvea {
 
-AnswerCard::AnswerCard(QString text, ControllerAccess controller, QWidget* parent)
+AnswerCard::AnswerCard(QString text, ControllerAccess controller, AppSettings& settings,
+                       QWidget* parent)
     : QWidget(parent)
     , m_text(std::move(text))
-    , m_controller(std::move(controller)) {
+    , m_controller(std::move(controller))
+    , m_settings(settings) {
     setAccessibleName(QStringLiteral("Resposta"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    column->addLayout(buildAnswer());
+    column->addLayout(buildActions());
 
+    updateHint();
+    connect(&m_settings, &AppSettings::hotkeyChanged, this, &AnswerCard::updateHint);
+}
+
+// The sparkle badge beside the styled reply, scrolling when long.
+QLayout* AnswerCard::buildAnswer() {
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
     auto* badge = new SymbolBadge(
@@ -56,8 +66,11 @@ AnswerCard::AnswerCard(QString text, ControllerAccess controller, QWidget* paren
     } else {
         top->addWidget(m_answer, 1);
     }
-    column->addLayout(top);
+    return top;
+}
 
+// How to reply, then the copy and close buttons.
+QLayout* AnswerCard::buildActions() {
     auto* bottom = new QHBoxLayout;
     m_hint = new QLabel;
     m_hint->setTextFormat(Qt::PlainText);
@@ -83,10 +96,7 @@ AnswerCard::AnswerCard(QString text, ControllerAccess controller, QWidget* paren
     m_close->setToolTip(QStringLiteral("Fechar"));
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_controller().dismissAnswer(); });
     bottom->addWidget(m_close);
-    column->addLayout(bottom);
-
-    updateHint();
-    connect(&AppSettings::shared(), &AppSettings::hotkeyChanged, this, &AnswerCard::updateHint);
+    return bottom;
 }
 
 bool AnswerCard::scrolls() const {
@@ -94,7 +104,7 @@ bool AnswerCard::scrolls() const {
 }
 
 void AnswerCard::updateHint() {
-    m_hint->setText(AnswerCardModel::hint(AppSettings::shared().hotkey()));
+    m_hint->setText(AnswerCardModel::hint(m_settings.hotkey()));
 }
 
 void AnswerCard::copy() {

@@ -8,6 +8,7 @@ class QLabel;
 
 namespace nolvea {
 
+class AppSettings;
 class GlassButton;
 class MarkdownText;
 class ReplaceTransition;
@@ -18,7 +19,8 @@ class AnswerCard : public QWidget {
     Q_OBJECT
 
 public:
-    AnswerCard(QString text, ControllerAccess controller, QWidget* parent = nullptr);
+    AnswerCard(QString text, ControllerAccess controller, AppSettings& settings,
+               QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     bool copied() const { return m_copied; }
@@ -30,11 +32,14 @@ public:
     ReplaceTransition* copyChange() const { return m_copyChange; }
 
 private:
+    QLayout* buildAnswer();
+    QLayout* buildActions();
     void copy();
     void updateHint();
 
     QString m_text;
     ControllerAccess m_controller;
+    AppSettings& m_settings;
     bool m_copied = false;
     MarkdownText* m_answer;
     QLabel* m_hint;

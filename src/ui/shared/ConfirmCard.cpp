@@ -6,7 +6,7 @@
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/TransitionEffect.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
@@ -127,7 +127,7 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
         m_details.append(label);
         if (!m_style.detailsRise) continue;
         // Each line rises into place after the one before it, once the card is up.
-        auto* effect = new TransitionEffect;
+        auto* effect = new LookEffect;
         effect->setLook(Transitions::rise(ConfirmCardModel::kDetailRise, 0));
         label->setGraphicsEffect(effect);
     }
@@ -216,7 +216,7 @@ void ConfirmCard::applyEntrance() {
     for (qsizetype i = 0; i < m_details.size(); ++i) {
         const double p =
             m_entrance < 0 ? 1 : ConfirmCardModel::detailProgress(m_lines[i], m_entrance);
-        static_cast<TransitionEffect*>(m_details[i]->graphicsEffect())
+        static_cast<LookEffect*>(m_details[i]->graphicsEffect())
             ->setLook(Transitions::rise(ConfirmCardModel::kDetailRise, p));
     }
 }

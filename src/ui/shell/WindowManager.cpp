@@ -1,8 +1,10 @@
 #include "ui/shell/WindowManager.h"
 
+#include "platform/SpeechModelDownload.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/AppServices.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -134,7 +136,9 @@ QWidget* WindowManager::build(Kind kind) {
         w->setFixedSize(s.contentSize);
     } else {
         layout->addWidget(new SettingsView(
-            {.openOnboarding = [this] { show(Kind::onboarding); }, .runDemo = m_runDemo}));
+            AppServices::settings(), {.openOnboarding = [this] { show(Kind::onboarding); },
+                                      .runDemo = m_runDemo,
+                                      .speechModelDownload = &SpeechModelDownload::shared()}));
         w->setMinimumSize(s.minimumSize);
         w->resize(s.contentSize);
     }

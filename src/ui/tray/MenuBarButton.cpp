@@ -2,7 +2,8 @@
 
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
-#include "ui/tray/MenuBarStyle.h"
+#include "ui/kit/tokens/GlassInk.h"
+#include "ui/tray/MenuBarLook.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -22,7 +23,7 @@ MenuBarButton::MenuBarButton(const QString& title, const QString& symbol, bool i
     , m_tint(std::move(prominentTint)) {
     setText(title);
     setAccessibleName(title);
-    setFont(MenuBarStyle::font(size == Size::small ? 11 : 13, QFont::Medium));
+    setFont(MenuBarLook::font(size == Size::small ? 11 : 13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(iconOnly ? QSizePolicy::Fixed : QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -72,20 +73,20 @@ void MenuBarButton::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    QColor fill = m_tint ? *m_tint : Brand::withOpacity(Qt::white, 0.12);
+    QColor fill = m_tint ? *m_tint : GlassInk::ink(0.12);
     if (isDown())
         fill = fill.darker(120);
     else if (m_hover && isEnabled())
-        fill = m_tint ? fill.lighter(115) : Brand::withOpacity(Qt::white, 0.2);
+        fill = m_tint ? fill.lighter(115) : GlassInk::ink(0.2);
     p.fillPath(capsule, fill);
-    p.setPen(QPen(Brand::withOpacity(Qt::white, m_tint ? 0.25 : 0.3), 1));
+    p.setPen(QPen(GlassInk::ink(m_tint ? 0.25 : 0.3), 1));
     p.drawPath(capsule);
     if (hasFocus()) {
         p.setPen(QPen(Brand::roxoClaro(), 1.5));
         p.drawPath(capsule);
     }
 
-    const QColor ink = m_tint ? QColor(Qt::white) : MenuBarStyle::primary();
+    const QColor ink = m_tint ? QColor(Qt::white) : GlassInk::primary();
     const int side = iconSide();
     const QPixmap icon = Symbols::pixmap(m_symbol, side, ink, devicePixelRatioF());
     if (m_iconOnly) {

@@ -12,9 +12,6 @@ class MenuBarCard : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kPadding = 12;
-    static constexpr double kRadius = 16;
-
     explicit MenuBarCard(std::optional<QColor> tint = std::nullopt, QWidget* parent = nullptr);
 
 protected:

@@ -13,6 +13,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/KeyCap.h"
@@ -21,8 +22,8 @@
 #include "ui/tray/MenuBarButton.h"
 #include "ui/tray/MenuBarCard.h"
 #include "ui/tray/MenuBarHeaderBox.h"
+#include "ui/tray/MenuBarLook.h"
 #include "ui/tray/MenuBarModel.h"
-#include "ui/tray/MenuBarStyle.h"
 #include "ui/tray/RecentRow.h"
 #include "updates/Updater.h"
 
@@ -217,16 +218,14 @@ QWidget* MenuBarView::buildHeader() {
     texts->setSpacing(1);
     QFont titleFont = BrandFont::isAvailable()
                           ? BrandFont::font(BrandFont::Face::semiBold, 16, QFont::DemiBold)
-                          : MenuBarStyle::font(16, QFont::DemiBold);
+                          : MenuBarLook::font(16, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-    texts->addWidget(textLabel(QStringLiteral("Nolvea"), titleFont, MenuBarStyle::primary()));
-    m_status = textLabel(QString(), MenuBarStyle::font(12), MenuBarStyle::secondary());
+    texts->addWidget(textLabel(QStringLiteral("Nolvea"), titleFont, GlassInk::primary()));
+    m_status = textLabel(QString(), MenuBarLook::font(12), GlassInk::secondary());
     m_status->setWordWrap(true);
     texts->addWidget(m_status);
     // One status gives way to the next by a cross-fade.
-    m_statusChange = new ReplaceTransition(m_status, Theme::snappy(), [](double p) {
-        return TransitionLook{.opacity = std::clamp(p, 0.0, 1.0)};
-    });
+    m_statusChange = new ReplaceTransition(m_status, Theme::snappy(), &Transitions::fade);
     layout->addLayout(texts, 1);
 
     m_keyCapSlot = new QHBoxLayout;
@@ -268,8 +267,8 @@ QWidget* MenuBarView::buildModelCard() {
     layout->addWidget(m_dot, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    m_aiTitle = elided(QString(), MenuBarStyle::font(12, QFont::DemiBold), MenuBarStyle::primary());
-    m_modelLine = elided(QString(), MenuBarStyle::monospace(11), MenuBarStyle::secondary());
+    m_aiTitle = elided(QString(), MenuBarLook::font(12, QFont::DemiBold), GlassInk::primary());
+    m_modelLine = elided(QString(), MenuBarLook::monospace(11), GlassInk::secondary());
     texts->addWidget(m_aiTitle);
     texts->addWidget(m_modelLine);
     layout->addLayout(texts, 1);
@@ -292,7 +291,7 @@ QWidget* MenuBarView::buildTogglesCard() {
         symbol->setFixedWidth(18);
         symbol->setAlignment(Qt::AlignCenter);
         line->addWidget(symbol);
-        line->addWidget(textLabel(spec.title, MenuBarStyle::font(13), MenuBarStyle::primary()), 1);
+        line->addWidget(textLabel(spec.title, MenuBarLook::font(13), GlassInk::primary()), 1);
         auto* toggle = new SwitchToggle(spec.title);
         line->addWidget(toggle);
         layout->addLayout(line);
@@ -309,7 +308,7 @@ QWidget* MenuBarView::buildTogglesCard() {
             if (shownOn->has_value()) swap->aboutToChange();
             *shownOn = on;
             symbol->setPixmap(Symbols::pixmap(spec.symbol, 12,
-                                              on ? Brand::roxoClaro() : MenuBarStyle::secondary(),
+                                              on ? Brand::roxoClaro() : GlassInk::secondary(),
                                               symbol->devicePixelRatioF()));
         };
         show();
@@ -335,8 +334,8 @@ void MenuBarView::rebuildUpdateCard() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(
-        elided(offer->title, MenuBarStyle::font(12, QFont::DemiBold), MenuBarStyle::primary()));
-    texts->addWidget(elided(offer->notes, MenuBarStyle::font(11), MenuBarStyle::secondary()));
+        elided(offer->title, MenuBarLook::font(12, QFont::DemiBold), GlassInk::primary()));
+    texts->addWidget(elided(offer->notes, MenuBarLook::font(11), GlassInk::secondary()));
     layout->addLayout(texts, 1);
     auto* install = new MenuBarButton(QStringLiteral("Atualizar"), QString(), false,
                                       MenuBarButton::Size::small, Brand::roxo());
@@ -358,13 +357,13 @@ void MenuBarView::rebuildPermissionsCard() {
     heading->addWidget(
         symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, orange, 14));
     heading->addWidget(textLabel(QStringLiteral("Faltam permissões"),
-                                 MenuBarStyle::font(12, QFont::DemiBold), orange),
+                                 MenuBarLook::font(12, QFont::DemiBold), orange),
                        1);
     layout->addLayout(heading);
     for (const MenuBarModel::PermissionRow& r : missing) {
         auto* line = row(8);
-        line->addWidget(symbolLabel(r.symbol, 12, MenuBarStyle::primary(), 18));
-        line->addWidget(textLabel(r.name, MenuBarStyle::font(12), MenuBarStyle::primary()), 1);
+        line->addWidget(symbolLabel(r.symbol, 12, GlassInk::primary(), 18));
+        line->addWidget(textLabel(r.name, MenuBarLook::font(12), GlassInk::primary()), 1);
         auto* allow = new MenuBarButton(QStringLiteral("Permitir"), QString(), false,
                                         MenuBarButton::Size::small, Brand::roxo());
         allow->setAccessibleName(QStringLiteral("Permitir ") + r.name);
@@ -382,9 +381,8 @@ void MenuBarView::rebuildRecentCard() {
     if (rows.isEmpty()) return fill(m_recentSlot, nullptr);
     auto* card = new MenuBarCard;
     auto* layout = column(card, 8);
-    QFont headingFont = MenuBarStyle::font(10, QFont::DemiBold);
-    layout->addWidget(
-        textLabel(QStringLiteral("Recentes"), headingFont, MenuBarStyle::secondary()));
+    QFont headingFont = MenuBarLook::font(10, QFont::DemiBold);
+    layout->addWidget(textLabel(QStringLiteral("Recentes"), headingFont, GlassInk::secondary()));
     for (const MenuBarModel::RecentRow& r : rows) {
         auto* button = new RecentRow(r.symbol, r.output);
         const QString output = r.output;

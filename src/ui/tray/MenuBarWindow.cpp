@@ -1,7 +1,7 @@
 #include "ui/tray/MenuBarWindow.h"
 
+#include "ui/tray/MenuBarLook.h"
 #include "ui/tray/MenuBarPlacement.h"
-#include "ui/tray/MenuBarStyle.h"
 #include "ui/tray/MenuBarView.h"
 
 #include <QCursor>
@@ -36,7 +36,7 @@ MenuBarWindow::MenuBarWindow(MenuBarView* view, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(view);
-    setPalette(MenuBarStyle::palette(palette()));
+    setPalette(MenuBarLook::palette(palette()));
 }
 
 void MenuBarWindow::open(const QRect& icon) {
@@ -73,8 +73,8 @@ void MenuBarWindow::keyPressEvent(QKeyEvent* e) {
 
 void MenuBarWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), MenuBarStyle::background());
-    p.setPen(QColor(255, 255, 255, 40));
+    p.fillRect(rect(), MenuBarLook::background());
+    p.setPen(MenuBarLook::frameEdge());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

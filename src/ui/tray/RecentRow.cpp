@@ -1,9 +1,10 @@
 #include "ui/tray/RecentRow.h"
 
+#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
-#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/shared/HistoryList.h"
-#include "ui/tray/MenuBarStyle.h"
+#include "ui/tray/MenuBarLook.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -28,7 +29,7 @@ RecentRow::RecentRow(const QString& symbol, const QString& output, QWidget* pare
     , m_symbol(symbol)
     , m_output(output)
     , m_preview(HistoryList::clipped(output, HistoryList::kPreviewLength)) {
-    setFont(MenuBarStyle::font(12));
+    setFont(MenuBarLook::font(12));
     setToolTip(QStringLiteral("Copiar"));
     setAccessibleName(QStringLiteral("Copiar: ") + m_preview);
     setCursor(Qt::PointingHandCursor);
@@ -92,19 +93,16 @@ void RecentRow::leaveEvent(QEvent* e) {
 void RecentRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_hover || hasFocus()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Brand::withOpacity(Qt::white, 0.06));
-        p.drawRoundedRect(QRectF(rect()).adjusted(-4, -2, 4, 2), 6, 6);
-    }
+    if (m_hover || hasFocus())
+        RoundedSheet::paint(p, QRectF(rect()).adjusted(-4, -2, 4, 2), MenuBarLook::rowWash());
     const QFontMetrics fm(font());
     const qreal dpr = devicePixelRatioF();
-    const QPixmap kind = Symbols::pixmap(m_symbol, 10, MenuBarStyle::secondary(), dpr);
+    const QPixmap kind = Symbols::pixmap(m_symbol, 10, GlassInk::secondary(), dpr);
     if (!kind.isNull()) p.drawPixmap(QPointF((kKindFrame - 10) / 2.0, 2 + 2), kind);
 
     const int x = kKindFrame + kSpacing;
     const int w = textWidth(width());
-    p.setPen(MenuBarStyle::primary());
+    p.setPen(GlassInk::primary());
     p.setFont(font());
     int y = 0;
     for (const QString& line : lines(w)) {
@@ -112,7 +110,7 @@ void RecentRow::paintEvent(QPaintEvent*) {
         y += fm.lineSpacing();
     }
     const QPixmap copy =
-        Symbols::pixmap(QStringLiteral("doc.on.doc"), kCopySide, MenuBarStyle::tertiary(), dpr);
+        Symbols::pixmap(QStringLiteral("doc.on.doc"), kCopySide, GlassInk::tertiary(), dpr);
     if (!copy.isNull())
         p.drawPixmap(QPointF(width() - kCopySide, (fm.lineSpacing() - kCopySide) / 2.0), copy);
 }

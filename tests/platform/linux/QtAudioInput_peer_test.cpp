@@ -13,7 +13,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace nolvea;
 
@@ -25,31 +29,40 @@ TEST(QtAudioInput, RecordsSpeechFromTheMicrophone) {
     LiveTranscriber transcriber(std::make_shared<PocketsphinxEngine>());
     std::atomic<int> buffers{0}, fullBuffers{0}, onMainThread{0};
     std::atomic<float> loudest{0};
+    std::atomic<bool> ended{false}, failed{false}, afterEnd{false};
     test::HeardSpeech heard;
-    recorder.onBuffer = [&](const AudioBuffer& b) {
-        ++buffers;
-        heard.hear(b);
-        if (b.frames() == 1024) ++fullBuffers;
-        if (QThread::currentThread() == qApp->thread()) ++onMainThread;
-        transcriber.feed(b);
-    };
     recorder.onLevel = [&](float level) {
         if (level > loudest) loudest = level;
     };
     transcriber.begin(QStringLiteral("en-US"), {});
-    recorder.start();
+    recorder.start(
+        [&](const AudioBuffer& b) {
+            if (ended) afterEnd = true;
+            ++buffers;
+            heard.hear(b);
+            if (b.frames() == 1024) ++fullBuffers;
+            if (QThread::currentThread() == qApp->thread()) ++onMainThread;
+            transcriber.feed(b);
+        },
+        [&](const std::optional<AudioInputError>& e) {
+            failed = e.has_value();
+            ended = true;
+        });
     ASSERT_TRUE(recorder.isRecording());
     ASSERT_TRUE(test::VirtualMicrophone::playAndWait(test::RecordedSpeech::goForwardPath()));
     // The tail still travels through the audio server.
     ASSERT_TRUE(test::spinUntil([&] { return heard.isPastSpeech(); }));
     recorder.stop();
     EXPECT_FALSE(recorder.isRecording());
+    ASSERT_TRUE(test::spinUntil([&] { return ended.load(); }));
+    EXPECT_FALSE(failed);
     const int after = buffers;
     // Nothing arrives once stopped, while the microphone goes on sending to others.
     test::HeardSpeech other;
     ASSERT_TRUE(other.listen());
     ASSERT_TRUE(test::spinUntil([&] { return other.milliseconds() >= 200; }));
     EXPECT_EQ(buffers.load(), after);
+    EXPECT_FALSE(afterEnd);
 
     // A busy machine may lose a little of the sound on its way: the start must be there.
     const QString text = test::await(transcriber.finish());
@@ -67,8 +80,84 @@ TEST(QtAudioInput, ReportsTheDefaultInputFormat) {
     // A second run after a stop works as the first.
     for (int run = 0; run < 2; ++run) {
         std::atomic<int> n{0};
-        input.start(f, 1024, [&](const AudioBuffer&) { ++n; });
-        EXPECT_TRUE(test::spinUntil([&] { return n > 3; }, 5000));
+        std::atomic<bool> ended{false};
+        input.start(
+            f, 1024, [&](const AudioBuffer&) { ++n; },
+            [&](const std::optional<AudioInputError>&) { ended = true; });
+        EXPECT_TRUE(test::spinUntil([&] { return n > 3; }));
         input.stop();
+        EXPECT_TRUE(test::spinUntil([&] { return ended.load(); }));
     }
+}
+
+// Starting and stopping never wait for the audio thread: with it held inside the tap, the main
+// thread asks for a stop, a second capture and its stop, and lets the thread go itself. Each
+// capture then ends in the order asked, and no buffer of the first comes after its end.
+TEST(QtAudioInput, StartAndStopNeverWaitForTheAudioThread) {
+    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    QtAudioInput input;
+    const AudioFormat f = input.format();
+    ASSERT_TRUE(f.isValid());
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, letGo = false, letGoByWatchdog = false;
+    std::vector<std::string> events; // the audio thread's, in order
+    std::atomic<bool> secondEnded{false};
+
+    input.start(
+        f, 1024,
+        [&](const AudioBuffer&) {
+            std::unique_lock lock(mutex);
+            if (events.empty() || events.back() != "first") events.push_back("first");
+            if (held) return;
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return letGo; });
+        },
+        [&](const std::optional<AudioInputError>& e) {
+            std::lock_guard lock(mutex);
+            events.push_back(e ? "first failed" : "end first");
+        });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return held; }));
+    }
+    // Should the main thread wait for the audio thread after all, this lets it go, so that
+    // the test ends and says so instead of hanging.
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return letGo; })) {
+            letGo = letGoByWatchdog = true;
+            changed.notify_all();
+        }
+    });
+
+    input.stop();
+    input.start(
+        f, 1024,
+        [&](const AudioBuffer&) {
+            std::lock_guard lock(mutex);
+            if (events.back() != "second") events.push_back("second");
+        },
+        [&](const std::optional<AudioInputError>& e) {
+            {
+                std::lock_guard lock(mutex);
+                events.push_back(e ? "second failed" : "end second");
+            }
+            secondEnded = true;
+        });
+    input.stop();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(letGoByWatchdog) << "the main thread waited for the audio thread";
+        letGo = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    ASSERT_TRUE(test::spinUntil([&] { return secondEnded.load(); }));
+    std::lock_guard lock(mutex);
+    // The second capture may end before its first buffer.
+    if (events.size() == 3) events.insert(events.begin() + 2, "second");
+    EXPECT_EQ(events, (std::vector<std::string>{"first", "end first", "second", "end second"}));
 }

@@ -17,7 +17,7 @@
 #include "ui/composer/RecipientChip.h"
 #include "ui/composer/RecipientField.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/MotionEffect.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
@@ -406,11 +406,11 @@ TEST_F(Composer, PiecesRiseInOneAfterAnotherChipsPopInAndOutAndTheCcRowComesDown
         return out;
     };
     const auto pose = [&](int piece) {
-        auto* effect = qobject_cast<MotionEffect*>(c.pieces()[piece]->graphicsEffect());
-        return effect ? effect->pose() : MotionPose{};
+        auto* effect = qobject_cast<LookEffect*>(c.pieces()[piece]->graphicsEffect());
+        return effect ? effect->look() : Look{};
     };
     EXPECT_EQ(progress(), QList<double>(5, 0.0));
-    EXPECT_EQ(pose(4), (MotionPose{.opacity = 0, .offset = {0, 8}})) << "8 points low, unseen";
+    EXPECT_EQ(pose(4), (Look{.opacity = 0, .offset = {0, 8}})) << "8 points low, unseen";
     // Each piece starts 0.05 s after the one above it.
     rig.advance(34);
     EXPECT_GT(progress()[0], 0);
@@ -428,9 +428,9 @@ TEST_F(Composer, PiecesRiseInOneAfterAnotherChipsPopInAndOutAndTheCcRowComesDown
     finish(c.toField()->entry(), QStringLiteral("eva@x.com"));
     RecipientChip* eva = chip(c.toField(), 1);
     ASSERT_NE(eva, nullptr);
-    auto* effect = qobject_cast<MotionEffect*>(eva->graphicsEffect());
+    auto* effect = qobject_cast<LookEffect*>(eva->graphicsEffect());
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->pose().scale, 0.7);
+    EXPECT_EQ(effect->look().scale, 0.7);
     settle();
     EXPECT_EQ(eva->graphicsEffect(), nullptr);
     QTest::mouseClick(chip(c.toField(), 0)->removeButton(), Qt::LeftButton);
@@ -440,7 +440,7 @@ TEST_F(Composer, PiecesRiseInOneAfterAnotherChipsPopInAndOutAndTheCcRowComesDown
     EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
     rig.advance(85);
     ASSERT_NE(leaving->graphicsEffect(), nullptr);
-    EXPECT_LT(qobject_cast<MotionEffect*>(leaving->graphicsEffect())->pose().scale, 1);
+    EXPECT_LT(qobject_cast<LookEffect*>(leaving->graphicsEffect())->look().scale, 1);
     settle();
     EXPECT_TRUE(c.toField()->leavingChips().isEmpty());
     EXPECT_EQ(c.toField()->chips(), QList<RecipientChip*>{eva});

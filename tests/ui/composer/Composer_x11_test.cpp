@@ -47,7 +47,8 @@ protected:
         AppSettings::shared().setConfirmActions(true);
         AppSettings::shared().setOverlayStyle(OverlayStyle::pill);
         overlay = std::make_unique<OverlayController>(
-            rig.state(), [this]() -> VoiceController& { return rig.controller(); });
+            rig.state(), [this]() -> VoiceController& { return rig.controller(); },
+            AppSettings::shared());
     }
     void TearDown() override {
         overlay.reset();

@@ -32,7 +32,8 @@ protected:
         pointer->moveTo({900, 500});
         controller = std::make_unique<HistoryDrawerController>(HistoryDrawerController::Options{
             .pointer = pointer,
-            .history = &history,
+            .settings = AppSettings::shared(),
+            .history = history,
             // A panel along the top of each screen, 32 high.
             .usableArea = [](const QRect& s) { return s.adjusted(0, 32, 0, 0); }});
     }

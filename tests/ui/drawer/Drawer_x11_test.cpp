@@ -71,8 +71,8 @@ protected:
         newer.date = clock.now();
         history.add(newer);
         moveTo({900, 500});
-        controller = std::make_unique<HistoryDrawerController>(
-            HistoryDrawerController::Options{.pointer = pointer, .history = &history});
+        controller = std::make_unique<HistoryDrawerController>(HistoryDrawerController::Options{
+            .pointer = pointer, .settings = AppSettings::shared(), .history = history});
     }
     void TearDown() override {
         test::X11Keys::releaseAll();
@@ -228,8 +228,8 @@ TEST_F(DrawerX11, AClickInAnotherOfOurWindowsClosesItToo) {
     };
     for (const auto& source : sources) {
         SCOPED_TRACE(source == pointer ? "presses seen desktop-wide" : "pointer polled only");
-        controller = std::make_unique<HistoryDrawerController>(
-            HistoryDrawerController::Options{.pointer = source, .history = &history});
+        controller = std::make_unique<HistoryDrawerController>(HistoryDrawerController::Options{
+            .pointer = source, .settings = AppSettings::shared(), .history = history});
         for (const auto& c : cases) {
             SCOPED_TRACE(int(c.flags));
             SCOPED_TRACE(c.typing);

@@ -4,8 +4,8 @@
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
-#include "ui/kit/motion/TransitionEffect.h"
 #include "ui/kit/motion/Transitions.h"
 
 #include <QLabel>
@@ -23,48 +23,48 @@ void expectNear(QPointF a, QPointF b) {
     EXPECT_NEAR(a.y(), b.y(), 1e-9);
 }
 
-TEST(TransitionLook, ScalesAboutItsAnchorAndCombinesLikeTwoTransforms) {
+TEST(Look, ScalesAboutItsAnchorAndCombinesLikeTwoTransforms) {
     const QRectF bounds(10, 20, 200, 100);
-    TransitionLook bottom{.scale = 0.5, .anchor = {0.5, 1}, .offset = {0, 26}};
+    Look bottom{.offset = {0, 26}, .scale = 0.5, .anchor = {0.5, 1}};
     // The anchor stays put but for the offset.
     expectNear(bottom.transform(bounds).map(QPointF(110, 120)), QPointF(110, 146));
     expectNear(bottom.transform(bounds).map(QPointF(10, 20)), QPointF(60, 96));
 
-    const TransitionLook looks[] = {
+    const Look looks[] = {
         {},
         bottom,
-        {.scale = 0.8, .anchor = {0.5, 0.5}, .opacity = 0.5, .blur = 4},
-        {.scale = 0.3, .anchor = {0, 0}, .offset = {-3, 5}},
+        {.opacity = 0.5, .scale = 0.8, .anchor = {0.5, 0.5}, .blur = 4},
+        {.offset = {-3, 5}, .scale = 0.3, .anchor = {0, 0}},
         {.scale = 1.2, .anchor = {1, 0.25}},
     };
     for (const auto& inner : looks) {
         for (const auto& outer : looks) {
-            const TransitionLook both = inner.then(outer);
+            const Look both = inner.then(outer);
             const QTransform expected = inner.transform(bounds) * outer.transform(bounds);
             for (QPointF p : {QPointF(10, 20), QPointF(210, 120), QPointF(77, 33)})
                 expectNear(both.transform(bounds).map(p), expected.map(p));
             EXPECT_DOUBLE_EQ(both.opacity, inner.opacity * outer.opacity);
         }
     }
-    EXPECT_TRUE(TransitionLook{}.isIdentity());
-    EXPECT_FALSE(TransitionLook{.opacity = 0.99}.isIdentity());
+    EXPECT_TRUE(Look{}.isAtRest());
+    EXPECT_FALSE(Look{.opacity = 0.99}.isAtRest());
 }
 
 TEST(Transitions, LooksRunFromTheirStartToRest) {
     const struct {
         const char* name;
-        TransitionLook start, middle;
+        Look start, middle;
     } cases[] = {
         {"blur replace",
-         {.scale = 0.8, .opacity = 0, .blur = 8},
-         {.scale = 0.9, .opacity = 0.5, .blur = 4}},
-        {"drop", {.scale = 0.3, .opacity = 0}, {.scale = 0.65, .opacity = 0.5}},
+         {.opacity = 0, .scale = 0.8, .blur = 8},
+         {.opacity = 0.5, .scale = 0.9, .blur = 4}},
+        {"drop", {.opacity = 0, .scale = 0.3}, {.opacity = 0.5, .scale = 0.65}},
         {"group",
-         {.scale = 0.55, .anchor = {0.5, 1}, .offset = {0, 26}, .opacity = 0},
-         {.scale = 0.775, .anchor = {0.5, 1}, .offset = {0, 13}, .opacity = 0.5}},
-        {"rise", {.offset = {0, 6}, .opacity = 0}, {.offset = {0, 3}, .opacity = 0.5}},
+         {.opacity = 0, .offset = {0, 26}, .scale = 0.55, .anchor = {0.5, 1}},
+         {.opacity = 0.5, .offset = {0, 13}, .scale = 0.775, .anchor = {0.5, 1}}},
+        {"rise", {.opacity = 0, .offset = {0, 6}}, {.opacity = 0.5, .offset = {0, 3}}},
     };
-    const std::function<TransitionLook(double)> looks[] = {
+    const std::function<Look(double)> looks[] = {
         &Transitions::blurReplace,
         [](double p) {
             return Transitions::scaleFade(0.3, {0.5, 0.5}, p);
@@ -75,12 +75,12 @@ TEST(Transitions, LooksRunFromTheirStartToRest) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(looks[i](0), cases[i].start);
-        const TransitionLook mid = looks[i](0.5);
+        const Look mid = looks[i](0.5);
         EXPECT_NEAR(mid.scale, cases[i].middle.scale, 1e-9);
         EXPECT_NEAR(mid.offset.y(), cases[i].middle.offset.y(), 1e-9);
         EXPECT_NEAR(mid.opacity, cases[i].middle.opacity, 1e-9);
         EXPECT_NEAR(mid.blur, cases[i].middle.blur, 1e-9);
-        EXPECT_TRUE(looks[i](1).isIdentity());
+        EXPECT_TRUE(looks[i](1).isAtRest());
         // A spring past its target grows a little but never shows more than fully.
         EXPECT_LE(looks[i](1.05).opacity, 1);
         EXPECT_GE(looks[i](-0.05).opacity, 0);
@@ -128,7 +128,7 @@ protected:
     }
     QWidget canvas;
     Square* square = new Square(&canvas);
-    TransitionEffect* effect = new TransitionEffect;
+    LookEffect* effect = new LookEffect;
 };
 
 TEST_F(EffectDrawing, DrawsTheWidgetScaledMovedFadedAndBlurred) {
@@ -194,7 +194,7 @@ TEST_F(Players, ReplaceLetsThePictureOfTheOldLookLeaveWhileTheNewComesIn) {
     advance(1500);
     EXPECT_FALSE(replace.isRunning());
     EXPECT_EQ(replace.leaving(), nullptr);
-    EXPECT_TRUE(static_cast<TransitionEffect*>(label->graphicsEffect())->look().isIdentity());
+    EXPECT_TRUE(static_cast<LookEffect*>(label->graphicsEffect())->look().isAtRest());
 
     // Under reduced motion, and for a widget nobody sees, the change is at once.
     FrameClock::shared().setReduceMotion(true);
@@ -224,8 +224,7 @@ TEST_F(Players, BouncePlaysOnceFromTheStartEachTime) {
     for (int i = 0; i < 20 && bounce.isPlaying(); ++i) {
         advance(17);
         high = std::max(high, bounce.scale());
-        EXPECT_EQ(static_cast<TransitionEffect*>(label->graphicsEffect())->look().scale,
-                  bounce.scale());
+        EXPECT_EQ(static_cast<LookEffect*>(label->graphicsEffect())->look().scale, bounce.scale());
     }
     EXPECT_GT(high, 1.1);
     advance(1000);

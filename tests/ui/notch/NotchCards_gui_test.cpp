@@ -1,5 +1,7 @@
 // The island's cards on the offscreen platform: what each shows for the live state, and
 // what its buttons leave behind.
+#include "ai/AIStatus.h"
+#include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
 #include "platform/Platform.h"
@@ -58,10 +60,13 @@ protected:
 
     std::shared_ptr<test::FakePointerSource> pointer = std::make_shared<test::FakePointerSource>();
     AppState state;
-    NotchController notch{state, []() -> VoiceController& {
-                              ADD_FAILURE() << "no voice controller call expected";
-                              std::abort();
-                          }};
+    NotchController notch{
+        state,
+        []() -> VoiceController& {
+            ADD_FAILURE() << "no voice controller call expected";
+            std::abort();
+        },
+        NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()}};
 };
 
 TEST_F(NotchCards, answerCardFollowsTheConversationAndCopiesTheSource) {
@@ -265,7 +270,8 @@ TEST_F(NotchCards, textsCutToTheirLinesEndInAnEllipsis) {
         << "no line is cut through";
 
     // The hover panel's connection status, squeezed beside the buttons.
-    NotchHoverPanel hoverPanel(state, notch);
+    NotchHoverPanel hoverPanel(state, notch,
+                               {AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
     NotchHoverPanel* panel = &hoverPanel;
     panel->resize(260, 300);
     panel->show();
@@ -309,7 +315,7 @@ TEST_F(NotchCards, conversationLabelHasItsSymbolAndCapsule) {
     state.setStage(Stage::answer);
     settle();
     ASSERT_NE(card<NotchAnswerCard>(), nullptr);
-    NotchAnswerCard answer(state, notch);
+    NotchAnswerCard answer(state, notch, AppSettings::shared());
     answer.resize(420, 300);
     answer.show();
     settle();
@@ -335,7 +341,8 @@ TEST_F(NotchCards, longAnswersScrollWithAThinBarInTheCardsInk) {
     state.setAnswerText(answerText);
     state.setStage(Stage::answer);
     settle();
-    AnswerCard pillCard(answerText, []() -> VoiceController& { std::abort(); });
+    AnswerCard pillCard(
+        answerText, []() -> VoiceController& { std::abort(); }, AppSettings::shared());
     const struct {
         const char* name;
         QWidget* card;

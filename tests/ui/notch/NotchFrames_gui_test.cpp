@@ -1,6 +1,8 @@
 // The island's motion on a real view, frame by frame on the injected clock: what is drawn on
 // the way between presentations, where clicks land meanwhile, and the pictures of those frames
 // for a person to look at (<build>/screenshots/notch-motion-*.png).
+#include "ai/AIStatus.h"
+#include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
 #include "platform/Platform.h"
@@ -10,9 +12,8 @@
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/MotionEffect.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
-#include "ui/kit/motion/TransitionEffect.h"
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/KeyCap.h"
@@ -51,8 +52,9 @@ protected:
         Clock::install(&clock);
         FrameClock::shared().setReduceMotion(false);
         Platform::install<PointerSource>(pointer);
-        notch =
-            std::make_unique<NotchController>(state, []() -> VoiceController& { std::abort(); });
+        notch = std::make_unique<NotchController>(
+            state, []() -> VoiceController& { std::abort(); },
+            NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
         notch->setEnabled(true);
         advance(2000);
     }
@@ -73,9 +75,9 @@ protected:
     NotchView& view() { return notch->view(); }
     OverlayPanel& panel() { return notch->panel(); }
     QRect island() { return view().islandFrame(); }
-    TransitionLook cardLook() {
-        auto* e = qobject_cast<TransitionEffect*>(view().card()->graphicsEffect());
-        return e ? e->look() : TransitionLook{};
+    Look cardLook() {
+        auto* e = qobject_cast<LookEffect*>(view().card()->graphicsEffect());
+        return e ? e->look() : Look{};
     }
 
     // The panel over a desktop-like backdrop, saved for a person to look at.
@@ -145,7 +147,7 @@ TEST_F(NotchFrames, theIslandGrowsIntoTheHoverPanelAndClicksFollowItsOutline) {
     frame(QStringLiteral("painel-205ms"));
     advance(1500);
     EXPECT_EQ(island().size(), target);
-    EXPECT_TRUE(cardLook().isIdentity());
+    EXPECT_TRUE(cardLook().isAtRest());
     EXPECT_TRUE(
         panel().drawnRegion().contains(QPoint(island().center().x(), island().bottom() - 20)));
     frame(QStringLiteral("painel-fim"));
@@ -160,10 +162,10 @@ TEST_F(NotchFrames, theIslandGrowsIntoTheHoverPanelAndClicksFollowItsOutline) {
     hover->field()->edit()->setText(QStringLiteral("o"));
     EXPECT_TRUE(hover->field()->sendButton()->isVisible());
     advance(51);
-    auto* grow = qobject_cast<MotionEffect*>(hover->field()->sendButton()->graphicsEffect());
+    auto* grow = qobject_cast<LookEffect*>(hover->field()->sendButton()->graphicsEffect());
     ASSERT_NE(grow, nullptr);
-    EXPECT_GT(grow->pose().scale, 0.01);
-    EXPECT_LT(grow->pose().scale, 1);
+    EXPECT_GT(grow->look().scale, 0.01);
+    EXPECT_LT(grow->look().scale, 1);
     EXPECT_TRUE(keyCap->isVisible()) << "it keeps its room while it fades";
     frame(QStringLiteral("campo-51ms"));
     advance(1000);
@@ -192,7 +194,7 @@ TEST_F(NotchFrames, reducedMotionLandsAtOnce) {
     notch->model().setHovering(true);
     const QSize target = notch->model().islandSize();
     EXPECT_EQ(island().size(), target);
-    EXPECT_TRUE(cardLook().isIdentity());
+    EXPECT_TRUE(cardLook().isAtRest());
     notch->model().setHovering(false);
     EXPECT_EQ(view().leavingCard(), nullptr);
     EXPECT_EQ(island().size(), notch->model().islandSize());
@@ -329,8 +331,8 @@ TEST_F(NotchFrames, theWorkingCapsuleComesAndGoesWithTheWork) {
     EXPECT_FALSE(working->capsule()->isVisible());
     const int listeningHeight = island().height();
     auto capsuleLook = [&] {
-        auto* e = qobject_cast<TransitionEffect*>(working->capsule()->graphicsEffect());
-        return e ? e->look() : TransitionLook{};
+        auto* e = qobject_cast<LookEffect*>(working->capsule()->graphicsEffect());
+        return e ? e->look() : Look{};
     };
 
     state.setStatusText(QStringLiteral("Lendo a agenda…"));
@@ -345,7 +347,7 @@ TEST_F(NotchFrames, theWorkingCapsuleComesAndGoesWithTheWork) {
     EXPECT_LT(capsuleLook().scale, 1);
     frame(QStringLiteral("capsula-85ms"));
     advance(1500);
-    EXPECT_TRUE(capsuleLook().isIdentity());
+    EXPECT_TRUE(capsuleLook().isAtRest());
     EXPECT_GT(island().height(), listeningHeight);
     frame(QStringLiteral("capsula-fim"));
 
@@ -368,7 +370,7 @@ TEST_F(NotchFrames, theWorkingCapsuleComesAndGoesWithTheWork) {
     ASSERT_NE(leaving, nullptr);
     EXPECT_EQ(leaving->size(), working->capsule()->size());
     advance(85);
-    auto* e = qobject_cast<TransitionEffect*>(leaving->graphicsEffect());
+    auto* e = qobject_cast<LookEffect*>(leaving->graphicsEffect());
     ASSERT_NE(e, nullptr);
     EXPECT_GT(e->look().blur, 0);
     EXPECT_LT(e->look().opacity, 1);
@@ -380,7 +382,7 @@ TEST_F(NotchFrames, theWorkingCapsuleComesAndGoesWithTheWork) {
     // Under reduced motion the capsule is there, or gone, at once.
     FrameClock::shared().setReduceMotion(true);
     state.setStage(Stage::processing);
-    EXPECT_TRUE(capsuleLook().isIdentity());
+    EXPECT_TRUE(capsuleLook().isAtRest());
     state.setStage(Stage::listening);
     EXPECT_EQ(working->leavingCapsule(), nullptr);
     state.setStage(Stage::idle);

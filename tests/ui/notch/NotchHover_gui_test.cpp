@@ -1,6 +1,9 @@
 // When the island's hover panel opens and closes, with the clock moved by hand and the
 // pointer moved through the fake pointer source.
+#include "ai/AIStatus.h"
+#include "core/AppSettings.h"
 #include "core/AppState.h"
+#include "core/HistoryStore.h"
 #include "platform/Platform.h"
 #include "support/fakes/FakePointerSource.h"
 #include "support/fakes/ManualClock.h"
@@ -150,10 +153,13 @@ protected:
 };
 
 TEST_F(NotchControllerTest, hoversOnlyWhileOnAndForgetsItWhenSwitchedOff) {
-    NotchController notch(state, []() -> VoiceController& {
-        ADD_FAILURE() << "no voice controller call expected";
-        std::abort();
-    });
+    NotchController notch(
+        state,
+        []() -> VoiceController& {
+            ADD_FAILURE() << "no voice controller call expected";
+            std::abort();
+        },
+        NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
     const QRect island = notch.islandRect();
     ASSERT_FALSE(island.isEmpty());
     EXPECT_FALSE(pointer->isWatched());

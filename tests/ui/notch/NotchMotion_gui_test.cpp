@@ -139,10 +139,10 @@ TEST(NotchMotion, glowFollowsTheStageAndTheMarkGivesWayToTheStatus) {
     m.finish();
     EXPECT_EQ(m.frame().glow.color.alpha(), 0);
 
-    EXPECT_EQ(m.frame().mark, TransitionLook{});
+    EXPECT_EQ(m.frame().mark, Look{});
     m.setTarget(card(Stage::success, 80, false), true);
     run(m, 0.1);
-    const TransitionLook going = m.frame().mark;
+    const Look going = m.frame().mark;
     EXPECT_LT(going.opacity, 1);
     EXPECT_GT(going.blur, 0);
     EXPECT_LT(going.scale, 1);
@@ -181,7 +181,7 @@ TEST(NotchMotion, cardsFadeOutQuicklyAndScaleInAfterTheIslandBegins) {
         if (c.comes)
             EXPECT_EQ(f.card, NotchMotion::cardIn(0));
         else
-            EXPECT_TRUE(f.card.isIdentity());
+            EXPECT_TRUE(f.card.isAtRest());
         run(m, 0.05);
         f = m.frame();
         if (c.comes) EXPECT_EQ(f.card, NotchMotion::cardIn(0)) << "still waiting";
@@ -199,7 +199,7 @@ TEST(NotchMotion, cardsFadeOutQuicklyAndScaleInAfterTheIslandBegins) {
             EXPECT_EQ(f.card.anchor, QPointF(0.5, 0));
         }
         m.advance(3);
-        EXPECT_TRUE(m.frame().card.isIdentity());
+        EXPECT_TRUE(m.frame().card.isAtRest());
     }
 
     // Replaced again before it was in: the leaving picture starts from what was shown.
@@ -219,7 +219,7 @@ TEST(NotchMotion, cardsFadeOutQuicklyAndScaleInAfterTheIslandBegins) {
 TEST(NotchMotion, piecesLooks) {
     struct Case {
         const char* name;
-        TransitionLook look;
+        Look look;
         double scale, opacity;
         QPointF offset;
     };
@@ -246,7 +246,7 @@ TEST(NotchMotion, piecesLooks) {
         EXPECT_EQ(look(0), Transitions::blurReplace(0));
         EXPECT_GT(look(0).blur, 0);
         EXPECT_LT(look(0).scale, 1);
-        EXPECT_TRUE(look(1).isIdentity());
+        EXPECT_TRUE(look(1).isAtRest());
     }
     EXPECT_EQ(NotchMotion::capsuleSpring(), Theme::morph());
     for (int i = 0; i < 4; ++i)

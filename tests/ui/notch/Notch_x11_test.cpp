@@ -2,6 +2,7 @@
 // the island, the real desktop pointer moved through XTest, the voice controller driving the
 // cards, and what a screen reader finds through AT-SPI.
 #include "agent/tools/ShortcutTools.h"
+#include "ai/AIStatus.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "platform/Platform.h"
@@ -20,7 +21,7 @@
 #include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "ui/composer/EmailComposerView.h"
-#include "ui/kit/motion/TransitionEffect.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchAnswerCard.h"
 #include "ui/notch/NotchController.h"
@@ -162,7 +163,8 @@ protected:
         ASSERT_TRUE(test::spinUntil([&] { return other->focus() == other->window(); }, 5000));
         other->moveTo({40, 500});
         notch = std::make_unique<NotchController>(
-            rig.state(), [this]() -> VoiceController& { return rig.controller(); });
+            rig.state(), [this]() -> VoiceController& { return rig.controller(); },
+            NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
         notch->setEnabled(true);
         ASSERT_TRUE(test::spinUntil([&] { return panel().isVisible(); }, 5000));
         ASSERT_TRUE(test::spinUntil(
@@ -208,9 +210,8 @@ protected:
     bool atRest() {
         const NotchView& v = view();
         if (v.islandFrame().size() != notch->model().islandSize() || v.leavingCard()) return false;
-        auto* effect =
-            v.card() ? qobject_cast<TransitionEffect*>(v.card()->graphicsEffect()) : nullptr;
-        return !effect || effect->look().isIdentity();
+        auto* effect = v.card() ? qobject_cast<LookEffect*>(v.card()->graphicsEffect()) : nullptr;
+        return !effect || effect->look().isAtRest();
     }
     template <typename Card> Card* card() { return qobject_cast<Card*>(view().card()); }
 

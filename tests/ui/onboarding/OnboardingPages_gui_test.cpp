@@ -403,6 +403,13 @@ TEST_P(GoogleImportFailure, TheCardSaysWhyAndNothingIsWritten) {
     }
     EXPECT_EQ(bool(page->recentFile()), c.keepsFile);
     EXPECT_EQ(mcpJSON(), before) << "nothing is written";
+    clock.advance(GoogleStep::kFileWatch * 2);
+    EXPECT_EQ(bool(page->recentFile()), c.keepsFile) << "a refused file is not offered again";
+    // Folded and shown anew, the steps look for a file again.
+    page->setShowDrive(false);
+    page->setShowDrive(true);
+    clock.advance(GoogleStep::kFileWatch);
+    EXPECT_TRUE(page->recentFile());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -484,6 +491,7 @@ TEST_F(GoogleDrive, TheDriveHeaderTogglesTheGuideFromAnywhereOnItsRow) {
         ASSERT_NE(under, nullptr);
         QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, inWindow));
         EXPECT_NE(page->showsDriveSteps(), before);
+        EXPECT_FALSE(header->hasFocus()) << "a click leaves no focus ring";
     }
     header->setFocus();
     QTest::keyClick(header, Qt::Key_Space);
@@ -521,8 +529,9 @@ TEST_F(GoogleDrive, AfterAnImportErrorTheWholeGuideCanBeScrolledTo) {
         QCoreApplication::processEvents();
         const QRect onPage(label->mapTo(page, QPoint()), label->size());
         EXPECT_TRUE(page->rect().contains(onPage)) << text;
-        if (label->wordWrap())
+        if (label->wordWrap()) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
+        }
         texts << label->text();
     }
     EXPECT_TRUE(texts.filter("Baixar JSON").size() == 1) << texts.join(" | ").toStdString();

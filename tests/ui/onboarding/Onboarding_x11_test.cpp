@@ -250,10 +250,10 @@ TEST_F(HotkeyPage, APassedTestShowsItsCheckHoweverTheKeyWasChosen) {
         c.choose();
         ASSERT_TRUE(post(c.key, true, [&] { return page->test().pressed(); }));
         EXPECT_EQ(AppSettings::shared().hotkey(), c.chosen);
-        EXPECT_TRUE(spinUntil([&] { return !page->showsCheck(); }, 5000))
+        EXPECT_TRUE(spinUntil([&] { return page->checkShown() == 0; }, 5000))
             << "held, a key just chosen is still untried";
         ASSERT_TRUE(post(c.key, false, [&] { return page->test().worked(); }));
-        EXPECT_TRUE(spinUntil([&] { return page->showsCheck(); }, 5000));
+        EXPECT_TRUE(spinUntil([&] { return page->checkShown() == 1; }, 5000));
     }
     EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("onboarding-hotkey-check"))));
 }

@@ -31,7 +31,8 @@ protected:
 
     test::VoiceRig rig{test::RecordedSpeech::goForwardPath()};
     AppState& state = rig.state();
-    OverlayController overlay{state, [this]() -> VoiceController& { return rig.controller(); }};
+    OverlayController overlay{state, [this]() -> VoiceController& { return rig.controller(); },
+                              AppSettings::shared()};
     OverlayPanel& panel = overlay.panel();
 };
 

@@ -151,7 +151,7 @@ TEST_F(PillCards, AnswerCardCopiesTheSourceClosesAndFollowsTheHotkey) {
     const QString text = QStringLiteral("**Feito**: veja [o mapa](https://mapa.org).");
     rig.controller().showAnswer(text);
     ASSERT_EQ(state.stage(), Stage::answer);
-    AnswerCard card(text, access);
+    AnswerCard card(text, access, AppSettings::shared());
     card.show();
     EXPECT_FALSE(card.scrolls());
     EXPECT_EQ(card.answer()->plainText(), QStringLiteral("Feito: veja o mapa."));
@@ -171,12 +171,12 @@ TEST_F(PillCards, AnswerCardCopiesTheSourceClosesAndFollowsTheHotkey) {
     QTest::mouseClick(card.closeButton(), Qt::LeftButton);
     EXPECT_EQ(state.stage(), Stage::idle);
 
-    AnswerCard longCard(QString(420, u'a'), access);
+    AnswerCard longCard(QString(420, u'a'), access, AppSettings::shared());
     EXPECT_TRUE(longCard.scrolls());
 }
 
 TEST_F(PillCards, ListeningCapsuleIsAsWideAsItsContent) {
-    PillView view(state, access);
+    PillView view(state, access, AppSettings::shared());
     view.resize(640, 460);
     state.setMode(VoiceMode::dictation);
     state.setStage(Stage::listening);
@@ -194,7 +194,7 @@ TEST_F(PillCards, ListeningCapsuleIsAsWideAsItsContent) {
 }
 
 TEST_F(PillCards, BubbleShowsTheNewestWordsOnAtMostTwoLines) {
-    PillView view(state, access);
+    PillView view(state, access, AppSettings::shared());
     view.resize(640, 460);
     state.setStage(Stage::listening);
     const QFontMetrics fm(view.bubbleLabel()->font());
@@ -220,7 +220,7 @@ TEST_F(PillCards, BubbleShowsTheNewestWordsOnAtMostTwoLines) {
 }
 
 TEST_F(PillCards, CardsWidenThePillAndAnEmailConfirmationIsWider) {
-    PillView view(state, access);
+    PillView view(state, access, AppSettings::shared());
     view.resize(640, 460);
     ActionPreview mail = preview(false);
     mail.email = EmailDraft{};

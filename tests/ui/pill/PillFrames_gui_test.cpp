@@ -1,14 +1,15 @@
 // The pill's motion on a real view, frame by frame on the injected clock: what is drawn
 // mid-way, where clicks land meanwhile, and the pictures of those frames for a person to
 // look at (<build>/screenshots/pill-motion-*.png).
+#include "core/AppSettings.h"
 #include "support/Clock.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/MorphingLabel.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/ShakeEffect.h"
-#include "ui/kit/motion/TransitionEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/pill/PillProcessingContent.h"
@@ -45,7 +46,8 @@ protected:
     void SetUp() override {
         Clock::install(&clock);
         FrameClock::shared().setReduceMotion(false);
-        view = std::make_unique<PillView>(state, []() -> VoiceController& { std::abort(); });
+        view = std::make_unique<PillView>(
+            state, []() -> VoiceController& { std::abort(); }, AppSettings::shared());
         view->resize(640, 460);
         view->show();
     }
@@ -131,7 +133,7 @@ TEST_F(PillFrames, RisesInMorphsIntoTheCardAndSinksAway) {
     advance(1500);
     EXPECT_EQ(view->pillRect(), target);
     EXPECT_FALSE(view->motion().frame().leaving);
-    EXPECT_TRUE(static_cast<TransitionEffect*>(card->graphicsEffect())->look().isIdentity());
+    EXPECT_TRUE(static_cast<LookEffect*>(card->graphicsEffect())->look().isAtRest());
     frame(QStringLiteral("cartao-fim"));
 
     state.setPendingAction(std::nullopt);
@@ -197,7 +199,7 @@ TEST_F(PillFrames, ConfirmationDetailsRiseOneAfterAnother) {
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->detailLabels().size(), 5);
     auto look = [&](int line) {
-        return static_cast<TransitionEffect*>(card->detailLabels()[line]->graphicsEffect())->look();
+        return static_cast<LookEffect*>(card->detailLabels()[line]->graphicsEffect())->look();
     };
     EXPECT_EQ(look(0).opacity, 0);
     EXPECT_EQ(look(0).offset.y(), 6);
@@ -210,7 +212,7 @@ TEST_F(PillFrames, ConfirmationDetailsRiseOneAfterAnother) {
     frame(QStringLiteral("detalhes-150ms"));
     advance(1500);
     for (int line = 0; line < 5; ++line)
-        EXPECT_TRUE(look(line).isIdentity()) << line;
+        EXPECT_TRUE(look(line).isAtRest()) << line;
     EXPECT_LT(card->entranceElapsed(), 0);
 }
 
@@ -227,9 +229,8 @@ TEST_F(PillFrames, ReducedMotionPutsEverythingInPlaceAtOnce) {
     auto* card = qobject_cast<ConfirmCard*>(view->content());
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->iconBounce()->isPlaying());
-    EXPECT_TRUE(static_cast<TransitionEffect*>(card->detailLabels()[4]->graphicsEffect())
-                    ->look()
-                    .isIdentity());
+    EXPECT_TRUE(
+        static_cast<LookEffect*>(card->detailLabels()[4]->graphicsEffect())->look().isAtRest());
     state.setStage(Stage::idle);
     EXPECT_TRUE(view->drawnRegion().isEmpty());
 
@@ -238,7 +239,7 @@ TEST_F(PillFrames, ReducedMotionPutsEverythingInPlaceAtOnce) {
     state.setStage(Stage::listening);
     advance(50);
     FrameClock::shared().setReduceMotion(true);
-    EXPECT_TRUE(view->motion().frame().groupLook.isIdentity());
+    EXPECT_TRUE(view->motion().frame().groupLook.isAtRest());
 }
 
 TEST_F(PillFrames, TheBubbleMorphsIntoTheNewWords) {

@@ -46,12 +46,12 @@ TEST(PillMotion, TheGroupRisesInAlreadyInShapeAndSinksAwayAsItWas) {
     EXPECT_EQ(f.groupLook, Transitions::liquidAppear(0));
     EXPECT_EQ(f.pill, QRectF(kListening)) << "the capsule does not grow out of nothing";
     ASSERT_TRUE(f.agentDrop);
-    EXPECT_TRUE(f.agentDrop->look.isIdentity()) << "the drops come with the group";
+    EXPECT_TRUE(f.agentDrop->look.isAtRest()) << "the drops come with the group";
     run(m, 0.15);
     EXPECT_GT(m.frame().groupLook.opacity, 0.3);
     EXPECT_LT(m.frame().groupLook.scale, 1);
     run(m, 2);
-    EXPECT_TRUE(m.frame().groupLook.isIdentity());
+    EXPECT_TRUE(m.frame().groupLook.isAtRest());
 
     m.setLayout({}, true, Theme::morph());
     f = m.frame();
@@ -119,8 +119,8 @@ TEST(PillMotion, DropsAndTheBubbleGrowInAndMeltAway) {
     // The bubble comes on the gentler spring, the drop on the stage's.
     EXPECT_GT(f.agentDrop->look.opacity, f.bubble->look.opacity);
     run(m, 3);
-    EXPECT_TRUE(m.frame().agentDrop->look.isIdentity());
-    EXPECT_TRUE(m.frame().bubble->look.isIdentity());
+    EXPECT_TRUE(m.frame().agentDrop->look.isAtRest());
+    EXPECT_TRUE(m.frame().bubble->look.isAtRest());
 
     m.setLayout(listening(), true, Theme::morph());
     run(m, 0.1);
@@ -148,13 +148,13 @@ TEST(PillMotion, ContentBlursOutAsTheNextBlursIn) {
     ASSERT_TRUE(f.leaving);
     EXPECT_LT(f.leaving->opacity, 1);
     run(m, 3);
-    EXPECT_TRUE(m.frame().content.isIdentity());
+    EXPECT_TRUE(m.frame().content.isAtRest());
     EXPECT_FALSE(m.frame().leaving);
 
     // From idle the new content simply comes with the group.
     PillMotion fresh;
     fresh.replaceContent(true);
-    EXPECT_TRUE(fresh.frame().content.isIdentity());
+    EXPECT_TRUE(fresh.frame().content.isAtRest());
     EXPECT_FALSE(fresh.frame().leaving);
 }
 
@@ -162,9 +162,9 @@ TEST(PillMotion, WithoutMotionOrAfterFinishEverythingIsInPlace) {
     PillMotion m;
     m.setLayout(listening(true, true), false, Theme::morph());
     PillMotion::Frame f = m.frame();
-    EXPECT_TRUE(f.groupLook.isIdentity());
+    EXPECT_TRUE(f.groupLook.isAtRest());
     EXPECT_EQ(f.pill, QRectF(kListening));
-    EXPECT_TRUE(f.bubble && f.bubble->look.isIdentity());
+    EXPECT_TRUE(f.bubble && f.bubble->look.isAtRest());
     m.setLayout(card(), false, Theme::morph());
     f = m.frame();
     EXPECT_EQ(f.pill, QRectF(kCard));
@@ -177,8 +177,8 @@ TEST(PillMotion, WithoutMotionOrAfterFinishEverythingIsInPlace) {
     m.finish();
     f = m.frame();
     EXPECT_EQ(f.pill, QRectF(kListening));
-    EXPECT_TRUE(f.agentDrop && f.agentDrop->look.isIdentity());
-    EXPECT_TRUE(f.content.isIdentity());
+    EXPECT_TRUE(f.agentDrop && f.agentDrop->look.isAtRest());
+    EXPECT_TRUE(f.content.isAtRest());
     EXPECT_FALSE(f.leaving);
     m.setLayout({}, false, Theme::morph());
     EXPECT_FALSE(m.frame().group);

@@ -169,7 +169,8 @@ protected:
         ASSERT_TRUE(frontHasKeyboard());
         pointer.moveTo({300, 200});
         overlay = std::make_unique<OverlayController>(
-            rig.state(), [this]() -> VoiceController& { return rig.controller(); });
+            rig.state(), [this]() -> VoiceController& { return rig.controller(); },
+            AppSettings::shared());
     }
     void TearDown() override {
         test::X11Keys::releaseAll();

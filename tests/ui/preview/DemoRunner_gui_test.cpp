@@ -1,5 +1,7 @@
 // The scripted demo on a manual clock: its scenes, ticks and texts, the guards of `run`, and
 // a real voice interaction taking the live state over mid-demo.
+#include "core/AppSettings.h"
+#include "core/Permissions.h"
 #include "ui/preview/DemoRunner.h"
 
 #include "core/AppState.h"
@@ -294,7 +296,8 @@ TEST(DemoRunnerYield, ATypedRequestMidDemoIsTaken) {
 TEST(DemoButton, SettingsButtonPlaysTheDemoWhenTheApplicationOffersIt) {
     int runs = 0;
     {
-        GeneralSettings pane({.runDemo = [&] { ++runs; }});
+        GeneralSettings pane(AppSettings::shared(), Permissions::shared(),
+                             {.runDemo = [&] { ++runs; }});
         QAbstractButton* button = nullptr;
         for (auto* b : pane.findChildren<QAbstractButton*>())
             if (b->text() == QStringLiteral("Reproduzir")) button = b;
@@ -303,7 +306,7 @@ TEST(DemoButton, SettingsButtonPlaysTheDemoWhenTheApplicationOffersIt) {
         button->click();
         EXPECT_EQ(runs, 1);
     }
-    GeneralSettings pane;
+    GeneralSettings pane(AppSettings::shared(), Permissions::shared());
     for (auto* b : pane.findChildren<QAbstractButton*>())
         if (b->text() == QStringLiteral("Reproduzir")) {
             EXPECT_FALSE(b->isEnabled());

@@ -23,6 +23,7 @@
 #include "ui/shared/AnswerCardModel.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/shared/HotkeyNames.h"
+#include "ui/shell/AppServices.h"
 #include "ui/tray/MenuBarModel.h"
 
 #include <QAbstractButton>
@@ -158,7 +159,8 @@ std::vector<Text> screenTexts() {
         addWidgets(texts, QStringLiteral("onboarding %1").arg(step), window);
     }
     for (SettingsSection section : SettingsSections::allCases()) {
-        const std::unique_ptr<QWidget> pane(SettingsView::previewSection(section));
+        const std::unique_ptr<QWidget> pane(
+            SettingsView::previewSection(section, AppServices::settings()));
         addWidgets(texts, "settings " + SettingsSections::rawValue(section), *pane);
     }
     return texts;

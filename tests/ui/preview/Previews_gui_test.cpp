@@ -5,8 +5,11 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/notch/NotchModel.h"
 #include "ui/preview/DMGBackground.h"
+#include "ui/preview/PreviewRenderer.h"
 #include "ui/preview/PreviewScenes.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -183,6 +186,28 @@ TEST(PreviewScenes, PillAndIslandStatesAreTheCannedOnes) {
     EXPECT_TRUE(draft.body.startsWith("Oi " + PreviewScenes::people().contactFirst + ",\n\n"));
     EXPECT_TRUE(draft.body.endsWith("\n\nAbraço,\n" + PreviewScenes::people().userFirst));
     EXPECT_EQ(state.stage(), Stage::confirming);
+}
+
+// The island's hover pictures show the panel's footer as the screen does: both buttons.
+TEST(PreviewPictures, TheIslandsHoverPanelsShowHistoryAndSettings) {
+    const QList<HistoryEntry> history{HistoryEntry::make(Kind::agent, "", "que horas são", "9h.")};
+    int hovers = 0;
+    for (const PreviewScenes::NotchScene& scene : PreviewScenes::notch(history, {})) {
+        if (!scene.stem.startsWith("notch-8")) continue;
+        SCOPED_TRACE(scene.stem.toStdString());
+        ++hovers;
+        const std::unique_ptr<QWidget> picture = PreviewRenderer::notchPicture(scene);
+        picture->setAttribute(Qt::WA_DontShowOnScreen);
+        picture->resize(760, 520);
+        picture->show();
+        QCoreApplication::sendPostedEvents();
+        QStringList buttons;
+        for (QAbstractButton* b : picture->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(picture.get())) buttons << b->accessibleName();
+        EXPECT_TRUE(buttons.contains("Histórico")) << buttons.join(", ").toStdString();
+        EXPECT_TRUE(buttons.contains("Ajustes")) << buttons.join(", ").toStdString();
+    }
+    EXPECT_EQ(hovers, 3);
 }
 
 TEST(DMGBackground, DrawsTheLayoutAtBothScales) {

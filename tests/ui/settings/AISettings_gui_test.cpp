@@ -133,6 +133,29 @@ TEST_F(AIPaneTest, AFailedCheckOfALeftServerLeavesTheCurrentOneAlone) {
     EXPECT_EQ(AIStatus::shared().lastError(), std::nullopt);
 }
 
+// Shown in its window the pane checks the model at once; drawn for a picture it shows the
+// status as it stands, so every picture of one run shows the same status.
+TEST_F(AIPaneTest, ShowingThePaneChecksTheModelUnlessItIsOnlyAPicture) {
+    server.on("GET", "/v1/models", HttpResponse::json(modelList({"m"})));
+    const struct Case {
+        const char* how;
+        bool picture;
+        int checks;
+    } cases[] = {{"for a picture", true, 0}, {"in its window", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        server.clearRequests();
+        QWidget window;
+        if (c.picture) window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* pane = new AISettings(&window);
+        window.show();
+        EXPECT_EQ(AIStatus::shared().isProbing(), c.checks > 0);
+        settleStatus();
+        EXPECT_EQ(server.count("/v1/models"), c.checks);
+        EXPECT_TRUE(pane->isVisible());
+    }
+}
+
 TEST_F(AIPaneTest, TypingAKeyChecksOnceTheTypingPauses) {
     server.on("GET", "/v1/models", HttpResponse::json(modelList({"m"})));
     ManualClock clock;

@@ -1,4 +1,5 @@
 #include "agent/MCPAgentTools.h"
+#include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "mcp/MCPTestServers.h"
 #include "ui/kit/widgets/SettingRow.h"
@@ -65,7 +66,7 @@ protected:
 };
 
 TEST_F(IntegrationsPage, ShowsEachServerWithItsStateToolsAndError) {
-    IntegrationsSettings page(*manager);
+    IntegrationsSettings page(*manager, GoogleConnect::shared());
     ASSERT_TRUE(waitDetail(page, "memory", "Rodando · "));
     ASSERT_TRUE(waitDetail(page, "quebrado", "Falhou: "));
     EXPECT_EQ(row(page, "quebrado")->detailLabel()->textFormat(), Qt::PlainText);
@@ -83,7 +84,7 @@ TEST_F(IntegrationsPage, ShowsEachServerWithItsStateToolsAndError) {
 }
 
 TEST_F(IntegrationsPage, SwitchingAServerOffWritesTheFileAndReloads) {
-    IntegrationsSettings page(*manager);
+    IntegrationsSettings page(*manager, GoogleConnect::shared());
     ASSERT_TRUE(waitDetail(page, "memory", "Rodando · "));
     auto* on = qobject_cast<SettingsSwitch*>(row(page, "memory")->findChild<SettingsSwitch*>());
     ASSERT_NE(on, nullptr);
@@ -99,7 +100,7 @@ TEST_F(IntegrationsPage, SwitchingAServerOffWritesTheFileAndReloads) {
 
 TEST_F(IntegrationsPage, TheGoogleCardWritesItsServerAndReadsItBack) {
     {
-        GoogleSetupCard card(*manager);
+        GoogleSetupCard card(*manager, GoogleConnect::shared());
         card.show();
         EXPECT_FALSE(card.saveButton()->isEnabled());
         EXPECT_EQ(card.missingLabel()->text(), "Preencha sua conta Google");
@@ -112,7 +113,7 @@ TEST_F(IntegrationsPage, TheGoogleCardWritesItsServerAndReadsItBack) {
         ASSERT_NE(manager->server("google"), nullptr);
         EXPECT_EQ(card.saveButton()->text(), "Salvar alterações");
     }
-    GoogleSetupCard again(*manager);
+    GoogleSetupCard again(*manager, GoogleConnect::shared());
     again.show();
     EXPECT_EQ(again.emailField()->text(), "ana@gmail.com");
     EXPECT_EQ(again.clientIDField()->text(), "123-abc.apps.googleusercontent.com");
@@ -129,7 +130,7 @@ TEST(IntegrationsOpen, AnUnwritableFileShowsWhyItCannotOpen) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     MCPManager manager(blocker + "/mcp.json");
-    IntegrationsSettings page(manager);
+    IntegrationsSettings page(manager, GoogleConnect::shared());
     page.show();
     QLabel* error = page.findChild<QLabel*>();
     for (auto* l : page.findChildren<QLabel*>())

@@ -4,6 +4,7 @@
 #include "ui/settings/PaneTransitionModel.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/panes/VocabularySettings.h"
+#include "ui/shell/AppServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         Clock::install(&clock);
         FrameClock::shared().setReduceMotion(false);
-        view = std::make_unique<SettingsView>();
+        view = std::make_unique<SettingsView>(AppServices::settings());
         view->resize(860, 620);
         view->show();
     }

@@ -33,19 +33,19 @@ TEST(SettingsSections, RawValuesMatchExactlyAndKeepTheSidebarOrder) {
 TEST(PaneTransition, ThePaneBlursFadesAndShrinksAwayFromRest) {
     struct Case {
         double presence;
-        PaneLook look;
+        Look look;
     };
     const QList<Case> cases{
-        {1, {1, 0, 1}},
-        {0, {0, 12, 0.96}},
-        {0.5, {0.5, 6, 0.98}},
-        {0.25, {0.25, 9, 0.97}},
+        {1, {.opacity = 1, .scale = 1, .blur = 0}},
+        {0, {.opacity = 0, .scale = 0.96, .blur = 12}},
+        {0.5, {.opacity = 0.5, .scale = 0.98, .blur = 6}},
+        {0.25, {.opacity = 0.25, .scale = 0.97, .blur = 9}},
         // The spring's small overshoot: opacity and blur stay in range, the size follows.
-        {1.01, {1, 0, 1.0004}},
+        {1.01, {.opacity = 1, .scale = 1.0004, .blur = 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.presence);
-        const PaneLook look = PaneTransitionModel::look(c.presence);
+        const Look look = PaneTransitionModel::look(c.presence);
         EXPECT_NEAR(look.opacity, c.look.opacity, 1e-9);
         EXPECT_NEAR(look.blur, c.look.blur, 1e-9);
         EXPECT_NEAR(look.scale, c.look.scale, 1e-9);
@@ -145,7 +145,7 @@ TEST(Vocabulary, AddsTrimmedNewTermsAndRemovesEveryCopy) {
 TEST(Vocabulary, AChipGrowsFromNothingAsItFadesIn) {
     struct Case {
         double progress;
-        MotionPose pose;
+        Look pose;
     };
     const QList<Case> cases{
         {0, {.opacity = 0, .scale = 0}},       {0.5, {.opacity = 0.5, .scale = 0.5}}, {1, {}},
@@ -153,7 +153,7 @@ TEST(Vocabulary, AChipGrowsFromNothingAsItFadesIn) {
         {-0.02, {.opacity = 0, .scale = 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VocabularyModel::chipPose(c.progress), c.pose) << c.progress;
+        EXPECT_EQ(VocabularyModel::chipLook(c.progress), c.pose) << c.progress;
 }
 
 TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
@@ -287,6 +287,26 @@ TEST(Transcription, TheEngineInUseIsNamed) {
         EXPECT_EQ(TranscriptionModel::languageDetail(engine), QString::fromUtf8(c.detail));
         EXPECT_EQ(TranscriptionModel::aboutLine(engine), QString::fromUtf8(c.about));
     }
+}
+
+TEST(Transcription, AModelOnItsWayIsNamedWithWhatHasCome) {
+    using D = TranscriptionModel::Download;
+    struct Case {
+        D download;
+        const char* text;
+    };
+    const QList<Case> cases{
+        {{"tiny", 0, 75 * 1024 * 1024}, "baixando o modelo tiny, 0 de 79 MB"},
+        {{"tiny", 499'999, 75 * 1024 * 1024}, "baixando o modelo tiny, 0 de 79 MB"},
+        {{"tiny", 500'000, 75 * 1024 * 1024}, "baixando o modelo tiny, 1 de 79 MB"},
+        {{"small", 488'636'416, 488'636'416}, "baixando o modelo small, 489 de 489 MB"},
+        // A server that sends more than it announced never shows more than the whole.
+        {{"base", 200'000'000, 148'897'792}, "baixando o modelo base, 149 de 149 MB"},
+        {{"base", 5'000'000, 0}, "baixando o modelo base"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TranscriptionModel::downloadText(c.download), QString::fromUtf8(c.text));
+    EXPECT_EQ(TranscriptionModel::download(nullptr), std::nullopt);
 }
 
 TEST(VoiceCard, SystemVoicesWithTheirQualityAndTheCompactHint) {

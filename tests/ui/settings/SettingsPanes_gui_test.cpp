@@ -1,13 +1,18 @@
 #include "core/AppSettings.h"
+#include "core/Permissions.h"
+#include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "platform/Platform.h"
+#include "platform/SpeechEngine.h"
+#include "platform/SpeechModelDownload.h"
 #include "platform/SystemVoice.h"
 #include "platform/VoiceInstaller.h"
+#include "speech/Speaker.h"
 #include "speech/TTSServer.h"
 #include "support/fakes/ManualClock.h"
 #include "system/LoginItem.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/MotionEffect.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
@@ -19,6 +24,8 @@
 #include "ui/settings/panes/AboutSettings.h"
 #include "ui/settings/panes/GeneralSettings.h"
 #include "ui/settings/panes/VocabularySettings.h"
+#include "ui/shell/AppServices.h"
+#include "updates/Updater.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -46,7 +53,7 @@ TEST(GeneralPane, ASwitchThatCouldNotRegisterFallsBackWithoutRunningAgain) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    GeneralSettings pane;
+    GeneralSettings pane(AppSettings::shared(), Permissions::shared());
     SettingsSwitch* toggle = pane.launchAtLoginSwitch();
     QSignalSpy toggled(toggle, &SettingsSwitch::toggled);
     EXPECT_FALSE(toggle->isChecked());
@@ -60,7 +67,7 @@ TEST(GeneralPane, EveryControlWritesItsSettingAtOnce) {
     AppSettings& s = AppSettings::shared();
     s.setPlaySounds(true);
     s.setUserName(QString());
-    GeneralSettings pane;
+    GeneralSettings pane(AppSettings::shared(), Permissions::shared());
     for (auto* row : pane.findChildren<SettingRow*>()) {
         if (row->title() == "Sons de feedback") QTest::mouseClick(row->trailing(), Qt::LeftButton);
         if (row->title() == "Seu nome") QTest::keyClicks(row->trailing(), "Ana");
@@ -73,7 +80,7 @@ TEST(GeneralPane, EveryControlWritesItsSettingAtOnce) {
 TEST(VocabularyPane, AddsFromTheFieldAndRemovesChips) {
     AppSettings& s = AppSettings::shared();
     s.setVocabulary({});
-    VocabularySettings pane;
+    VocabularySettings pane(AppSettings::shared());
     pane.show();
     EXPECT_FALSE(pane.emptyLabel()->isHidden());
     EXPECT_FALSE(pane.addButton()->isEnabled());
@@ -112,13 +119,13 @@ TEST(VocabularyPane, ChipsGrowInAndShrinkAwayWhereTheyStood) {
         QCoreApplication::processEvents();
     };
     const auto pose = [](QWidget* chip) {
-        auto* effect = qobject_cast<MotionEffect*>(chip->graphicsEffect());
-        return effect ? effect->pose() : MotionPose{};
+        auto* effect = qobject_cast<LookEffect*>(chip->graphicsEffect());
+        return effect ? effect->look() : Look{};
     };
     AppSettings& s = AppSettings::shared();
     s.setVocabulary({"Kubernetes", "Tesmiro"});
     {
-        VocabularySettings pane;
+        VocabularySettings pane(AppSettings::shared());
         pane.resize(500, 300);
         // Chips that are there when the pane opens are simply there.
         for (QWidget* chip : pane.chipWidgets())
@@ -173,7 +180,7 @@ TEST(VocabularyPane, ChipsGrowInAndShrinkAwayWhereTheyStood) {
 }
 
 TEST(SettingsWindowView, APaneShownAgainStartsFresh) {
-    SettingsView view;
+    SettingsView view(AppServices::settings());
     EXPECT_EQ(view.section(), SettingsSection::general);
     view.setSection(SettingsSection::vocabulary);
     auto* vocabulary = qobject_cast<VocabularySettings*>(view.pane());
@@ -187,7 +194,7 @@ TEST(SettingsWindowView, APaneShownAgainStartsFresh) {
     // Light whatever the desktop's theme.
     EXPECT_GT(view.palette().color(QPalette::Window).lightness(), 200);
     for (SettingsSection s : SettingsSections::allCases())
-        delete SettingsView::previewSection(s);
+        delete SettingsView::previewSection(s, AppServices::settings());
 }
 
 // The ink of a symbol's pixmap: the colour of its most opaque pixel.
@@ -201,7 +208,7 @@ QColor inkOf(const QPixmap& pixmap) {
 }
 
 TEST(SettingsWindowView, TheSelectedRowsSymbolStandsOutOfTheSelection) {
-    SettingsView view;
+    SettingsView view(AppServices::settings());
     QListWidget* sidebar = view.sidebar();
     const QColor selection = sidebar->palette().color(QPalette::Highlight);
     const QColor selectedText = sidebar->palette().color(QPalette::HighlightedText);
@@ -218,7 +225,7 @@ TEST(AboutPane, TheModelLineFollowsTheAIPane) {
     AppSettings& s = AppSettings::shared();
     s.setAiProvider(AIProvider::ollama);
     s.setModel("qwen3:8b");
-    AboutSettings pane;
+    AboutSettings pane(AppSettings::shared(), Updater::shared());
     auto lines = [&] {
         QStringList out;
         for (auto* l : pane.findChildren<QLabel*>())
@@ -232,6 +239,52 @@ TEST(AboutPane, TheModelLineFollowsTheAIPane) {
     s.setAiProvider(AIProvider::lmStudio);
 }
 
+// Whisper for every language, its model still to come.
+class WhisperToFetch final : public SpeechEngine {
+public:
+    std::optional<QString> supportedLocale(const QString& id) override {
+        return QStringLiteral("whisper:") + id;
+    }
+    bool isInstalled(const QString&) override { return false; }
+    std::unique_ptr<SpeechRecognizer> open(const QString&) override { return nullptr; }
+};
+
+// Both places that name the speech engine name the model while it downloads, and drop it
+// once it is in place or failed.
+TEST(SettingsPanes, TheSpeechModelBeingFetchedIsNamedBesideTheEngine) {
+    Platform::install<SpeechEngine>(std::make_shared<WhisperToFetch>());
+    AppSettings::shared().setLocaleID("pt-BR");
+    SpeechModelDownload download;
+    AboutSettings about(&download);
+    GeneralSettings general(SettingsActions{.speechModelDownload = &download});
+    auto texts = [&] {
+        QStringList out;
+        for (QWidget* pane : {static_cast<QWidget*>(&about), static_cast<QWidget*>(&general)})
+            for (auto* l : pane->findChildren<QLabel*>())
+                if (l->text().contains("whisper")) out << l->text();
+        return out;
+    };
+    const QStringList idle{"Transcrição: whisper.cpp (no aparelho)",
+                           "Transcrição local (whisper.cpp)"};
+    EXPECT_EQ(texts(), idle);
+    download.started("base", 0, 142 * 1024 * 1024);
+    EXPECT_EQ(
+        texts(),
+        (QStringList{"Transcrição: whisper.cpp (no aparelho) · baixando o modelo base, 0 de "
+                     "149 MB",
+                     "Transcrição local (whisper.cpp) · baixando o modelo base, 0 de 149 MB"}));
+    download.progressed(74'500'000, 142 * 1024 * 1024);
+    EXPECT_TRUE(texts()[0].endsWith("baixando o modelo base, 75 de 149 MB"))
+        << texts()[0].toStdString();
+    download.ended("O modelo de voz baixado veio danificado; tente de novo.");
+    EXPECT_EQ(texts(), idle);
+    download.started("tiny", 1000, 0); // the size not known yet
+    EXPECT_TRUE(texts()[1].endsWith("· baixando o modelo tiny")) << texts()[1].toStdString();
+    download.ended({});
+    EXPECT_EQ(texts(), idle);
+    Platform::uninstall<SpeechEngine>();
+}
+
 TEST(GoogleCard, ASaveThatCouldNotWriteSaysSo) {
     QTemporaryDir dir;
     const QString path = dir.filePath("mcp.json");
@@ -240,7 +293,7 @@ TEST(GoogleCard, ASaveThatCouldNotWriteSaysSo) {
     f.write("{ isto não é json");
     f.close();
     MCPManager manager(path);
-    GoogleSetupCard card(manager);
+    GoogleSetupCard card(manager, GoogleConnect::shared());
     card.show();
     QTest::keyClicks(card.emailField(), "ana@gmail.com");
     QTest::keyClicks(card.clientIDField(), "1.apps.googleusercontent.com");
@@ -345,7 +398,7 @@ TEST_F(BetterVoicesCard, TheButtonWorksOnlyWhereAnInstallerAnswers) {
         else
             Platform::uninstall<VoiceInstaller>();
         installer->available = c.available;
-        VoiceSettingsCard card(AppSettings::shared(), server);
+        VoiceSettingsCard card(AppSettings::shared(), server, Speaker::shared());
         ASSERT_NE(button(card), nullptr);
         EXPECT_EQ(button(card)->isEnabled(), c.enabled) << c.name;
     }
@@ -355,7 +408,7 @@ TEST_F(BetterVoicesCard, TheButtonWorksOnlyWhereAnInstallerAnswers) {
 // installer's words, as plain text; saying no there is not a failure; installed voices are
 // listed at once.
 TEST_F(BetterVoicesCard, AsksTheInstallerAndShowsWhatCameOfIt) {
-    VoiceSettingsCard card(AppSettings::shared(), server);
+    VoiceSettingsCard card(AppSettings::shared(), server, Speaker::shared());
     card.show();
     SiteButton* download = button(card);
     QLabel* failure = note(card);
@@ -401,7 +454,7 @@ TEST_F(BetterVoicesCard, AsksTheInstallerAndShowsWhatCameOfIt) {
 
 TEST_F(BetterVoicesCard, AnAnswerAfterTheCardIsGoneIsDropped) {
     {
-        VoiceSettingsCard card(AppSettings::shared(), server);
+        VoiceSettingsCard card(AppSettings::shared(), server, Speaker::shared());
         button(card)->click();
     }
     installer->answer(VoiceInstallFailure{VoiceInstallError::failed, "tarde demais"});
@@ -445,7 +498,7 @@ TEST(VoiceCard, TheNeuralRowsFollowTheEngine) {
     options.port = 1;
     options.maxPolls = 1;
     TTSServer server(options);
-    VoiceSettingsCard card(s, server);
+    VoiceSettingsCard card(s, server, Speaker::shared());
     card.show();
     auto rowTitled = [&](const QString& title) -> SettingRow* {
         for (auto* r : card.findChildren<SettingRow*>())

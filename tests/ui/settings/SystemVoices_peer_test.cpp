@@ -32,7 +32,7 @@ TEST(VoiceCardWithTheDesktopVoices, ListsTheVoicesAndAnswersSpeakWithTheOneChose
     options.port = 1;
     TTSServer server(options);
 
-    VoiceSettingsCard card(s, server);
+    VoiceSettingsCard card(s, server, Speaker::shared());
     QComboBox* picker = nullptr;
     SettingRow* row = nullptr;
     for (auto* r : card.findChildren<SettingRow*>())

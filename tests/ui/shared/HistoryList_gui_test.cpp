@@ -206,7 +206,7 @@ TEST(DrawerMotion, EachChangeTakesItsSpringAndTheCardSlidesFromTheEdge) {
 
     const struct {
         double progress;
-        MotionPose pose;
+        Look pose;
     } card[] = {
         {0, {.opacity = 0, .offset = {-390, 0}}},
         {0.5, {.opacity = 0.5, .offset = {-195, 0}}},
@@ -217,7 +217,7 @@ TEST(DrawerMotion, EachChangeTakesItsSpringAndTheCardSlidesFromTheEdge) {
         EXPECT_EQ(DrawerMotion::card(c.progress, 390).opacity, c.pose.opacity) << c.progress;
         EXPECT_NEAR(DrawerMotion::card(c.progress, 390).offset.x(), c.pose.offset.x(), 1e-9);
     }
-    EXPECT_TRUE(DrawerMotion::card(1, 390).isIdentity());
+    EXPECT_TRUE(DrawerMotion::card(1, 390).isAtRest());
     EXPECT_EQ(DrawerMotion::chevronAngle(0), 0);
     EXPECT_EQ(DrawerMotion::chevronAngle(1), 90);
     EXPECT_EQ(DrawerMotion::rowFill(true, false), 0.06);
@@ -291,9 +291,9 @@ TEST(DrawerCountMotion, OnlyTheDigitsThatChangeRollUnitsUnderUnits) {
     EXPECT_GT(DrawerCountMotion::look(R::entering, 0, 1, h).blur, 0);
     EXPECT_EQ(DrawerCountMotion::look(R::leaving, 1, 1, h).opacity, 0);
     for (R role : {R::kept, R::entering})
-        EXPECT_TRUE(DrawerCountMotion::look(role, 1, 1, h).isIdentity()) << int(role);
-    EXPECT_TRUE(DrawerCountMotion::look(R::leaving, 0, 1, h).isIdentity());
-    EXPECT_TRUE(DrawerCountMotion::look(R::kept, 0.3, 1, h).isIdentity());
+        EXPECT_TRUE(DrawerCountMotion::look(role, 1, 1, h).isAtRest()) << int(role);
+    EXPECT_TRUE(DrawerCountMotion::look(R::leaving, 0, 1, h).isAtRest());
+    EXPECT_TRUE(DrawerCountMotion::look(R::kept, 0.3, 1, h).isAtRest());
 }
 
 } // namespace

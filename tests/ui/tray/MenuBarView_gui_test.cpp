@@ -15,8 +15,8 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/tray/MenuBarHeaderBox.h"
+#include "ui/tray/MenuBarLook.h"
 #include "ui/tray/MenuBarModel.h"
-#include "ui/tray/MenuBarStyle.h"
 #include "ui/tray/MenuBarView.h"
 #include "ui/tray/MenuBarWindow.h"
 #include "ui/tray/RecentRow.h"
@@ -255,7 +255,7 @@ TEST_F(MenuBarViewTest, RecentCardShowsTheThreeNewestAndCopies) {
 
 TEST_F(MenuBarViewTest, InTheWindowRecentRowsTakeTheLinesTheirTextNeedsAtTheirWidth) {
     // Texts made to need one line, two, and more than two in the row's text column.
-    const QFontMetrics fm(MenuBarStyle::font(12));
+    const QFontMetrics fm(MenuBarLook::font(12));
     const int column = 240; // the column's width beside the kind and the copy mark
     const auto wordsWider = [&](double lines) {
         QString text = QStringLiteral("reunião");

@@ -2,7 +2,7 @@
 
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/TransitionEffect.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/Transitions.h"
 
 #include <QWidget>
@@ -12,7 +12,7 @@ namespace nolvea {
 Bounce::Bounce(QWidget* target)
     : QObject(target)
     , m_target(target)
-    , m_effect(new TransitionEffect) {
+    , m_effect(new LookEffect) {
     m_target->setGraphicsEffect(m_effect);
     m_driver = new FrameDriver(target, [this](double dt) { return step(dt); });
 }
@@ -31,7 +31,7 @@ bool Bounce::step(double dt) {
     if (m_elapsed < 0) return false;
     m_elapsed += dt;
     if (m_elapsed >= Transitions::bounce().duration()) m_elapsed = -1;
-    TransitionLook look;
+    Look look;
     look.scale = scale();
     m_effect->setLook(look);
     return m_elapsed >= 0;

@@ -7,7 +7,7 @@ class QWidget;
 namespace nolvea {
 
 class FrameDriver;
-class TransitionEffect;
+class LookEffect;
 
 // Plays a symbol's bounce on a widget: it swells, dips a little under its size and settles,
 // about its centre, without moving anything around it.
@@ -26,7 +26,7 @@ private:
     bool step(double dt);
 
     QWidget* m_target;
-    TransitionEffect* m_effect;
+    LookEffect* m_effect;
     FrameDriver* m_driver;
     double m_elapsed = -1;
 };

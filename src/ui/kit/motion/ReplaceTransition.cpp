@@ -2,7 +2,7 @@
 
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/TransitionEffect.h"
+#include "ui/kit/motion/LookEffect.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -30,12 +30,12 @@ private:
 
 } // namespace
 
-ReplaceTransition::ReplaceTransition(QWidget* target, SpringSpec spring, Look look)
+ReplaceTransition::ReplaceTransition(QWidget* target, SpringSpec spring, LookAt look)
     : QObject(target)
     , m_target(target)
     , m_spring(spring)
     , m_look(std::move(look))
-    , m_effect(new TransitionEffect) {
+    , m_effect(new LookEffect) {
     m_target->setGraphicsEffect(m_effect);
     m_driver = new FrameDriver(target, [this](double dt) { return step(dt); });
 }
@@ -55,7 +55,7 @@ void ReplaceTransition::aboutToChange() {
     ghost->setGeometry(m_target->geometry());
     ghost->show();
     m_ghost = ghost;
-    m_ghostEffect = new TransitionEffect;
+    m_ghostEffect = new LookEffect;
     ghost->setGraphicsEffect(m_ghostEffect);
     m_out.jump(true);
     m_out.disappear(m_spring);

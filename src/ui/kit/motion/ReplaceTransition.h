@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/kit/motion/AppearTransition.h"
-#include "ui/kit/motion/TransitionLook.h"
+#include "ui/kit/motion/Look.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +13,7 @@ class QWidget;
 namespace nolvea {
 
 class FrameDriver;
-class TransitionEffect;
+class LookEffect;
 
 // Replaces what a widget shows with a transition: just before the change a picture of the
 // old look is taken and leaves where it was, while the widget comes in anew. The picture
@@ -22,10 +22,8 @@ class ReplaceTransition : public QObject {
     Q_OBJECT
 
 public:
-    using Look = std::function<TransitionLook(double progress)>;
-
     // `look` gives the look at a progress from 0 (coming or gone) to 1 (at rest).
-    ReplaceTransition(QWidget* target, SpringSpec spring, Look look);
+    ReplaceTransition(QWidget* target, SpringSpec spring, LookAt look);
 
     // Call just before the target changes. Does nothing while the target is not on screen or
     // motion is reduced.
@@ -41,11 +39,11 @@ private:
 
     QWidget* m_target;
     SpringSpec m_spring;
-    Look m_look;
-    TransitionEffect* m_effect;
+    LookAt m_look;
+    LookEffect* m_effect;
     FrameDriver* m_driver;
     QPointer<QWidget> m_ghost;
-    TransitionEffect* m_ghostEffect = nullptr;
+    LookEffect* m_ghostEffect = nullptr;
     AppearTransition m_in{true};
     AppearTransition m_out;
 };

@@ -15,25 +15,29 @@ double clamped(double progress) {
 }
 } // namespace
 
-TransitionLook Transitions::blurReplace(double progress) {
-    TransitionLook l;
+Look Transitions::fade(double progress) {
+    return {.opacity = clamped(progress)};
+}
+
+Look Transitions::blurReplace(double progress) {
+    Look l;
     l.scale = mix(kBlurReplaceScale, 1, progress);
     l.opacity = clamped(progress);
     l.blur = kBlurReplaceBlur * (1 - clamped(progress));
     return l;
 }
 
-TransitionLook Transitions::scaleFade(double from, QPointF anchor, double progress) {
-    TransitionLook l;
+Look Transitions::scaleFade(double from, QPointF anchor, double progress) {
+    Look l;
     l.scale = mix(from, 1, progress);
     l.anchor = anchor;
     l.opacity = clamped(progress);
     return l;
 }
 
-TransitionLook Transitions::liquidAppear(double progress) {
+Look Transitions::liquidAppear(double progress) {
     const EffectsModel::Appearance a = EffectsModel::liquidAppear(progress);
-    TransitionLook l;
+    Look l;
     l.scale = a.scale;
     l.anchor = QPointF(0.5, 1);
     l.offset = QPointF(0, a.offsetY);
@@ -41,8 +45,8 @@ TransitionLook Transitions::liquidAppear(double progress) {
     return l;
 }
 
-TransitionLook Transitions::rise(double distance, double progress) {
-    TransitionLook l;
+Look Transitions::rise(double distance, double progress) {
+    Look l;
     l.offset = QPointF(0, distance * (1 - progress));
     l.opacity = clamped(progress);
     return l;

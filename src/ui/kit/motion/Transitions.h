@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/kit/motion/KeyframeTrack.h"
-#include "ui/kit/motion/TransitionLook.h"
+#include "ui/kit/motion/Look.h"
 
 namespace nolvea {
 
@@ -12,15 +12,17 @@ public:
     static constexpr double kBlurReplaceScale = 0.8;
     static constexpr double kBlurReplaceBlur = 8;
 
+    // Faded only.
+    static Look fade(double progress);
     // Blurred, smaller and clear while it comes or goes ("down-up": it grows in and shrinks
     // out), about its centre.
-    static TransitionLook blurReplace(double progress);
+    static Look blurReplace(double progress);
     // Scaled from `from` about `anchor` (a fraction of the bounds) while fading.
-    static TransitionLook scaleFade(double from, QPointF anchor, double progress);
+    static Look scaleFade(double from, QPointF anchor, double progress);
     // Shrunk about the bottom centre, dropped and faded: the pill's whole glass group.
-    static TransitionLook liquidAppear(double progress);
+    static Look liquidAppear(double progress);
     // Moved `distance` pixels down and faded: a line that rises into place.
-    static TransitionLook rise(double distance, double progress);
+    static Look rise(double distance, double progress);
 
     // A symbol's bounce: its scale over time, up, a little under, and back to 1.
     static KeyframeTrack bounce();

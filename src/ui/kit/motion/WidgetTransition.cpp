@@ -4,7 +4,7 @@
 
 namespace nolvea {
 
-WidgetTransition::WidgetTransition(QWidget* target, Look look, bool shown)
+WidgetTransition::WidgetTransition(QWidget* target, LookAt look, bool shown)
     : QObject(target)
     , m_target(target)
     , m_look(std::move(look))
@@ -21,8 +21,8 @@ WidgetTransition::WidgetTransition(QWidget* target, Look look, bool shown)
 
 WidgetTransition::~WidgetTransition() = default;
 
-MotionEffect* WidgetTransition::effect() const {
-    return m_target ? qobject_cast<MotionEffect*>(m_target->graphicsEffect()) : nullptr;
+LookEffect* WidgetTransition::effect() const {
+    return m_target ? qobject_cast<LookEffect*>(m_target->graphicsEffect()) : nullptr;
 }
 
 void WidgetTransition::setOnProgress(std::function<void(double)> onProgress) {
@@ -88,19 +88,19 @@ void WidgetTransition::settle() {
 void WidgetTransition::apply() {
     if (m_onProgress) m_onProgress(progress());
     if (!m_target) return;
-    const MotionEffect::Pose pose = m_look(progress());
-    MotionEffect* current = effect();
-    if (pose.isIdentity()) {
+    const Look look = m_look(progress());
+    LookEffect* current = effect();
+    if (look.isAtRest()) {
         // At rest the widget draws itself: no offscreen copy, nothing between it and its own
         // children's effects.
         if (current) m_target->setGraphicsEffect(nullptr);
         return;
     }
     if (!current) {
-        current = new MotionEffect;
+        current = new LookEffect;
         m_target->setGraphicsEffect(current);
     }
-    current->setPose(pose);
+    current->setLook(look);
 }
 
 } // namespace nolvea

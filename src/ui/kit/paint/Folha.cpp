@@ -1,15 +1,13 @@
 #include "ui/kit/paint/Folha.h"
 
-#include "ui/kit/tokens/SiteKit.h"
-
-#include <QPainter>
+#include "ui/kit/tokens/SheetLooks.h"
 
 #include <cmath>
 
 namespace nolvea {
 
 Folha::Folha(double padding, double radius, bool highlighted, QWidget* parent)
-    : QWidget(parent)
+    : Sheet(SheetLooks::folha(radius, highlighted), parent)
     , m_radius(radius)
     , m_highlighted(highlighted) {
     const int pad = int(std::lround(padding));
@@ -21,12 +19,7 @@ Folha::Folha(double padding, double radius, bool highlighted, QWidget* parent)
 void Folha::setHighlighted(bool highlighted) {
     if (m_highlighted == highlighted) return;
     m_highlighted = highlighted;
-    update();
-}
-
-void Folha::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    SiteKit::paintSheet(p, rect(), m_radius, m_highlighted);
+    setLook(SheetLooks::folha(m_radius, highlighted));
 }
 
 } // namespace nolvea

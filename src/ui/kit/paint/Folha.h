@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/kit/paint/Sheet.h"
 
 namespace nolvea {
 
 // The paper-sheet card: a white sheet with a hairline border around its content, as wide as
 // it is offered, content at the leading edge. With padding 0 and no layout of its own it is
 // the bare background.
-class Folha : public QWidget {
+class Folha : public Sheet {
     Q_OBJECT
 
 public:
@@ -15,9 +15,6 @@ public:
 
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     double m_radius;

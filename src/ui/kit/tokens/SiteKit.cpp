@@ -4,8 +4,6 @@
 #include "ui/kit/tokens/BrandFont.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace nolvea {
 
@@ -45,22 +43,6 @@ QFont SiteKit::buttonFont(Size size) {
 
 SiteKit::SheetBorder SiteKit::sheetBorder(bool highlighted) {
     return highlighted ? SheetBorder{Brand::tinta(), 1.5} : SheetBorder{Brand::nevoa(), 1};
-}
-
-void SiteKit::paintSheet(QPainter& p, const QRectF& rect, double radius, bool highlighted) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath sheet;
-    sheet.addRoundedRect(rect, radius, radius);
-    p.fillPath(sheet, Brand::folha());
-    const SheetBorder b = sheetBorder(highlighted);
-    // Inside the edge: the stroke is inset by half its width so it never spills out.
-    const double inset = b.width / 2;
-    QPen pen(b.color, b.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
-    p.restore();
 }
 
 double SiteKit::ruleHeight(bool forte) {

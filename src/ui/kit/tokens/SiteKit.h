@@ -2,17 +2,15 @@
 
 #include <QColor>
 #include <QFont>
-#include <QRectF>
 
 #include <optional>
 
-class QPainter;
 class QLabel;
 
 namespace nolvea {
 
 // The flat printed-page look of the settings, onboarding and integrations screens: numbers and
-// colours only; the widgets in SiteButton, Folha and Regua paint what these give.
+// colours only; SiteButton, the sheet looks and Regua paint what these give.
 class SiteKit {
 public:
     enum class Kind { primary, secondary, quiet };
@@ -40,13 +38,13 @@ public:
     static ButtonLook look(Kind kind, bool hover, bool enabled);
     static QFont buttonFont(Size size);
 
-    // The card: white sheet with a hairline (or, highlighted, an ink) border inside its edge.
+    // The card's border inside its edge: a hairline, or highlighted, ink (the sheet itself is
+    // the `folha` row of the sheet looks).
     struct SheetBorder {
         QColor color;
         double width;
     };
     static SheetBorder sheetBorder(bool highlighted);
-    static void paintSheet(QPainter& p, const QRectF& rect, double radius, bool highlighted);
 
     // The horizontal rule.
     static double ruleHeight(bool forte);

@@ -1,27 +1,15 @@
 #include "ui/kit/widgets/SettingsCard.h"
 
-#include "ui/kit/tokens/SiteKit.h"
+#include "ui/kit/paint/Sheet.h"
+#include "ui/kit/tokens/SheetLooks.h"
 #include "ui/kit/widgets/SettingsText.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace nolvea {
 
 namespace {
-
-class Sheet : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        SiteKit::paintSheet(p, QRectF(rect()), 14, false);
-    }
-};
 
 QLabel* indented(QLabel* label) {
     label->setContentsMargins(2, 0, 0, 0);
@@ -41,7 +29,7 @@ SettingsCard::SettingsCard(std::optional<QString> title, std::optional<QString> 
         m_title->setAccessibleName(*title);
         outer->addWidget(m_title);
     }
-    auto* sheet = new Sheet(this);
+    auto* sheet = new Sheet(SheetLooks::folhaFundo(14, false), this);
     m_content = new QVBoxLayout(sheet);
     m_content->setContentsMargins(16, 16, 16, 16);
     m_content->setSpacing(14);

@@ -11,6 +11,7 @@
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/InlineMarkdown.h"
 #include "ui/kit/widgets/SiteButton.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/onboarding/Badge.h"
 #include "ui/onboarding/GoogleStepChevron.h"
 #include "ui/onboarding/OnboardingFlow.h"
@@ -45,10 +46,14 @@ QLabel* note(const QString& text, QWidget* parent) {
     return OnboardingFonts::label(text, regular(13), Brand::suave(), parent);
 }
 
+// Room around the Drive header's words for its focus ring; the card's margins give it back.
+constexpr int kHeaderPad = 6;
+
 // A card's header row, built into `row`.
-void fillHeader(QWidget* row, const QString& title, Badge* badge, QWidget* trailing) {
+void fillHeader(QWidget* row, const QString& title, Badge* badge, QWidget* trailing,
+                QMargins margins = {}) {
     auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
+    h->setContentsMargins(margins);
     h->setSpacing(8);
     QLabel* t = OnboardingFonts::label(
         title, OnboardingFonts::brand(17, OnboardingFonts::Weight::bold), Brand::tinta(), row);
@@ -70,13 +75,14 @@ QWidget* cardHeader(const QString& title, Badge* badge, QWidget* parent) {
 }
 
 // A header that is one button from edge to edge: a click anywhere on the row, its words, its
-// badge or the space between them, presses it. It draws only what it holds.
+// badge or the space between them, presses it. It draws only what it holds, and a ring around
+// it while the keyboard is on it (a click leaves no ring).
 class HeaderButton : public QAbstractButton {
 public:
     explicit HeaderButton(QWidget* parent)
         : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
@@ -87,7 +93,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Brand::roxo(), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
     }
 };
 
@@ -145,6 +151,7 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new ThinScrollBar(Brand::tinta()));
     auto* body = new QWidget(m_scroll);
     auto* cards = new QVBoxLayout(body);
     cards->setContentsMargins(0, 0, 0, 0);
@@ -165,8 +172,10 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
 
     auto* drive = new Folha(16, 14, false, body);
     auto* driveColumn = new QVBoxLayout(drive);
-    driveColumn->setContentsMargins(16, 16, 16, 16);
-    driveColumn->setSpacing(12);
+    // The header reaches into the margins by its pad, so its words line up with the other
+    // card's and its ring has room.
+    driveColumn->setContentsMargins(16 - kHeaderPad, 16 - kHeaderPad, 16 - kHeaderPad, 16);
+    driveColumn->setSpacing(12 - kHeaderPad);
     auto* trailing = new QWidget;
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
@@ -184,12 +193,13 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
     m_driveHeader = new HeaderButton(drive);
     m_driveHeader->setAccessibleName(QStringLiteral("Drive, Docs e Planilhas"));
     fillHeader(m_driveHeader, QStringLiteral("Drive, Docs e Planilhas"),
-               new Badge(QStringLiteral("Opcional · 5 min"), Brand::suave()), trailing);
+               new Badge(QStringLiteral("Opcional · 5 min"), Brand::suave()), trailing,
+               QMargins(kHeaderPad, kHeaderPad, kHeaderPad, kHeaderPad));
     connect(m_driveHeader, &QAbstractButton::clicked, this, [this] { setShowDrive(!m_showDrive); });
     driveColumn->addWidget(m_driveHeader);
     auto* driveBox = new QWidget(drive);
     m_driveSlot = new QVBoxLayout(driveBox);
-    m_driveSlot->setContentsMargins(0, 0, 0, 0);
+    m_driveSlot->setContentsMargins(kHeaderPad, 0, kHeaderPad, 0);
     driveColumn->addWidget(driveBox);
     m_driveChange = blurSwap(driveBox);
     cards->addWidget(drive);
@@ -239,19 +249,22 @@ void GoogleStep::appear() {
 void GoogleStep::disappear() {
     m_google.stopWatching();
     m_fileWatch.reset();
+    m_watchedThisShowing = false;
 }
 
 void GoogleStep::updateFileWatch() {
-    const bool wanted = isOnScreen() && showsDriveSteps() && !m_recentFile;
-    if (!wanted) {
-        // Once a file is found the watch ends, until the steps are shown anew.
-        if (!showsDriveSteps() || !isOnScreen()) m_fileWatch.reset();
+    if (!isOnScreen() || !showsDriveSteps()) {
+        m_fileWatch.reset();
+        m_watchedThisShowing = false;
         return;
     }
-    if (m_fileWatch) return;
+    // One watch a showing of the steps: it ends once a file is there, and a file refused
+    // later is not offered again until the steps are shown anew.
+    if (m_watchedThisShowing) return;
+    m_watchedThisShowing = true;
+    if (m_recentFile) return;
     m_fileWatch = Clock::shared().schedule(kFileWatch, true, [this] {
-        if (m_recentFile) return;
-        m_recentFile = GoogleConnect::recentCredentialsFile();
+        if (!m_recentFile) m_recentFile = GoogleConnect::recentCredentialsFile();
         if (m_recentFile) {
             m_fileWatch.reset();
             render();

@@ -64,6 +64,7 @@ private:
     QString m_email;
     std::optional<QString> m_driveError;
     std::unique_ptr<ClockTimer> m_fileWatch;
+    bool m_watchedThisShowing = false;
     QVBoxLayout* m_accountSlot;
     QVBoxLayout* m_driveSlot;
     QWidget* m_accountContent = nullptr;

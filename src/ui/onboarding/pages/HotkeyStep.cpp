@@ -200,8 +200,8 @@ QString HotkeyStep::titleText() const {
     return m_title->text();
 }
 
-bool HotkeyStep::showsCheck() const {
-    return m_check->isVisibleTo(this) && m_checkIn.value() > 0;
+double HotkeyStep::checkShown() const {
+    return m_check->isVisibleTo(this) ? m_checkIn.value() : 0;
 }
 
 QString HotkeyStep::detailText() const {

@@ -42,8 +42,8 @@ public:
     QList<float> levels() const { return m_levels; }
     QString titleText() const;
     QString detailText() const;
-    // Whether the ✓ of a passed test is on the page.
-    bool showsCheck() const;
+    // How far the ✓ of a passed test stands on the page: 0 gone, 1 whole.
+    double checkShown() const;
     const QList<KeyboardKey*>& keys() const { return m_keys; }
     // Makes `choice` the push-to-talk key (a click on the drawn keyboard, or a press).
     void select(HotkeyChoice choice);

@@ -10,6 +10,7 @@
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/ReachesScreen.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsText.h"
@@ -67,7 +68,8 @@ AISettings::~AISettings() = default;
 
 void AISettings::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (!e->spontaneous()) AIStatus::shared().refresh();
+    // A pane drawn for a picture shows the status as it stands.
+    if (!e->spontaneous() && reachesScreen(this)) AIStatus::shared().refresh();
 }
 
 SettingsCard* AISettings::providerCard() {

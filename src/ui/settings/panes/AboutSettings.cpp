@@ -2,12 +2,14 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "platform/SpeechModelDownload.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/brand/Wordmark.h"
+#include "ui/kit/paint/Sheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
-#include "ui/kit/tokens/SiteKit.h"
+#include "ui/kit/tokens/SheetLooks.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/settings/AboutModel.h"
 #include "ui/settings/UpdateRow.h"
@@ -17,24 +19,11 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace nolvea {
 
 namespace {
-
-class InfoCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        SiteKit::paintSheet(p, QRectF(rect()), 14, false);
-    }
-};
 
 QFont textFont() {
     return BrandFont::font(BrandFont::Face::regular, 13, QFont::Normal);
@@ -42,8 +31,11 @@ QFont textFont() {
 
 } // namespace
 
-AboutSettings::AboutSettings(QWidget* parent)
-    : QWidget(parent) {
+AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
+                             const SpeechModelDownload* download, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_download(download) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 20, 0, 0);
     stack->setSpacing(16);
@@ -68,17 +60,17 @@ AboutSettings::AboutSettings(QWidget* parent)
     version->setAlignment(Qt::AlignHCenter);
     version->setAccessibleName(version->text());
     stack->addWidget(version, 0, Qt::AlignHCenter);
-    stack->addWidget(new UpdateRow(Updater::shared()));
+    stack->addWidget(new UpdateRow(updater));
 
-    auto* card = new InfoCard;
+    auto* card = new Sheet(SheetLooks::folhaFundo(14, false));
     card->setAccessibleName(QStringLiteral("Como a Nolvea roda aqui"));
     auto* lines = new QVBoxLayout(card);
     lines->setContentsMargins(16, 16, 16, 16);
     lines->setSpacing(8);
-    const AppSettings& s = AppSettings::shared();
-    for (const auto& info :
-         AboutModel::infoLines(TranscriptionModel::engineFor(s.localeID()), s.aiProvider(),
-                               s.model(), AppPaths::support(), QDir::homePath())) {
+    const AppSettings& s = m_settings;
+    for (const auto& info : AboutModel::infoLines(
+             TranscriptionModel::engineFor(s.localeID()), s.aiProvider(), s.model(),
+             AppPaths::support(), QDir::homePath(), TranscriptionModel::download(m_download))) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
         auto* icon = new QLabel;
@@ -88,16 +80,28 @@ AboutSettings::AboutSettings(QWidget* parent)
         auto* text = SettingsText::label(info.text, textFont(), Brand::tinta2());
         text->setAccessibleName(info.text);
         if (info.symbol == QLatin1String("cpu")) m_modelLine = text;
+        if (info.symbol == QLatin1String("waveform")) m_transcriptionLine = text;
         line->addWidget(text, 1);
         lines->addLayout(line);
     }
     stack->addWidget(card);
     connect(&s, &AppSettings::aiProviderChanged, this, &AboutSettings::showModel);
     connect(&s, &AppSettings::modelChanged, this, &AboutSettings::showModel);
+    if (m_download)
+        connect(m_download, &SpeechModelDownload::changed, this, &AboutSettings::showTranscription);
+}
+
+void AboutSettings::showTranscription() {
+    const QString text =
+        TranscriptionModel::aboutLine(TranscriptionModel::engineFor(m_settings.localeID()),
+                                      TranscriptionModel::download(m_download));
+    if (m_transcriptionLine->text() == text) return;
+    m_transcriptionLine->setText(text);
+    m_transcriptionLine->setAccessibleName(text);
 }
 
 void AboutSettings::showModel() {
-    const AppSettings& s = AppSettings::shared();
+    const AppSettings& s = m_settings;
     const QString text =
         AboutModel::infoLines(TranscriptionModel::engineFor(s.localeID()), s.aiProvider(),
                               s.model(), AppPaths::support(), QDir::homePath())[1]

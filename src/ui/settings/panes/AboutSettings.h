@@ -6,16 +6,26 @@ class QLabel;
 
 namespace nolvea {
 
+class AppSettings;
+class SpeechModelDownload;
+class Updater;
+
 // The "Sobre" pane: the brand, the version and build, the update row and how Nolvea runs here.
+// With `download`, a speech model being fetched is named beside the engine.
 class AboutSettings : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AboutSettings(QWidget* parent = nullptr);
+    AboutSettings(AppSettings& settings, Updater& updater,
+                  const SpeechModelDownload* download = nullptr, QWidget* parent = nullptr);
 
 private:
     void showModel();
+    void showTranscription();
 
+    const AppSettings& m_settings;
+    const SpeechModelDownload* m_download;
+    QLabel* m_transcriptionLine = nullptr;
     QLabel* m_modelLine = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "ui/settings/panes/AgentSettings.h"
 
 #include "core/AppSettings.h"
-#include "speech/TTSServer.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/settings/AgentToolsCard.h"
@@ -12,9 +11,10 @@
 
 namespace nolvea {
 
-AgentSettings::AgentSettings(QWidget* parent)
+AgentSettings::AgentSettings(AppSettings& settings, TTSServer& tts, Speaker& speaker,
+                             MCPManager& manager, QWidget* parent)
     : QWidget(parent) {
-    AppSettings& s = AppSettings::shared();
+    AppSettings& s = settings;
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(22);
@@ -33,8 +33,8 @@ AgentSettings::AgentSettings(QWidget* parent)
                                               &AppSettings::setConfirmActions,
                                               &AppSettings::confirmActionsChanged)));
     stack->addWidget(card);
-    stack->addWidget(new VoiceSettingsCard(s, TTSServer::shared()));
-    stack->addWidget(new AgentToolsCard);
+    stack->addWidget(new VoiceSettingsCard(s, tts, speaker));
+    stack->addWidget(new AgentToolsCard(manager));
 }
 
 } // namespace nolvea

@@ -4,12 +4,18 @@
 
 namespace nolvea {
 
+class AppSettings;
+class MCPManager;
+class Speaker;
+class TTSServer;
+
 // The "Agente" pane: agent mode and confirmations, then the voice card and the tools.
 class AgentSettings : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AgentSettings(QWidget* parent = nullptr);
+    AgentSettings(AppSettings& settings, TTSServer& tts, Speaker& speaker, MCPManager& manager,
+                  QWidget* parent = nullptr);
 };
 
 } // namespace nolvea

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Permissions.h"
+#include "platform/SpeechModelDownload.h"
 #include "system/LoginItem.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
@@ -19,11 +20,11 @@
 
 namespace nolvea {
 
-GeneralSettings::GeneralSettings(QWidget* parent)
-    : GeneralSettings(SettingsActions{}, parent) {}
-
-GeneralSettings::GeneralSettings(SettingsActions actions, QWidget* parent)
+GeneralSettings::GeneralSettings(AppSettings& settings, Permissions& permissions,
+                                 SettingsActions actions, QWidget* parent)
     : QWidget(parent)
+    , m_settings(settings)
+    , m_permissions(permissions)
     , m_actions(std::move(actions)) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -33,11 +34,11 @@ GeneralSettings::GeneralSettings(SettingsActions actions, QWidget* parent)
     stack->addWidget(appearanceCard());
     stack->addWidget(behaviourCard());
     stack->addWidget(permissionsCard());
-    Permissions::shared().startPolling();
+    m_permissions.startPolling();
 }
 
 SettingsCard* GeneralSettings::youCard() {
-    AppSettings& s = AppSettings::shared();
+    AppSettings& s = m_settings;
     auto* card = new SettingsCard(QStringLiteral("Você"));
     card->add(new SettingRow(
         QStringLiteral("Seu nome"), QStringLiteral("Como a Nolvea te chama nas respostas"),
@@ -56,7 +57,7 @@ SettingsCard* GeneralSettings::youCard() {
 }
 
 SettingsCard* GeneralSettings::activationCard() {
-    AppSettings& s = AppSettings::shared();
+    AppSettings& s = m_settings;
     auto* card = new SettingsCard(QStringLiteral("Ativação"));
     const std::vector<HotkeyChoice> keys{HotkeyChoice::fn, HotkeyChoice::rightOption,
                                          HotkeyChoice::rightCommand};
@@ -83,20 +84,24 @@ SettingsCard* GeneralSettings::activationCard() {
     connect(language, &QComboBox::activated, &s,
             [language, &s](int i) { s.setLocaleID(language->itemData(i).toString()); });
     auto* languageRow = new SettingRow(QStringLiteral("Idioma da fala"), QString(), language);
-    // The engine that will transcribe the language chosen: whisper where it has a model.
-    auto showEngine = [languageRow, &s] {
-        languageRow->setDetail(
-            TranscriptionModel::languageDetail(TranscriptionModel::engineFor(s.localeID())));
+    // The engine that will transcribe the language chosen (whisper where it has a model), and
+    // the model it is fetching.
+    auto showEngine = [languageRow, &s, download = m_actions.speechModelDownload] {
+        languageRow->setDetail(TranscriptionModel::languageDetail(
+            TranscriptionModel::engineFor(s.localeID()), TranscriptionModel::download(download)));
     };
     showEngine();
     connect(&s, &AppSettings::localeIDChanged, language, showLanguage);
     connect(&s, &AppSettings::localeIDChanged, languageRow, showEngine);
+    if (m_actions.speechModelDownload)
+        connect(m_actions.speechModelDownload, &SpeechModelDownload::changed, languageRow,
+                showEngine);
     card->add(languageRow);
     return card;
 }
 
 SettingsCard* GeneralSettings::appearanceCard() {
-    AppSettings& s = AppSettings::shared();
+    AppSettings& s = m_settings;
     auto* card = new SettingsCard(QStringLiteral("Aparência"),
                                   QStringLiteral("No notch, passe o mouse sobre a ilha para "
                                                  "digitar um pedido ou ver as tarefas recentes."));
@@ -120,7 +125,7 @@ SettingsCard* GeneralSettings::appearanceCard() {
 }
 
 SettingsCard* GeneralSettings::behaviourCard() {
-    AppSettings& s = AppSettings::shared();
+    AppSettings& s = m_settings;
     auto* card = new SettingsCard(QStringLiteral("Comportamento"));
     card->add(
         new SettingRow(QStringLiteral("Sons de feedback"),
@@ -157,15 +162,14 @@ void GeneralSettings::launchAtLoginToggled(bool on) {
 }
 
 SettingsCard* GeneralSettings::permissionsCard() {
-    m_permissions = new SettingsCard(QStringLiteral("Permissões"));
+    m_permissionsCard = new SettingsCard(QStringLiteral("Permissões"));
     fillPermissions();
-    connect(&Permissions::shared(), &Permissions::grantedChanged, this,
-            &GeneralSettings::fillPermissions);
-    return m_permissions;
+    connect(&m_permissions, &Permissions::grantedChanged, this, &GeneralSettings::fillPermissions);
+    return m_permissionsCard;
 }
 
 void GeneralSettings::fillPermissions() {
-    QLayout* content = m_permissions->contentLayout();
+    QLayout* content = m_permissionsCard->contentLayout();
     while (QLayoutItem* item = content->takeAt(0)) {
         // A button of the row may be the one whose click brought us here.
         if (QWidget* w = item->widget()) {
@@ -178,7 +182,7 @@ void GeneralSettings::fillPermissions() {
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         QWidget* trailing;
-        if (Permissions::shared().isGranted(row.kind)) {
+        if (m_permissions.isGranted(row.kind)) {
             auto* granted = new QWidget;
             auto* h = new QHBoxLayout(granted);
             h->setContentsMargins(0, 0, 0, 0);
@@ -197,11 +201,11 @@ void GeneralSettings::fillPermissions() {
             ask->setAccessibleDescription(row.title);
             const PermissionKind kind = row.kind;
             connect(ask, &QAbstractButton::clicked, this,
-                    [kind] { Permissions::shared().request(kind); });
+                    [this, kind] { m_permissions.request(kind); });
             trailing = ask;
         }
-        m_permissions->add(new SettingRow(row.title, row.detail, trailing));
-        if (i + 1 < rows.size()) m_permissions->addDivider();
+        m_permissionsCard->add(new SettingRow(row.title, row.detail, trailing));
+        if (i + 1 < rows.size()) m_permissionsCard->addDivider();
     }
 }
 

@@ -8,6 +8,8 @@ class QVBoxLayout;
 
 namespace nolvea {
 
+class AppSettings;
+class Permissions;
 class SettingsCard;
 class SettingsSwitch;
 
@@ -17,8 +19,8 @@ class GeneralSettings : public QWidget {
     Q_OBJECT
 
 public:
-    explicit GeneralSettings(QWidget* parent = nullptr);
-    explicit GeneralSettings(SettingsActions actions, QWidget* parent = nullptr);
+    GeneralSettings(AppSettings& settings, Permissions& permissions, SettingsActions actions = {},
+                    QWidget* parent = nullptr);
 
     SettingsSwitch* launchAtLoginSwitch() const { return m_launch; }
 
@@ -31,9 +33,11 @@ private:
     void fillPermissions();
     void launchAtLoginToggled(bool on);
 
+    AppSettings& m_settings;
+    Permissions& m_permissions;
     SettingsActions m_actions;
     SettingsSwitch* m_launch = nullptr;
-    SettingsCard* m_permissions = nullptr;
+    SettingsCard* m_permissionsCard = nullptr;
 };
 
 } // namespace nolvea

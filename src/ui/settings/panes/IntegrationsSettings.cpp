@@ -18,10 +18,8 @@
 
 namespace nolvea {
 
-IntegrationsSettings::IntegrationsSettings()
-    : IntegrationsSettings(MCPManager::shared()) {}
-
-IntegrationsSettings::IntegrationsSettings(MCPManager& manager, QWidget* parent)
+IntegrationsSettings::IntegrationsSettings(MCPManager& manager, GoogleConnect& google,
+                                           QWidget* parent)
     : QWidget(parent)
     , m_manager(manager) {
     auto* stack = new QVBoxLayout(this);
@@ -54,7 +52,7 @@ IntegrationsSettings::IntegrationsSettings(MCPManager& manager, QWidget* parent)
     m_configError = SettingsText::label({}, SettingsText::systemFont(12), Brand::erro());
     m_configError->setAccessibleName(QStringLiteral("Erro do mcp.json"));
     stack->addWidget(m_configError);
-    stack->addWidget(new GoogleSetupCard(manager));
+    stack->addWidget(new GoogleSetupCard(manager, google));
 
     connect(&manager, &MCPManager::serversChanged, this, &IntegrationsSettings::rebuild);
     connect(&manager, &MCPManager::configErrorChanged, this, &IntegrationsSettings::rebuild);

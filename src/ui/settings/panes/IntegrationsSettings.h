@@ -7,6 +7,7 @@ class QLabel;
 
 namespace nolvea {
 
+class GoogleConnect;
 class MCPManager;
 class SettingsCard;
 
@@ -16,8 +17,7 @@ class IntegrationsSettings : public QWidget {
     Q_OBJECT
 
 public:
-    explicit IntegrationsSettings(MCPManager& manager, QWidget* parent = nullptr);
-    IntegrationsSettings();
+    IntegrationsSettings(MCPManager& manager, GoogleConnect& google, QWidget* parent = nullptr);
 
     const QSet<QString>& expanded() const { return m_expanded; }
 

@@ -25,7 +25,7 @@ namespace {
 class Chip : public QWidget {
 public:
     Chip(const QString& word, bool shown, std::function<void()> remove)
-        : m_motion(new WidgetTransition(this, VocabularyModel::chipPose, shown)) {
+        : m_motion(new WidgetTransition(this, VocabularyModel::chipLook, shown)) {
         setAccessibleName(word);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
@@ -61,8 +61,9 @@ private:
 
 } // namespace
 
-VocabularySettings::VocabularySettings(QWidget* parent)
-    : QWidget(parent) {
+VocabularySettings::VocabularySettings(AppSettings& settings, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(22);
@@ -99,13 +100,12 @@ VocabularySettings::VocabularySettings(QWidget* parent)
     });
     connect(m_field, &QLineEdit::returnPressed, this, &VocabularySettings::add);
     connect(m_add, &QAbstractButton::clicked, this, &VocabularySettings::add);
-    connect(&AppSettings::shared(), &AppSettings::vocabularyChanged, this,
-            &VocabularySettings::rebuildChips);
+    connect(&m_settings, &AppSettings::vocabularyChanged, this, &VocabularySettings::rebuildChips);
     rebuildChips();
 }
 
 void VocabularySettings::add() {
-    AppSettings& s = AppSettings::shared();
+    AppSettings& s = m_settings;
     const auto list = VocabularyModel::adding(s.vocabulary(), m_field->text());
     if (!list) return;
     s.setVocabulary(*list);
@@ -120,7 +120,7 @@ QList<QWidget*> VocabularySettings::chipWidgets() const {
 }
 
 void VocabularySettings::rebuildChips() {
-    const QStringList words = AppSettings::shared().vocabulary();
+    const QStringList words = m_settings.vocabulary();
     // Chips keep their word: one that stays is moved, a new one grows in, a removed one
     // shrinks away where it stood.
     const bool animated = isVisible();
@@ -130,8 +130,7 @@ void VocabularySettings::rebuildChips() {
     for (const QString& word : words) {
         QWidget* chip = m_chipByWord.take(word);
         if (!chip) {
-            auto* made = new Chip(word, !animated, [word] {
-                AppSettings& s = AppSettings::shared();
+            auto* made = new Chip(word, !animated, [&s = m_settings, word] {
                 s.setVocabulary(VocabularyModel::removing(s.vocabulary(), word));
             });
             if (animated) made->motion().appear(Theme::snappy());

@@ -9,6 +9,7 @@ class QLineEdit;
 
 namespace nolvea {
 
+class AppSettings;
 class FlowLayout;
 class SiteButton;
 
@@ -18,7 +19,7 @@ class VocabularySettings : public QWidget {
     Q_OBJECT
 
 public:
-    explicit VocabularySettings(QWidget* parent = nullptr);
+    explicit VocabularySettings(AppSettings& settings, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
     SiteButton* addButton() const { return m_add; }
@@ -34,6 +35,7 @@ private:
     void rebuildChips();
     void leave(QWidget* chip, bool animated);
 
+    AppSettings& m_settings;
     QLineEdit* m_field;
     SiteButton* m_add;
     QLabel* m_empty;

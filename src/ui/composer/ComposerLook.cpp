@@ -1,14 +1,13 @@
-#include "ui/composer/ComposerStyle.h"
+#include "ui/composer/ComposerLook.h"
 
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
+#include "ui/kit/tokens/SheetLooks.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 
-namespace nolvea::ComposerStyle {
+namespace nolvea::ComposerLook {
 
 QFont font(double pixels, QFont::Weight weight) {
     QFont f;
@@ -17,12 +16,36 @@ QFont font(double pixels, QFont::Weight weight) {
     return f;
 }
 
-QColor ink(double opacity) {
-    return Brand::withOpacity(Qt::white, opacity);
-}
-
 QColor warning(double opacity) {
     return QColor::fromRgbF(1.0f, 0.62f, 0.04f, float(opacity));
+}
+
+QColor sendGreen() {
+    return QColor::fromRgbF(0.13f, 0.62f, 0.38f);
+}
+
+QColor rule() {
+    return GlassInk::ink(0.06);
+}
+
+SheetLook well() {
+    return SheetLooks::glassWell(14);
+}
+
+SheetLook chip(bool valid) {
+    return {.fill = GlassInk::ink(0.08),
+            .radius = SheetLook::kRound,
+            .capsule = true,
+            .edge = valid ? QColor(Qt::transparent) : warning(0.8),
+            .edgeWidth = 1};
+}
+
+SheetLook quotedCard() {
+    return {.fill = GlassInk::ink(0.04), .radius = 12};
+}
+
+SheetLook quotedBar() {
+    return {.fill = GlassInk::tertiary(), .radius = 1.5};
 }
 
 QLabel* label(const QString& text, double pixels, QFont::Weight weight, const QColor& color) {
@@ -41,16 +64,8 @@ void plainField(QLineEdit* field, double pixels, QFont::Weight weight) {
     field->setFont(font(pixels, weight));
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
     QPalette pal = field->palette();
-    pal.setColor(QPalette::PlaceholderText, ink(0.45));
+    pal.setColor(QPalette::PlaceholderText, GlassInk::ink(0.45));
     field->setPalette(pal);
 }
 
-void paintWell(QPainter& p, const QRectF& rect, double radius) {
-    QPainterPath well;
-    well.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    p.fillPath(well, ink(0.06));
-    p.setPen(QPen(ink(0.08), 1));
-    p.drawPath(well);
-}
-
-} // namespace nolvea::ComposerStyle
+} // namespace nolvea::ComposerLook

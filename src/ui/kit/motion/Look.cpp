@@ -1,15 +1,15 @@
-#include "ui/kit/motion/TransitionLook.h"
+#include "ui/kit/motion/Look.h"
 
 #include <cmath>
 
 namespace nolvea {
 
-bool TransitionLook::isIdentity() const {
+bool Look::isAtRest() const {
     return std::abs(scale - 1) < 1e-4 && std::abs(offset.x()) < 1e-3 &&
            std::abs(offset.y()) < 1e-3 && opacity >= 1 - 1e-4 && blur < 1e-2;
 }
 
-QTransform TransitionLook::transform(const QRectF& bounds) const {
+QTransform Look::transform(const QRectF& bounds) const {
     const QPointF a(bounds.left() + anchor.x() * bounds.width(),
                     bounds.top() + anchor.y() * bounds.height());
     QTransform t;
@@ -19,9 +19,9 @@ QTransform TransitionLook::transform(const QRectF& bounds) const {
     return t;
 }
 
-TransitionLook TransitionLook::then(const TransitionLook& outer) const {
+Look Look::then(const Look& outer) const {
     // x -> B + s2 (A + s1 (x - A) + o1 - B) + o2, written again as one scaling about C.
-    TransitionLook r;
+    Look r;
     r.scale = scale * outer.scale;
     r.offset = outer.scale * offset + outer.offset;
     r.opacity = opacity * outer.opacity;

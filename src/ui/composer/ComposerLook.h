@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/kit/tokens/SheetLook.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+
+namespace nolvea {
+
+// The composer's look, white on the overlay's dark glass: its type, inks and sheets, and the
+// plain labels and fields dressed in them.
+namespace ComposerLook {
+
+QFont font(double pixels, QFont::Weight weight = QFont::Normal);
+QColor warning(double opacity = 1);
+// The send button's fill.
+QColor sendGreen();
+// The rule between the rows of the fields block.
+QColor rule();
+
+// The fields block's and the body's well.
+SheetLook well();
+// A recipient's capsule, edged in the warning colour while its address is not valid.
+SheetLook chip(bool valid);
+// The quoted original e-mail, and the bar along its leading edge.
+SheetLook quotedCard();
+SheetLook quotedBar();
+
+// A plain-text label; texts come from the model and its tools, never rich text.
+QLabel* label(const QString& text, double pixels, QFont::Weight weight, const QColor& color);
+// A borderless single-line field.
+void plainField(QLineEdit* field, double pixels, QFont::Weight weight = QFont::Normal);
+
+} // namespace ComposerLook
+
+} // namespace nolvea

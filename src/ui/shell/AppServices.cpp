@@ -1,0 +1,21 @@
+#include "ui/shell/AppServices.h"
+
+#include "ai/AIStatus.h"
+#include "ai/Warmup.h"
+#include "core/AppSettings.h"
+#include "core/Permissions.h"
+#include "mcp/GoogleConnect.h"
+#include "mcp/MCPManager.h"
+#include "speech/Speaker.h"
+#include "speech/TTSServer.h"
+#include "updates/Updater.h"
+
+namespace nolvea::AppServices {
+
+SettingsServices settings() {
+    return {AppSettings::shared(), Permissions::shared(), AIStatus::shared(),
+            Warmup::shared(),      MCPManager::shared(),  GoogleConnect::shared(),
+            Updater::shared(),     TTSServer::shared(),   Speaker::shared()};
+}
+
+} // namespace nolvea::AppServices
