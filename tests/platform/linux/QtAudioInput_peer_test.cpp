@@ -49,6 +49,8 @@ TEST(QtAudioInput, RecordsSpeechFromTheMicrophone) {
             ended = true;
         });
     ASSERT_TRUE(recorder.isRecording());
+    // The device opens on the audio thread: speak once it sends (the microphone's silence).
+    ASSERT_TRUE(test::spinUntil([&] { return buffers.load() > 0; }));
     ASSERT_TRUE(test::VirtualMicrophone::playAndWait(test::RecordedSpeech::goForwardPath()));
     // The tail still travels through the audio server.
     ASSERT_TRUE(test::spinUntil([&] { return heard.isPastSpeech(); }));
