@@ -255,8 +255,10 @@ TEST(SettingsPanes, TheSpeechModelBeingFetchedIsNamedBesideTheEngine) {
     Platform::install<SpeechEngine>(std::make_shared<WhisperToFetch>());
     AppSettings::shared().setLocaleID("pt-BR");
     SpeechModelDownload download;
-    AboutSettings about(&download);
-    GeneralSettings general(SettingsActions{.speechModelDownload = &download});
+    AboutSettings about(AppSettings::shared(), Updater::shared(), &download);
+    SettingsActions actions;
+    actions.speechModelDownload = &download;
+    GeneralSettings general(AppSettings::shared(), Permissions::shared(), actions);
     auto texts = [&] {
         QStringList out;
         for (QWidget* pane : {static_cast<QWidget*>(&about), static_cast<QWidget*>(&general)})
