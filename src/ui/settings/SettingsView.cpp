@@ -170,7 +170,7 @@ QWidget* SettingsView::makePane(Section section, const SettingsServices& service
     case Section::general:
         return new GeneralSettings(services.settings, services.permissions, actions);
     case Section::ai:
-        return new AISettings;
+        return new AISettings(services.settings, services.aiStatus, services.warmup);
     case Section::vocabulary:
         return new VocabularySettings(services.settings);
     case Section::agent:
