@@ -6,7 +6,7 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/WheelGuard.h"
 #include "ui/settings/PaneTransition.h"
-#include "ui/settings/PaneTransitionModel.h"
+#include "ui/settings/PaneTransitionMotion.h"
 #include "ui/settings/panes/AISettings.h"
 #include "ui/settings/panes/AboutSettings.h"
 #include "ui/settings/panes/AgentSettings.h"
@@ -144,8 +144,8 @@ void SettingsView::setSection(Section section) {
 
 void SettingsView::showPane() {
     QWidget* column = m_scroll->viewport();
-    const bool animated = PaneTransitionModel::animates(FrameClock::shared().reduceMotion(),
-                                                        m_scroll->widget() && column->isVisible());
+    const bool animated = PaneTransitionMotion::animates(FrameClock::shared().reduceMotion(),
+                                                         m_scroll->widget() && column->isVisible());
     // The column as it looks now, a switch under way included.
     const QPixmap before = animated ? column->grab() : QPixmap();
     delete m_transition;

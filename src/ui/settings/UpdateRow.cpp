@@ -5,7 +5,7 @@
 #include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/settings/UpdateRowModel.h"
+#include "ui/settings/UpdateRowPresentation.h"
 #include "updates/Updater.h"
 
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ void UpdateRow::rebuild() {
         delete item;
     }
     const UpdatePhase phase = m_updater.phase();
-    const auto look = UpdateRowModel::look(phase, m_updater.manifestURL().has_value());
+    const auto look = UpdateRowPresentation::of(phase, m_updater.manifestURL().has_value());
     m_row->addStretch(1);
     if (look.progress) {
         auto* spin = new QProgressBar;
@@ -83,9 +83,9 @@ void UpdateRow::rebuild() {
         QPointer<Updater> updater(&m_updater);
         connect(b, &QAbstractButton::clicked, this, [updater, action, release] {
             if (!updater) return;
-            if (action == UpdateRowModel::Action::install && release)
+            if (action == UpdateRowPresentation::Action::install && release)
                 updater->install(*release);
-            else if (action == UpdateRowModel::Action::check)
+            else if (action == UpdateRowPresentation::Action::check)
                 detach(updater->check(false), QStringLiteral("Atualização: verificação"));
         });
         m_row->addWidget(b);

@@ -1,7 +1,7 @@
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/settings/PaneTransition.h"
-#include "ui/settings/PaneTransitionModel.h"
+#include "ui/settings/PaneTransitionMotion.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/panes/VocabularySettings.h"
 #include "ui/shell/AppServices.h"
@@ -64,7 +64,7 @@ TEST_F(PaneSwitch, TheOldPaneBlursAwayWhileTheNewOneComesIn) {
     ASSERT_TRUE(t);
     EXPECT_GT(t->presence(), 0.2);
     EXPECT_LT(t->presence(), 0.95);
-    EXPECT_NEAR(t->presence(), PaneTransitionModel::presenceAt(0.17), 0.08);
+    EXPECT_NEAR(t->presence(), PaneTransitionMotion::presenceAt(0.17), 0.08);
     const QString dir = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(view->grab().save(dir + QStringLiteral("/settings-switching.png")));

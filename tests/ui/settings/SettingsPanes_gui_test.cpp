@@ -19,7 +19,8 @@
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/GoogleSetupCard.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/settings/VoiceCardModel.h"
+#include "ui/settings/VoiceCardPresentation.h"
+#include "ui/settings/VoiceCardRules.h"
 #include "ui/settings/VoiceSettingsCard.h"
 #include "ui/settings/panes/AboutSettings.h"
 #include "ui/settings/panes/GeneralSettings.h"
@@ -481,15 +482,16 @@ TEST(VoiceInstallFailure, TellsWhatHappenedInPortuguese) {
 
 TEST(VoiceCard, StatusTextsAndSpeedSteps) {
     using S = TTSServer::Status;
-    EXPECT_EQ(VoiceCardModel::ttsStatusText(S::ready()), "Servidor de voz pronto (porta 8766)");
-    EXPECT_EQ(VoiceCardModel::ttsStatusText(S::failed("uvx sumiu")), "uvx sumiu");
-    EXPECT_EQ(VoiceCardModel::ttsConnection(S::failed("x")), AIConnection::offline);
-    EXPECT_EQ(VoiceCardModel::ttsConnection(S::starting()), AIConnection::checking);
-    EXPECT_EQ(VoiceCardModel::rateStep(0.5), 0);
-    EXPECT_EQ(VoiceCardModel::rateStep(9), 12);
-    EXPECT_DOUBLE_EQ(VoiceCardModel::rateAt(5), 1.05);
-    EXPECT_DOUBLE_EQ(VoiceCardModel::rateAt(99), 1.4);
-    EXPECT_EQ(VoiceCardModel::systemVoiceTitle(VoiceEngine::apple), "Voz");
+    EXPECT_EQ(VoiceCardPresentation::ttsStatusText(S::ready()),
+              "Servidor de voz pronto (porta 8766)");
+    EXPECT_EQ(VoiceCardPresentation::ttsStatusText(S::failed("uvx sumiu")), "uvx sumiu");
+    EXPECT_EQ(VoiceCardPresentation::ttsConnection(S::failed("x")), AIConnection::offline);
+    EXPECT_EQ(VoiceCardPresentation::ttsConnection(S::starting()), AIConnection::checking);
+    EXPECT_EQ(VoiceCardPresentation::rateStep(0.5), 0);
+    EXPECT_EQ(VoiceCardPresentation::rateStep(9), 12);
+    EXPECT_DOUBLE_EQ(VoiceCardPresentation::rateAt(5), 1.05);
+    EXPECT_DOUBLE_EQ(VoiceCardPresentation::rateAt(99), 1.4);
+    EXPECT_EQ(VoiceCardPresentation::systemVoiceTitle(VoiceEngine::apple), "Voz");
 }
 
 TEST(VoiceCard, TheNeuralRowsFollowTheEngine) {
@@ -532,14 +534,14 @@ TEST(VoiceCard, AFailedWarmUpIsTriedAgain) {
     options.pollInterval = Clock::Duration(1);
     TTSServer server(options);
     s.setVoiceEngine(VoiceEngine::apple);
-    EXPECT_FALSE(VoiceCardModel::warmIfNeeded(s, server)) << "the system voice needs no server";
+    EXPECT_FALSE(VoiceCardRules::warmIfNeeded(s, server)) << "the system voice needs no server";
     s.setVoiceEngine(VoiceEngine::neural);
     s.setSpeakAnswers(false);
-    EXPECT_TRUE(VoiceCardModel::warmIfNeeded(s, server)) << "also with answers not spoken";
+    EXPECT_TRUE(VoiceCardRules::warmIfNeeded(s, server)) << "also with answers not spoken";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return server.status().kind() == TTSServer::Status::Kind::failed; }, 5000));
     EXPECT_TRUE(server.warmed().empty());
-    EXPECT_TRUE(VoiceCardModel::warmIfNeeded(s, server)) << "the voice is still cold";
+    EXPECT_TRUE(VoiceCardRules::warmIfNeeded(s, server)) << "the voice is still cold";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return server.status().kind() == TTSServer::Status::Kind::failed; }, 5000));
     s.setVoiceEngine(VoiceEngine::apple);

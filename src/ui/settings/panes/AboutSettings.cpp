@@ -11,7 +11,7 @@
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/SheetLooks.h"
 #include "ui/kit/widgets/SettingsText.h"
-#include "ui/settings/AboutModel.h"
+#include "ui/settings/AboutPresentation.h"
 #include "ui/settings/UpdateRow.h"
 #include "updates/Distribution.h"
 #include "updates/Updater.h"
@@ -53,9 +53,9 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
     word->setAccessibleName(QStringLiteral("Nolvea"));
     stack->addWidget(word, 0, Qt::AlignHCenter);
 
-    auto* version =
-        SettingsText::label(AboutModel::versionLine(Distribution::version(), Distribution::build()),
-                            textFont(), Brand::suave());
+    auto* version = SettingsText::label(
+        AboutPresentation::versionLine(Distribution::version(), Distribution::build()), textFont(),
+        Brand::suave());
     version->setWordWrap(false);
     version->setAlignment(Qt::AlignHCenter);
     version->setAccessibleName(version->text());
@@ -68,9 +68,10 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
     lines->setContentsMargins(16, 16, 16, 16);
     lines->setSpacing(8);
     const AppSettings& s = m_settings;
-    for (const auto& info : AboutModel::infoLines(
-             TranscriptionModel::engineFor(s.localeID()), s.aiProvider(), s.model(),
-             AppPaths::support(), QDir::homePath(), TranscriptionModel::download(m_download))) {
+    for (const auto& info : AboutPresentation::infoLines(
+             TranscriptionPresentation::engineFor(s.localeID()), s.aiProvider(), s.model(),
+             AppPaths::support(), QDir::homePath(),
+             TranscriptionPresentation::download(m_download))) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
         auto* icon = new QLabel;
@@ -92,9 +93,9 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
 }
 
 void AboutSettings::showTranscription() {
-    const QString text =
-        TranscriptionModel::aboutLine(TranscriptionModel::engineFor(m_settings.localeID()),
-                                      TranscriptionModel::download(m_download));
+    const QString text = TranscriptionPresentation::aboutLine(
+        TranscriptionPresentation::engineFor(m_settings.localeID()),
+        TranscriptionPresentation::download(m_download));
     if (m_transcriptionLine->text() == text) return;
     m_transcriptionLine->setText(text);
     m_transcriptionLine->setAccessibleName(text);
@@ -102,10 +103,10 @@ void AboutSettings::showTranscription() {
 
 void AboutSettings::showModel() {
     const AppSettings& s = m_settings;
-    const QString text =
-        AboutModel::infoLines(TranscriptionModel::engineFor(s.localeID()), s.aiProvider(),
-                              s.model(), AppPaths::support(), QDir::homePath())[1]
-            .text;
+    const QString text = AboutPresentation::infoLines(
+                             TranscriptionPresentation::engineFor(s.localeID()), s.aiProvider(),
+                             s.model(), AppPaths::support(), QDir::homePath())[1]
+                             .text;
     m_modelLine->setText(text);
     m_modelLine->setAccessibleName(text);
 }

@@ -8,7 +8,7 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/GoogleSetupCard.h"
-#include "ui/settings/IntegrationsModel.h"
+#include "ui/settings/IntegrationsPresentation.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -113,7 +113,7 @@ void IntegrationsSettings::rebuild() {
         connect(on, &SettingsSwitch::toggled, this,
                 [this, name](bool enabled) { m_manager.setDisabled(name, !enabled); });
         ch->addWidget(on);
-        auto* row = new SettingRow(name, IntegrationsModel::stateText(server), controls);
+        auto* row = new SettingRow(name, IntegrationsPresentation::stateText(server), controls);
         if (server.state.kind == MCPManager::ServerState::Kind::failed) {
             QPalette p = row->detailLabel()->palette();
             p.setColor(QPalette::WindowText, Brand::erro());
