@@ -216,6 +216,18 @@ QWidget* GoogleSetupCard::stepsBox() {
     disclosure->setAutoRaise(true);
     disclosure->setFont(SettingsText::systemFont(12, QFont::Medium));
     v->addWidget(disclosure);
+    QWidget* steps = credentialSteps();
+    steps->setVisible(false);
+    v->addWidget(steps);
+    connect(disclosure, &QToolButton::toggled, this, [disclosure, steps](bool open) {
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        steps->setVisible(open);
+    });
+    return box;
+}
+
+// The numbered steps to make the credentials, a tip, and the way to the console.
+QWidget* GoogleSetupCard::credentialSteps() {
     auto* steps = new QWidget;
     auto* sv = new QVBoxLayout(steps);
     sv->setContentsMargins(0, 6, 0, 0);
@@ -257,13 +269,7 @@ QWidget* GoogleSetupCard::stepsBox() {
     connect(console, &QAbstractButton::clicked, this,
             [] { QDesktopServices::openUrl(GoogleConnect::cloudConsoleURL); });
     sv->addWidget(console, 0, Qt::AlignLeft);
-    steps->setVisible(false);
-    v->addWidget(steps);
-    connect(disclosure, &QToolButton::toggled, this, [disclosure, steps](bool open) {
-        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        steps->setVisible(open);
-    });
-    return box;
+    return steps;
 }
 
 QWidget* GoogleSetupCard::servicesGrid() {

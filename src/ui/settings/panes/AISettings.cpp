@@ -74,9 +74,26 @@ void AISettings::showEvent(QShowEvent* e) {
 }
 
 SettingsCard* AISettings::providerCard() {
-    AppSettings& s = m_settings;
-    m_providerCard = new SettingsCard(QStringLiteral("Provedor"), s.aiProvider().note());
+    m_providerCard = new SettingsCard(QStringLiteral("Provedor"), m_settings.aiProvider().note());
+    buildProviderPicker();
+    m_providerCard->addDivider();
+    buildConnection();
+    m_accountDivider = SettingsText::divider();
+    m_providerCard->add(m_accountDivider);
+    // The account row is made for the account providers only (it reads the tool at once).
+    m_keyDivider = SettingsText::divider();
+    m_providerCard->add(m_keyDivider);
+    buildKeyRow();
+    m_addressDivider = SettingsText::divider();
+    m_providerCard->add(m_addressDivider);
+    buildAddressRow();
+    m_providerCard->addDivider();
+    buildModelRow();
+    return m_providerCard;
+}
 
+// The providers under their group headers, which cannot be chosen.
+void AISettings::buildProviderPicker() {
     m_provider = new QComboBox;
     m_provider->setFixedWidth(240);
     m_provider->setAccessibleName(QStringLiteral("Provedor"));
@@ -97,8 +114,10 @@ SettingsCard* AISettings::providerCard() {
     });
     m_localityRow = new SettingRow(QStringLiteral("IA"), QString(), m_provider);
     m_providerCard->add(m_localityRow);
-    m_providerCard->addDivider();
+}
 
+// The connection's dot and title, and a button to check it again.
+void AISettings::buildConnection() {
     auto* line = new QWidget;
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
@@ -114,13 +133,11 @@ SettingsCard* AISettings::providerCard() {
     connect(refresh, &QAbstractButton::clicked, this, [this] { m_status.refresh(); });
     h->addWidget(refresh);
     m_providerCard->add(line);
+}
 
-    m_accountDivider = SettingsText::divider();
-    m_providerCard->add(m_accountDivider);
-    // The account row is made for the account providers only (it reads the tool at once).
-
-    m_keyDivider = SettingsText::divider();
-    m_providerCard->add(m_keyDivider);
+// The key with the link to get one, checked once the typing pauses, and why it was not saved.
+void AISettings::buildKeyRow() {
+    AppSettings& s = m_settings;
     auto* keyControls = new QWidget;
     auto* kv = new QVBoxLayout(keyControls);
     kv->setContentsMargins(0, 0, 0, 0);
@@ -156,17 +173,20 @@ SettingsCard* AISettings::providerCard() {
     showKeyError();
     m_keyRow = new SettingRow(QStringLiteral("Chave de API"), QString(), keyControls);
     m_providerCard->add(m_keyRow);
+}
 
-    m_addressDivider = SettingsText::divider();
-    m_providerCard->add(m_addressDivider);
-    m_address = Bindings::field(s, &AppSettings::serverURL, &AppSettings::setServerURL,
+// The server's address, checked on Return.
+void AISettings::buildAddressRow() {
+    m_address = Bindings::field(m_settings, &AppSettings::serverURL, &AppSettings::setServerURL,
                                 &AppSettings::serverURLChanged, QString(), 240);
     m_address->setAccessibleName(QStringLiteral("Endereço"));
     connect(m_address, &QLineEdit::returnPressed, this, [this] { m_status.refresh(); });
     m_addressRow = new SettingRow(QStringLiteral("Endereço"), QString(), m_address);
     m_providerCard->add(m_addressRow);
+}
 
-    m_providerCard->addDivider();
+// The row that holds the model's field or picker, whichever the server allows.
+void AISettings::buildModelRow() {
     auto* modelHolder = new QWidget;
     modelHolder->setAccessibleName(QStringLiteral("Modelo"));
     m_modelHolder = new QHBoxLayout(modelHolder);
@@ -174,7 +194,6 @@ SettingsCard* AISettings::providerCard() {
     m_providerCard->add(new SettingRow(QStringLiteral("Modelo"),
                                        QStringLiteral("Usado na limpeza, na edição e no agente"),
                                        modelHolder));
-    return m_providerCard;
 }
 
 SettingsCard* AISettings::dictationCard() {

@@ -61,6 +61,11 @@ protected:
 
 private:
     SettingsCard* providerCard();
+    void buildProviderPicker();
+    void buildConnection();
+    void buildKeyRow();
+    void buildAddressRow();
+    void buildModelRow();
     SettingsCard* dictationCard();
     void providerChanged();
     void showProvider();

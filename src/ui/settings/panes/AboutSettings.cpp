@@ -40,7 +40,16 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
     stack->setContentsMargins(0, 20, 0, 0);
     stack->setSpacing(16);
     stack->setAlignment(Qt::AlignHCenter);
+    buildHeader(stack, updater);
+    stack->addWidget(infoCard());
+    connect(&settings, &AppSettings::aiProviderChanged, this, &AboutSettings::showModel);
+    connect(&settings, &AppSettings::modelChanged, this, &AboutSettings::showModel);
+    if (m_download)
+        connect(m_download, &SpeechModelDownload::changed, this, &AboutSettings::showTranscription);
+}
 
+// The mark, the wordmark, the version and the update row, centred.
+void AboutSettings::buildHeader(QVBoxLayout* stack, Updater& updater) {
     auto* mark = new BrandMark;
     mark->setAnimated(true);
     mark->setEchoes(true);
@@ -61,7 +70,10 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
     version->setAccessibleName(version->text());
     stack->addWidget(version, 0, Qt::AlignHCenter);
     stack->addWidget(new UpdateRow(updater));
+}
 
+// The card of how Nolvea runs here, a symbol before each line.
+QWidget* AboutSettings::infoCard() {
     auto* card = new Sheet(SheetLooks::folhaFundo(14, false));
     card->setAccessibleName(QStringLiteral("Como a Nolvea roda aqui"));
     auto* lines = new QVBoxLayout(card);
@@ -85,11 +97,7 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
         line->addWidget(text, 1);
         lines->addLayout(line);
     }
-    stack->addWidget(card);
-    connect(&s, &AppSettings::aiProviderChanged, this, &AboutSettings::showModel);
-    connect(&s, &AppSettings::modelChanged, this, &AboutSettings::showModel);
-    if (m_download)
-        connect(m_download, &SpeechModelDownload::changed, this, &AboutSettings::showTranscription);
+    return card;
 }
 
 void AboutSettings::showTranscription() {
