@@ -5,9 +5,9 @@
 #include "core/SecretStore.h"
 #include "core/UserDefaults.h"
 #include "support/Async.h"
+#include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
 #include "support/ScriptedModel.h"
-#include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/panes/AISettings.h"
@@ -54,8 +54,8 @@ public:
 };
 
 // The AI pane over the shared settings and status, talking to a local OpenAI-compatible
-// server on loopback.
-class AIPaneTest : public ::testing::Test {
+// server on loopback; `Base` is the plain test, or one whose clock is moved by hand.
+template <typename Base> class AIPaneOn : public Base {
 protected:
     void SetUp() override {
         AppSettings& s = AppSettings::shared();
@@ -70,8 +70,12 @@ protected:
         ASSERT_EQ(AIStatus::shared().connection(), AIConnection::offline);
         ASSERT_TRUE(AIStatus::shared().models().isEmpty());
         server.clearRequests();
+        Base::SetUp();
     }
-    void TearDown() override { settleStatus(); }
+    void TearDown() override {
+        Base::TearDown();
+        settleStatus();
+    }
 
     // Lets every probe under way end, so none reaches into the next test.
     static void settleStatus() {
@@ -84,6 +88,10 @@ protected:
 
     test::LoopbackServer server;
 };
+
+using AIPaneTest = AIPaneOn<::testing::Test>;
+// The pause after typing a key is timed on the clock the test moves.
+using AIPaneTimed = AIPaneOn<test::FrameSteps>;
 
 TEST_F(AIPaneTest, ModelsListedByTheServerTurnTheFieldIntoAPicker) {
     Pane pane;
@@ -164,10 +172,8 @@ TEST_F(AIPaneTest, ShowingThePaneChecksTheModelUnlessItIsOnlyAPicture) {
     }
 }
 
-TEST_F(AIPaneTest, TypingAKeyChecksOnceTheTypingPauses) {
+TEST_F(AIPaneTimed, TypingAKeyChecksOnceTheTypingPauses) {
     server.on("GET", "/v1/models", HttpResponse::json(modelList({"m"})));
-    ManualClock clock;
-    Clock::install(&clock);
     {
         Pane pane;
         pane.show();
@@ -185,7 +191,6 @@ TEST_F(AIPaneTest, TypingAKeyChecksOnceTheTypingPauses) {
         EXPECT_TRUE(server.waitForRequests(2)) << "Return checks at once";
     }
     clock.advance(AISettings::kKeyPause);
-    Clock::install(nullptr);
 }
 
 TEST_F(AIPaneTest, ACleanUpTestOfSettingsSinceChangedShowsNothing) {

@@ -1,4 +1,4 @@
-#include "support/fakes/ManualClock.h"
+#include "support/FrameSteps.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/settings/PaneTransition.h"
 #include "ui/settings/PaneTransitionMotion.h"
@@ -24,29 +24,25 @@ void deliverDeletes() {
 }
 
 // The settings view on screen, with frames given by a clock moved by hand.
-class PaneSwitch : public ::testing::Test {
+class PaneSwitch : public test::FrameSteps {
 protected:
     void SetUp() override {
-        Clock::install(&clock);
-        FrameClock::shared().setReduceMotion(false);
+        FrameSteps::SetUp();
         view = std::make_unique<SettingsView>(AppServices::settings());
         view->resize(860, 620);
         view->show();
     }
     void TearDown() override {
         view.reset();
-        FrameClock::shared().setReduceMotion(false);
-        Clock::install(nullptr);
+        FrameSteps::TearDown();
     }
     void advance(int ms) {
-        for (int t = 0; t < ms; t += FrameClock::kIntervalMs)
-            clock.advance(std::chrono::milliseconds(FrameClock::kIntervalMs));
+        run(ms);
         QCoreApplication::processEvents();
     }
     QWidget* column() const { return view->findChild<QScrollArea*>()->viewport(); }
     QWidget* paneFrame() const { return view->pane()->parentWidget(); }
 
-    ManualClock clock;
     std::unique_ptr<SettingsView> view;
 };
 

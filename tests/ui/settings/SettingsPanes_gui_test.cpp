@@ -9,7 +9,7 @@
 #include "platform/VoiceInstaller.h"
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
-#include "support/fakes/ManualClock.h"
+#include "support/FrameSteps.h"
 #include "system/LoginItem.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/LookEffect.h"
@@ -110,15 +110,16 @@ TEST(VocabularyPane, AddsFromTheFieldAndRemovesChips) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.emptyLabel()->isHidden(); }, 5000));
 }
 
-TEST(VocabularyPane, ChipsGrowInAndShrinkAwayWhereTheyStood) {
-    ManualClock clock;
-    Clock::install(&clock);
-    FrameClock::shared().setReduceMotion(false);
-    const auto run = [&](int ms) {
-        for (int t = 0; t < ms; t += FrameClock::kIntervalMs)
-            clock.advance(std::chrono::milliseconds(FrameClock::kIntervalMs));
+// The vocabulary pane with frames given by a clock moved by hand.
+class VocabularyChips : public test::FrameSteps {
+protected:
+    void run(int ms) {
+        FrameSteps::run(ms);
         QCoreApplication::processEvents();
-    };
+    }
+};
+
+TEST_F(VocabularyChips, ChipsGrowInAndShrinkAwayWhereTheyStood) {
     const auto pose = [](QWidget* chip) {
         auto* effect = qobject_cast<LookEffect*>(chip->graphicsEffect());
         return effect ? effect->look() : Look{};
@@ -175,9 +176,7 @@ TEST(VocabularyPane, ChipsGrowInAndShrinkAwayWhereTheyStood) {
         s.setVocabulary({});
         EXPECT_TRUE(pane.leavingChips().isEmpty());
         EXPECT_TRUE(pane.chips()->isHidden());
-        FrameClock::shared().setReduceMotion(false);
     }
-    Clock::install(nullptr);
 }
 
 TEST(SettingsWindowView, APaneShownAgainStartsFresh) {
