@@ -19,7 +19,7 @@
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/VoiceCardPresentation.h"
-#include "ui/shared/AIPaneModel.h"
+#include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AnswerCardModel.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/shared/HotkeyNames.h"
@@ -119,10 +119,10 @@ std::vector<Text> modelTexts() {
         add(texts, "general", GeneralSettingsPresentation::notchDetail(notch));
     for (const auto& row : GeneralSettingsPresentation::permissionRows())
         add(texts, "general", row.detail);
-    for (const auto& group : AIPaneModel::providerGroups())
+    for (const auto& group : AIPanePresentation::providerGroups())
         add(texts, "ai", group.header);
     for (const AIProvider& p : AIProvider::allCases()) {
-        const AIPaneModel::ProviderLook look = AIPaneModel::look(p);
+        const AIPanePresentation::ProviderLook look = AIPanePresentation::look(p);
         for (const QString& t : {look.localityDetail, look.keyDetail, look.addressDetail})
             add(texts, "ai", t);
     }

@@ -11,7 +11,7 @@
 #include "ui/settings/VocabularyMotion.h"
 #include "ui/settings/VocabularyRules.h"
 #include "ui/settings/VoiceCardPresentation.h"
-#include "ui/shared/AIPaneModel.h"
+#include "ui/shared/AIPanePresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ TEST(Vocabulary, AChipGrowsFromNothingAsItFadesIn) {
 }
 
 TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
-    const auto& groups = AIPaneModel::providerGroups();
+    const auto& groups = AIPanePresentation::providerGroups();
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].providers,
               (std::vector<AIProvider>{AIProvider::lmStudio, AIProvider::ollama}));
@@ -182,7 +182,7 @@ TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
         {AIProvider::lmStudio, false, false, false, true, "", "API compatível com OpenAI"},
     };
     for (const Case& c : cases) {
-        const auto look = AIPaneModel::look(c.provider);
+        const auto look = AIPanePresentation::look(c.provider);
         const std::string name = c.provider.rawValue().toStdString();
         EXPECT_EQ(look.account, c.account) << name;
         EXPECT_EQ(look.key, c.key) << name;
@@ -194,21 +194,23 @@ TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
             EXPECT_EQ(look.addressPlaceholder, c.provider.defaultServerURL()) << name;
         }
     }
-    EXPECT_EQ(AIPaneModel::look(AIProvider::custom).localityDetail, "Roda na nuvem do provedor");
-    EXPECT_TRUE(AIPaneModel::dictationFooter(AIProvider::lmStudio));
-    EXPECT_FALSE(AIPaneModel::dictationFooter(AIProvider::ollama));
+    EXPECT_EQ(AIPanePresentation::look(AIProvider::custom).localityDetail,
+              "Roda na nuvem do provedor");
+    EXPECT_TRUE(AIPanePresentation::dictationFooter(AIProvider::lmStudio));
+    EXPECT_FALSE(AIPanePresentation::dictationFooter(AIProvider::ollama));
 }
 
 TEST(AIPane, ModelPickerEntries) {
-    using E = AIPaneModel::ModelEntry;
+    using E = AIPanePresentation::ModelEntry;
     const QStringList listed{"a", "b"};
-    EXPECT_EQ(AIPaneModel::modelEntries(listed, ""),
+    EXPECT_EQ(AIPanePresentation::modelEntries(listed, ""),
               (std::vector<E>{{"Escolha um modelo…", ""}, {"a", "a"}, {"b", "b"}}));
-    EXPECT_EQ(AIPaneModel::modelEntries(listed, "typed"),
+    EXPECT_EQ(AIPanePresentation::modelEntries(listed, "typed"),
               (std::vector<E>{{"typed", "typed"}, {"a", "a"}, {"b", "b"}}));
-    EXPECT_EQ(AIPaneModel::modelEntries(listed, "b"), (std::vector<E>{{"a", "a"}, {"b", "b"}}));
-    EXPECT_EQ(AIPaneModel::latencyText(1.26), "1.3 s");
-    EXPECT_EQ(AIPaneModel::quoted("Oi."), "\u201COi.\u201D");
+    EXPECT_EQ(AIPanePresentation::modelEntries(listed, "b"),
+              (std::vector<E>{{"a", "a"}, {"b", "b"}}));
+    EXPECT_EQ(AIPanePresentation::latencyText(1.26), "1.3 s");
+    EXPECT_EQ(AIPanePresentation::quoted("Oi."), "\u201COi.\u201D");
 }
 
 TEST(UpdateRow, EveryPhaseHasItsStatusAndAtMostOneButton) {

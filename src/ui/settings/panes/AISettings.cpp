@@ -18,7 +18,7 @@
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/kit/widgets/WheelGuard.h"
 #include "ui/settings/Bindings.h"
-#include "ui/shared/AIPaneModel.h"
+#include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AccountRow.h"
 #include "ui/shared/StatusDot.h"
 
@@ -98,7 +98,7 @@ void AISettings::buildProviderPicker() {
     m_provider->setFixedWidth(240);
     m_provider->setAccessibleName(QStringLiteral("Provedor"));
     auto* items = qobject_cast<QStandardItemModel*>(m_provider->model());
-    for (const auto& group : AIPaneModel::providerGroups()) {
+    for (const auto& group : AIPanePresentation::providerGroups()) {
         m_provider->addItem(group.header);
         QStandardItem* header = items->item(items->rowCount() - 1);
         header->setFlags(Qt::NoItemFlags);
@@ -259,7 +259,7 @@ void AISettings::settingsMoved() {
 
 void AISettings::showProvider() {
     const AIProvider p = m_settings.aiProvider();
-    const auto look = AIPaneModel::look(p);
+    const auto look = AIPanePresentation::look(p);
     {
         const QSignalBlocker block(m_provider);
         m_provider->setCurrentIndex(m_provider->findData(int(AIProvider::Value(p))));
@@ -288,12 +288,12 @@ void AISettings::showProvider() {
     m_addressRow->setVisible(look.address);
     m_addressRow->setDetail(look.addressDetail);
     m_address->setPlaceholderText(look.addressPlaceholder);
-    m_dictationCard->setFooter(AIPaneModel::dictationFooter(p));
+    m_dictationCard->setFooter(AIPanePresentation::dictationFooter(p));
 }
 
 void AISettings::showKeyError() {
     const auto& error = m_settings.apiKeyError();
-    m_keyError->setText(error ? AIPaneModel::unsavedKeyText(*error) : QString());
+    m_keyError->setText(error ? AIPanePresentation::unsavedKeyText(*error) : QString());
     m_keyError->setVisible(error.has_value());
 }
 
@@ -330,7 +330,7 @@ void AISettings::showModelControl() {
         auto* box = new QComboBox;
         box->setFixedWidth(240);
         box->setAccessibleName(QStringLiteral("Modelo"));
-        for (const auto& entry : AIPaneModel::modelEntries(models, s.model()))
+        for (const auto& entry : AIPanePresentation::modelEntries(models, s.model()))
             box->addItem(entry.label, entry.value);
         box->setCurrentIndex(box->findData(s.model()));
         connect(box, &QComboBox::activated, this,
@@ -347,7 +347,7 @@ void AISettings::showTest() {
     m_test->setEnabled(!m_testing);
     const auto latency = m_status.lastLatency();
     m_latency->setVisible(latency.has_value() && !m_testing);
-    if (latency) m_latency->setText(AIPaneModel::latencyText(*latency));
+    if (latency) m_latency->setText(AIPanePresentation::latencyText(*latency));
     m_shimmer->setVisible(m_testing);
     showOutput(m_testing ? std::nullopt : m_testOutput);
 }
@@ -386,7 +386,7 @@ QCoro::Task<> AISettings::test() {
     AIStatus& status = m_status;
     std::optional<QString> output;
     try {
-        output = AIPaneModel::quoted(co_await status.testCleanup());
+        output = AIPanePresentation::quoted(co_await status.testCleanup());
     } catch (const std::exception& e) {
         output = describe(e);
     }
