@@ -1,6 +1,6 @@
 #include "ui/onboarding/AIStepModel.h"
 
-#include "ui/shared/AIPaneModel.h"
+#include "ui/shared/AIPanePresentation.h"
 
 namespace nolvea::AIStepModel {
 
@@ -138,8 +138,8 @@ QString modelDetail(AIProvider provider, const QStringList& models) {
 }
 
 QString testResult(const QString& cleaned, std::optional<double> latency) {
-    QString text = AIPaneModel::quoted(cleaned);
-    if (latency) text += QStringLiteral(" · ") + AIPaneModel::latencyText(*latency);
+    QString text = AIPanePresentation::quoted(cleaned);
+    if (latency) text += QStringLiteral(" · ") + AIPanePresentation::latencyText(*latency);
     return text;
 }
 

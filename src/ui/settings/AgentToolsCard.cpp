@@ -4,7 +4,7 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsText.h"
-#include "ui/settings/AgentToolsModel.h"
+#include "ui/settings/AgentToolsPresentation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +51,7 @@ QWidget* toolRow(const AgentTool& tool) {
     head->setSpacing(6);
     head->addWidget(SettingsText::label(
         tool.name, SettingsText::systemFont(12, QFont::DemiBold, true), Brand::tinta()));
-    const QString badge = AgentToolsModel::badge(tool);
+    const QString badge = AgentToolsPresentation::badge(tool);
     if (!badge.isEmpty()) {
         auto* b = SettingsText::label(badge, SettingsText::systemFont(10, QFont::Medium),
                                       Brand::tinta2());
@@ -76,7 +76,8 @@ AgentToolsCard::AgentToolsCard(MCPManager& manager, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(22);
-    for (const auto& group : AgentToolsModel::groups(AgentToolsModel::currentTools(manager))) {
+    for (const auto& group :
+         AgentToolsPresentation::groups(AgentToolsPresentation::currentTools(manager))) {
         auto* card = new SettingsCard(group.name);
         for (size_t i = 0; i < group.tools.size(); ++i) {
             card->add(toolRow(group.tools[i]));

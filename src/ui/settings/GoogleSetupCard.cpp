@@ -11,8 +11,8 @@
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/settings/GoogleSetupModel.h"
-#include "ui/settings/IntegrationsModel.h"
+#include "ui/settings/GoogleSetupRules.h"
+#include "ui/settings/IntegrationsPresentation.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -41,7 +41,7 @@ QLabel* symbolLabel(const QString& symbol, int side, const QColor& color) {
 
 class ServiceTile : public QAbstractButton {
 public:
-    explicit ServiceTile(const GoogleSetupModel::Service& service) {
+    explicit ServiceTile(const GoogleSetupRules::Service& service) {
         setCheckable(true);
         setAccessibleName(service.title);
         setCursor(Qt::PointingHandCursor);
@@ -58,7 +58,7 @@ public:
         head->addWidget(symbolLabel(service.symbol, 10, Brand::tinta2()));
         head->addWidget(SettingsText::label(
             service.title, SettingsText::systemFont(12, QFont::DemiBold), Brand::tinta()));
-        auto* cost = SettingsText::label(GoogleSetupModel::badge(service.tokens),
+        auto* cost = SettingsText::label(GoogleSetupRules::badge(service.tokens),
                                          SettingsText::systemFont(9), Brand::chuva());
         cost->setWordWrap(false);
         head->addWidget(cost);
@@ -112,7 +112,7 @@ GoogleSetupCard::GoogleSetupCard(MCPManager& manager, GoogleConnect& google, QWi
                    parent)
     , m_manager(manager)
     , m_google(google)
-    , m_selected(GoogleSetupModel::defaultSelection()) {
+    , m_selected(GoogleSetupRules::defaultSelection()) {
     buildHeader();
     add(stepsBox());
     addDivider();
@@ -161,7 +161,7 @@ void GoogleSetupCard::buildImport() {
 // The account and the OAuth client, typed or imported.
 void GoogleSetupCard::buildFields() {
     m_email = formField(QStringLiteral("voce@gmail.com"), QStringLiteral("Sua conta Google"));
-    m_clientID = formField(QStringLiteral("…") + GoogleSetupModel::clientIDSuffix(),
+    m_clientID = formField(QStringLiteral("…") + GoogleSetupRules::clientIDSuffix(),
                            QStringLiteral("ID do cliente OAuth"));
     m_secret = formField(QStringLiteral("GOCSPX-…"), QStringLiteral("Chave secreta do cliente"));
     m_secret->setEchoMode(QLineEdit::Password);
@@ -216,6 +216,18 @@ QWidget* GoogleSetupCard::stepsBox() {
     disclosure->setAutoRaise(true);
     disclosure->setFont(SettingsText::systemFont(12, QFont::Medium));
     v->addWidget(disclosure);
+    QWidget* steps = credentialSteps();
+    steps->setVisible(false);
+    v->addWidget(steps);
+    connect(disclosure, &QToolButton::toggled, this, [disclosure, steps](bool open) {
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        steps->setVisible(open);
+    });
+    return box;
+}
+
+// The numbered steps to make the credentials, a tip, and the way to the console.
+QWidget* GoogleSetupCard::credentialSteps() {
     auto* steps = new QWidget;
     auto* sv = new QVBoxLayout(steps);
     sv->setContentsMargins(0, 6, 0, 0);
@@ -257,13 +269,7 @@ QWidget* GoogleSetupCard::stepsBox() {
     connect(console, &QAbstractButton::clicked, this,
             [] { QDesktopServices::openUrl(GoogleConnect::cloudConsoleURL); });
     sv->addWidget(console, 0, Qt::AlignLeft);
-    steps->setVisible(false);
-    v->addWidget(steps);
-    connect(disclosure, &QToolButton::toggled, this, [disclosure, steps](bool open) {
-        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        steps->setVisible(open);
-    });
-    return box;
+    return steps;
 }
 
 QWidget* GoogleSetupCard::servicesGrid() {
@@ -272,7 +278,7 @@ QWidget* GoogleSetupCard::servicesGrid() {
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(8);
     int i = 0;
-    for (const auto& service : GoogleSetupModel::services()) {
+    for (const auto& service : GoogleSetupRules::services()) {
         auto* tile = new ServiceTile(service);
         tile->setChecked(m_selected.contains(service.id));
         const QString id = service.id;
@@ -304,7 +310,7 @@ void GoogleSetupCard::load() {
     m_loaded = true;
     const MCPManager::Server* installed = m_manager.server(QStringLiteral("google"));
     if (!installed) return;
-    const auto form = GoogleSetupModel::loaded(installed->config, m_selected);
+    const auto form = GoogleSetupRules::loaded(installed->config, m_selected);
     m_email->setText(form.email);
     m_clientID->setText(form.clientID);
     m_secret->setText(form.clientSecret);
@@ -317,7 +323,7 @@ void GoogleSetupCard::save() {
                                            m_secret->text().trimmed()};
     const auto error =
         GoogleConnect::installWorkspace(m_email->text().trimmed(), credentials,
-                                        GoogleSetupModel::selectedIDs(m_selected), m_manager);
+                                        GoogleSetupRules::selectedIDs(m_selected), m_manager);
     m_saveError = error ? std::optional<QString>(error->message()) : std::nullopt;
     showForm();
 }
@@ -345,7 +351,7 @@ void GoogleSetupCard::showInstalled() {
     m_header->setVisible(installed);
     m_headerDivider->setVisible(installed);
     if (installed) {
-        m_headerText->setText(IntegrationsModel::googleHeader(*installed));
+        m_headerText->setText(IntegrationsPresentation::googleHeader(*installed));
         m_headerText->setAccessibleName(m_headerText->text());
     }
     m_save->setText(installed ? QStringLiteral("Salvar alterações")
@@ -356,15 +362,15 @@ void GoogleSetupCard::showInstalled() {
 void GoogleSetupCard::showForm() {
     for (int i = 0; i < m_tiles.size(); ++i) {
         const QSignalBlocker block(m_tiles[i]);
-        m_tiles[i]->setChecked(m_selected.contains(GoogleSetupModel::services()[size_t(i)].id));
+        m_tiles[i]->setChecked(m_selected.contains(GoogleSetupRules::services()[size_t(i)].id));
     }
-    const int tokens = GoogleSetupModel::totalTokens(m_selected);
-    const bool light = tokens <= GoogleSetupModel::kLightPrompt;
+    const int tokens = GoogleSetupRules::totalTokens(m_selected);
+    const bool light = tokens <= GoogleSetupRules::kLightPrompt;
     m_speed->setPixmap(
         Symbols::pixmap(light ? QStringLiteral("hare.fill") : QStringLiteral("tortoise.fill"), 14,
                         light ? Brand::verde() : kOrange, 2));
-    m_estimate->setText(GoogleSetupModel::estimate(tokens));
-    const auto missing = GoogleSetupModel::missing(
+    m_estimate->setText(GoogleSetupRules::estimate(tokens));
+    const auto missing = GoogleSetupRules::missing(
         {m_email->text(), m_clientID->text(), m_secret->text(), m_selected});
     // A save that could not write the file says so where the form's gaps show.
     const std::optional<QString> shown = missing ? missing : m_saveError;

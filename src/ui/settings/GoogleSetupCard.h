@@ -46,6 +46,7 @@ private:
     void buildServices();
     void buildActions();
     QWidget* stepsBox();
+    QWidget* credentialSteps();
     QWidget* servicesGrid();
     void showInstalled();
     void showForm();

@@ -1,7 +1,7 @@
 #include "ui/settings/PaneTransition.h"
 
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/settings/PaneTransitionModel.h"
+#include "ui/settings/PaneTransitionMotion.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -33,7 +33,7 @@ PaneTransition::PaneTransition(QWidget* column, QPixmap before, QWidget* arrivin
     m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
     show();
     raise();
-    m_driver->animate(m_presence, 1, PaneTransitionModel::spring());
+    m_driver->animate(m_presence, 1, PaneTransitionMotion::spring());
     // Under reduced motion the spring is already at rest.
     if (m_presence.isSettled()) QTimer::singleShot(0, this, &PaneTransition::finish);
 }
@@ -43,7 +43,7 @@ PaneTransition::~PaneTransition() {
 }
 
 Look PaneTransition::arrivingLook() const {
-    Look look = PaneTransitionModel::look(presence());
+    Look look = PaneTransitionMotion::look(presence());
     look.anchor = m_anchor;
     return look;
 }
@@ -75,7 +75,7 @@ void PaneTransition::finish() {
 void PaneTransition::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double leaving = 1 - presence();
-    LookEffect::paint(p, m_before, {0, 0}, rect(), PaneTransitionModel::look(leaving),
+    LookEffect::paint(p, m_before, {0, 0}, rect(), PaneTransitionMotion::look(leaving),
                       LookEffect::BlurDetail::half);
 }
 

@@ -6,7 +6,7 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/WheelGuard.h"
 #include "ui/settings/PaneTransition.h"
-#include "ui/settings/PaneTransitionModel.h"
+#include "ui/settings/PaneTransitionMotion.h"
 #include "ui/settings/panes/AISettings.h"
 #include "ui/settings/panes/AboutSettings.h"
 #include "ui/settings/panes/AgentSettings.h"
@@ -89,7 +89,23 @@ SettingsView::SettingsView(SettingsServices services, SettingsActions actions, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    row->addWidget(buildSidebar());
+    row->addLayout(buildDetail(), 1);
 
+    m_sidebar->setCurrentRow(0);
+    connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0) {
+            // There is always a chosen section.
+            m_sidebar->setCurrentRow(int(m_section));
+            return;
+        }
+        setSection(SettingsSections::allCases().at(size_t(row)));
+    });
+    showPane();
+}
+
+// The sections, each with its symbol, on a shade darker than the pane.
+QListWidget* SettingsView::buildSidebar() {
     m_sidebar = new QListWidget(this);
     m_sidebar->setAccessibleName(QStringLiteral("Seções"));
     m_sidebar->setFixedWidth(kSidebarWidth);
@@ -106,8 +122,11 @@ SettingsView::SettingsView(SettingsServices services, SettingsActions actions, Q
         item->setSizeHint({kSidebarWidth - 8, 30});
         m_sidebar->addItem(item);
     }
-    row->addWidget(m_sidebar);
+    return m_sidebar;
+}
 
+// The chosen section's title over the scrolling column that holds its pane.
+QVBoxLayout* SettingsView::buildDetail() {
     auto* detail = new QVBoxLayout;
     detail->setSpacing(0);
     m_title = SettingsText::label({}, SettingsText::font(SettingsText::Style::cardTitle),
@@ -120,18 +139,7 @@ SettingsView::SettingsView(SettingsServices services, SettingsActions actions, Q
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     detail->addWidget(m_scroll, 1);
-    row->addLayout(detail, 1);
-
-    m_sidebar->setCurrentRow(0);
-    connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0) {
-            // There is always a chosen section.
-            m_sidebar->setCurrentRow(int(m_section));
-            return;
-        }
-        setSection(SettingsSections::allCases().at(size_t(row)));
-    });
-    showPane();
+    return detail;
 }
 
 void SettingsView::setSection(Section section) {
@@ -144,8 +152,8 @@ void SettingsView::setSection(Section section) {
 
 void SettingsView::showPane() {
     QWidget* column = m_scroll->viewport();
-    const bool animated = PaneTransitionModel::animates(FrameClock::shared().reduceMotion(),
-                                                        m_scroll->widget() && column->isVisible());
+    const bool animated = PaneTransitionMotion::animates(FrameClock::shared().reduceMotion(),
+                                                         m_scroll->widget() && column->isVisible());
     // The column as it looks now, a switch under way included.
     const QPixmap before = animated ? column->grab() : QPixmap();
     delete m_transition;
@@ -170,7 +178,7 @@ QWidget* SettingsView::makePane(Section section, const SettingsServices& service
     case Section::general:
         return new GeneralSettings(services.settings, services.permissions, actions);
     case Section::ai:
-        return new AISettings;
+        return new AISettings(services.settings, services.aiStatus, services.warmup);
     case Section::vocabulary:
         return new VocabularySettings(services.settings);
     case Section::agent:

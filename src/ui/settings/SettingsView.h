@@ -11,6 +11,7 @@
 class QLabel;
 class QListWidget;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace nolvea {
 
@@ -50,6 +51,8 @@ Q_SIGNALS:
     void sectionChanged(nolvea::SettingsSection section);
 
 private:
+    QListWidget* buildSidebar();
+    QVBoxLayout* buildDetail();
     void showPane();
 
     SettingsServices m_services;

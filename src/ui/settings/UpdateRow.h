@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/settings/UpdateRowPresentation.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QHBoxLayout;
 
@@ -17,6 +21,8 @@ public:
 
 private:
     void rebuild();
+    void addStatus(const UpdateRowPresentation& look);
+    void addButton(const UpdateRowPresentation& look, const std::optional<UpdateRelease>& release);
 
     Updater& m_updater;
     QHBoxLayout* m_row;

@@ -12,7 +12,8 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/Bindings.h"
-#include "ui/settings/VoiceCardModel.h"
+#include "ui/settings/VoiceCardPresentation.h"
+#include "ui/settings/VoiceCardRules.h"
 #include "ui/shared/StatusDot.h"
 
 #include <QDesktopServices>
@@ -54,12 +55,12 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, Spea
 
     connect(&m_settings, &AppSettings::voiceEngineChanged, this, [this] {
         followEngine();
-        VoiceCardModel::warmIfNeeded(m_settings, m_tts);
+        VoiceCardRules::warmIfNeeded(m_settings, m_tts);
     });
     connect(&m_settings, &AppSettings::speakAnswersChanged, this,
-            [this] { VoiceCardModel::warmIfNeeded(m_settings, m_tts); });
+            [this] { VoiceCardRules::warmIfNeeded(m_settings, m_tts); });
     connect(&m_settings, &AppSettings::neuralVoiceChanged, this, [this] {
-        m_neuralRow->setDetail(VoiceCardModel::neuralVoiceDetail(m_settings.neuralVoice()));
+        m_neuralRow->setDetail(VoiceCardPresentation::neuralVoiceDetail(m_settings.neuralVoice()));
     });
     connect(&m_settings, &AppSettings::localeIDChanged, this, &VoiceSettingsCard::listSystemVoices);
     connect(&m_settings, &AppSettings::voiceIdentifierChanged, this,
@@ -79,19 +80,20 @@ void VoiceSettingsCard::buildEngine() {
                                         &AppSettings::speakAnswersChanged)));
     addDivider();
     m_engineRow = new SettingRow(
-        QStringLiteral("Motor de voz"), VoiceCardModel::engineDetail(s.voiceEngine()),
-        Bindings::segmented(s, VoiceCardModel::engines(),
-                            labels(VoiceCardModel::engines(), VoiceCardModel::engineLabel), 260,
-                            &AppSettings::voiceEngine, &AppSettings::setVoiceEngine,
-                            &AppSettings::voiceEngineChanged));
+        QStringLiteral("Motor de voz"), VoiceCardPresentation::engineDetail(s.voiceEngine()),
+        Bindings::segmented(
+            s, VoiceCardPresentation::engines(),
+            labels(VoiceCardPresentation::engines(), VoiceCardPresentation::engineLabel), 260,
+            &AppSettings::voiceEngine, &AppSettings::setVoiceEngine,
+            &AppSettings::voiceEngineChanged));
     add(m_engineRow);
 
     auto* neural = Bindings::picker(
-        s, VoiceCardModel::neuralVoices(),
-        labels(VoiceCardModel::neuralVoices(), VoiceCardModel::neuralVoiceLabel), 260,
+        s, VoiceCardPresentation::neuralVoices(),
+        labels(VoiceCardPresentation::neuralVoices(), VoiceCardPresentation::neuralVoiceLabel), 260,
         &AppSettings::neuralVoice, &AppSettings::setNeuralVoice, &AppSettings::neuralVoiceChanged);
     m_neuralRow = new SettingRow(QStringLiteral("Voz neural"),
-                                 VoiceCardModel::neuralVoiceDetail(s.neuralVoice()), neural);
+                                 VoiceCardPresentation::neuralVoiceDetail(s.neuralVoice()), neural);
     add(m_neuralRow);
     connect(neural, &QComboBox::activated, this, [this] {
         if (!m_tts.warmed().contains(m_settings.neuralVoice()))
@@ -105,7 +107,7 @@ void VoiceSettingsCard::buildServerStatus() {
     auto* line = new QHBoxLayout(m_statusLine);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    m_dot = new StatusDot(VoiceCardModel::ttsConnection(m_tts.status()));
+    m_dot = new StatusDot(VoiceCardPresentation::ttsConnection(m_tts.status()));
     line->addWidget(m_dot);
     m_statusText = SettingsText::label({}, SettingsText::systemFont(11), Brand::suave());
     m_statusText->setAccessibleName(QStringLiteral("Servidor de voz"));
@@ -127,8 +129,8 @@ void VoiceSettingsCard::buildSystemVoice() {
     connect(m_systemVoice, &QComboBox::activated, this, [this](int i) {
         m_settings.setVoiceIdentifier(m_systemVoice->itemData(i).toString());
     });
-    m_systemRow = new SettingRow(VoiceCardModel::systemVoiceTitle(s.voiceEngine()), std::nullopt,
-                                 m_systemVoice);
+    m_systemRow = new SettingRow(VoiceCardPresentation::systemVoiceTitle(s.voiceEngine()),
+                                 std::nullopt, m_systemVoice);
     add(m_systemRow);
     listSystemVoices();
 
@@ -138,15 +140,15 @@ void VoiceSettingsCard::buildSystemVoice() {
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setAccessibleName(QStringLiteral("Velocidade"));
     slider->setFixedWidth(160);
-    slider->setRange(0, VoiceCardModel::rateStep(VoiceCardModel::kMaximumRate));
-    slider->setValue(VoiceCardModel::rateStep(s.speechRate()));
+    slider->setRange(0, VoiceCardPresentation::rateStep(VoiceCardPresentation::kMaximumRate));
+    slider->setValue(VoiceCardPresentation::rateStep(s.speechRate()));
     connect(slider, &QSlider::valueChanged, this,
-            [this](int step) { m_settings.setSpeechRate(VoiceCardModel::rateAt(step)); });
+            [this](int step) { m_settings.setSpeechRate(VoiceCardPresentation::rateAt(step)); });
     speedRow->addWidget(slider);
     auto* sample = SiteButton::small(QStringLiteral("Ouvir exemplo"));
     sample->setSymbol(QStringLiteral("play.fill"));
     connect(sample, &QAbstractButton::clicked, this,
-            [this] { m_speaker.speak(VoiceCardModel::sampleSentence(), {}); });
+            [this] { m_speaker.speak(VoiceCardPresentation::sampleSentence(), {}); });
     speedRow->addWidget(sample);
     add(new SettingRow(QStringLiteral("Velocidade"), std::nullopt, speed));
 }
@@ -181,17 +183,18 @@ void VoiceSettingsCard::buildFollowUp() {
     add(new SettingRow(
         QStringLiteral("Continuar ouvindo depois de responder"),
         QStringLiteral("O microfone reabre sozinho e fecha quando você para de falar"),
-        Bindings::picker(s, VoiceCardModel::followUpModes(),
-                         labels(VoiceCardModel::followUpModes(), VoiceCardModel::followUpLabel),
-                         220, &AppSettings::followUpMode, &AppSettings::setFollowUpMode,
-                         &AppSettings::followUpModeChanged)));
+        Bindings::picker(
+            s, VoiceCardPresentation::followUpModes(),
+            labels(VoiceCardPresentation::followUpModes(), VoiceCardPresentation::followUpLabel),
+            220, &AppSettings::followUpMode, &AppSettings::setFollowUpMode,
+            &AppSettings::followUpModeChanged)));
 }
 
 void VoiceSettingsCard::showEvent(QShowEvent* e) {
     SettingsCard::showEvent(e);
     if (e->spontaneous()) return;
     listSystemVoices();
-    VoiceCardModel::warmIfNeeded(m_settings, m_tts);
+    VoiceCardRules::warmIfNeeded(m_settings, m_tts);
 }
 
 void VoiceSettingsCard::fetchBetterVoices() {
@@ -199,7 +202,7 @@ void VoiceSettingsCard::fetchBetterVoices() {
     if (!installer) return;
     m_download->setEnabled(false); // one request at a time
     m_downloadNote->hide();
-    installer->install(VoiceCardModel::betterVoicePackages(),
+    installer->install(VoiceCardPresentation::betterVoicePackages(),
                        [card = QPointer(this)](std::optional<VoiceInstallFailure> failure) {
                            if (!card) return;
                            card->m_download->setEnabled(true);
@@ -217,10 +220,10 @@ void VoiceSettingsCard::fetchBetterVoices() {
 void VoiceSettingsCard::followEngine() {
     const VoiceEngine engine = m_settings.voiceEngine();
     const bool neural = engine == VoiceEngine::neural;
-    m_engineRow->setDetail(VoiceCardModel::engineDetail(engine));
+    m_engineRow->setDetail(VoiceCardPresentation::engineDetail(engine));
     m_neuralRow->setVisible(neural);
     m_statusLine->setVisible(neural);
-    m_systemRow->setTitle(VoiceCardModel::systemVoiceTitle(engine));
+    m_systemRow->setTitle(VoiceCardPresentation::systemVoiceTitle(engine));
 }
 
 void VoiceSettingsCard::listSystemVoices() {
@@ -228,10 +231,10 @@ void VoiceSettingsCard::listSystemVoices() {
     {
         const QSignalBlocker block(m_systemVoice);
         m_systemVoice->clear();
-        for (const auto& item : VoiceCardModel::systemVoiceItems(voices))
+        for (const auto& item : VoiceCardPresentation::systemVoiceItems(voices))
             m_systemVoice->addItem(item.label, item.identifier);
     }
-    m_systemRow->setDetail(VoiceCardModel::systemVoiceDetail(voices));
+    m_systemRow->setDetail(VoiceCardPresentation::systemVoiceDetail(voices));
     showSystemVoice();
 }
 
@@ -242,8 +245,8 @@ void VoiceSettingsCard::showSystemVoice() {
 }
 
 void VoiceSettingsCard::followStatus() {
-    m_dot->setConnection(VoiceCardModel::ttsConnection(m_tts.status()));
-    m_statusText->setText(VoiceCardModel::ttsStatusText(m_tts.status()));
+    m_dot->setConnection(VoiceCardPresentation::ttsConnection(m_tts.status()));
+    m_statusText->setText(VoiceCardPresentation::ttsStatusText(m_tts.status()));
 }
 
 } // namespace nolvea

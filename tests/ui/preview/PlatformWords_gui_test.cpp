@@ -13,13 +13,13 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/PageTexts.h"
 #include "ui/onboarding/pages/PermissionsStep.h"
-#include "ui/settings/AboutModel.h"
-#include "ui/settings/GeneralSettingsModel.h"
-#include "ui/settings/GoogleSetupModel.h"
+#include "ui/settings/AboutPresentation.h"
+#include "ui/settings/GeneralSettingsPresentation.h"
+#include "ui/settings/GoogleSetupRules.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/settings/VoiceCardModel.h"
-#include "ui/shared/AIPaneModel.h"
+#include "ui/settings/VoiceCardPresentation.h"
+#include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AnswerCardModel.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/shared/HotkeyNames.h"
@@ -106,7 +106,7 @@ std::vector<Text> modelTexts() {
               MenuBarModel::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
               MenuBarModel::keyCapLabel(key), NotchTexts::keyCap(key),
               NotchTexts::requestPlaceholder(true, key), NotchTexts::replyPlaceholder(key),
-              AnswerCardModel::hint(key), GeneralSettingsModel::hotkeyLabel(key),
+              AnswerCardModel::hint(key), GeneralSettingsPresentation::hotkeyLabel(key),
               HistoryList::emptyState({}, key).hint, HotkeyTest().title(key),
               PageTexts::tryItDetail(key)})
             add(texts, "hotkey", t);
@@ -116,13 +116,13 @@ std::vector<Text> modelTexts() {
     for (const auto& button : MenuBarModel::footer({}))
         add(texts, "tray", button.title + " " + button.tooltip);
     for (bool notch : {false, true})
-        add(texts, "general", GeneralSettingsModel::notchDetail(notch));
-    for (const auto& row : GeneralSettingsModel::permissionRows())
+        add(texts, "general", GeneralSettingsPresentation::notchDetail(notch));
+    for (const auto& row : GeneralSettingsPresentation::permissionRows())
         add(texts, "general", row.detail);
-    for (const auto& group : AIPaneModel::providerGroups())
+    for (const auto& group : AIPanePresentation::providerGroups())
         add(texts, "ai", group.header);
     for (const AIProvider& p : AIProvider::allCases()) {
-        const AIPaneModel::ProviderLook look = AIPaneModel::look(p);
+        const AIPanePresentation::ProviderLook look = AIPanePresentation::look(p);
         for (const QString& t : {look.localityDetail, look.keyDetail, look.addressDetail})
             add(texts, "ai", t);
     }
@@ -132,16 +132,16 @@ std::vector<Text> modelTexts() {
          {AIStepModel::Detected{{AIProvider::ollama, {}}},
           AIStepModel::Detected{{AIProvider::ollama, {}}, {AIProvider::lmStudio, {}}}})
         add(texts, "onboarding ai", AIStepModel::foundBadge(found).value_or(QString()));
-    for (VoiceEngine e : VoiceCardModel::engines()) {
-        add(texts, "voice", VoiceCardModel::engineLabel(e));
-        add(texts, "voice", VoiceCardModel::engineDetail(e));
-        add(texts, "voice", VoiceCardModel::systemVoiceTitle(e));
+    for (VoiceEngine e : VoiceCardPresentation::engines()) {
+        add(texts, "voice", VoiceCardPresentation::engineLabel(e));
+        add(texts, "voice", VoiceCardPresentation::engineDetail(e));
+        add(texts, "voice", VoiceCardPresentation::systemVoiceTitle(e));
     }
-    for (NeuralVoice v : VoiceCardModel::neuralVoices())
-        add(texts, "voice", VoiceCardModel::neuralVoiceDetail(v));
-    for (const auto& service : GoogleSetupModel::services())
+    for (NeuralVoice v : VoiceCardPresentation::neuralVoices())
+        add(texts, "voice", VoiceCardPresentation::neuralVoiceDetail(v));
+    for (const auto& service : GoogleSetupRules::services())
         add(texts, "google", service.note.value_or(QString()));
-    add(texts, "about", AboutModel::versionLine(QStringLiteral("1.2"), 12));
+    add(texts, "about", AboutPresentation::versionLine(QStringLiteral("1.2"), 12));
     add(texts, "composer", EmailComposerModel::sender({}).text);
     for (Permissions::Kind kind : allCases<Permissions::Kind>())
         add(texts, "permissions", PermissionsStep::look(kind).detail);

@@ -1,12 +1,13 @@
 #include "ai/AIStatus.h"
 #include "ai/BridgeFixture.h"
+#include "ai/Warmup.h"
 #include "core/AppSettings.h"
 #include "core/SecretStore.h"
 #include "core/UserDefaults.h"
 #include "support/Async.h"
+#include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
 #include "support/ScriptedModel.h"
-#include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/panes/AISettings.h"
@@ -45,9 +46,16 @@ bool noChildren() {
     return true;
 }
 
+// The AI pane handed the shared settings, status and warm-up.
+class Pane : public AISettings {
+public:
+    explicit Pane(QWidget* parent = nullptr)
+        : AISettings(AppSettings::shared(), AIStatus::shared(), Warmup::shared(), parent) {}
+};
+
 // The AI pane over the shared settings and status, talking to a local OpenAI-compatible
-// server on loopback.
-class AIPaneTest : public ::testing::Test {
+// server on loopback; `Base` is the plain test, or one whose clock is moved by hand.
+template <typename Base> class AIPaneOn : public Base {
 protected:
     void SetUp() override {
         AppSettings& s = AppSettings::shared();
@@ -62,8 +70,12 @@ protected:
         ASSERT_EQ(AIStatus::shared().connection(), AIConnection::offline);
         ASSERT_TRUE(AIStatus::shared().models().isEmpty());
         server.clearRequests();
+        Base::SetUp();
     }
-    void TearDown() override { settleStatus(); }
+    void TearDown() override {
+        Base::TearDown();
+        settleStatus();
+    }
 
     // Lets every probe under way end, so none reaches into the next test.
     static void settleStatus() {
@@ -77,8 +89,12 @@ protected:
     test::LoopbackServer server;
 };
 
+using AIPaneTest = AIPaneOn<::testing::Test>;
+// The pause after typing a key is timed on the clock the test moves.
+using AIPaneTimed = AIPaneOn<test::FrameSteps>;
+
 TEST_F(AIPaneTest, ModelsListedByTheServerTurnTheFieldIntoAPicker) {
-    AISettings pane;
+    Pane pane;
     EXPECT_NE(qobject_cast<QLineEdit*>(pane.modelControl()), nullptr)
         << "no models known yet: a name is typed";
     server.on("GET", "/v1/models", HttpResponse::json(modelList({"qwen", "llama"})));
@@ -147,7 +163,7 @@ TEST_F(AIPaneTest, ShowingThePaneChecksTheModelUnlessItIsOnlyAPicture) {
         server.clearRequests();
         QWidget window;
         if (c.picture) window.setAttribute(Qt::WA_DontShowOnScreen);
-        auto* pane = new AISettings(&window);
+        auto* pane = new Pane(&window);
         window.show();
         EXPECT_EQ(AIStatus::shared().isProbing(), c.checks > 0);
         settleStatus();
@@ -156,12 +172,10 @@ TEST_F(AIPaneTest, ShowingThePaneChecksTheModelUnlessItIsOnlyAPicture) {
     }
 }
 
-TEST_F(AIPaneTest, TypingAKeyChecksOnceTheTypingPauses) {
+TEST_F(AIPaneTimed, TypingAKeyChecksOnceTheTypingPauses) {
     server.on("GET", "/v1/models", HttpResponse::json(modelList({"m"})));
-    ManualClock clock;
-    Clock::install(&clock);
     {
-        AISettings pane;
+        Pane pane;
         pane.show();
         settleStatus(); // the check made on showing
         server.clearRequests();
@@ -177,7 +191,6 @@ TEST_F(AIPaneTest, TypingAKeyChecksOnceTheTypingPauses) {
         EXPECT_TRUE(server.waitForRequests(2)) << "Return checks at once";
     }
     clock.advance(AISettings::kKeyPause);
-    Clock::install(nullptr);
 }
 
 TEST_F(AIPaneTest, ACleanUpTestOfSettingsSinceChangedShowsNothing) {
@@ -186,7 +199,7 @@ TEST_F(AIPaneTest, ACleanUpTestOfSettingsSinceChangedShowsNothing) {
     AppSettings::shared().setModel("m1");
     model.replyLate("Texto limpo.", 400);
     model.reply("Outro texto.");
-    AISettings pane;
+    Pane pane;
     pane.runTest();
     EXPECT_TRUE(pane.testing());
     EXPECT_FALSE(pane.testButton()->isEnabled());
@@ -208,7 +221,7 @@ TEST_F(AIPaneTest, TheTestResultBlursInAndOut) {
     AppSettings::shared().setServerURL(model.server.url("/v1"));
     AppSettings::shared().setModel("m1");
     model.reply("Texto limpo.");
-    AISettings pane;
+    Pane pane;
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     ReplaceTransition* change = pane.testOutputChange();
@@ -233,7 +246,7 @@ TEST_F(AIPaneTest, AFailedTestShowsItsErrorAsPlainText) {
     test::ScriptedModel model;
     AppSettings::shared().setServerURL(model.server.url("/v1"));
     model.fail(500, "{\"error\":{\"message\":\"<b>quebrou</b>\"}}");
-    AISettings pane;
+    Pane pane;
     pane.runTest();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.testing(); }, 5000));
     ASSERT_TRUE(pane.testOutput().has_value());
@@ -243,7 +256,7 @@ TEST_F(AIPaneTest, AFailedTestShowsItsErrorAsPlainText) {
 
 // A key the secret file cannot take shows, beside the field, that it was not saved.
 TEST_F(AIPaneTest, AKeyThatCouldNotBeStoredIsShownAsNotSaved) {
-    AISettings pane;
+    Pane pane;
     EXPECT_FALSE(pane.keyErrorLabel()->isVisibleTo(&pane));
     // A folder where the file goes: no one can put a file in its place, root included.
     const QString file = SecretStore::shared().path();
@@ -262,7 +275,7 @@ TEST_F(AIPaneTest, AKeyThatCouldNotBeStoredIsShownAsNotSaved) {
 }
 
 TEST_F(AIPaneTest, ChangingTheProviderClearsTheResultAndShowsItsRows) {
-    AISettings pane;
+    Pane pane;
     EXPECT_EQ(pane.accountRow(), nullptr);
     EXPECT_FALSE(pane.addressField()->isHidden());
     AppSettings::shared().setAiProvider(AIProvider::claudeAccount);

@@ -1,7 +1,7 @@
-#include "support/fakes/ManualClock.h"
+#include "support/FrameSteps.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/settings/PaneTransition.h"
-#include "ui/settings/PaneTransitionModel.h"
+#include "ui/settings/PaneTransitionMotion.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/panes/VocabularySettings.h"
 #include "ui/shell/AppServices.h"
@@ -24,29 +24,25 @@ void deliverDeletes() {
 }
 
 // The settings view on screen, with frames given by a clock moved by hand.
-class PaneSwitch : public ::testing::Test {
+class PaneSwitch : public test::FrameSteps {
 protected:
     void SetUp() override {
-        Clock::install(&clock);
-        FrameClock::shared().setReduceMotion(false);
+        FrameSteps::SetUp();
         view = std::make_unique<SettingsView>(AppServices::settings());
         view->resize(860, 620);
         view->show();
     }
     void TearDown() override {
         view.reset();
-        FrameClock::shared().setReduceMotion(false);
-        Clock::install(nullptr);
+        FrameSteps::TearDown();
     }
     void advance(int ms) {
-        for (int t = 0; t < ms; t += FrameClock::kIntervalMs)
-            clock.advance(std::chrono::milliseconds(FrameClock::kIntervalMs));
+        run(ms);
         QCoreApplication::processEvents();
     }
     QWidget* column() const { return view->findChild<QScrollArea*>()->viewport(); }
     QWidget* paneFrame() const { return view->pane()->parentWidget(); }
 
-    ManualClock clock;
     std::unique_ptr<SettingsView> view;
 };
 
@@ -64,7 +60,7 @@ TEST_F(PaneSwitch, TheOldPaneBlursAwayWhileTheNewOneComesIn) {
     ASSERT_TRUE(t);
     EXPECT_GT(t->presence(), 0.2);
     EXPECT_LT(t->presence(), 0.95);
-    EXPECT_NEAR(t->presence(), PaneTransitionModel::presenceAt(0.17), 0.08);
+    EXPECT_NEAR(t->presence(), PaneTransitionMotion::presenceAt(0.17), 0.08);
     const QString dir = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(view->grab().save(dir + QStringLiteral("/settings-switching.png")));

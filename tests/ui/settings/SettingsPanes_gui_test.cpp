@@ -9,7 +9,7 @@
 #include "platform/VoiceInstaller.h"
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
-#include "support/fakes/ManualClock.h"
+#include "support/FrameSteps.h"
 #include "system/LoginItem.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/LookEffect.h"
@@ -19,7 +19,8 @@
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/GoogleSetupCard.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/settings/VoiceCardModel.h"
+#include "ui/settings/VoiceCardPresentation.h"
+#include "ui/settings/VoiceCardRules.h"
 #include "ui/settings/VoiceSettingsCard.h"
 #include "ui/settings/panes/AboutSettings.h"
 #include "ui/settings/panes/GeneralSettings.h"
@@ -109,15 +110,16 @@ TEST(VocabularyPane, AddsFromTheFieldAndRemovesChips) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.emptyLabel()->isHidden(); }, 5000));
 }
 
-TEST(VocabularyPane, ChipsGrowInAndShrinkAwayWhereTheyStood) {
-    ManualClock clock;
-    Clock::install(&clock);
-    FrameClock::shared().setReduceMotion(false);
-    const auto run = [&](int ms) {
-        for (int t = 0; t < ms; t += FrameClock::kIntervalMs)
-            clock.advance(std::chrono::milliseconds(FrameClock::kIntervalMs));
+// The vocabulary pane with frames given by a clock moved by hand.
+class VocabularyChips : public test::FrameSteps {
+protected:
+    void run(int ms) {
+        FrameSteps::run(ms);
         QCoreApplication::processEvents();
-    };
+    }
+};
+
+TEST_F(VocabularyChips, ChipsGrowInAndShrinkAwayWhereTheyStood) {
     const auto pose = [](QWidget* chip) {
         auto* effect = qobject_cast<LookEffect*>(chip->graphicsEffect());
         return effect ? effect->look() : Look{};
@@ -174,9 +176,7 @@ TEST(VocabularyPane, ChipsGrowInAndShrinkAwayWhereTheyStood) {
         s.setVocabulary({});
         EXPECT_TRUE(pane.leavingChips().isEmpty());
         EXPECT_TRUE(pane.chips()->isHidden());
-        FrameClock::shared().setReduceMotion(false);
     }
-    Clock::install(nullptr);
 }
 
 TEST(SettingsWindowView, APaneShownAgainStartsFresh) {
@@ -256,8 +256,9 @@ TEST(SettingsPanes, TheSpeechModelBeingFetchedIsNamedBesideTheEngine) {
     AppSettings::shared().setLocaleID("pt-BR");
     SpeechModelDownload download;
     AboutSettings about(AppSettings::shared(), Updater::shared(), &download);
-    GeneralSettings general(AppSettings::shared(), Permissions::shared(),
-                            SettingsActions{.speechModelDownload = &download});
+    SettingsActions actions;
+    actions.speechModelDownload = &download;
+    GeneralSettings general(AppSettings::shared(), Permissions::shared(), actions);
     auto texts = [&] {
         QStringList out;
         for (QWidget* pane : {static_cast<QWidget*>(&about), static_cast<QWidget*>(&general)})
@@ -480,15 +481,16 @@ TEST(VoiceInstallFailure, TellsWhatHappenedInPortuguese) {
 
 TEST(VoiceCard, StatusTextsAndSpeedSteps) {
     using S = TTSServer::Status;
-    EXPECT_EQ(VoiceCardModel::ttsStatusText(S::ready()), "Servidor de voz pronto (porta 8766)");
-    EXPECT_EQ(VoiceCardModel::ttsStatusText(S::failed("uvx sumiu")), "uvx sumiu");
-    EXPECT_EQ(VoiceCardModel::ttsConnection(S::failed("x")), AIConnection::offline);
-    EXPECT_EQ(VoiceCardModel::ttsConnection(S::starting()), AIConnection::checking);
-    EXPECT_EQ(VoiceCardModel::rateStep(0.5), 0);
-    EXPECT_EQ(VoiceCardModel::rateStep(9), 12);
-    EXPECT_DOUBLE_EQ(VoiceCardModel::rateAt(5), 1.05);
-    EXPECT_DOUBLE_EQ(VoiceCardModel::rateAt(99), 1.4);
-    EXPECT_EQ(VoiceCardModel::systemVoiceTitle(VoiceEngine::apple), "Voz");
+    EXPECT_EQ(VoiceCardPresentation::ttsStatusText(S::ready()),
+              "Servidor de voz pronto (porta 8766)");
+    EXPECT_EQ(VoiceCardPresentation::ttsStatusText(S::failed("uvx sumiu")), "uvx sumiu");
+    EXPECT_EQ(VoiceCardPresentation::ttsConnection(S::failed("x")), AIConnection::offline);
+    EXPECT_EQ(VoiceCardPresentation::ttsConnection(S::starting()), AIConnection::checking);
+    EXPECT_EQ(VoiceCardPresentation::rateStep(0.5), 0);
+    EXPECT_EQ(VoiceCardPresentation::rateStep(9), 12);
+    EXPECT_DOUBLE_EQ(VoiceCardPresentation::rateAt(5), 1.05);
+    EXPECT_DOUBLE_EQ(VoiceCardPresentation::rateAt(99), 1.4);
+    EXPECT_EQ(VoiceCardPresentation::systemVoiceTitle(VoiceEngine::apple), "Voz");
 }
 
 TEST(VoiceCard, TheNeuralRowsFollowTheEngine) {
@@ -531,14 +533,14 @@ TEST(VoiceCard, AFailedWarmUpIsTriedAgain) {
     options.pollInterval = Clock::Duration(1);
     TTSServer server(options);
     s.setVoiceEngine(VoiceEngine::apple);
-    EXPECT_FALSE(VoiceCardModel::warmIfNeeded(s, server)) << "the system voice needs no server";
+    EXPECT_FALSE(VoiceCardRules::warmIfNeeded(s, server)) << "the system voice needs no server";
     s.setVoiceEngine(VoiceEngine::neural);
     s.setSpeakAnswers(false);
-    EXPECT_TRUE(VoiceCardModel::warmIfNeeded(s, server)) << "also with answers not spoken";
+    EXPECT_TRUE(VoiceCardRules::warmIfNeeded(s, server)) << "also with answers not spoken";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return server.status().kind() == TTSServer::Status::Kind::failed; }, 5000));
     EXPECT_TRUE(server.warmed().empty());
-    EXPECT_TRUE(VoiceCardModel::warmIfNeeded(s, server)) << "the voice is still cold";
+    EXPECT_TRUE(VoiceCardRules::warmIfNeeded(s, server)) << "the voice is still cold";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return server.status().kind() == TTSServer::Status::Kind::failed; }, 5000));
     s.setVoiceEngine(VoiceEngine::apple);

@@ -8,7 +8,7 @@
 #include "support/TestEnvironment.h"
 #include "system/LoginItem.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
-#include "ui/settings/GeneralSettingsModel.h"
+#include "ui/settings/GeneralSettingsPresentation.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/panes/GeneralSettings.h"
 #include "ui/shell/WindowManager.h"
@@ -201,7 +201,8 @@ TEST_F(SettingsWindowTest, AWheelOverAPickerOrSliderScrollsThePageUnlessTheContr
     choose(Section::general);
     QComboBox* key = nullptr;
     for (auto* box : view->pane()->findChildren<QComboBox*>())
-        if (box->currentText() == GeneralSettingsModel::hotkeyLabel(HotkeyChoice::fn)) key = box;
+        if (box->currentText() == GeneralSettingsPresentation::hotkeyLabel(HotkeyChoice::fn))
+            key = box;
     ASSERT_NE(key, nullptr);
     scroll->ensureWidgetVisible(key, 0, 40);
     key->setFocus(Qt::TabFocusReason);

@@ -7,7 +7,7 @@
 #include "support/Async.h"
 #include "support/VirtualMicrophone.h"
 #include "ui/kit/widgets/SettingRow.h"
-#include "ui/settings/VoiceCardModel.h"
+#include "ui/settings/VoiceCardPresentation.h"
 #include "ui/settings/VoiceSettingsCard.h"
 
 #include <QComboBox>
@@ -48,7 +48,8 @@ TEST(VoiceCardWithTheDesktopVoices, ListsTheVoicesAndAnswersSpeakWithTheOneChose
     EXPECT_EQ(items[1], QStringLiteral("Portuguese (Brazil) · Compacta"));
     EXPECT_TRUE(items.contains(QStringLiteral("Portuguese (Portugal) · Compacta")));
     EXPECT_EQ(picker->currentIndex(), 0);
-    EXPECT_EQ(row->detail(), VoiceCardModel::compactVoicesHint()) << "espeak-ng's are compact";
+    EXPECT_EQ(row->detail(), VoiceCardPresentation::compactVoicesHint())
+        << "espeak-ng's are compact";
 
     const int portugal = items.indexOf(QStringLiteral("Portuguese (Portugal) · Compacta"));
     picker->setCurrentIndex(portugal);

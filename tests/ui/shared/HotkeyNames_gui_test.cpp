@@ -5,7 +5,7 @@
 #include "ui/notch/NotchTexts.h"
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/PageTexts.h"
-#include "ui/settings/GeneralSettingsModel.h"
+#include "ui/settings/GeneralSettingsPresentation.h"
 #include "ui/shared/AnswerCardModel.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/shared/HotkeyNames.h"
@@ -66,7 +66,7 @@ TEST(HotkeyNames, EveryViewSaysTheKeyWithTheSameWords) {
                   "Pronto · segure " + full);
         EXPECT_EQ(MenuBarModel::keyCapLabel(key), cap);
         // The settings picker and the onboarding page, its test and its summary.
-        EXPECT_EQ(GeneralSettingsModel::hotkeyLabel(key), full);
+        EXPECT_EQ(GeneralSettingsPresentation::hotkeyLabel(key), full);
         EXPECT_EQ(HotkeyTest::label(key), full);
         EXPECT_EQ(HotkeyTest::glyph(key), cap);
         EXPECT_EQ(HotkeyTest().title(key), "Teste: segure " + full);

@@ -25,7 +25,7 @@
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingSymbolLabel.h"
 #include "ui/onboarding/StepHeader.h"
-#include "ui/shared/AIPaneModel.h"
+#include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AccountRow.h"
 #include "ui/shared/StatusDot.h"
 
@@ -442,7 +442,7 @@ void AIStep::buildModelControl() {
     QWidget* parent = m_modelSlot->parentWidget();
     if (!models.isEmpty()) {
         auto* picker = new QComboBox(parent);
-        for (const auto& entry : AIPaneModel::modelEntries(models, m_settings.model()))
+        for (const auto& entry : AIPanePresentation::modelEntries(models, m_settings.model()))
             picker->addItem(entry.label, entry.value);
         picker->setCurrentIndex(picker->findData(m_settings.model()));
         connect(picker, &QComboBox::activated, this,

@@ -18,7 +18,7 @@
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/kit/widgets/WheelGuard.h"
 #include "ui/settings/Bindings.h"
-#include "ui/shared/AIPaneModel.h"
+#include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AccountRow.h"
 #include "ui/shared/StatusDot.h"
 
@@ -33,26 +33,27 @@
 
 namespace nolvea {
 
-AISettings::AISettings(QWidget* parent)
-    : QWidget(parent) {
+AISettings::AISettings(AppSettings& settings, AIStatus& status, Warmup& warmup, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_status(status)
+    , m_warmup(warmup) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(22);
     stack->addWidget(providerCard());
     stack->addWidget(dictationCard());
 
-    AppSettings& s = AppSettings::shared();
-    AIStatus& status = AIStatus::shared();
-    connect(&s, &AppSettings::aiProviderChanged, this, &AISettings::providerChanged);
-    connect(&s, &AppSettings::serverURLChanged, this, &AISettings::settingsMoved);
-    connect(&s, &AppSettings::apiKeyChanged, this, &AISettings::settingsMoved);
-    connect(&s, &AppSettings::modelChanged, this, [this] {
+    connect(&settings, &AppSettings::aiProviderChanged, this, &AISettings::providerChanged);
+    connect(&settings, &AppSettings::serverURLChanged, this, &AISettings::settingsMoved);
+    connect(&settings, &AppSettings::apiKeyChanged, this, &AISettings::settingsMoved);
+    connect(&settings, &AppSettings::modelChanged, this, [this] {
         settingsMoved();
         showModelControl();
         // The new model is warmed at once, even if a warm-up ran a moment ago.
-        Warmup::shared().resetLastRun();
-        Warmup::shared().cleanup();
-        Warmup::shared().agent();
+        m_warmup.resetLastRun();
+        m_warmup.cleanup();
+        m_warmup.agent();
     });
     connect(&status, &AIStatus::connectionChanged, this, &AISettings::showStatus);
     connect(&status, &AIStatus::titleChanged, this, &AISettings::showStatus);
@@ -69,18 +70,35 @@ AISettings::~AISettings() = default;
 void AISettings::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     // A pane drawn for a picture shows the status as it stands.
-    if (!e->spontaneous() && reachesScreen(this)) AIStatus::shared().refresh();
+    if (!e->spontaneous() && reachesScreen(this)) m_status.refresh();
 }
 
 SettingsCard* AISettings::providerCard() {
-    AppSettings& s = AppSettings::shared();
-    m_providerCard = new SettingsCard(QStringLiteral("Provedor"), s.aiProvider().note());
+    m_providerCard = new SettingsCard(QStringLiteral("Provedor"), m_settings.aiProvider().note());
+    buildProviderPicker();
+    m_providerCard->addDivider();
+    buildConnection();
+    m_accountDivider = SettingsText::divider();
+    m_providerCard->add(m_accountDivider);
+    // The account row is made for the account providers only (it reads the tool at once).
+    m_keyDivider = SettingsText::divider();
+    m_providerCard->add(m_keyDivider);
+    buildKeyRow();
+    m_addressDivider = SettingsText::divider();
+    m_providerCard->add(m_addressDivider);
+    buildAddressRow();
+    m_providerCard->addDivider();
+    buildModelRow();
+    return m_providerCard;
+}
 
+// The providers under their group headers, which cannot be chosen.
+void AISettings::buildProviderPicker() {
     m_provider = new QComboBox;
     m_provider->setFixedWidth(240);
     m_provider->setAccessibleName(QStringLiteral("Provedor"));
     auto* items = qobject_cast<QStandardItemModel*>(m_provider->model());
-    for (const auto& group : AIPaneModel::providerGroups()) {
+    for (const auto& group : AIPanePresentation::providerGroups()) {
         m_provider->addItem(group.header);
         QStandardItem* header = items->item(items->rowCount() - 1);
         header->setFlags(Qt::NoItemFlags);
@@ -92,12 +110,14 @@ SettingsCard* AISettings::providerCard() {
     }
     connect(m_provider, &QComboBox::activated, this, [this](int i) {
         const QVariant v = m_provider->itemData(i);
-        if (v.isValid()) AppSettings::shared().setAiProvider(AIProvider::Value(v.toInt()));
+        if (v.isValid()) m_settings.setAiProvider(AIProvider::Value(v.toInt()));
     });
     m_localityRow = new SettingRow(QStringLiteral("IA"), QString(), m_provider);
     m_providerCard->add(m_localityRow);
-    m_providerCard->addDivider();
+}
 
+// The connection's dot and title, and a button to check it again.
+void AISettings::buildConnection() {
     auto* line = new QWidget;
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
@@ -110,16 +130,14 @@ SettingsCard* AISettings::providerCard() {
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
     h->addWidget(m_title, 1);
     auto* refresh = SiteButton::small(QStringLiteral("Atualizar"), SiteKit::Kind::secondary);
-    connect(refresh, &QAbstractButton::clicked, this, [] { AIStatus::shared().refresh(); });
+    connect(refresh, &QAbstractButton::clicked, this, [this] { m_status.refresh(); });
     h->addWidget(refresh);
     m_providerCard->add(line);
+}
 
-    m_accountDivider = SettingsText::divider();
-    m_providerCard->add(m_accountDivider);
-    // The account row is made for the account providers only (it reads the tool at once).
-
-    m_keyDivider = SettingsText::divider();
-    m_providerCard->add(m_keyDivider);
+// The key with the link to get one, checked once the typing pauses, and why it was not saved.
+void AISettings::buildKeyRow() {
+    AppSettings& s = m_settings;
     auto* keyControls = new QWidget;
     auto* kv = new QVBoxLayout(keyControls);
     kv->setContentsMargins(0, 0, 0, 0);
@@ -137,12 +155,12 @@ SettingsCard* AISettings::providerCard() {
     kh->addWidget(m_key);
     connect(m_key, &QLineEdit::returnPressed, this, [this] {
         m_keyPause.reset();
-        AIStatus::shared().refresh();
+        m_status.refresh();
     });
     connect(m_key, &QLineEdit::textEdited, this, [this] {
         QPointer<AISettings> self(this);
         m_keyPause = Clock::shared().schedule(kKeyPause, false, [self] {
-            if (self) AIStatus::shared().refresh();
+            if (self) self->m_status.refresh();
         });
     });
     m_keyError = SettingsText::label({}, SettingsText::systemFont(11), Brand::erro());
@@ -155,17 +173,20 @@ SettingsCard* AISettings::providerCard() {
     showKeyError();
     m_keyRow = new SettingRow(QStringLiteral("Chave de API"), QString(), keyControls);
     m_providerCard->add(m_keyRow);
+}
 
-    m_addressDivider = SettingsText::divider();
-    m_providerCard->add(m_addressDivider);
-    m_address = Bindings::field(s, &AppSettings::serverURL, &AppSettings::setServerURL,
+// The server's address, checked on Return.
+void AISettings::buildAddressRow() {
+    m_address = Bindings::field(m_settings, &AppSettings::serverURL, &AppSettings::setServerURL,
                                 &AppSettings::serverURLChanged, QString(), 240);
     m_address->setAccessibleName(QStringLiteral("Endereço"));
-    connect(m_address, &QLineEdit::returnPressed, this, [] { AIStatus::shared().refresh(); });
+    connect(m_address, &QLineEdit::returnPressed, this, [this] { m_status.refresh(); });
     m_addressRow = new SettingRow(QStringLiteral("Endereço"), QString(), m_address);
     m_providerCard->add(m_addressRow);
+}
 
-    m_providerCard->addDivider();
+// The row that holds the model's field or picker, whichever the server allows.
+void AISettings::buildModelRow() {
     auto* modelHolder = new QWidget;
     modelHolder->setAccessibleName(QStringLiteral("Modelo"));
     m_modelHolder = new QHBoxLayout(modelHolder);
@@ -173,11 +194,10 @@ SettingsCard* AISettings::providerCard() {
     m_providerCard->add(new SettingRow(QStringLiteral("Modelo"),
                                        QStringLiteral("Usado na limpeza, na edição e no agente"),
                                        modelHolder));
-    return m_providerCard;
 }
 
 SettingsCard* AISettings::dictationCard() {
-    AppSettings& s = AppSettings::shared();
+    AppSettings& s = m_settings;
     m_dictationCard = new SettingsCard(QStringLiteral("Ditado"));
     m_dictationCard->add(new SettingRow(
         QStringLiteral("Refinar o ditado com IA"),
@@ -220,7 +240,7 @@ void AISettings::providerChanged() {
     settingsMoved();
     m_testOutput.reset();
     m_keyPause.reset();
-    Warmup::shared().resetLastRun();
+    m_warmup.resetLastRun();
     showProvider();
     showTest();
     // The provider's own address, model and key are loaded right after this signal.
@@ -228,7 +248,7 @@ void AISettings::providerChanged() {
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (self) AIStatus::shared().refresh();
+            if (self) self->m_status.refresh();
         },
         Qt::QueuedConnection);
 }
@@ -238,8 +258,8 @@ void AISettings::settingsMoved() {
 }
 
 void AISettings::showProvider() {
-    const AIProvider p = AppSettings::shared().aiProvider();
-    const auto look = AIPaneModel::look(p);
+    const AIProvider p = m_settings.aiProvider();
+    const auto look = AIPanePresentation::look(p);
     {
         const QSignalBlocker block(m_provider);
         m_provider->setCurrentIndex(m_provider->findData(int(AIProvider::Value(p))));
@@ -249,7 +269,7 @@ void AISettings::showProvider() {
     m_accountDivider->setVisible(look.account);
     if (look.account) {
         if (!m_account) {
-            m_account = new AccountRow(p, [] { AIStatus::shared().refresh(); });
+            m_account = new AccountRow(p, [&status = m_status] { status.refresh(); });
             auto* layout = m_providerCard->contentLayout();
             layout->insertWidget(layout->indexOf(m_accountDivider) + 1, m_account);
         } else {
@@ -268,25 +288,25 @@ void AISettings::showProvider() {
     m_addressRow->setVisible(look.address);
     m_addressRow->setDetail(look.addressDetail);
     m_address->setPlaceholderText(look.addressPlaceholder);
-    m_dictationCard->setFooter(AIPaneModel::dictationFooter(p));
+    m_dictationCard->setFooter(AIPanePresentation::dictationFooter(p));
 }
 
 void AISettings::showKeyError() {
-    const auto& error = AppSettings::shared().apiKeyError();
-    m_keyError->setText(error ? AIPaneModel::unsavedKeyText(*error) : QString());
+    const auto& error = m_settings.apiKeyError();
+    m_keyError->setText(error ? AIPanePresentation::unsavedKeyText(*error) : QString());
     m_keyError->setVisible(error.has_value());
 }
 
 void AISettings::showStatus() {
-    const AIStatus& status = AIStatus::shared();
+    const AIStatus& status = m_status;
     m_dot->setConnection(status.connection());
     m_title->setText(status.title());
     m_title->setAccessibleName(status.title());
 }
 
 void AISettings::showModelControl() {
-    AppSettings& s = AppSettings::shared();
-    const QStringList models = AIStatus::shared().models();
+    AppSettings& s = m_settings;
+    const QStringList models = m_status.models();
     if (models.isEmpty()) {
         if (auto* field = qobject_cast<QLineEdit*>(m_modelControl)) {
             if (field->text() != s.model()) field->setText(s.model());
@@ -310,11 +330,11 @@ void AISettings::showModelControl() {
         auto* box = new QComboBox;
         box->setFixedWidth(240);
         box->setAccessibleName(QStringLiteral("Modelo"));
-        for (const auto& entry : AIPaneModel::modelEntries(models, s.model()))
+        for (const auto& entry : AIPanePresentation::modelEntries(models, s.model()))
             box->addItem(entry.label, entry.value);
         box->setCurrentIndex(box->findData(s.model()));
         connect(box, &QComboBox::activated, this,
-                [box](int i) { AppSettings::shared().setModel(box->itemData(i).toString()); });
+                [&s, box](int i) { s.setModel(box->itemData(i).toString()); });
         WheelGuard::guard(box);
         m_modelControl = box;
     }
@@ -325,9 +345,9 @@ void AISettings::showTest() {
     m_test->setText(m_testing ? QStringLiteral("Testando…") : QStringLiteral("Testar agora"));
     m_test->setAccessibleName(m_test->text());
     m_test->setEnabled(!m_testing);
-    const auto latency = AIStatus::shared().lastLatency();
+    const auto latency = m_status.lastLatency();
     m_latency->setVisible(latency.has_value() && !m_testing);
-    if (latency) m_latency->setText(AIPaneModel::latencyText(*latency));
+    if (latency) m_latency->setText(AIPanePresentation::latencyText(*latency));
     m_shimmer->setVisible(m_testing);
     showOutput(m_testing ? std::nullopt : m_testOutput);
 }
@@ -363,9 +383,10 @@ void AISettings::runTest() {
 QCoro::Task<> AISettings::test() {
     QPointer<AISettings> self(this);
     const quint64 run = m_settingsRun;
+    AIStatus& status = m_status;
     std::optional<QString> output;
     try {
-        output = AIPaneModel::quoted(co_await AIStatus::shared().testCleanup());
+        output = AIPanePresentation::quoted(co_await status.testCleanup());
     } catch (const std::exception& e) {
         output = describe(e);
     }

@@ -14,7 +14,9 @@ class QHBoxLayout;
 
 namespace nolvea {
 
+class AIStatus;
 class AccountRow;
+class AppSettings;
 class FrameDriver;
 class ReplaceTransition;
 class SettingRow;
@@ -22,6 +24,7 @@ class SettingsCard;
 class ShimmerText;
 class SiteButton;
 class StatusDot;
+class Warmup;
 
 // The "IA" pane: the provider, what it needs (address, key or account login), the model, the
 // connection, and the dictation clean-up with its test. Checks of the connection started for
@@ -34,7 +37,7 @@ class AISettings : public QWidget {
 public:
     static constexpr Clock::Duration kKeyPause{500};
 
-    explicit AISettings(QWidget* parent = nullptr);
+    AISettings(AppSettings& settings, AIStatus& status, Warmup& warmup, QWidget* parent = nullptr);
     ~AISettings() override;
 
     QComboBox* providerPicker() const { return m_provider; }
@@ -58,6 +61,11 @@ protected:
 
 private:
     SettingsCard* providerCard();
+    void buildProviderPicker();
+    void buildConnection();
+    void buildKeyRow();
+    void buildAddressRow();
+    void buildModelRow();
     SettingsCard* dictationCard();
     void providerChanged();
     void showProvider();
@@ -70,6 +78,9 @@ private:
     void settingsMoved();
     QCoro::Task<> test();
 
+    AppSettings& m_settings;
+    AIStatus& m_status;
+    Warmup& m_warmup;
     QComboBox* m_provider;
     SettingsCard* m_providerCard;
     SettingRow* m_localityRow;

@@ -11,7 +11,7 @@
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/SheetLooks.h"
 #include "ui/kit/widgets/SettingsText.h"
-#include "ui/settings/AboutModel.h"
+#include "ui/settings/AboutPresentation.h"
 #include "ui/settings/UpdateRow.h"
 #include "updates/Distribution.h"
 #include "updates/Updater.h"
@@ -40,7 +40,16 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
     stack->setContentsMargins(0, 20, 0, 0);
     stack->setSpacing(16);
     stack->setAlignment(Qt::AlignHCenter);
+    buildHeader(stack, updater);
+    stack->addWidget(infoCard());
+    connect(&settings, &AppSettings::aiProviderChanged, this, &AboutSettings::showModel);
+    connect(&settings, &AppSettings::modelChanged, this, &AboutSettings::showModel);
+    if (m_download)
+        connect(m_download, &SpeechModelDownload::changed, this, &AboutSettings::showTranscription);
+}
 
+// The mark, the wordmark, the version and the update row, centred.
+void AboutSettings::buildHeader(QVBoxLayout* stack, Updater& updater) {
     auto* mark = new BrandMark;
     mark->setAnimated(true);
     mark->setEchoes(true);
@@ -53,24 +62,28 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
     word->setAccessibleName(QStringLiteral("Nolvea"));
     stack->addWidget(word, 0, Qt::AlignHCenter);
 
-    auto* version =
-        SettingsText::label(AboutModel::versionLine(Distribution::version(), Distribution::build()),
-                            textFont(), Brand::suave());
+    auto* version = SettingsText::label(
+        AboutPresentation::versionLine(Distribution::version(), Distribution::build()), textFont(),
+        Brand::suave());
     version->setWordWrap(false);
     version->setAlignment(Qt::AlignHCenter);
     version->setAccessibleName(version->text());
     stack->addWidget(version, 0, Qt::AlignHCenter);
     stack->addWidget(new UpdateRow(updater));
+}
 
+// The card of how Nolvea runs here, a symbol before each line.
+QWidget* AboutSettings::infoCard() {
     auto* card = new Sheet(SheetLooks::folhaFundo(14, false));
     card->setAccessibleName(QStringLiteral("Como a Nolvea roda aqui"));
     auto* lines = new QVBoxLayout(card);
     lines->setContentsMargins(16, 16, 16, 16);
     lines->setSpacing(8);
     const AppSettings& s = m_settings;
-    for (const auto& info : AboutModel::infoLines(
-             TranscriptionModel::engineFor(s.localeID()), s.aiProvider(), s.model(),
-             AppPaths::support(), QDir::homePath(), TranscriptionModel::download(m_download))) {
+    for (const auto& info : AboutPresentation::infoLines(
+             TranscriptionPresentation::engineFor(s.localeID()), s.aiProvider(), s.model(),
+             AppPaths::support(), QDir::homePath(),
+             TranscriptionPresentation::download(m_download))) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
         auto* icon = new QLabel;
@@ -84,17 +97,13 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
         line->addWidget(text, 1);
         lines->addLayout(line);
     }
-    stack->addWidget(card);
-    connect(&s, &AppSettings::aiProviderChanged, this, &AboutSettings::showModel);
-    connect(&s, &AppSettings::modelChanged, this, &AboutSettings::showModel);
-    if (m_download)
-        connect(m_download, &SpeechModelDownload::changed, this, &AboutSettings::showTranscription);
+    return card;
 }
 
 void AboutSettings::showTranscription() {
-    const QString text =
-        TranscriptionModel::aboutLine(TranscriptionModel::engineFor(m_settings.localeID()),
-                                      TranscriptionModel::download(m_download));
+    const QString text = TranscriptionPresentation::aboutLine(
+        TranscriptionPresentation::engineFor(m_settings.localeID()),
+        TranscriptionPresentation::download(m_download));
     if (m_transcriptionLine->text() == text) return;
     m_transcriptionLine->setText(text);
     m_transcriptionLine->setAccessibleName(text);
@@ -102,10 +111,10 @@ void AboutSettings::showTranscription() {
 
 void AboutSettings::showModel() {
     const AppSettings& s = m_settings;
-    const QString text =
-        AboutModel::infoLines(TranscriptionModel::engineFor(s.localeID()), s.aiProvider(),
-                              s.model(), AppPaths::support(), QDir::homePath())[1]
-            .text;
+    const QString text = AboutPresentation::infoLines(
+                             TranscriptionPresentation::engineFor(s.localeID()), s.aiProvider(),
+                             s.model(), AppPaths::support(), QDir::homePath())[1]
+                             .text;
     m_modelLine->setText(text);
     m_modelLine->setAccessibleName(text);
 }

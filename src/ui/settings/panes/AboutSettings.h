@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace nolvea {
 
@@ -20,6 +21,8 @@ public:
                   const SpeechModelDownload* download = nullptr, QWidget* parent = nullptr);
 
 private:
+    void buildHeader(QVBoxLayout* stack, Updater& updater);
+    QWidget* infoCard();
     void showModel();
     void showTranscription();
 

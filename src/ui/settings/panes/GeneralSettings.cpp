@@ -11,8 +11,8 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/Bindings.h"
-#include "ui/settings/GeneralSettingsModel.h"
-#include "ui/settings/TranscriptionModel.h"
+#include "ui/settings/GeneralSettingsPresentation.h"
+#include "ui/settings/TranscriptionPresentation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +63,7 @@ SettingsCard* GeneralSettings::activationCard() {
                                          HotkeyChoice::rightCommand};
     QStringList keyLabels;
     for (HotkeyChoice k : keys)
-        keyLabels << GeneralSettingsModel::hotkeyLabel(k);
+        keyLabels << GeneralSettingsPresentation::hotkeyLabel(k);
     // The running monitor follows the setting (the application listens to its change).
     card->add(new SettingRow(
         QStringLiteral("Tecla para falar"),
@@ -73,7 +73,7 @@ SettingsCard* GeneralSettings::activationCard() {
     card->addDivider();
     auto* language = new QComboBox;
     language->setFixedWidth(180);
-    const auto& languages = GeneralSettingsModel::languages();
+    const auto& languages = GeneralSettingsPresentation::languages();
     for (const auto& l : languages)
         language->addItem(l.label, l.identifier);
     auto showLanguage = [language, &s] {
@@ -87,8 +87,9 @@ SettingsCard* GeneralSettings::activationCard() {
     // The engine that will transcribe the language chosen (whisper where it has a model), and
     // the model it is fetching.
     auto showEngine = [languageRow, &s, download = m_actions.speechModelDownload] {
-        languageRow->setDetail(TranscriptionModel::languageDetail(
-            TranscriptionModel::engineFor(s.localeID()), TranscriptionModel::download(download)));
+        languageRow->setDetail(TranscriptionPresentation::languageDetail(
+            TranscriptionPresentation::engineFor(s.localeID()),
+            TranscriptionPresentation::download(download)));
     };
     showEngine();
     connect(&s, &AppSettings::localeIDChanged, language, showLanguage);
@@ -108,10 +109,10 @@ SettingsCard* GeneralSettings::appearanceCard() {
     const std::vector<OverlayStyle> styles{OverlayStyle::notch, OverlayStyle::pill};
     QStringList labels;
     for (OverlayStyle st : styles)
-        labels << GeneralSettingsModel::overlayLabel(st);
+        labels << GeneralSettingsPresentation::overlayLabel(st);
     // Screens here never have a camera notch.
     card->add(new SettingRow(
-        QStringLiteral("Onde mostrar"), GeneralSettingsModel::notchDetail(false),
+        QStringLiteral("Onde mostrar"), GeneralSettingsPresentation::notchDetail(false),
         Bindings::segmented(s, styles, labels, 220, &AppSettings::overlayStyle,
                             &AppSettings::setOverlayStyle, &AppSettings::overlayStyleChanged)));
     card->addDivider();
@@ -178,7 +179,7 @@ void GeneralSettings::fillPermissions() {
         }
         delete item;
     }
-    const auto& rows = GeneralSettingsModel::permissionRows();
+    const auto& rows = GeneralSettingsPresentation::permissionRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         QWidget* trailing;

@@ -8,7 +8,7 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/GoogleSetupCard.h"
-#include "ui/settings/IntegrationsModel.h"
+#include "ui/settings/IntegrationsPresentation.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -90,54 +90,62 @@ void IntegrationsSettings::rebuild() {
     }
     for (size_t i = 0; i < servers.size(); ++i) {
         const auto& server = servers[i];
-        const QString name = server.name;
-        auto* controls = new QWidget;
-        auto* ch = new QHBoxLayout(controls);
-        ch->setContentsMargins(0, 0, 0, 0);
-        ch->setSpacing(8);
-        if (!server.tools.empty()) {
-            const bool open = m_expanded.contains(name);
-            auto* more = SiteButton::small(open ? QStringLiteral("Ocultar ferramentas")
-                                                : QStringLiteral("Ver ferramentas"),
-                                           SiteKit::Kind::quiet);
-            more->setAccessibleDescription(name);
-            connect(more, &QAbstractButton::clicked, this, [this, name] {
-                if (!m_expanded.remove(name)) m_expanded.insert(name);
-                rebuild();
-            });
-            ch->addWidget(more);
-        }
-        auto* on = new SettingsSwitch;
-        on->setChecked(!server.config.isDisabled());
-        on->setAccessibleName(QStringLiteral("Ligar ") + name);
-        connect(on, &SettingsSwitch::toggled, this,
-                [this, name](bool enabled) { m_manager.setDisabled(name, !enabled); });
-        ch->addWidget(on);
-        auto* row = new SettingRow(name, IntegrationsModel::stateText(server), controls);
-        if (server.state.kind == MCPManager::ServerState::Kind::failed) {
-            QPalette p = row->detailLabel()->palette();
-            p.setColor(QPalette::WindowText, Brand::erro());
-            row->detailLabel()->setPalette(p);
-        }
-        m_servers->add(row);
-        if (m_expanded.contains(name)) {
-            auto* list = new QWidget;
-            auto* lv = new QVBoxLayout(list);
-            lv->setContentsMargins(12, 0, 0, 0);
-            lv->setSpacing(6);
-            for (const auto& tool : server.tools) {
-                auto* t = SettingsText::label(
-                    tool.name, SettingsText::systemFont(12, QFont::DemiBold, true), Brand::tinta());
-                t->setAccessibleName(tool.name);
-                lv->addWidget(t);
-                if (!tool.description.isEmpty())
-                    lv->addWidget(SettingsText::label(
-                        tool.description, SettingsText::systemFont(11), Brand::suave()));
-            }
-            m_servers->add(list);
-        }
+        m_servers->add(serverRow(server));
+        if (m_expanded.contains(server.name)) m_servers->add(toolList(server));
         if (i + 1 < servers.size()) m_servers->addDivider();
     }
+}
+
+// A server's name and state, with its tools' disclosure and its switch.
+QWidget* IntegrationsSettings::serverRow(const MCPManager::Server& server) {
+    const QString name = server.name;
+    auto* controls = new QWidget;
+    auto* ch = new QHBoxLayout(controls);
+    ch->setContentsMargins(0, 0, 0, 0);
+    ch->setSpacing(8);
+    if (!server.tools.empty()) {
+        const bool open = m_expanded.contains(name);
+        auto* more = SiteButton::small(open ? QStringLiteral("Ocultar ferramentas")
+                                            : QStringLiteral("Ver ferramentas"),
+                                       SiteKit::Kind::quiet);
+        more->setAccessibleDescription(name);
+        connect(more, &QAbstractButton::clicked, this, [this, name] {
+            if (!m_expanded.remove(name)) m_expanded.insert(name);
+            rebuild();
+        });
+        ch->addWidget(more);
+    }
+    auto* on = new SettingsSwitch;
+    on->setChecked(!server.config.isDisabled());
+    on->setAccessibleName(QStringLiteral("Ligar ") + name);
+    connect(on, &SettingsSwitch::toggled, this,
+            [this, name](bool enabled) { m_manager.setDisabled(name, !enabled); });
+    ch->addWidget(on);
+    auto* row = new SettingRow(name, IntegrationsPresentation::stateText(server), controls);
+    if (server.state.kind == MCPManager::ServerState::Kind::failed) {
+        QPalette p = row->detailLabel()->palette();
+        p.setColor(QPalette::WindowText, Brand::erro());
+        row->detailLabel()->setPalette(p);
+    }
+    return row;
+}
+
+// A server's tools, each with its description, indented under its row.
+QWidget* IntegrationsSettings::toolList(const MCPManager::Server& server) {
+    auto* list = new QWidget;
+    auto* lv = new QVBoxLayout(list);
+    lv->setContentsMargins(12, 0, 0, 0);
+    lv->setSpacing(6);
+    for (const auto& tool : server.tools) {
+        auto* t = SettingsText::label(
+            tool.name, SettingsText::systemFont(12, QFont::DemiBold, true), Brand::tinta());
+        t->setAccessibleName(tool.name);
+        lv->addWidget(t);
+        if (!tool.description.isEmpty())
+            lv->addWidget(SettingsText::label(tool.description, SettingsText::systemFont(11),
+                                              Brand::suave()));
+    }
+    return list;
 }
 
 } // namespace nolvea

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mcp/MCPManager.h"
+
 #include <QSet>
 #include <QWidget>
 
@@ -8,7 +10,6 @@ class QLabel;
 namespace nolvea {
 
 class GoogleConnect;
-class MCPManager;
 class SettingsCard;
 
 // The "Integrações" pane: the MCP servers of mcp.json with their state, tools and errors,
@@ -23,6 +24,8 @@ public:
 
 private:
     void rebuild();
+    QWidget* serverRow(const MCPManager::Server& server);
+    QWidget* toolList(const MCPManager::Server& server);
     // Opens mcp.json, written with the defaults first when there is none.
     void openConfig();
 

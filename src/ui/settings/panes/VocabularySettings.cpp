@@ -9,7 +9,8 @@
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/settings/VocabularyModel.h"
+#include "ui/settings/VocabularyMotion.h"
+#include "ui/settings/VocabularyRules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ namespace {
 class Chip : public QWidget {
 public:
     Chip(const QString& word, bool shown, std::function<void()> remove)
-        : m_motion(new WidgetTransition(this, VocabularyModel::chipLook, shown)) {
+        : m_motion(new WidgetTransition(this, VocabularyMotion::chipLook, shown)) {
         setAccessibleName(word);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
@@ -96,7 +97,7 @@ VocabularySettings::VocabularySettings(AppSettings& settings, QWidget* parent)
     card->add(m_chips);
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_add->setEnabled(!VocabularyModel::trimmed(text).isEmpty());
+        m_add->setEnabled(!VocabularyRules::trimmed(text).isEmpty());
     });
     connect(m_field, &QLineEdit::returnPressed, this, &VocabularySettings::add);
     connect(m_add, &QAbstractButton::clicked, this, &VocabularySettings::add);
@@ -106,7 +107,7 @@ VocabularySettings::VocabularySettings(AppSettings& settings, QWidget* parent)
 
 void VocabularySettings::add() {
     AppSettings& s = m_settings;
-    const auto list = VocabularyModel::adding(s.vocabulary(), m_field->text());
+    const auto list = VocabularyRules::adding(s.vocabulary(), m_field->text());
     if (!list) return;
     s.setVocabulary(*list);
     m_field->clear();
@@ -131,7 +132,7 @@ void VocabularySettings::rebuildChips() {
         QWidget* chip = m_chipByWord.take(word);
         if (!chip) {
             auto* made = new Chip(word, !animated, [&s = m_settings, word] {
-                s.setVocabulary(VocabularyModel::removing(s.vocabulary(), word));
+                s.setVocabulary(VocabularyRules::removing(s.vocabulary(), word));
             });
             if (animated) made->motion().appear(Theme::snappy());
             chip = made;

@@ -5,14 +5,12 @@
 #include <QColor>
 #include <QString>
 
-#include <optional>
-
-namespace nolvea::UpdateRowModel {
-
-enum class Action { none, check, install };
+namespace nolvea {
 
 // What the update row shows for one phase of the updater.
-struct Look {
+struct UpdateRowPresentation {
+    enum class Action { none, check, install };
+
     bool progress = false; // a spinning indicator before the status
     QString status;        // "" when the button carries the label
     QString symbol;        // before the status, or on the button when there is none; "" for none
@@ -22,9 +20,9 @@ struct Look {
     bool primary = false;
     bool enabled = true;
     Action action = Action::none;
+
+    // `canCheck`: a manifest address can be formed (only the idle phase asks).
+    static UpdateRowPresentation of(const UpdatePhase& phase, bool canCheck);
 };
 
-// `canCheck`: a manifest address can be formed (only the idle phase asks).
-Look look(const UpdatePhase& phase, bool canCheck);
-
-} // namespace nolvea::UpdateRowModel
+} // namespace nolvea

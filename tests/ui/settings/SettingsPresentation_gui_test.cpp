@@ -1,16 +1,17 @@
 #include "core/AIProvider.h"
 #include "ui/kit/widgets/FlowLayout.h"
-#include "ui/settings/AboutModel.h"
-#include "ui/settings/AgentToolsModel.h"
-#include "ui/settings/GoogleSetupModel.h"
-#include "ui/settings/IntegrationsModel.h"
-#include "ui/settings/PaneTransitionModel.h"
+#include "ui/settings/AboutPresentation.h"
+#include "ui/settings/AgentToolsPresentation.h"
+#include "ui/settings/GoogleSetupRules.h"
+#include "ui/settings/IntegrationsPresentation.h"
+#include "ui/settings/PaneTransitionMotion.h"
 #include "ui/settings/SettingsSection.h"
-#include "ui/settings/TranscriptionModel.h"
-#include "ui/settings/UpdateRowModel.h"
-#include "ui/settings/VocabularyModel.h"
-#include "ui/settings/VoiceCardModel.h"
-#include "ui/shared/AIPaneModel.h"
+#include "ui/settings/TranscriptionPresentation.h"
+#include "ui/settings/UpdateRowPresentation.h"
+#include "ui/settings/VocabularyMotion.h"
+#include "ui/settings/VocabularyRules.h"
+#include "ui/settings/VoiceCardPresentation.h"
+#include "ui/shared/AIPanePresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +46,17 @@ TEST(PaneTransition, ThePaneBlursFadesAndShrinksAwayFromRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.presence);
-        const Look look = PaneTransitionModel::look(c.presence);
+        const Look look = PaneTransitionMotion::look(c.presence);
         EXPECT_NEAR(look.opacity, c.look.opacity, 1e-9);
         EXPECT_NEAR(look.blur, c.look.blur, 1e-9);
         EXPECT_NEAR(look.scale, c.look.scale, 1e-9);
     }
-    EXPECT_TRUE(PaneTransitionModel::look(1).isAtRest());
-    EXPECT_FALSE(PaneTransitionModel::look(0.999).isAtRest());
+    EXPECT_TRUE(PaneTransitionMotion::look(1).isAtRest());
+    EXPECT_FALSE(PaneTransitionMotion::look(0.999).isAtRest());
 }
 
 TEST(PaneTransition, TheGentleSpringCarriesTheSwitchUnlessMotionIsReduced) {
-    EXPECT_EQ(PaneTransitionModel::spring(), Theme::gentle());
+    EXPECT_EQ(PaneTransitionMotion::spring(), Theme::gentle());
     struct Case {
         double seconds;
         double low, high;
@@ -64,7 +65,7 @@ TEST(PaneTransition, TheGentleSpringCarriesTheSwitchUnlessMotionIsReduced) {
         {0, 0, 0}, {0.1, 0.15, 0.45}, {0.3, 0.7, 0.95}, {0.55, 0.95, 1.01}, {2, 0.9999, 1.0001},
     };
     for (const Case& c : cases) {
-        const double p = PaneTransitionModel::presenceAt(c.seconds);
+        const double p = PaneTransitionMotion::presenceAt(c.seconds);
         EXPECT_GE(p, c.low) << c.seconds;
         EXPECT_LE(p, c.high) << c.seconds;
     }
@@ -73,7 +74,7 @@ TEST(PaneTransition, TheGentleSpringCarriesTheSwitchUnlessMotionIsReduced) {
     };
     for (const Rule& r : QList<Rule>{
              {false, true, true}, {true, true, false}, {false, false, false}, {true, false, false}})
-        EXPECT_EQ(PaneTransitionModel::animates(r.reduceMotion, r.onScreen), r.animates)
+        EXPECT_EQ(PaneTransitionMotion::animates(r.reduceMotion, r.onScreen), r.animates)
             << r.reduceMotion << r.onScreen;
 }
 
@@ -137,9 +138,9 @@ TEST(Vocabulary, AddsTrimmedNewTermsAndRemovesEveryCopy) {
         {"kubernetes", QStringList{"Kubernetes", "LM Studio", "kubernetes"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VocabularyModel::adding(list, QString::fromUtf8(c.typed)), c.result) << c.typed;
-    EXPECT_EQ(VocabularyModel::removing({"a", "b", "a", "c"}, "a"), QStringList({"b", "c"}));
-    EXPECT_EQ(VocabularyModel::removing({"a"}, "a"), QStringList());
+        EXPECT_EQ(VocabularyRules::adding(list, QString::fromUtf8(c.typed)), c.result) << c.typed;
+    EXPECT_EQ(VocabularyRules::removing({"a", "b", "a", "c"}, "a"), QStringList({"b", "c"}));
+    EXPECT_EQ(VocabularyRules::removing({"a"}, "a"), QStringList());
 }
 
 TEST(Vocabulary, AChipGrowsFromNothingAsItFadesIn) {
@@ -153,11 +154,11 @@ TEST(Vocabulary, AChipGrowsFromNothingAsItFadesIn) {
         {-0.02, {.opacity = 0, .scale = 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VocabularyModel::chipLook(c.progress), c.pose) << c.progress;
+        EXPECT_EQ(VocabularyMotion::chipLook(c.progress), c.pose) << c.progress;
 }
 
 TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
-    const auto& groups = AIPaneModel::providerGroups();
+    const auto& groups = AIPanePresentation::providerGroups();
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].providers,
               (std::vector<AIProvider>{AIProvider::lmStudio, AIProvider::ollama}));
@@ -181,7 +182,7 @@ TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
         {AIProvider::lmStudio, false, false, false, true, "", "API compatível com OpenAI"},
     };
     for (const Case& c : cases) {
-        const auto look = AIPaneModel::look(c.provider);
+        const auto look = AIPanePresentation::look(c.provider);
         const std::string name = c.provider.rawValue().toStdString();
         EXPECT_EQ(look.account, c.account) << name;
         EXPECT_EQ(look.key, c.key) << name;
@@ -193,25 +194,27 @@ TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
             EXPECT_EQ(look.addressPlaceholder, c.provider.defaultServerURL()) << name;
         }
     }
-    EXPECT_EQ(AIPaneModel::look(AIProvider::custom).localityDetail, "Roda na nuvem do provedor");
-    EXPECT_TRUE(AIPaneModel::dictationFooter(AIProvider::lmStudio));
-    EXPECT_FALSE(AIPaneModel::dictationFooter(AIProvider::ollama));
+    EXPECT_EQ(AIPanePresentation::look(AIProvider::custom).localityDetail,
+              "Roda na nuvem do provedor");
+    EXPECT_TRUE(AIPanePresentation::dictationFooter(AIProvider::lmStudio));
+    EXPECT_FALSE(AIPanePresentation::dictationFooter(AIProvider::ollama));
 }
 
 TEST(AIPane, ModelPickerEntries) {
-    using E = AIPaneModel::ModelEntry;
+    using E = AIPanePresentation::ModelEntry;
     const QStringList listed{"a", "b"};
-    EXPECT_EQ(AIPaneModel::modelEntries(listed, ""),
+    EXPECT_EQ(AIPanePresentation::modelEntries(listed, ""),
               (std::vector<E>{{"Escolha um modelo…", ""}, {"a", "a"}, {"b", "b"}}));
-    EXPECT_EQ(AIPaneModel::modelEntries(listed, "typed"),
+    EXPECT_EQ(AIPanePresentation::modelEntries(listed, "typed"),
               (std::vector<E>{{"typed", "typed"}, {"a", "a"}, {"b", "b"}}));
-    EXPECT_EQ(AIPaneModel::modelEntries(listed, "b"), (std::vector<E>{{"a", "a"}, {"b", "b"}}));
-    EXPECT_EQ(AIPaneModel::latencyText(1.26), "1.3 s");
-    EXPECT_EQ(AIPaneModel::quoted("Oi."), "\u201COi.\u201D");
+    EXPECT_EQ(AIPanePresentation::modelEntries(listed, "b"),
+              (std::vector<E>{{"a", "a"}, {"b", "b"}}));
+    EXPECT_EQ(AIPanePresentation::latencyText(1.26), "1.3 s");
+    EXPECT_EQ(AIPanePresentation::quoted("Oi."), "\u201COi.\u201D");
 }
 
 TEST(UpdateRow, EveryPhaseHasItsStatusAndAtMostOneButton) {
-    using A = UpdateRowModel::Action;
+    using A = UpdateRowPresentation::Action;
     UpdateRelease release;
     release.version = "2.4";
     struct Case {
@@ -237,35 +240,35 @@ TEST(UpdateRow, EveryPhaseHasItsStatusAndAtMostOneButton) {
          A::check, true, false},
     };
     for (const Case& c : cases) {
-        const auto look = UpdateRowModel::look(c.phase, c.canCheck);
+        const auto look = UpdateRowPresentation::of(c.phase, c.canCheck);
         EXPECT_EQ(look.status, QString::fromUtf8(c.status)) << c.status << c.button;
         EXPECT_EQ(look.button, QString::fromUtf8(c.button)) << c.status;
         EXPECT_EQ(look.action, c.action) << c.status;
         EXPECT_EQ(look.enabled, c.enabled) << c.status << c.button;
         EXPECT_EQ(look.progress, c.progress) << c.status;
     }
-    EXPECT_EQ(UpdateRowModel::look(UpdatePhase::failed("x"), true).maxLines, 2);
+    EXPECT_EQ(UpdateRowPresentation::of(UpdatePhase::failed("x"), true).maxLines, 2);
 }
 
 TEST(About, VersionLineAndDataFolder) {
-    using E = TranscriptionModel::Engine;
-    EXPECT_EQ(AboutModel::versionLine("1.2", 12345),
+    using E = TranscriptionPresentation::Engine;
+    EXPECT_EQ(AboutPresentation::versionLine("1.2", 12345),
               "Versão 1.2 (12345) · feito para o seu computador");
-    const auto lines = AboutModel::infoLines(E::whisper, AIProvider::ollama, "",
-                                             "/home/ana/.local/share/F", "/home/ana");
+    const auto lines = AboutPresentation::infoLines(E::whisper, AIProvider::ollama, "",
+                                                    "/home/ana/.local/share/F", "/home/ana");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].text, "Transcrição: whisper.cpp (no aparelho)");
     EXPECT_EQ(lines[1].text, "IA: Ollama · ");
     EXPECT_EQ(lines[3].text, "Dados: ~/.local/share/F");
-    EXPECT_EQ(AboutModel::infoLines(E::pocketsphinx, AIProvider::ollama, "m", "/home/anabela/x",
-                                    "/home/ana")[3]
+    EXPECT_EQ(AboutPresentation::infoLines(E::pocketsphinx, AIProvider::ollama, "m",
+                                           "/home/anabela/x", "/home/ana")[3]
                   .text,
               "Dados: /home/anabela/x");
 }
 
 // The speech engine names a language after the engine that has a model for it.
 TEST(Transcription, TheEngineInUseIsNamed) {
-    using E = TranscriptionModel::Engine;
+    using E = TranscriptionPresentation::Engine;
     struct Case {
         std::optional<QString> engineLocale;
         E engine;
@@ -282,15 +285,15 @@ TEST(Transcription, TheEngineInUseIsNamed) {
          "Transcrição: sem modelo de voz para o idioma da fala"},
     };
     for (const Case& c : cases) {
-        const E engine = TranscriptionModel::engine(c.engineLocale);
+        const E engine = TranscriptionPresentation::engine(c.engineLocale);
         EXPECT_EQ(engine, c.engine) << c.detail;
-        EXPECT_EQ(TranscriptionModel::languageDetail(engine), QString::fromUtf8(c.detail));
-        EXPECT_EQ(TranscriptionModel::aboutLine(engine), QString::fromUtf8(c.about));
+        EXPECT_EQ(TranscriptionPresentation::languageDetail(engine), QString::fromUtf8(c.detail));
+        EXPECT_EQ(TranscriptionPresentation::aboutLine(engine), QString::fromUtf8(c.about));
     }
 }
 
 TEST(Transcription, AModelOnItsWayIsNamedWithWhatHasCome) {
-    using D = TranscriptionModel::Download;
+    using D = TranscriptionPresentation::Download;
     struct Case {
         D download;
         const char* text;
@@ -305,24 +308,24 @@ TEST(Transcription, AModelOnItsWayIsNamedWithWhatHasCome) {
         {{"base", 5'000'000, 0}, "baixando o modelo base"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TranscriptionModel::downloadText(c.download), QString::fromUtf8(c.text));
-    EXPECT_EQ(TranscriptionModel::download(nullptr), std::nullopt);
+        EXPECT_EQ(TranscriptionPresentation::downloadText(c.download), QString::fromUtf8(c.text));
+    EXPECT_EQ(TranscriptionPresentation::download(nullptr), std::nullopt);
 }
 
 TEST(VoiceCard, SystemVoicesWithTheirQualityAndTheCompactHint) {
     using Q = SystemVoice::Quality;
-    using Item = VoiceCardModel::VoiceItem;
+    using Item = VoiceCardPresentation::VoiceItem;
     const std::vector<SystemVoice::Voice> voices{
         {"com.v.luciana.premium", "Luciana", Q::premium},
         {"felipe", "Felipe", Q::enhanced},
         {"Portuguese (Brazil)", "Portuguese (Brazil)", Q::compact},
     };
-    EXPECT_EQ(VoiceCardModel::systemVoiceItems(voices),
+    EXPECT_EQ(VoiceCardPresentation::systemVoiceItems(voices),
               (std::vector<Item>{{"Automática (melhor disponível)", ""},
                                  {"Luciana · Premium", "com.v.luciana.premium"},
                                  {"Felipe · Aprimorada", "felipe"},
                                  {"Portuguese (Brazil) · Compacta", "Portuguese (Brazil)"}}));
-    EXPECT_EQ(VoiceCardModel::systemVoiceItems({}),
+    EXPECT_EQ(VoiceCardPresentation::systemVoiceItems({}),
               (std::vector<Item>{{"Automática (melhor disponível)", ""}}));
 
     const QString hint = "Só vozes compactas instaladas — baixe a Luciana Aprimorada para uma "
@@ -338,14 +341,14 @@ TEST(VoiceCard, SystemVoicesWithTheirQualityAndTheCompactHint) {
         {{voices[0]}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VoiceCardModel::systemVoiceDetail(c.voices), c.detail) << c.voices.size();
+        EXPECT_EQ(VoiceCardPresentation::systemVoiceDetail(c.voices), c.detail) << c.voices.size();
 }
 
 TEST(GoogleSetup, TheFirstMissingRequirementIsReported) {
-    const QString id = "123" + GoogleSetupModel::clientIDSuffix();
+    const QString id = "123" + GoogleSetupRules::clientIDSuffix();
     const QSet<QString> some{"drive"};
     struct Case {
-        GoogleSetupModel::Form form;
+        GoogleSetupRules::Form form;
         std::optional<QString> missing;
     };
     const QList<Case> cases{
@@ -358,42 +361,42 @@ TEST(GoogleSetup, TheFirstMissingRequirementIsReported) {
         {{"ana@gmail.com", id, "1234567890", some}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GoogleSetupModel::missing(c.form), c.missing) << c.form.email.toStdString();
+        EXPECT_EQ(GoogleSetupRules::missing(c.form), c.missing) << c.form.email.toStdString();
 }
 
 TEST(GoogleSetup, TokenEstimateAndSpeed) {
-    EXPECT_EQ(GoogleSetupModel::totalTokens(GoogleSetupModel::defaultSelection()), 6900);
-    EXPECT_EQ(GoogleSetupModel::estimate(6900), "≈ 6,9 mil tokens a mais no prompt do agente");
-    EXPECT_EQ(GoogleSetupModel::estimate(0), "≈ 0,0 mil tokens a mais no prompt do agente");
+    EXPECT_EQ(GoogleSetupRules::totalTokens(GoogleSetupRules::defaultSelection()), 6900);
+    EXPECT_EQ(GoogleSetupRules::estimate(6900), "≈ 6,9 mil tokens a mais no prompt do agente");
+    EXPECT_EQ(GoogleSetupRules::estimate(0), "≈ 0,0 mil tokens a mais no prompt do agente");
     QSet<QString> all;
-    for (const auto& s : GoogleSetupModel::services())
+    for (const auto& s : GoogleSetupRules::services())
         all.insert(s.id);
-    EXPECT_EQ(GoogleSetupModel::totalTokens(all), 15800);
-    EXPECT_EQ(GoogleSetupModel::badge(3550), "3500 tk");
-    EXPECT_EQ(GoogleSetupModel::selectedIDs({"gmail", "drive"}), QStringList({"drive", "gmail"}));
+    EXPECT_EQ(GoogleSetupRules::totalTokens(all), 15800);
+    EXPECT_EQ(GoogleSetupRules::badge(3550), "3500 tk");
+    EXPECT_EQ(GoogleSetupRules::selectedIDs({"gmail", "drive"}), QStringList({"drive", "gmail"}));
 }
 
 TEST(GoogleSetup, ASavedEntryIsReadBack) {
-    const QSet<QString> defaults = GoogleSetupModel::defaultSelection();
+    const QSet<QString> defaults = GoogleSetupRules::defaultSelection();
     MCPServerConfig entry;
     entry.command = "uvx";
     entry.args = QStringList{"workspace-mcp", "--tools", "gmail", "calendar", "--single-user"};
     entry.env = QMap<QString, QString>{{"GOOGLE_OAUTH_CLIENT_ID", "id"},
                                        {"GOOGLE_OAUTH_CLIENT_SECRET", "segredo"},
                                        {"USER_GOOGLE_EMAIL", "ana@gmail.com"}};
-    auto form = GoogleSetupModel::loaded(entry, defaults);
+    auto form = GoogleSetupRules::loaded(entry, defaults);
     EXPECT_EQ(form.selected, (QSet<QString>{"gmail", "calendar"}));
     EXPECT_EQ(form.email, "ana@gmail.com");
     EXPECT_EQ(form.clientSecret, "segredo");
 
     entry.env.reset();
     entry.args = QStringList{"workspace-mcp"};
-    form = GoogleSetupModel::loaded(entry, defaults);
+    form = GoogleSetupRules::loaded(entry, defaults);
     EXPECT_EQ(form.selected, defaults) << "no --tools keeps the selection";
     EXPECT_TRUE(form.email.isEmpty() && form.clientID.isEmpty());
 
     entry.args = QStringList{"workspace-mcp", "--tools"};
-    EXPECT_TRUE(GoogleSetupModel::loaded(entry, defaults).selected.isEmpty());
+    EXPECT_TRUE(GoogleSetupRules::loaded(entry, defaults).selected.isEmpty());
 }
 
 TEST(AgentTools, GroupsKeepTheOrderOfTheirFirstTool) {
@@ -404,29 +407,29 @@ TEST(AgentTools, GroupsKeepTheOrderOfTheirFirstTool) {
         t.kind = kind;
         return t;
     };
-    const auto groups = AgentToolsModel::groups({tool("a", "Agenda", AgentTool::Kind::read),
-                                                 tool("b", "E-mail", AgentTool::Kind::action),
-                                                 tool("c", "Agenda", AgentTool::Kind::light)});
+    const auto groups = AgentToolsPresentation::groups(
+        {tool("a", "Agenda", AgentTool::Kind::read), tool("b", "E-mail", AgentTool::Kind::action),
+         tool("c", "Agenda", AgentTool::Kind::light)});
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].name, "Agenda");
     ASSERT_EQ(groups[0].tools.size(), 2u);
     EXPECT_EQ(groups[0].tools[1].name, "c");
     EXPECT_EQ(groups[1].tools.size(), 1u);
-    EXPECT_EQ(AgentToolsModel::badge(groups[1].tools[0]), "pede confirmação");
-    EXPECT_TRUE(AgentToolsModel::badge(groups[0].tools[1]).isEmpty());
+    EXPECT_EQ(AgentToolsPresentation::badge(groups[1].tools[0]), "pede confirmação");
+    EXPECT_TRUE(AgentToolsPresentation::badge(groups[0].tools[1]).isEmpty());
 }
 
 TEST(Integrations, ServerStatesReadAsTheyCame) {
     MCPManager::Server server;
     server.name = "memory";
     server.state = MCPManager::ServerState::failed("<i>npx</i> não encontrado");
-    EXPECT_EQ(IntegrationsModel::stateText(server), "Falhou: <i>npx</i> não encontrado");
+    EXPECT_EQ(IntegrationsPresentation::stateText(server), "Falhou: <i>npx</i> não encontrado");
     server.state = MCPManager::ServerState::running();
     server.tools.resize(1);
-    EXPECT_EQ(IntegrationsModel::stateText(server), "Rodando · 1 ferramenta");
-    EXPECT_EQ(IntegrationsModel::googleHeader(server), "Google conectado · 1 ferramentas");
+    EXPECT_EQ(IntegrationsPresentation::stateText(server), "Rodando · 1 ferramenta");
+    EXPECT_EQ(IntegrationsPresentation::googleHeader(server), "Google conectado · 1 ferramentas");
     server.state = MCPManager::ServerState::starting();
-    EXPECT_EQ(IntegrationsModel::googleHeader(server), "Google configurado");
+    EXPECT_EQ(IntegrationsPresentation::googleHeader(server), "Google configurado");
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 namespace nolvea {
 
 // The fixed texts and choices of the general pane.
-namespace GeneralSettingsModel {
+namespace GeneralSettingsPresentation {
 
 struct Language {
     QString identifier;
@@ -32,6 +32,6 @@ struct PermissionRow {
 };
 const std::vector<PermissionRow>& permissionRows();
 
-} // namespace GeneralSettingsModel
+} // namespace GeneralSettingsPresentation
 
 } // namespace nolvea

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace nolvea::GoogleSetupModel {
+namespace nolvea::GoogleSetupRules {
 
 struct Service {
     QString id;
@@ -47,4 +47,4 @@ QStringList selectedIDs(const QSet<QString>& selected);
 // names no tools.
 Form loaded(const MCPServerConfig& entry, const QSet<QString>& current);
 
-} // namespace nolvea::GoogleSetupModel
+} // namespace nolvea::GoogleSetupRules

@@ -1,8 +1,6 @@
-#include "ui/settings/VocabularyModel.h"
+#include "ui/settings/VocabularyRules.h"
 
-#include <algorithm>
-
-namespace nolvea::VocabularyModel {
+namespace nolvea::VocabularyRules {
 
 namespace {
 bool isBlank(QChar c) {
@@ -35,8 +33,4 @@ QStringList removing(const QStringList& list, const QString& word) {
     return out;
 }
 
-Look chipLook(double progress) {
-    return {.opacity = std::clamp(progress, 0.0, 1.0), .scale = std::max(progress, 0.0)};
-}
-
-} // namespace nolvea::VocabularyModel
+} // namespace nolvea::VocabularyRules

@@ -8,7 +8,7 @@ namespace nolvea {
 class SpeechModelDownload;
 }
 
-namespace nolvea::TranscriptionModel {
+namespace nolvea::TranscriptionPresentation {
 
 // The on-device engine that would transcribe a language, told by the speech engine's own name
 // for it ("whisper:pt-BR", absent when no engine has a model for the language).
@@ -33,4 +33,4 @@ QString languageDetail(Engine engine, const std::optional<Download>& download = 
 // The first line of the about card, likewise.
 QString aboutLine(Engine engine, const std::optional<Download>& download = std::nullopt);
 
-} // namespace nolvea::TranscriptionModel
+} // namespace nolvea::TranscriptionPresentation

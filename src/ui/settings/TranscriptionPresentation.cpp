@@ -1,10 +1,10 @@
-#include "ui/settings/TranscriptionModel.h"
+#include "ui/settings/TranscriptionPresentation.h"
 
 #include "platform/Platform.h"
 #include "platform/SpeechEngine.h"
 #include "platform/SpeechModelDownload.h"
 
-namespace nolvea::TranscriptionModel {
+namespace nolvea::TranscriptionPresentation {
 
 namespace {
 
@@ -75,4 +75,4 @@ QString aboutLine(Engine engine, const std::optional<Download>& download) {
     return withDownload(QStringLiteral("Transcrição: no aparelho"), download);
 }
 
-} // namespace nolvea::TranscriptionModel
+} // namespace nolvea::TranscriptionPresentation

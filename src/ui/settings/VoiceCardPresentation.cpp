@@ -1,11 +1,10 @@
-#include "ui/settings/VoiceCardModel.h"
+#include "ui/settings/VoiceCardPresentation.h"
 
-#include "core/AppSettings.h"
 #include "speech/NeuralVoiceRequest.h"
 
 #include <cmath>
 
-namespace nolvea::VoiceCardModel {
+namespace nolvea::VoiceCardPresentation {
 
 const std::vector<VoiceEngine>& engines() {
     static const std::vector<VoiceEngine> all{VoiceEngine::apple, VoiceEngine::neural};
@@ -153,12 +152,4 @@ double rateAt(int step) {
     return std::round((kMinimumRate + std::clamp(step, 0, last) * kRateStep) * 100) / 100;
 }
 
-bool warmIfNeeded(const AppSettings& settings, TTSServer& server) {
-    if (settings.voiceEngine() != VoiceEngine::neural) return false;
-    const NeuralVoice voice = settings.neuralVoice();
-    if (server.warmed().contains(voice)) return false;
-    server.warm(voice);
-    return true;
-}
-
-} // namespace nolvea::VoiceCardModel
+} // namespace nolvea::VoiceCardPresentation

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace nolvea::AIPaneModel {
+namespace nolvea::AIPanePresentation {
 
 struct ProviderGroup {
     QString header;
@@ -49,4 +49,4 @@ QString quoted(const QString& text);
 // The note under the "Ditado" card: only for the local server that reasons by default.
 std::optional<QString> dictationFooter(AIProvider provider);
 
-} // namespace nolvea::AIPaneModel
+} // namespace nolvea::AIPanePresentation

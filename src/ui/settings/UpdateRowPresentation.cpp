@@ -1,12 +1,12 @@
-#include "ui/settings/UpdateRowModel.h"
+#include "ui/settings/UpdateRowPresentation.h"
 
 #include "ui/kit/tokens/Brand.h"
 
-namespace nolvea::UpdateRowModel {
+namespace nolvea {
 
-Look look(const UpdatePhase& phase, bool canCheck) {
+UpdateRowPresentation UpdateRowPresentation::of(const UpdatePhase& phase, bool canCheck) {
     using Kind = UpdatePhase::Kind;
-    Look l;
+    UpdateRowPresentation l;
     l.color = Brand::suave();
     switch (phase.kind) {
     case Kind::idle:
@@ -55,4 +55,4 @@ Look look(const UpdatePhase& phase, bool canCheck) {
     return l;
 }
 
-} // namespace nolvea::UpdateRowModel
+} // namespace nolvea

@@ -1,6 +1,6 @@
-#include "ui/settings/GoogleSetupModel.h"
+#include "ui/settings/GoogleSetupRules.h"
 
-namespace nolvea::GoogleSetupModel {
+namespace nolvea::GoogleSetupRules {
 
 const std::vector<Service>& services() {
     static const std::vector<Service> table{
@@ -81,4 +81,4 @@ Form loaded(const MCPServerConfig& entry, const QSet<QString>& current) {
     return form;
 }
 
-} // namespace nolvea::GoogleSetupModel
+} // namespace nolvea::GoogleSetupRules

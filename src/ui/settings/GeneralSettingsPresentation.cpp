@@ -1,8 +1,8 @@
-#include "ui/settings/GeneralSettingsModel.h"
+#include "ui/settings/GeneralSettingsPresentation.h"
 
 #include "ui/shared/HotkeyNames.h"
 
-namespace nolvea::GeneralSettingsModel {
+namespace nolvea::GeneralSettingsPresentation {
 
 const std::vector<Language>& languages() {
     static const std::vector<Language> table{
@@ -43,4 +43,4 @@ const std::vector<PermissionRow>& permissionRows() {
     return rows;
 }
 
-} // namespace nolvea::GeneralSettingsModel
+} // namespace nolvea::GeneralSettingsPresentation

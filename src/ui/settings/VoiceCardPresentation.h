@@ -15,10 +15,8 @@
 
 namespace nolvea {
 
-class AppSettings;
-
-// The texts, choices and the warm-up rule of the voice and conversation card.
-namespace VoiceCardModel {
+// The texts and choices of the voice and conversation card.
+namespace VoiceCardPresentation {
 
 const std::vector<VoiceEngine>& engines();
 const std::vector<NeuralVoice>& neuralVoices();
@@ -59,10 +57,6 @@ constexpr double kRateStep = 0.05;
 int rateStep(double rate);
 double rateAt(int step);
 
-// Warms the chosen neural voice when the neural engine is chosen and the voice is not warm.
-// Returns whether a warm-up was asked for.
-bool warmIfNeeded(const AppSettings& settings, TTSServer& server);
-
-} // namespace VoiceCardModel
+} // namespace VoiceCardPresentation
 
 } // namespace nolvea

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/AIProvider.h"
-#include "ui/settings/TranscriptionModel.h"
+#include "ui/settings/TranscriptionPresentation.h"
 
 #include <QString>
 
 #include <vector>
 
-namespace nolvea::AboutModel {
+namespace nolvea::AboutPresentation {
 
 // "Versão 1.2 (1234) · feito para o seu computador": the build as a plain decimal number.
 QString versionLine(const QString& version, qint64 build);
@@ -19,8 +19,8 @@ struct InfoLine {
 // The four lines of the card describing how Nolvea runs here; `dataFolder` is shown with the
 // home folder as "~", and a speech model on its way is named on the first line.
 std::vector<InfoLine>
-infoLines(TranscriptionModel::Engine transcription, AIProvider provider, const QString& model,
-          const QString& dataFolder, const QString& home,
-          const std::optional<TranscriptionModel::Download>& download = std::nullopt);
+infoLines(TranscriptionPresentation::Engine transcription, AIProvider provider,
+          const QString& model, const QString& dataFolder, const QString& home,
+          const std::optional<TranscriptionPresentation::Download>& download = std::nullopt);
 
-} // namespace nolvea::AboutModel
+} // namespace nolvea::AboutPresentation

@@ -1,21 +1,21 @@
-#include "ui/settings/AboutModel.h"
+#include "ui/settings/AboutPresentation.h"
 
-namespace nolvea::AboutModel {
+namespace nolvea::AboutPresentation {
 
 QString versionLine(const QString& version, qint64 build) {
     return QStringLiteral("Versão ") + version + QStringLiteral(" (") + QString::number(build) +
            QStringLiteral(") · feito para o seu computador");
 }
 
-std::vector<InfoLine> infoLines(TranscriptionModel::Engine transcription, AIProvider provider,
-                                const QString& model, const QString& dataFolder,
-                                const QString& home,
-                                const std::optional<TranscriptionModel::Download>& download) {
+std::vector<InfoLine>
+infoLines(TranscriptionPresentation::Engine transcription, AIProvider provider,
+          const QString& model, const QString& dataFolder, const QString& home,
+          const std::optional<TranscriptionPresentation::Download>& download) {
     QString folder = dataFolder;
     if (!home.isEmpty() && (folder == home || folder.startsWith(home + u'/')))
         folder = u'~' + folder.mid(home.size());
     return {
-        {TranscriptionModel::aboutLine(transcription, download), QStringLiteral("waveform")},
+        {TranscriptionPresentation::aboutLine(transcription, download), QStringLiteral("waveform")},
         {QStringLiteral("IA: ") + provider.label() + QStringLiteral(" · ") + model,
          QStringLiteral("cpu")},
         {QStringLiteral("Interface: Qt"), QStringLiteral("macwindow")},
@@ -23,4 +23,4 @@ std::vector<InfoLine> infoLines(TranscriptionModel::Engine transcription, AIProv
     };
 }
 
-} // namespace nolvea::AboutModel
+} // namespace nolvea::AboutPresentation

@@ -10,7 +10,7 @@ namespace nolvea {
 class MCPManager;
 }
 
-namespace nolvea::AgentToolsModel {
+namespace nolvea::AgentToolsPresentation {
 
 struct Group {
     QString name;
@@ -24,4 +24,4 @@ std::vector<AgentTool> currentTools(MCPManager& manager);
 // The badge of a tool that asks before it acts; "" for the others.
 QString badge(const AgentTool& tool);
 
-} // namespace nolvea::AgentToolsModel
+} // namespace nolvea::AgentToolsPresentation

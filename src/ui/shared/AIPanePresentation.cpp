@@ -1,6 +1,6 @@
-#include "ui/shared/AIPaneModel.h"
+#include "ui/shared/AIPanePresentation.h"
 
-namespace nolvea::AIPaneModel {
+namespace nolvea::AIPanePresentation {
 
 namespace {
 bool isAccount(AIProvider p) {
@@ -67,4 +67,4 @@ std::optional<QString> dictationFooter(AIProvider provider) {
                           "respostas ~10× mais rápidas.");
 }
 
-} // namespace nolvea::AIPaneModel
+} // namespace nolvea::AIPanePresentation

@@ -1,4 +1,4 @@
-#include "ui/settings/AgentToolsModel.h"
+#include "ui/settings/AgentToolsPresentation.h"
 
 #include "agent/MCPAgentTools.h"
 #include "agent/NativeTools.h"
@@ -7,7 +7,7 @@
 
 #include <map>
 
-namespace nolvea::AgentToolsModel {
+namespace nolvea::AgentToolsPresentation {
 
 std::vector<Group> groups(const std::vector<AgentTool>& tools) {
     std::vector<Group> out;
@@ -31,4 +31,4 @@ QString badge(const AgentTool& tool) {
     return tool.kind == AgentTool::Kind::action ? QStringLiteral("pede confirmação") : QString();
 }
 
-} // namespace nolvea::AgentToolsModel
+} // namespace nolvea::AgentToolsPresentation

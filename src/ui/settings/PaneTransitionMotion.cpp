@@ -1,10 +1,10 @@
-#include "ui/settings/PaneTransitionModel.h"
+#include "ui/settings/PaneTransitionMotion.h"
 
 #include "ui/kit/motion/SpringValue.h"
 
 #include <algorithm>
 
-namespace nolvea::PaneTransitionModel {
+namespace nolvea::PaneTransitionMotion {
 
 Look look(double presence) {
     const double p = std::clamp(presence, 0.0, 1.0);
@@ -27,4 +27,4 @@ bool animates(bool reduceMotion, bool onScreen) {
     return onScreen && !reduceMotion;
 }
 
-} // namespace nolvea::PaneTransitionModel
+} // namespace nolvea::PaneTransitionMotion

@@ -1,6 +1,6 @@
-#include "ui/settings/IntegrationsModel.h"
+#include "ui/settings/IntegrationsPresentation.h"
 
-namespace nolvea::IntegrationsModel {
+namespace nolvea::IntegrationsPresentation {
 
 QString stateText(const MCPManager::Server& server) {
     using Kind = MCPManager::ServerState::Kind;
@@ -26,4 +26,4 @@ QString googleHeader(const MCPManager::Server& server) {
     return QStringLiteral("Google configurado");
 }
 
-} // namespace nolvea::IntegrationsModel
+} // namespace nolvea::IntegrationsPresentation

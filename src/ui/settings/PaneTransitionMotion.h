@@ -3,7 +3,7 @@
 #include "ui/kit/motion/Look.h"
 #include "ui/kit/tokens/Theme.h"
 
-namespace nolvea::PaneTransitionModel {
+namespace nolvea::PaneTransitionMotion {
 
 constexpr double kBlurRadius = 12;
 constexpr double kScale = 0.96;
@@ -21,4 +21,4 @@ double presenceAt(double seconds);
 // otherwise the new pane simply replaces the old.
 bool animates(bool reduceMotion, bool onScreen);
 
-} // namespace nolvea::PaneTransitionModel
+} // namespace nolvea::PaneTransitionMotion
