@@ -3,6 +3,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -31,7 +33,14 @@ public:
         QByteArray said;
         while (!said.contains("GNOME_KEYRING_CONTROL=") && m_daemon.waitForReadyRead(10000))
             said += m_daemon.readAllStandardOutput();
-        return said.contains("GNOME_KEYRING_CONTROL=");
+        if (!said.contains("GNOME_KEYRING_CONTROL=")) return false;
+        // It says so before the bus name is its own; a request sent in between would have the
+        // bus start another daemon, a locked one, that keeps the name.
+        return test::spinUntil([this] {
+            const auto owner = QDBusConnection::sessionBus().interface()->servicePid(
+                QStringLiteral("org.freedesktop.secrets"));
+            return owner.isValid() && qint64(owner.value()) == m_daemon.processId();
+        });
     }
     ~KeyringDaemon() {
         m_daemon.terminate();
