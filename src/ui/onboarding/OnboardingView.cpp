@@ -3,7 +3,6 @@
 #include "ai/AIStatus.h"
 #include "core/AppSettings.h"
 #include "core/Permissions.h"
-#include "core/UserDefaults.h"
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "ui/kit/motion/FrameClock.h"
@@ -13,7 +12,6 @@
 #include "ui/kit/widgets/ReachesScreen.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/PageMotionEffect.h"
@@ -40,18 +38,6 @@ namespace nolvea {
 
 namespace {
 
-OnboardingFlow::FooterFacts facts() {
-    const GoogleConnect& google = GoogleConnect::shared();
-    int granted = 0;
-    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
-                      PermissionKind::inputMonitoring})
-        granted += Permissions::shared().isGranted(kind) ? 1 : 0;
-    return {AppSettings::shared().userName(), granted,
-            AIStatus::shared().connection() == AIConnection::online, AppSettings::shared().model(),
-            !google.macAccounts().isEmpty() || google.hasUnnamedAccount() ||
-                google.workspaceServer() != nullptr};
-}
-
 PageMotionEffect* motionOf(QWidget* w) {
     return w ? qobject_cast<PageMotionEffect*>(w->graphicsEffect()) : nullptr;
 }
@@ -64,8 +50,10 @@ PageMotionEffect* addMotion(QWidget* w) {
 
 } // namespace
 
-OnboardingView::OnboardingView(int initialStep, std::function<void()> onFinish, QWidget* parent)
+OnboardingView::OnboardingView(OnboardingServices services, int initialStep,
+                               std::function<void()> onFinish, QWidget* parent)
     : QWidget(parent)
+    , m_services(services)
     , m_step(OnboardingSteps::fromRaw(initialStep).value_or(OnboardingStep::welcome))
     , m_onFinish(std::move(onFinish)) {
     setAccessibleName(QStringLiteral("Configuração inicial"));
@@ -121,15 +109,15 @@ OnboardingView::OnboardingView(int initialStep, std::function<void()> onFinish, 
     m_driver = new FrameDriver(this, [this](double dt) { return stepMotion(dt); });
 
     auto refresh = [this] { refreshFooter(); };
-    AppSettings& settings = AppSettings::shared();
+    AppSettings& settings = m_services.settings;
     connect(&settings, &AppSettings::userNameChanged, this, refresh);
     connect(&settings, &AppSettings::modelChanged, this, refresh);
-    connect(&Permissions::shared(), &Permissions::grantedChanged, this, refresh);
-    connect(&AIStatus::shared(), &AIStatus::connectionChanged, this, refresh);
-    GoogleConnect& google = GoogleConnect::shared();
+    connect(&m_services.permissions, &Permissions::grantedChanged, this, refresh);
+    connect(&m_services.aiStatus, &AIStatus::connectionChanged, this, refresh);
+    GoogleConnect& google = m_services.google;
     connect(&google, &GoogleConnect::macAccountsChanged, this, refresh);
     connect(&google, &GoogleConnect::hasUnnamedAccountChanged, this, refresh);
-    connect(&MCPManager::shared(), &MCPManager::serversChanged, this, refresh);
+    connect(&m_services.mcp, &MCPManager::serversChanged, this, refresh);
 
     buildPage();
 }
@@ -138,12 +126,24 @@ OnboardingView::~OnboardingView() {
     leaveScreen();
 }
 
+OnboardingFlow::FooterFacts OnboardingView::facts() const {
+    const GoogleConnect& google = m_services.google;
+    int granted = 0;
+    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
+                      PermissionKind::inputMonitoring})
+        granted += m_services.permissions.isGranted(kind) ? 1 : 0;
+    return {m_services.settings.userName(), granted,
+            m_services.aiStatus.connection() == AIConnection::online, m_services.settings.model(),
+            !google.macAccounts().isEmpty() || google.hasUnnamedAccount() ||
+                google.workspaceServer() != nullptr};
+}
+
 void OnboardingView::buildPage() {
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
     }
-    AppSettings& settings = AppSettings::shared();
+    AppSettings& settings = m_services.settings;
     OnboardingPage* page = nullptr;
     switch (m_step) {
     case OnboardingStep::welcome:
@@ -153,19 +153,19 @@ void OnboardingView::buildPage() {
         page = new NameStep(settings, [this] { advance(); });
         break;
     case OnboardingStep::permissions:
-        page = new PermissionsStep(Permissions::shared());
+        page = new PermissionsStep(m_services.permissions);
         break;
     case OnboardingStep::hotkey:
         page = new HotkeyStep(settings, m_host);
         break;
     case OnboardingStep::ai:
-        page = new AIStep(settings, AIStatus::shared(), UserDefaults::standard());
+        page = new AIStep(settings, m_services.aiStatus, m_services.warmup, m_services.defaults);
         break;
     case OnboardingStep::google:
-        page = new GoogleStep(GoogleConnect::shared());
+        page = new GoogleStep(m_services.google, m_services.mcp);
         break;
     case OnboardingStep::done:
-        page = new DoneStep([this] { finish(); });
+        page = new DoneStep(m_services, [this] { finish(); });
         break;
     }
     m_page = page;
@@ -302,7 +302,7 @@ void OnboardingView::endMotion() {
 }
 
 void OnboardingView::finish() {
-    AppSettings& settings = AppSettings::shared();
+    AppSettings& settings = m_services.settings;
     settings.setUserName(OnboardingFlow::trimmedName(settings.userName()));
     settings.setHasCompletedOnboarding(true);
     if (m_onFinish) m_onFinish();
@@ -335,8 +335,8 @@ void OnboardingView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_onScreen || !reachesScreen(this)) return;
     m_onScreen = true;
-    Permissions::shared().startPolling();
-    AppSettings& settings = AppSettings::shared();
+    m_services.permissions.startPolling();
+    AppSettings& settings = m_services.settings;
     if (settings.userName().isEmpty()) settings.setUserName(AppSettings::suggestedName());
 }
 
@@ -348,7 +348,7 @@ void OnboardingView::hideEvent(QHideEvent* e) {
 void OnboardingView::leaveScreen() {
     if (!m_onScreen) return;
     m_onScreen = false;
-    Permissions::shared().stopPolling();
+    m_services.permissions.stopPolling();
     // Whatever page was showing, push-to-talk works again once the window is gone.
     if (m_host.setSuspended) m_host.setSuspended(false);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/kit/motion/SpringValue.h"
+#include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingHost.h"
 #include "ui/onboarding/OnboardingPage.h"
+#include "ui/onboarding/OnboardingServices.h"
 #include "ui/onboarding/OnboardingStep.h"
 
 #include <QPointer>
@@ -23,12 +25,14 @@ class SnapshotLayer;
 
 // The first-run flow's root, starting at the step `initialStep` (0, the welcome, for any
 // invalid value); `onFinish` runs when the person completes it. One page at a time, the
-// progress marks above the tracked ones and the footer below them.
+// progress marks above the tracked ones and the footer below them. Each page is handed the
+// services it uses.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
 public:
-    OnboardingView(int initialStep, std::function<void()> onFinish, QWidget* parent = nullptr);
+    OnboardingView(OnboardingServices services, int initialStep, std::function<void()> onFinish,
+                   QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     void setHost(OnboardingHost host) { m_host = std::move(host); }
@@ -58,6 +62,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    OnboardingFlow::FooterFacts facts() const;
     void buildPage();
     void refreshFooter();
     void returnPressed();
@@ -68,6 +73,7 @@ private:
     void applyMotion();
     void endMotion();
 
+    OnboardingServices m_services;
     OnboardingStep m_step = OnboardingStep::welcome;
     bool m_forward = true;
     bool m_onScreen = false;

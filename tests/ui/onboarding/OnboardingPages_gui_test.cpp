@@ -1,4 +1,5 @@
 #include "ai/AIStatus.h"
+#include "ai/Warmup.h"
 #include "core/AppSettings.h"
 #include "core/Permissions.h"
 #include "core/UserDefaults.h"
@@ -31,6 +32,7 @@
 #include "ui/onboarding/pages/NameStep.h"
 #include "ui/onboarding/pages/PermissionsStep.h"
 #include "ui/onboarding/pages/WelcomeIntro.h"
+#include "ui/shell/AppServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,8 +81,8 @@ protected:
     void TearDown() override { AppSettings::shared().setAiProvider(AIProvider::lmStudio); }
 
     AIStep* show() {
-        auto* page = new AIStep(AppSettings::shared(), AIStatus::shared(), UserDefaults::standard(),
-                                &window);
+        auto* page = new AIStep(AppSettings::shared(), AIStatus::shared(), Warmup::shared(),
+                                UserDefaults::standard(), &window);
         page->resize(window.size());
         // A page added to a window already on screen comes on screen only when shown itself.
         window.show();
@@ -267,12 +269,12 @@ TEST(OffscreenPages, NothingStartsUntilThePageIsReallyShown) {
     } cases[] = {
         {"ai",
          [](QWidget* w) {
-             return new AIStep(AppSettings::shared(), AIStatus::shared(), UserDefaults::standard(),
-                               w);
+             return new AIStep(AppSettings::shared(), AIStatus::shared(), Warmup::shared(),
+                               UserDefaults::standard(), w);
          },
          [&] { return lmStudio.count("/v1/models"); },
          [](OnboardingPage* p) { return !static_cast<AIStep*>(p)->isScanning(); }},
-        {"google", [&](QWidget* w) { return new GoogleStep(google, w); },
+        {"google", [&](QWidget* w) { return new GoogleStep(google, MCPManager::shared(), w); },
          [&] { return google.isWatching() ? 1 : 0; }, [](OnboardingPage*) { return true; }},
     };
     // The status line asks the unreachable custom server, not the one counted here.
@@ -309,7 +311,7 @@ protected:
         QFile::remove(MCPManager::shared().configPath());
         MCPManager::shared().reload();
         window.resize(700, 560);
-        page = new GoogleStep(google, &window);
+        page = new GoogleStep(google, MCPManager::shared(), &window);
         page->resize(window.size());
     }
     void TearDown() override { Clock::install(nullptr); }
@@ -716,7 +718,8 @@ TEST(DonePage, TheRowsComeInTogetherAndTheConfettiBurstsAfterTheWait) {
     {
         QWidget window;
         window.resize(684, 560);
-        auto* page = new DoneStep([] {}, &window);
+        auto* page = new DoneStep(
+            AppServices::onboarding(), [] {}, &window);
         page->resize(window.size());
         window.show();
         EXPECT_EQ(page->entrance(), 0);
@@ -736,7 +739,8 @@ TEST(DonePage, TheRowsComeInTogetherAndTheConfettiBurstsAfterTheWait) {
     {
         // Leaving during the wait still bursts and opens the ball, on a page nobody sees.
         QWidget window;
-        auto* page = new DoneStep([] {}, &window);
+        auto* page = new DoneStep(
+            AppServices::onboarding(), [] {}, &window);
         window.show();
         clock.advance(std::chrono::milliseconds(300));
         page->hide();
@@ -781,7 +785,10 @@ TEST(OnboardingEntrances, EveryPageShowsItsLastStateAtOnceWhenItMayNotPlay) {
          }},
         {"done",
          {684, 560},
-         [](QWidget* w) { return new DoneStep([] {}, w); },
+         [](QWidget* w) {
+             return new DoneStep(
+                 AppServices::onboarding(), [] {}, w);
+         },
          [&clock](OnboardingPage* p, Still) {
              auto* page = static_cast<DoneStep*>(p);
              EXPECT_EQ(page->entrance(), 1);
@@ -814,7 +821,7 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         QWidget window;
         window.resize(780, 660);
         auto* view = new OnboardingView(
-            0, [] {}, &window);
+            AppServices::onboarding(), 0, [] {}, &window);
         view->resize(window.size());
         window.show();
         auto effectOn = [](QWidget* w) {
@@ -862,7 +869,7 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         FrameClock::shared().setReduceMotion(true);
         QWidget window;
         auto* view = new OnboardingView(
-            1, [] {}, &window);
+            AppServices::onboarding(), 1, [] {}, &window);
         window.show();
         view->go(OnboardingStep::permissions);
         EXPECT_FALSE(view->isMoving());
@@ -880,7 +887,7 @@ TEST(OnboardingSlide, TheFooterButtonCrossFadesToItsNewLabel) {
         QWidget window;
         window.resize(780, 660);
         auto* view = new OnboardingView(
-            int(OnboardingStep::ai), [] {}, &window);
+            AppServices::onboarding(), int(OnboardingStep::ai), [] {}, &window);
         view->resize(window.size());
         window.show();
         clock.advance(std::chrono::seconds(2));
@@ -946,7 +953,7 @@ TEST(OnboardingFooter, TheButtonsDrawTheirArrowsBesideTheLabelsAndReadTheLabelsA
         QWidget window;
         window.resize(780, 660);
         auto* view = new OnboardingView(
-            int(OnboardingStep::hotkey), [] {}, &window);
+            AppServices::onboarding(), int(OnboardingStep::hotkey), [] {}, &window);
         view->resize(window.size());
         window.show();
         SiteButton* back = nullptr;

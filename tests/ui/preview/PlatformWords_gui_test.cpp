@@ -154,7 +154,7 @@ std::vector<Text> screenTexts() {
     for (int step = 0; step <= 6; ++step) {
         QWidget window;
         auto* view = new OnboardingView(
-            step, [] {}, &window);
+            AppServices::onboarding(), step, [] {}, &window);
         view->resize(780, 660);
         addWidgets(texts, QStringLiteral("onboarding %1").arg(step), window);
     }

@@ -119,10 +119,12 @@ QFont brand13() {
 
 } // namespace
 
-AIStep::AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults, QWidget* parent)
+AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefaults& defaults,
+               QWidget* parent)
     : OnboardingPage(parent)
     , m_settings(settings)
     , m_status(status)
+    , m_warmup(warmup)
     , m_defaults(defaults) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -232,9 +234,9 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults, 
     });
     connect(&settings, &AppSettings::modelChanged, this, [this] {
         // A new model is warmed for dictation and the agent at once.
-        Warmup::shared().resetLastRun();
-        Warmup::shared().cleanup();
-        Warmup::shared().agent();
+        m_warmup.resetLastRun();
+        m_warmup.cleanup();
+        m_warmup.agent();
         render();
     });
     connect(&settings, &AppSettings::apiKeyChanged, this, [this] {
@@ -280,7 +282,7 @@ void AIStep::setProvider(AIProvider provider) {
     if (provider == m_settings.aiProvider()) return;
     m_testResult.reset();
     m_settings.setAiProvider(provider);
-    Warmup::shared().resetLastRun();
+    m_warmup.resetLastRun();
     m_status.refresh();
     render();
 }

@@ -25,6 +25,7 @@ class OnboardingSymbolLabel;
 class StatusDot;
 class SiteButton;
 class UserDefaults;
+class Warmup;
 
 // "Escolha a IA": family, provider and what it needs, the live connection line and a one-phrase
 // clean-up test. On screen it asks the three local server kinds for their models at once.
@@ -32,7 +33,7 @@ class AIStep : public OnboardingPage {
     Q_OBJECT
 
 public:
-    AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults,
+    AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefaults& defaults,
            QWidget* parent = nullptr);
     ~AIStep() override;
 
@@ -77,6 +78,7 @@ private:
 
     AppSettings& m_settings;
     AIStatus& m_status;
+    Warmup& m_warmup;
     UserDefaults& m_defaults;
     AIStepModel::Detected m_detected;
     bool m_scanning = true;

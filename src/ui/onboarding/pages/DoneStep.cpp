@@ -32,23 +32,6 @@ namespace nolvea {
 
 namespace {
 
-PageTexts::DoneFacts facts() {
-    const AppSettings& s = AppSettings::shared();
-    const GoogleConnect& g = GoogleConnect::shared();
-    int granted = 0;
-    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
-                      PermissionKind::inputMonitoring})
-        granted += Permissions::shared().isGranted(kind) ? 1 : 0;
-    return {s.hotkey(),
-            AIStatus::shared().connection(),
-            s.aiProvider(),
-            s.model(),
-            granted,
-            g.macAccounts(),
-            g.hasUnnamedAccount(),
-            g.workspaceServer() != nullptr};
-}
-
 QWidget* tile(const PageTexts::Tile& t, QWidget* parent) {
     auto* w = new QWidget(parent);
     auto* v = new QVBoxLayout(w);
@@ -78,8 +61,9 @@ QWidget* tile(const PageTexts::Tile& t, QWidget* parent) {
 
 } // namespace
 
-DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
-    : OnboardingPage(parent) {
+DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QWidget* parent)
+    : OnboardingPage(parent)
+    , m_services(services) {
     // Behind everything, letting every click through.
     m_confetti = new Confetti(90, this);
     auto* layout = new QVBoxLayout(this);
@@ -130,8 +114,7 @@ DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
     row->setSpacing(12);
     auto* caps = new QHBoxLayout;
     caps->setSpacing(4);
-    caps->addWidget(
-        new KeyCap(HotkeyTest::glyph(AppSettings::shared().hotkey()), 30, false, tryIt));
+    caps->addWidget(new KeyCap(HotkeyTest::glyph(m_services.settings.hotkey()), 30, false, tryIt));
     caps->addWidget(new KeyCap(QStringLiteral("Ctrl"), 30, false, tryIt));
     row->addLayout(caps);
     auto* words = new QVBoxLayout;
@@ -172,14 +155,15 @@ DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
     });
 
     auto update = [this] { render(); };
-    connect(&AppSettings::shared(), &AppSettings::userNameChanged, this, update);
-    connect(&AppSettings::shared(), &AppSettings::modelChanged, this, update);
-    connect(&AppSettings::shared(), &AppSettings::aiProviderChanged, this, update);
-    connect(&AIStatus::shared(), &AIStatus::connectionChanged, this, update);
-    connect(&Permissions::shared(), &Permissions::grantedChanged, this, update);
-    connect(&GoogleConnect::shared(), &GoogleConnect::macAccountsChanged, this, update);
-    connect(&GoogleConnect::shared(), &GoogleConnect::hasUnnamedAccountChanged, this, update);
-    connect(&MCPManager::shared(), &MCPManager::serversChanged, this, update);
+    AppSettings& settings = m_services.settings;
+    connect(&settings, &AppSettings::userNameChanged, this, update);
+    connect(&settings, &AppSettings::modelChanged, this, update);
+    connect(&settings, &AppSettings::aiProviderChanged, this, update);
+    connect(&m_services.aiStatus, &AIStatus::connectionChanged, this, update);
+    connect(&m_services.permissions, &Permissions::grantedChanged, this, update);
+    connect(&m_services.google, &GoogleConnect::macAccountsChanged, this, update);
+    connect(&m_services.google, &GoogleConnect::hasUnnamedAccountChanged, this, update);
+    connect(&m_services.mcp, &MCPManager::serversChanged, this, update);
     render();
     m_confetti->lower();
 }
@@ -188,14 +172,31 @@ DoneStep::~DoneStep() {
     leaveScreen();
 }
 
+PageTexts::DoneFacts DoneStep::facts() const {
+    const AppSettings& s = m_services.settings;
+    const GoogleConnect& g = m_services.google;
+    int granted = 0;
+    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
+                      PermissionKind::inputMonitoring})
+        granted += m_services.permissions.isGranted(kind) ? 1 : 0;
+    return {s.hotkey(),
+            m_services.aiStatus.connection(),
+            s.aiProvider(),
+            s.model(),
+            granted,
+            g.macAccounts(),
+            g.hasUnnamedAccount(),
+            g.workspaceServer() != nullptr};
+}
+
 QString DoneStep::titleText() const {
     return m_title->text();
 }
 
 void DoneStep::render() {
-    m_title->setText(PageTexts::doneTitle(AppSettings::shared().userName()));
+    m_title->setText(PageTexts::doneTitle(m_services.settings.userName()));
     m_title->setAccessibleName(m_title->text());
-    m_tryDetail->setText(PageTexts::tryItDetail(AppSettings::shared().hotkey()));
+    m_tryDetail->setText(PageTexts::tryItDetail(m_services.settings.hotkey()));
     while (QLayoutItem* item = m_tiles->takeAt(0)) {
         // Hidden at once, or the old tile stays drawn under the new one until deleted.
         if (QWidget* w = item->widget()) {

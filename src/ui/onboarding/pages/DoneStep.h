@@ -3,6 +3,8 @@
 #include "ui/kit/motion/SpringValue.h"
 #include "ui/onboarding/MotionLook.h"
 #include "ui/onboarding/OnboardingPage.h"
+#include "ui/onboarding/OnboardingServices.h"
+#include "ui/onboarding/PageTexts.h"
 
 #include <functional>
 #include <memory>
@@ -27,7 +29,7 @@ class DoneStep : public OnboardingPage {
     Q_OBJECT
 
 public:
-    explicit DoneStep(std::function<void()> finish, QWidget* parent = nullptr);
+    DoneStep(OnboardingServices services, std::function<void()> finish, QWidget* parent = nullptr);
     ~DoneStep() override;
 
     QString titleText() const;
@@ -42,10 +44,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    PageTexts::DoneFacts facts() const;
     void render();
     void applyEntrance();
     void burst();
 
+    OnboardingServices m_services;
     BrandMark* m_mark;
     QLabel* m_title;
     QWidget* m_summary;

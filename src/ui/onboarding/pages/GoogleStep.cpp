@@ -129,7 +129,7 @@ QWidget* driveStepRow(int number, const QString& html, QAbstractButton* action, 
 
 } // namespace
 
-GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
+GoogleStep::GoogleStep(GoogleConnect& google, MCPManager& mcp, QWidget* parent)
     : OnboardingPage(parent)
     , m_google(google) {
     auto* layout = new QVBoxLayout(this);
@@ -217,7 +217,7 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
     });
     connect(&google, &GoogleConnect::hasUnnamedAccountChanged, this, &GoogleStep::render);
     connect(&google, &GoogleConnect::calendarAccessChanged, this, &GoogleStep::render);
-    connect(&MCPManager::shared(), &MCPManager::serversChanged, this, &GoogleStep::render);
+    connect(&mcp, &MCPManager::serversChanged, this, &GoogleStep::render);
     render();
 }
 
