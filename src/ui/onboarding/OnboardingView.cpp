@@ -7,16 +7,16 @@
 #include "mcp/MCPManager.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/ReachesScreen.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/ProgressSteps.h"
-#include "ui/onboarding/SnapshotLayer.h"
 #include "ui/onboarding/pages/AIStep.h"
 #include "ui/onboarding/pages/DoneStep.h"
 #include "ui/onboarding/pages/GoogleStep.h"
@@ -38,12 +38,12 @@ namespace nolvea {
 
 namespace {
 
-PageMotionEffect* motionOf(QWidget* w) {
-    return w ? qobject_cast<PageMotionEffect*>(w->graphicsEffect()) : nullptr;
+LookEffect* motionOf(QWidget* w) {
+    return w ? qobject_cast<LookEffect*>(w->graphicsEffect()) : nullptr;
 }
 
-PageMotionEffect* addMotion(QWidget* w) {
-    auto* effect = new PageMotionEffect(w);
+LookEffect* addMotion(QWidget* w) {
+    auto* effect = new LookEffect(w);
     w->setGraphicsEffect(effect);
     return effect;
 }
@@ -103,7 +103,7 @@ OnboardingView::OnboardingView(OnboardingServices services, int initialStep,
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::advance);
     // One label gives way to the next by a cross-fade.
     m_primaryChange = new ReplaceTransition(m_primary, Theme::snappy(), [](double p) {
-        return TransitionLook{.opacity = std::clamp(p, 0.0, 1.0)};
+        return Look{.opacity = std::clamp(p, 0.0, 1.0)};
     });
     setFocusPolicy(Qt::StrongFocus);
     m_driver = new FrameDriver(this, [this](double dt) { return stepMotion(dt); });
@@ -233,10 +233,10 @@ void OnboardingView::go(OnboardingStep target) {
     endMotion();
     // Pictures of what leaves; the old page itself ends at once with everything it ran.
     if (slide) {
-        m_oldPage = new SnapshotLayer(m_page, this);
+        m_oldPage = StillPicture::of(m_page, this);
         if (chromeBefore && !OnboardingSteps::isTracked(target)) {
-            m_oldProgress = new SnapshotLayer(m_progress, this);
-            m_oldFooter = new SnapshotLayer(m_footer, this);
+            m_oldProgress = StillPicture::of(m_progress, this);
+            m_oldFooter = StillPicture::of(m_footer, this);
         }
     }
     m_step = target;
@@ -255,7 +255,7 @@ void OnboardingView::startMove(bool chromeBefore) {
         addMotion(m_progress);
         addMotion(m_footer);
     }
-    for (SnapshotLayer* layer : {m_oldPage.data(), m_oldProgress.data(), m_oldFooter.data()})
+    for (StillPicture* layer : {m_oldPage.data(), m_oldProgress.data(), m_oldFooter.data()})
         if (layer) layer->show();
     m_move.jump(0);
     applyMotion();
@@ -273,7 +273,7 @@ bool OnboardingView::stepMotion(double dt) {
 
 void OnboardingView::applyMotion() {
     const double p = m_move.value();
-    if (PageMotionEffect* e = motionOf(m_page)) e->setLook(OnboardingMotion::pageIn(m_forward, p));
+    if (LookEffect* e = motionOf(m_page)) e->setLook(OnboardingMotion::pageIn(m_forward, p));
     if (m_oldPage) m_oldPage->setLook(OnboardingMotion::pageOut(m_forward, p));
     // The marks leave over the top edge and the footer under the bottom one.
     const double above = m_progress->geometry().bottom() + 1;
@@ -281,13 +281,11 @@ void OnboardingView::applyMotion() {
     if (m_oldProgress) m_oldProgress->setLook(OnboardingMotion::fromTop(above, 1 - p));
     if (m_oldFooter) m_oldFooter->setLook(OnboardingMotion::fromBottom(below, 1 - p));
     if (m_chromeEntering) {
-        if (PageMotionEffect* e = motionOf(m_progress))
-            e->setLook(OnboardingMotion::fromTop(above, p));
-        if (PageMotionEffect* e = motionOf(m_footer))
-            e->setLook(OnboardingMotion::fromBottom(below, p));
+        if (LookEffect* e = motionOf(m_progress)) e->setLook(OnboardingMotion::fromTop(above, p));
+        if (LookEffect* e = motionOf(m_footer)) e->setLook(OnboardingMotion::fromBottom(below, p));
     }
     const double hint = m_hintShown.value();
-    if (PageMotionEffect* e = motionOf(m_hint)) e->setLook(OnboardingMotion::fade(hint));
+    if (LookEffect* e = motionOf(m_hint)) e->setLook(OnboardingMotion::fade(hint));
     if (m_hintShown.target() == 0 && m_hintShown.isSettled()) m_hint->hide();
 }
 

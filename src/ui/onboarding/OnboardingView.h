@@ -17,11 +17,10 @@ class QLabel;
 namespace nolvea {
 
 class FrameDriver;
-class PageMotionEffect;
 class ProgressSteps;
 class ReplaceTransition;
 class SiteButton;
-class SnapshotLayer;
+class StillPicture;
 
 // The first-run flow's root, starting at the step `initialStep` (0, the welcome, for any
 // invalid value); `onFinish` runs when the person completes it. One page at a time, the
@@ -94,9 +93,9 @@ private:
     SpringValue m_move{1};
     // The footer's hint coming in (1) or going away (0).
     SpringValue m_hintShown{0};
-    QPointer<SnapshotLayer> m_oldPage;
-    QPointer<SnapshotLayer> m_oldProgress;
-    QPointer<SnapshotLayer> m_oldFooter;
+    QPointer<StillPicture> m_oldPage;
+    QPointer<StillPicture> m_oldProgress;
+    QPointer<StillPicture> m_oldFooter;
     bool m_chromeEntering = false;
 };
 

@@ -319,13 +319,13 @@ TEST(OnboardingMotionTable, PagesSlideTheWayTheFlowMoves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.forward << " at " << c.p);
-        const MotionLook in = OnboardingMotion::pageIn(c.forward, c.p);
-        const MotionLook out = OnboardingMotion::pageOut(c.forward, c.p);
-        EXPECT_DOUBLE_EQ(in.dx, c.inDx);
+        const Look in = OnboardingMotion::pageIn(c.forward, c.p);
+        const Look out = OnboardingMotion::pageOut(c.forward, c.p);
+        EXPECT_DOUBLE_EQ(in.offset.x(), c.inDx);
         EXPECT_DOUBLE_EQ(in.scale, c.inScale);
         EXPECT_DOUBLE_EQ(in.opacity, c.inOpacity);
-        EXPECT_EQ(in.dy, 0);
-        EXPECT_DOUBLE_EQ(out.dx, c.outDx);
+        EXPECT_EQ(in.offset.y(), 0);
+        EXPECT_DOUBLE_EQ(out.offset.x(), c.outDx);
         EXPECT_DOUBLE_EQ(out.opacity, c.outOpacity);
         EXPECT_EQ(out.scale, 1);
     }
@@ -335,39 +335,43 @@ TEST(OnboardingMotionTable, PagesSlideTheWayTheFlowMoves) {
 }
 
 TEST(OnboardingMotionTable, EveryPartStartsWhereThePartsSayAndRestsInPlace) {
-    using F = MotionLook (*)(double);
+    using F = Look (*)(double);
     struct Case {
         const char* part;
         F look;
-        MotionLook start;
+        Look start;
     };
     const Case cases[] = {
-        {"marks", [](double p) { return OnboardingMotion::fromTop(40, p); }, {0, 0, -40, 1, 0}},
-        {"footer", [](double p) { return OnboardingMotion::fromBottom(70, p); }, {0, 0, 70, 1, 0}},
-        {"hint", &OnboardingMotion::fade, {0, 0, 0, 1, 0}},
-        {"welcome mark", &OnboardingMotion::welcomeMark, {0, 0, 0, 0.4, 24}},
-        {"welcome text", &OnboardingMotion::welcomeText, {0, 0, 12, 1, 0}},
-        {"welcome button", &OnboardingMotion::welcomeButtons, {0, 0, 0, 0.9, 0}},
-        {"new word", &OnboardingMotion::wordIn, {0, 0, 14, 0.92, 0}},
-        {"done mark", &OnboardingMotion::doneMark, {0, 0, 0, 0.5, 0}},
-        {"done title", &OnboardingMotion::doneTitle, {0, 0, 16, 1, 0}},
-        {"done grid", &OnboardingMotion::doneGrid, {0, 0, 20, 1, 0}},
+        {"marks",
+         [](double p) { return OnboardingMotion::fromTop(40, p); },
+         {.opacity = 0, .offset = {0, -40}}},
+        {"footer",
+         [](double p) { return OnboardingMotion::fromBottom(70, p); },
+         {.opacity = 0, .offset = {0, 70}}},
+        {"hint", &OnboardingMotion::fade, {.opacity = 0}},
+        {"welcome mark", &OnboardingMotion::welcomeMark, {.opacity = 0, .scale = 0.4, .blur = 24}},
+        {"welcome text", &OnboardingMotion::welcomeText, {.opacity = 0, .offset = {0, 12}}},
+        {"welcome button", &OnboardingMotion::welcomeButtons, {.opacity = 0, .scale = 0.9}},
+        {"new word", &OnboardingMotion::wordIn, {.opacity = 0, .offset = {0, 14}, .scale = 0.92}},
+        {"done mark", &OnboardingMotion::doneMark, {.opacity = 0, .scale = 0.5}},
+        {"done title", &OnboardingMotion::doneTitle, {.opacity = 0, .offset = {0, 16}}},
+        {"done grid", &OnboardingMotion::doneGrid, {.opacity = 0, .offset = {0, 20}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
-        const MotionLook start = c.look(0);
+        const Look start = c.look(0);
         EXPECT_DOUBLE_EQ(start.opacity, c.start.opacity);
-        EXPECT_DOUBLE_EQ(start.dy, c.start.dy);
+        EXPECT_DOUBLE_EQ(start.offset.y(), c.start.offset.y());
         EXPECT_DOUBLE_EQ(start.scale, c.start.scale);
         EXPECT_DOUBLE_EQ(start.blur, c.start.blur);
         EXPECT_TRUE(c.look(1).isAtRest());
     }
     // The old word rises 14 pt while it fades; the ring ripples out from 0.6 to 2.6, fading
     // from 0.8 to nothing.
-    EXPECT_EQ(OnboardingMotion::wordOut(1), (MotionLook{0, 0, -14, 1, 0}));
+    EXPECT_EQ(OnboardingMotion::wordOut(1), (Look{.opacity = 0, .offset = {0, -14}}));
     EXPECT_TRUE(OnboardingMotion::wordOut(0).isAtRest());
-    EXPECT_EQ(OnboardingMotion::welcomeRing(0), (MotionLook{0.8, 0, 0, 0.6, 0}));
-    EXPECT_EQ(OnboardingMotion::welcomeRing(1), (MotionLook{0, 0, 0, 2.6, 0}));
+    EXPECT_EQ(OnboardingMotion::welcomeRing(0), (Look{.opacity = 0.8, .scale = 0.6}));
+    EXPECT_EQ(OnboardingMotion::welcomeRing(1), (Look{.opacity = 0, .scale = 2.6}));
 }
 
 TEST(OnboardingMotionTable, TheWelcomeTimeline) {

@@ -11,8 +11,10 @@
 #include "support/fakes/ManualClock.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/MorphingLabel.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/widgets/SiteButton.h"
@@ -22,9 +24,7 @@
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingView.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/PageTexts.h"
-#include "ui/onboarding/SnapshotLayer.h"
 #include "ui/onboarding/pages/AIStep.h"
 #include "ui/onboarding/pages/DoneStep.h"
 #include "ui/onboarding/pages/GoogleStep.h"
@@ -598,12 +598,12 @@ TEST(PermissionsPage, RowsFollowTheProbeAndPermitirAsksForTheKind) {
         EXPECT_TRUE(page->showsGranted(K::microphone));
         // "Permitido" grows in while the button's picture shrinks away.
         EXPECT_TRUE(page->isChanging());
-        EXPECT_NE(page->findChild<SnapshotLayer*>(), nullptr);
+        EXPECT_NE(page->findChild<StillPicture*>(), nullptr);
         clock.advance(std::chrono::milliseconds(80));
         screenshot(window, QStringLiteral("permissions-granting"));
         clock.advance(std::chrono::milliseconds(800));
         EXPECT_FALSE(page->isChanging());
-        EXPECT_EQ(page->findChild<SnapshotLayer*>(), nullptr);
+        EXPECT_EQ(page->findChild<StillPicture*>(), nullptr);
 
         // "Permitir" for accessibility switches the bus on where it can be done here.
         auto buttons = page->findChildren<QAbstractButton*>();
@@ -653,14 +653,14 @@ TEST(WelcomePage, TheMarkGrowsOutOfABlurTheRingRipplesAndTheWordsRiseInTurn) {
         clock.advance(std::chrono::milliseconds(1580 + 120 - 650));
         EXPECT_EQ(page->titleText(), "Hello");
         EXPECT_TRUE(between(page->progress().word)) << page->progress().word;
-        EXPECT_NE(page->findChild<SnapshotLayer*>(), nullptr);
+        EXPECT_NE(page->findChild<StillPicture*>(), nullptr);
         screenshot(window, QStringLiteral("welcome-word"));
 
         clock.advance(std::chrono::milliseconds(6000));
         const auto end = page->progress();
         for (double v : {end.mark, end.ripple, end.title, end.word, end.text, end.buttons})
             EXPECT_DOUBLE_EQ(v, 1);
-        EXPECT_EQ(page->findChild<SnapshotLayer*>(), nullptr) << "the old word is gone";
+        EXPECT_EQ(page->findChild<StillPicture*>(), nullptr) << "the old word is gone";
         EXPECT_EQ(page->titleText(), "Olá, Bia.");
         screenshot(window, QStringLiteral("welcome-end"));
     }
@@ -781,7 +781,7 @@ TEST(OnboardingEntrances, EveryPageShowsItsLastStateAtOnceWhenItMayNotPlay) {
              for (double v : {at.mark, at.title, at.word, at.text, at.buttons})
                  EXPECT_EQ(v, 1);
              EXPECT_EQ(at.ripple, 0) << "the ring rests";
-             EXPECT_EQ(page->findChild<SnapshotLayer*>(), nullptr);
+             EXPECT_EQ(page->findChild<StillPicture*>(), nullptr);
          }},
         {"done",
          {684, 560},
@@ -825,24 +825,24 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         view->resize(window.size());
         window.show();
         auto effectOn = [](QWidget* w) {
-            return w ? qobject_cast<PageMotionEffect*>(w->graphicsEffect()) : nullptr;
+            return w ? qobject_cast<LookEffect*>(w->graphicsEffect()) : nullptr;
         };
 
         view->go(OnboardingStep::name);
         EXPECT_TRUE(view->isMoving());
         clock.advance(std::chrono::milliseconds(120));
-        PageMotionEffect* in = effectOn(view->page());
+        LookEffect* in = effectOn(view->page());
         ASSERT_NE(in, nullptr);
-        EXPECT_GT(in->look().dx, 0) << "forward: the new page comes from the right";
+        EXPECT_GT(in->look().offset.x(), 0) << "forward: the new page comes from the right";
         EXPECT_TRUE(between(in->look().opacity));
-        const auto layers = view->findChildren<SnapshotLayer*>();
+        const auto layers = view->findChildren<StillPicture*>();
         ASSERT_EQ(layers.size(), 1) << "the welcome's picture leaves; it had no chrome";
-        EXPECT_LT(layers[0]->look().dx, 0);
+        EXPECT_LT(layers[0]->look().offset.x(), 0);
         screenshot(window, QStringLiteral("onboarding-slide-forward"));
         clock.advance(std::chrono::seconds(2));
         EXPECT_FALSE(view->isMoving());
         EXPECT_EQ(effectOn(view->page()), nullptr) << "at rest the page draws itself";
-        EXPECT_TRUE(view->findChildren<SnapshotLayer*>().isEmpty());
+        EXPECT_TRUE(view->findChildren<StillPicture*>().isEmpty());
 
         // Back: the reverse.
         view->go(OnboardingStep::permissions);
@@ -850,7 +850,7 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         view->back();
         clock.advance(std::chrono::milliseconds(120));
         ASSERT_NE(effectOn(view->page()), nullptr);
-        EXPECT_LT(effectOn(view->page())->look().dx, 0);
+        EXPECT_LT(effectOn(view->page())->look().offset.x(), 0);
         screenshot(window, QStringLiteral("onboarding-slide-back"));
         clock.advance(std::chrono::seconds(2));
 
@@ -859,7 +859,7 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         clock.advance(std::chrono::seconds(2));
         view->go(OnboardingStep::done);
         clock.advance(std::chrono::milliseconds(120));
-        EXPECT_EQ(view->findChildren<SnapshotLayer*>().size(), 3);
+        EXPECT_EQ(view->findChildren<StillPicture*>().size(), 3);
         screenshot(window, QStringLiteral("onboarding-slide-done"));
         clock.advance(std::chrono::seconds(2));
         EXPECT_FALSE(view->isMoving());
@@ -873,7 +873,7 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         window.show();
         view->go(OnboardingStep::permissions);
         EXPECT_FALSE(view->isMoving());
-        EXPECT_TRUE(view->findChildren<SnapshotLayer*>().isEmpty());
+        EXPECT_TRUE(view->findChildren<StillPicture*>().isEmpty());
         FrameClock::shared().setReduceMotion(false);
     }
     Clock::install(nullptr);

@@ -171,7 +171,7 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
     column->addLayout(m_chipRow);
     // What a scan found comes in on the snappy spring: the search fades into the count.
     m_serversChange = new ReplaceTransition(m_indicator, Theme::snappy(), [](double p) {
-        return TransitionLook{.opacity = std::clamp(p, 0.0, 1.0)};
+        return Look{.opacity = std::clamp(p, 0.0, 1.0)};
     });
     m_note = OnboardingFonts::label({}, brand13(), Brand::suave(), card);
     column->addWidget(m_note);
@@ -222,9 +222,8 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
     layout->addWidget(card);
     layout->addStretch(1);
     // Another provider: the card's old look fades as the new one comes.
-    m_providerChange = new ReplaceTransition(card, Theme::gentle(), [](double p) {
-        return TransitionLook{.opacity = std::clamp(p, 0.0, 1.0)};
-    });
+    m_providerChange = new ReplaceTransition(
+        card, Theme::gentle(), [](double p) { return Look{.opacity = std::clamp(p, 0.0, 1.0)}; });
 
     connect(&settings, &AppSettings::aiProviderChanged, this, [this] {
         m_providerChange->aboutToChange();

@@ -10,6 +10,7 @@
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
@@ -20,7 +21,6 @@
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/PageTexts.h"
 
 #include <QGridLayout>
@@ -138,7 +138,7 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
 
     // What comes in with the entrance, and how.
     auto motion = [](QWidget* w) {
-        auto* effect = new PageMotionEffect(w);
+        auto* effect = new LookEffect(w);
         w->setGraphicsEffect(effect);
         return effect;
     };

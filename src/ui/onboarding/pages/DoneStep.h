@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/kit/motion/Look.h"
 #include "ui/kit/motion/SpringValue.h"
-#include "ui/onboarding/MotionLook.h"
 #include "ui/onboarding/OnboardingPage.h"
 #include "ui/onboarding/OnboardingServices.h"
 #include "ui/onboarding/PageTexts.h"
@@ -21,7 +21,7 @@ class ClockTimer;
 class Confetti;
 class FrameDriver;
 class KeyCap;
-class PageMotionEffect;
+class LookEffect;
 
 // The last page: the person greeted by name, what was set up in four tiles, the first agent
 // gesture to try, and "Começar a usar", with the success sound and a burst of confetti.
@@ -60,7 +60,7 @@ private:
     bool m_celebrated = false;
     FrameDriver* m_driver;
     SpringValue m_entrance{1};
-    std::vector<std::pair<PageMotionEffect*, MotionLook (*)(double)>> m_entering;
+    std::vector<std::pair<LookEffect*, Look (*)(double)>> m_entering;
 };
 
 } // namespace nolvea

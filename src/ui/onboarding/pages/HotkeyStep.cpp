@@ -6,6 +6,7 @@
 #include "support/Clock.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/paint/Folha.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
@@ -13,7 +14,6 @@
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/StepHeader.h"
 #include "ui/shared/HotkeyNames.h"
 
@@ -105,7 +105,7 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
     m_check = OnboardingFonts::symbol(QStringLiteral("checkmark"), 20, Brand::verde(), this);
     m_check->setAccessibleName(QStringLiteral("Tecla funcionando"));
     m_check->hide();
-    m_checkMotion = new PageMotionEffect(m_check);
+    m_checkMotion = new LookEffect(m_check);
     m_check->setGraphicsEffect(m_checkMotion);
     m_checkMotion->setLook(OnboardingMotion::checkIn(0));
     m_driver = new FrameDriver(this, [this](double dt) {

@@ -22,7 +22,7 @@ class ClockTimer;
 class FrameDriver;
 class HotkeyMonitor;
 class KeyboardKey;
-class PageMotionEffect;
+class LookEffect;
 
 // "Sua tecla para falar": choose the push-to-talk key by pressing or clicking it and try it at
 // once. While on screen the voice controller is held off and every key the desktop listener
@@ -70,7 +70,7 @@ private:
     QLabel* m_title;
     QLabel* m_detail;
     QLabel* m_check;
-    PageMotionEffect* m_checkMotion;
+    LookEffect* m_checkMotion;
     SpringValue m_checkIn{0};
     FrameDriver* m_driver;
     QWidget* m_tips = nullptr;

@@ -3,6 +3,8 @@
 #include "support/RawEnum.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/InlineMarkdown.h"
@@ -10,8 +12,6 @@
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingSymbolLabel.h"
-#include "ui/onboarding/PageMotionEffect.h"
-#include "ui/onboarding/SnapshotLayer.h"
 #include "ui/onboarding/StepHeader.h"
 
 #include <QHBoxLayout>
@@ -134,11 +134,11 @@ void PermissionsStep::render() {
         QWidget* state = stack->parentWidget();
         delete m_leaving[kind].data();
         if (state->isVisible() && !FrameClock::shared().reduceMotion()) {
-            m_leaving[kind] = new SnapshotLayer(stack->currentWidget(), state);
+            m_leaving[kind] = StillPicture::of(stack->currentWidget(), state);
             m_leaving[kind]->show();
         }
         stack->setCurrentIndex(index);
-        auto* effect = new PageMotionEffect(stack->currentWidget());
+        auto* effect = new LookEffect(stack->currentWidget());
         stack->currentWidget()->setGraphicsEffect(effect);
         m_change[kind].jump(0);
         m_driver->animate(m_change[kind], 1, Theme::morph());
@@ -152,7 +152,7 @@ bool PermissionsStep::step(double dt) {
         moving = change.advance(dt) || moving;
         const double p = change.value();
         QWidget* shown = m_states.at(kind)->currentWidget();
-        if (auto* effect = qobject_cast<PageMotionEffect*>(shown->graphicsEffect()))
+        if (auto* effect = qobject_cast<LookEffect*>(shown->graphicsEffect()))
             effect->setLook(OnboardingMotion::swapIn(p));
         if (m_leaving[kind]) m_leaving[kind]->setLook(OnboardingMotion::swapOut(p));
         if (change.isSettled()) {

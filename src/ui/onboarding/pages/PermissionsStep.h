@@ -13,7 +13,7 @@ class QStackedLayout;
 namespace nolvea {
 
 class FrameDriver;
-class SnapshotLayer;
+class StillPicture;
 
 // The three host permissions, each with "Permitir" until the service reports it granted;
 // the rows follow the flow's polling without any click.
@@ -44,7 +44,7 @@ private:
     std::map<Permissions::Kind, QStackedLayout*> m_states;
     // Each row's change of state: the new state coming in, the old one's picture leaving.
     std::map<Permissions::Kind, SpringValue> m_change;
-    std::map<Permissions::Kind, QPointer<SnapshotLayer>> m_leaving;
+    std::map<Permissions::Kind, QPointer<StillPicture>> m_leaving;
     FrameDriver* m_driver;
 };
 

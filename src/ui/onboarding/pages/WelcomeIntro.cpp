@@ -6,14 +6,14 @@
 #include "ui/brand/Wordmark.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/SiteKit.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/OnboardingFonts.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/PageTexts.h"
-#include "ui/onboarding/SnapshotLayer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kMarkWidth = 150, kMarkHeight = 120, kLogoHeight = 170, kRing = 150;
 
-PageMotionEffect* motion(QWidget* w) {
-    auto* effect = new PageMotionEffect(w);
+LookEffect* motion(QWidget* w) {
+    auto* effect = new LookEffect(w);
     w->setGraphicsEffect(effect);
     return effect;
 }
@@ -156,7 +156,7 @@ void WelcomeIntro::changeWord(const QString& word, const OnboardingMotion::Curve
     delete m_oldWord.data();
     if (isVisible() && !FrameClock::shared().reduceMotion()) {
         m_titleMotion->setLook({});
-        m_oldWord = new SnapshotLayer(m_title, this);
+        m_oldWord = StillPicture::of(m_title, this);
         m_oldWord->show();
         m_word.jump(0);
     }
@@ -254,11 +254,11 @@ bool WelcomeIntro::step(double dt) {
 
 void WelcomeIntro::applyLooks() {
     m_markMotion->setLook(OnboardingMotion::welcomeMark(m_markIn.value()));
-    MotionLook title = OnboardingMotion::wordIn(m_word.value());
+    Look title = OnboardingMotion::wordIn(m_word.value());
     title.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
     m_titleMotion->setLook(title);
     if (m_oldWord) {
-        MotionLook old = OnboardingMotion::wordOut(m_word.value());
+        Look old = OnboardingMotion::wordOut(m_word.value());
         old.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
         m_oldWord->setLook(old);
     }
@@ -268,7 +268,7 @@ void WelcomeIntro::applyLooks() {
 
 void WelcomeIntro::paintEvent(QPaintEvent*) {
     if (!m_ring) return;
-    const MotionLook ring = OnboardingMotion::welcomeRing(m_ripple.value());
+    const Look ring = OnboardingMotion::welcomeRing(m_ripple.value());
     if (ring.opacity <= 0.001) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
