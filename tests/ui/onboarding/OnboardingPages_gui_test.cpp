@@ -181,14 +181,14 @@ TEST_F(LocalScanMotion, TheChosenTileLightsUpWithTheSpringAndTheCardCrossFades) 
         FamilyTile* local = nullptr;
         FamilyTile* cloud = nullptr;
         for (FamilyTile* t : page->tiles()) {
-            if (t->family() == AIStepModel::Family::local) local = t;
-            if (t->family() == AIStepModel::Family::cloud) cloud = t;
+            if (t->family() == AIStepRules::Family::local) local = t;
+            if (t->family() == AIStepRules::Family::cloud) cloud = t;
         }
         ASSERT_TRUE(local && cloud);
         EXPECT_EQ(local->highlight(), 1);
         EXPECT_EQ(cloud->highlight(), 0);
 
-        page->choose(AIStepModel::Family::cloud);
+        page->choose(AIStepRules::Family::cloud);
         EXPECT_TRUE(page->providerChange().isRunning()) << "the card fades to the new provider";
         clock.advance(std::chrono::milliseconds(68));
         EXPECT_TRUE(between(cloud->highlight())) << cloud->highlight();
@@ -207,7 +207,7 @@ TEST_F(LocalScanMotion, WhatTheScanFoundFadesInAndTheConnectionLineMorphs) {
     {
         AIStep* page = show();
         FamilyTile* local = page->tiles().front();
-        ASSERT_EQ(local->family(), AIStepModel::Family::local);
+        ASSERT_EQ(local->family(), AIStepRules::Family::local);
 
         // Checking gives way to the custom server's failure while the scan runs; the frames
         // wait for the test's clock, so both changes are still at their start.
@@ -244,7 +244,7 @@ TEST_F(LocalScanMotion, WhatTheScanFoundFadesInAndTheConnectionLineMorphs) {
         screenshot(window, QStringLiteral("ia-servidores-em-repouso"));
 
         // Another family shows nothing of the scan: choosing it fades the card, not the count.
-        page->choose(AIStepModel::Family::cloud);
+        page->choose(AIStepRules::Family::cloud);
         EXPECT_FALSE(page->serversChange().isRunning());
         window.hide();
     }

@@ -43,7 +43,7 @@
 
 namespace nolvea {
 
-using AIStepModel::Family;
+using AIStepRules::Family;
 
 namespace {
 
@@ -58,7 +58,7 @@ public:
         , m_provider(provider)
         , m_selected(selected)
         , m_found(found ? 1 : 0) {
-        setText(AIStepModel::chipName(provider));
+        setText(AIStepRules::chipName(provider));
         setAccessibleName(text());
         if (selected) setAccessibleDescription(QStringLiteral("escolhido"));
         setFont(OnboardingFonts::brand(13, OnboardingFonts::Weight::semibold));
@@ -136,7 +136,7 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
                        this));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
-    for (Family f : AIStepModel::families()) {
+    for (Family f : AIStepRules::families()) {
         auto* tile = new FamilyTile(f, this);
         connect(tile, &QAbstractButton::clicked, this, [this, f] { choose(f); });
         m_tiles.push_back(tile);
@@ -264,12 +264,12 @@ double AIStep::chipFoundShown(AIProvider provider) const {
 }
 
 QString AIStep::statusTitle() const {
-    return AIStepModel::statusTitle(m_status.connection(), m_status.title(), m_settings.model(),
+    return AIStepRules::statusTitle(m_status.connection(), m_status.title(), m_settings.model(),
                                     m_status.models());
 }
 
 void AIStep::choose(Family family) {
-    if (auto p = AIStepModel::choose(family, m_settings.aiProvider(), m_detected)) select(*p);
+    if (auto p = AIStepRules::choose(family, m_settings.aiProvider(), m_detected)) select(*p);
 }
 
 void AIStep::select(AIProvider provider) {
@@ -288,7 +288,7 @@ void AIStep::setProvider(AIProvider provider) {
 
 void AIStep::pickModelIfNeeded() {
     if (auto m =
-            AIStepModel::pickModel(m_settings.aiProvider(), m_settings.model(), m_status.models()))
+            AIStepRules::pickModel(m_settings.aiProvider(), m_settings.model(), m_status.models()))
         m_settings.setModel(*m);
 }
 
@@ -309,10 +309,10 @@ QCoro::Task<> AIStep::scan() {
     render();
     m_status.refresh();
     QPointer<AIStep> self(this);
-    AIStepModel::Detected found = co_await scanLocalServers(m_defaults);
+    AIStepRules::Detected found = co_await scanLocalServers(m_defaults);
     if (!self || !self->isOnScreen() || self->m_scanRun != run) co_return;
     // Only the local family shows what the scan found.
-    if (AIStepModel::familyOf(m_settings.aiProvider()) == Family::local)
+    if (AIStepRules::familyOf(m_settings.aiProvider()) == Family::local)
         m_serversChange->aboutToChange();
     m_detected = std::move(found);
     m_scanning = false;
@@ -321,7 +321,7 @@ QCoro::Task<> AIStep::scan() {
     render();
     // Never over a provider the person picked meanwhile.
     if (m_choices == choices && m_settings.aiProvider() == before)
-        if (auto p = AIStepModel::automaticSwitch(m_settings.hasCompletedOnboarding(),
+        if (auto p = AIStepRules::automaticSwitch(m_settings.hasCompletedOnboarding(),
                                                   m_status.connection(), before, m_detected))
             setProvider(*p);
     Q_EMIT scanFinished();
@@ -348,7 +348,7 @@ QCoro::Task<> AIStep::runTest(quint64 run) {
     if (!self || run != m_testRun) co_return;
     m_testing = false;
     m_testFailed = !cleaned;
-    m_testResult = cleaned ? AIStepModel::testResult(*cleaned, m_status.lastLatency()) : *error;
+    m_testResult = cleaned ? AIStepRules::testResult(*cleaned, m_status.lastLatency()) : *error;
     render();
     Q_EMIT testFinished();
 }
@@ -364,7 +364,7 @@ void AIStep::buildChips() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const AIProvider current = m_settings.aiProvider();
-    for (AIProvider p : AIStepModel::providers(AIStepModel::familyOf(current))) {
+    for (AIProvider p : AIStepRules::providers(AIStepRules::familyOf(current))) {
         auto* chip = new Chip(p, p == current, m_detected.contains(p), m_chips);
         connect(chip, &QAbstractButton::clicked, this, [this, p] { select(p); });
         row->addWidget(chip);
@@ -390,7 +390,7 @@ void AIStep::buildFields() {
         auto* h = new QHBoxLayout(trailing);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        if (auto text = AIStepModel::keyLinkText(provider); text && !provider.keyPage().isEmpty()) {
+        if (auto text = AIStepRules::keyLinkText(provider); text && !provider.keyPage().isEmpty()) {
             auto* link = SiteButton::small(*text, SiteKit::Kind::quiet);
             link->setSymbol(QStringLiteral("arrow.up.forward"));
             link->setParent(trailing);
@@ -464,18 +464,18 @@ void AIStep::buildModelControl() {
 
 void AIStep::render() {
     const AIProvider provider = m_settings.aiProvider();
-    const Family family = AIStepModel::familyOf(provider);
+    const Family family = AIStepRules::familyOf(provider);
     for (FamilyTile* tile : m_tiles)
         tile->setState(tile->family() == family,
                        tile->family() == Family::local && !m_detected.empty());
     const bool local = family == Family::local;
     m_searching->setVisible(local && m_scanning);
-    const auto badge = AIStepModel::foundBadge(m_detected);
+    const auto badge = AIStepRules::foundBadge(m_detected);
     m_found->setVisible(local && !m_scanning && badge);
     if (badge) m_found->setText(*badge);
     m_note->setText(provider.note());
     if (m_modelDetail) {
-        m_modelDetail->setText(AIStepModel::modelDetail(provider, m_status.models()));
+        m_modelDetail->setText(AIStepRules::modelDetail(provider, m_status.models()));
         m_modelDetail->setVisible(true);
     }
     m_dot->setConnection(m_status.connection());

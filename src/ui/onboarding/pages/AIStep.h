@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/onboarding/AIStepModel.h"
+#include "ui/onboarding/AIStepRules.h"
 #include "ui/onboarding/OnboardingPage.h"
 
 #include <QPointer>
@@ -38,7 +38,7 @@ public:
     ~AIStep() override;
 
     bool isScanning() const { return m_scanning; }
-    const AIStepModel::Detected& detected() const { return m_detected; }
+    const AIStepRules::Detected& detected() const { return m_detected; }
     std::optional<QString> testResult() const { return m_testResult; }
     bool testFailed() const { return m_testFailed; }
     QString statusTitle() const;
@@ -53,7 +53,7 @@ public:
     // The connection line's title, whose words morph from one state to the next.
     const MorphingLabel& statusLine() const { return *m_statusTitle; }
 
-    void choose(AIStepModel::Family family);
+    void choose(AIStepRules::Family family);
     // A provider chosen by the person (a chip or a tile).
     void select(AIProvider provider);
     void test();
@@ -80,7 +80,7 @@ private:
     AIStatus& m_status;
     Warmup& m_warmup;
     UserDefaults& m_defaults;
-    AIStepModel::Detected m_detected;
+    AIStepRules::Detected m_detected;
     bool m_scanning = true;
     bool m_testing = false;
     std::optional<QString> m_testResult;
