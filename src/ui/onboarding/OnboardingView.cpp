@@ -74,8 +74,18 @@ OnboardingView::OnboardingView(OnboardingServices services, int initialStep,
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     m_pageArea = new QWidget(this);
     auto* pageLayout = new QVBoxLayout(m_pageArea);
+    pageLayout->setContentsMargins(48, 0, 48, 0);
     layout->addWidget(m_pageArea, 1);
+    layout->addWidget(buildFooter());
 
+    setFocusPolicy(Qt::StrongFocus);
+    m_driver = new FrameDriver(this, [this](double dt) { return stepMotion(dt); });
+    watchServices();
+    buildPage();
+}
+
+// "Voltar", the hint and the primary button under the tracked pages.
+QWidget* OnboardingView::buildFooter() {
     m_footer = new QWidget(this);
     auto* footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(32, 0, 32, 26);
@@ -96,18 +106,17 @@ OnboardingView::OnboardingView(OnboardingServices services, int initialStep,
     footer->addWidget(m_hint);
     footer->addSpacing(6);
     footer->addWidget(m_primary);
-    layout->addWidget(m_footer);
-    pageLayout->setContentsMargins(48, 0, 48, 0);
-
     connect(m_back, &QAbstractButton::clicked, this, &OnboardingView::back);
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::advance);
     // One label gives way to the next by a cross-fade.
     m_primaryChange = new ReplaceTransition(m_primary, Theme::snappy(), [](double p) {
         return Look{.opacity = std::clamp(p, 0.0, 1.0)};
     });
-    setFocusPolicy(Qt::StrongFocus);
-    m_driver = new FrameDriver(this, [this](double dt) { return stepMotion(dt); });
+    return m_footer;
+}
 
+// What the footer says follows what the pages set up.
+void OnboardingView::watchServices() {
     auto refresh = [this] { refreshFooter(); };
     AppSettings& settings = m_services.settings;
     connect(&settings, &AppSettings::userNameChanged, this, refresh);
@@ -118,8 +127,6 @@ OnboardingView::OnboardingView(OnboardingServices services, int initialStep,
     connect(&google, &GoogleConnect::macAccountsChanged, this, refresh);
     connect(&google, &GoogleConnect::hasUnnamedAccountChanged, this, refresh);
     connect(&m_services.mcp, &MCPManager::serversChanged, this, refresh);
-
-    buildPage();
 }
 
 OnboardingView::~OnboardingView() {

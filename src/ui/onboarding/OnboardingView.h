@@ -61,6 +61,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QWidget* buildFooter();
+    void watchServices();
     OnboardingFlow::FooterFacts facts() const;
     void buildPage();
     void refreshFooter();

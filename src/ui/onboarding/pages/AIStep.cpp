@@ -134,6 +134,20 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
                        QStringLiteral("Ela limpa o seu ditado e executa as tarefas. "
                                       "Dá para trocar quando quiser em Ajustes › IA."),
                        this));
+    layout->addLayout(buildTiles());
+    QWidget* card = buildCard();
+    layout->addWidget(card);
+    layout->addStretch(1);
+    // Another provider: the card's old look fades as the new one comes.
+    m_providerChange = new ReplaceTransition(
+        card, Theme::gentle(), [](double p) { return Look{.opacity = std::clamp(p, 0.0, 1.0)}; });
+    watchServices();
+    buildChips();
+    buildFields();
+    render();
+}
+
+QHBoxLayout* AIStep::buildTiles() {
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
     for (Family f : AIStepRules::families()) {
@@ -142,16 +156,33 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
         m_tiles.push_back(tile);
         tiles->addWidget(tile);
     }
-    layout->addLayout(tiles);
+    return tiles;
+}
 
+// The chosen provider's card: its chips and what the scan found, its fields, the connection
+// line and the test's line.
+QWidget* AIStep::buildCard() {
     auto* card = new Folha(16, 14, false, this);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
+    column->addLayout(buildScanRow(card));
+    m_note = OnboardingFonts::label({}, brand13(), Brand::suave(), card);
+    column->addWidget(m_note);
+    column->addWidget(new Regua(false, card));
+    m_fieldsLayout = new QVBoxLayout;
+    m_fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_fieldsLayout);
+    column->addLayout(buildStatusRow(card));
+    column->addWidget(buildTestLine(card));
+    return card;
+}
+
+// The provider chips, and at the row's end the search, then the count of servers found.
+QHBoxLayout* AIStep::buildScanRow(QWidget* card) {
     m_chipRow = new QHBoxLayout;
     m_chipRow->setSpacing(8);
     m_chipRow->addStretch(1);
-    // The search, then the count of servers found, at the row's end.
     m_indicator = new QWidget(card);
     // Its picture, fading out over the card, is taken on the card's own ground.
     QPalette ground = m_indicator->palette();
@@ -168,21 +199,18 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
     m_found = new Badge(QString(), Brand::verde(), m_indicator, QStringLiteral("checkmark"));
     indicator->addWidget(m_found);
     m_chipRow->addWidget(m_indicator);
-    column->addLayout(m_chipRow);
     // What a scan found comes in on the snappy spring: the search fades into the count.
     m_serversChange = new ReplaceTransition(m_indicator, Theme::snappy(), [](double p) {
         return Look{.opacity = std::clamp(p, 0.0, 1.0)};
     });
-    m_note = OnboardingFonts::label({}, brand13(), Brand::suave(), card);
-    column->addWidget(m_note);
-    column->addWidget(new Regua(false, card));
-    m_fieldsLayout = new QVBoxLayout;
-    m_fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_fieldsLayout);
+    return m_chipRow;
+}
 
+// The connection's dot and words, with "Tentar de novo" and "Testar".
+QHBoxLayout* AIStep::buildStatusRow(QWidget* card) {
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(12);
-    m_dot = new StatusDot(status.connection(), card);
+    m_dot = new StatusDot(m_status.connection(), card);
     statusRow->addWidget(m_dot);
     m_statusTitle = new MorphingLabel(card);
     m_statusTitle->setWordWrap(true);
@@ -199,8 +227,11 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
     m_testButton->setParent(card);
     connect(m_testButton, &QAbstractButton::clicked, this, &AIStep::test);
     statusRow->addWidget(m_testButton);
-    column->addLayout(statusRow);
-    // The test's line: the request under way or its result, one blurring into the other.
+    return statusRow;
+}
+
+// The test's line: the request under way or its result, one blurring into the other.
+QWidget* AIStep::buildTestLine(QWidget* card) {
     auto* outcome = new QWidget(card);
     auto* outcomeColumn = new QVBoxLayout(outcome);
     outcomeColumn->setContentsMargins(0, 0, 0, 0);
@@ -217,40 +248,34 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
                                          outcome);
     m_result->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     outcomeColumn->addWidget(m_result);
-    column->addWidget(outcome);
     m_outcomeChange = new ReplaceTransition(outcome, Theme::gentle(), Transitions::blurReplace);
-    layout->addWidget(card);
-    layout->addStretch(1);
-    // Another provider: the card's old look fades as the new one comes.
-    m_providerChange = new ReplaceTransition(
-        card, Theme::gentle(), [](double p) { return Look{.opacity = std::clamp(p, 0.0, 1.0)}; });
+    return outcome;
+}
 
-    connect(&settings, &AppSettings::aiProviderChanged, this, [this] {
+void AIStep::watchServices() {
+    connect(&m_settings, &AppSettings::aiProviderChanged, this, [this] {
         m_providerChange->aboutToChange();
         buildChips();
         buildFields();
         render();
     });
-    connect(&settings, &AppSettings::modelChanged, this, [this] {
+    connect(&m_settings, &AppSettings::modelChanged, this, [this] {
         // A new model is warmed for dictation and the agent at once.
         m_warmup.resetLastRun();
         m_warmup.cleanup();
         m_warmup.agent();
         render();
     });
-    connect(&settings, &AppSettings::apiKeyChanged, this, [this] {
+    connect(&m_settings, &AppSettings::apiKeyChanged, this, [this] {
         if (m_settings.aiProvider().needsKey()) m_status.refresh();
     });
-    connect(&status, &AIStatus::modelsChanged, this, [this] {
+    connect(&m_status, &AIStatus::modelsChanged, this, [this] {
         pickModelIfNeeded();
         buildModelControl();
         render();
     });
-    connect(&status, &AIStatus::connectionChanged, this, &AIStep::render);
-    connect(&status, &AIStatus::titleChanged, this, &AIStep::render);
-    buildChips();
-    buildFields();
-    render();
+    connect(&m_status, &AIStatus::connectionChanged, this, &AIStep::render);
+    connect(&m_status, &AIStatus::titleChanged, this, &AIStep::render);
 }
 
 AIStep::~AIStep() {

@@ -67,6 +67,13 @@ protected:
     void disappear() override;
 
 private:
+    // The screen's sections, built in this order.
+    QHBoxLayout* buildTiles();
+    QWidget* buildCard();
+    QHBoxLayout* buildScanRow(QWidget* card);
+    QHBoxLayout* buildStatusRow(QWidget* card);
+    QWidget* buildTestLine(QWidget* card);
+    void watchServices();
     void setProvider(AIProvider provider);
     QCoro::Task<> scan();
     QCoro::Task<> runTest(quint64 run);

@@ -71,63 +71,11 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
     layout->setSpacing(0);
     layout->addSpacing(20);
     layout->addStretch(1);
-    BrandMarkInputs inputs;
-    inputs.level = 0.3;
-    inputs.animated = true;
-    inputs.echoes = true;
-    m_mark = new BrandMark(inputs, this);
-    m_mark->setFixedSize(120, 96);
-    layout->addWidget(m_mark, 0, Qt::AlignHCenter);
-    layout->addSpacing(26);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    SiteKit::applyTitle(m_title, 48);
-    layout->addWidget(m_title);
-    layout->addSpacing(8);
-    QLabel* subtitle = OnboardingFonts::label(
-        QStringLiteral("A Nolvea fica na bandeja do sistema e no notch, esperando a sua voz."),
-        OnboardingFonts::brand(15, OnboardingFonts::Weight::regular), Brand::suave(), this);
-    subtitle->setAlignment(Qt::AlignCenter);
-    layout->addWidget(subtitle);
+    QWidget* subtitle = buildGreeting(layout);
     layout->addSpacing(28);
-    m_summary = new QWidget(this);
-    auto* summary = new QVBoxLayout(m_summary);
-    summary->setContentsMargins(0, 0, 0, 0);
-    summary->setSpacing(0);
-    summary->addWidget(new Regua(true, m_summary));
-    m_tiles = new QGridLayout;
-    m_tiles->setHorizontalSpacing(28);
-    m_tiles->setVerticalSpacing(0);
-    m_tiles->setColumnStretch(0, 1);
-    m_tiles->setColumnStretch(1, 1);
-    summary->addLayout(m_tiles);
+    m_summary = buildSummary();
     layout->addWidget(m_summary);
-
-    auto* tryBlock = new QWidget(this);
-    auto* tryColumn = new QVBoxLayout(tryBlock);
-    tryColumn->setContentsMargins(0, 0, 0, 0);
-    tryColumn->setSpacing(0);
-    auto* tryIt = new QWidget(tryBlock);
-    auto* row = new QHBoxLayout(tryIt);
-    row->setContentsMargins(0, 14, 0, 14);
-    row->setSpacing(12);
-    auto* caps = new QHBoxLayout;
-    caps->setSpacing(4);
-    caps->addWidget(new KeyCap(HotkeyTest::glyph(m_services.settings.hotkey()), 30, false, tryIt));
-    caps->addWidget(new KeyCap(QStringLiteral("Ctrl"), 30, false, tryIt));
-    row->addLayout(caps);
-    auto* words = new QVBoxLayout;
-    words->setSpacing(2);
-    words->addWidget(OnboardingFonts::label(
-        QStringLiteral("Experimente agora"),
-        OnboardingFonts::brand(15, OnboardingFonts::Weight::bold), Brand::tinta(), tryIt));
-    m_tryDetail = OnboardingFonts::label(
-        {}, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(), tryIt);
-    words->addWidget(m_tryDetail);
-    row->addLayout(words, 1);
-    tryColumn->addWidget(tryIt);
-    tryColumn->addWidget(new Regua(false, tryBlock));
+    QWidget* tryBlock = buildTryIt();
     layout->addWidget(tryBlock);
     layout->addSpacing(16);
     layout->addStretch(1);
@@ -153,7 +101,81 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
         applyEntrance();
         return moving;
     });
+    watchServices();
+    render();
+    m_confetti->lower();
+}
 
+// The mark, the person's name and where the assistant waits; gives back the last line.
+QWidget* DoneStep::buildGreeting(QVBoxLayout* layout) {
+    BrandMarkInputs inputs;
+    inputs.level = 0.3;
+    inputs.animated = true;
+    inputs.echoes = true;
+    m_mark = new BrandMark(inputs, this);
+    m_mark->setFixedSize(120, 96);
+    layout->addWidget(m_mark, 0, Qt::AlignHCenter);
+    layout->addSpacing(26);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    SiteKit::applyTitle(m_title, 48);
+    layout->addWidget(m_title);
+    layout->addSpacing(8);
+    QLabel* subtitle = OnboardingFonts::label(
+        QStringLiteral("A Nolvea fica na bandeja do sistema e no notch, esperando a sua voz."),
+        OnboardingFonts::brand(15, OnboardingFonts::Weight::regular), Brand::suave(), this);
+    subtitle->setAlignment(Qt::AlignCenter);
+    layout->addWidget(subtitle);
+    return subtitle;
+}
+
+// What was set up, two tiles a row, filled in by `render`.
+QWidget* DoneStep::buildSummary() {
+    auto* box = new QWidget(this);
+    auto* summary = new QVBoxLayout(box);
+    summary->setContentsMargins(0, 0, 0, 0);
+    summary->setSpacing(0);
+    summary->addWidget(new Regua(true, box));
+    m_tiles = new QGridLayout;
+    m_tiles->setHorizontalSpacing(28);
+    m_tiles->setVerticalSpacing(0);
+    m_tiles->setColumnStretch(0, 1);
+    m_tiles->setColumnStretch(1, 1);
+    summary->addLayout(m_tiles);
+    return box;
+}
+
+// The first agent gesture to try: the keys, and what to say.
+QWidget* DoneStep::buildTryIt() {
+    auto* tryBlock = new QWidget(this);
+    auto* tryColumn = new QVBoxLayout(tryBlock);
+    tryColumn->setContentsMargins(0, 0, 0, 0);
+    tryColumn->setSpacing(0);
+    auto* tryIt = new QWidget(tryBlock);
+    auto* row = new QHBoxLayout(tryIt);
+    row->setContentsMargins(0, 14, 0, 14);
+    row->setSpacing(12);
+    auto* caps = new QHBoxLayout;
+    caps->setSpacing(4);
+    caps->addWidget(new KeyCap(HotkeyTest::glyph(m_services.settings.hotkey()), 30, false, tryIt));
+    caps->addWidget(new KeyCap(QStringLiteral("Ctrl"), 30, false, tryIt));
+    row->addLayout(caps);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(OnboardingFonts::label(
+        QStringLiteral("Experimente agora"),
+        OnboardingFonts::brand(15, OnboardingFonts::Weight::bold), Brand::tinta(), tryIt));
+    m_tryDetail = OnboardingFonts::label(
+        {}, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(), tryIt);
+    words->addWidget(m_tryDetail);
+    row->addLayout(words, 1);
+    tryColumn->addWidget(tryIt);
+    tryColumn->addWidget(new Regua(false, tryBlock));
+    return tryBlock;
+}
+
+void DoneStep::watchServices() {
     auto update = [this] { render(); };
     AppSettings& settings = m_services.settings;
     connect(&settings, &AppSettings::userNameChanged, this, update);
@@ -164,8 +186,6 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
     connect(&m_services.google, &GoogleConnect::macAccountsChanged, this, update);
     connect(&m_services.google, &GoogleConnect::hasUnnamedAccountChanged, this, update);
     connect(&m_services.mcp, &MCPManager::serversChanged, this, update);
-    render();
-    m_confetti->lower();
 }
 
 DoneStep::~DoneStep() {

@@ -13,6 +13,7 @@
 
 class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace nolvea {
 
@@ -44,6 +45,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The screen's sections, built in this order.
+    QWidget* buildGreeting(QVBoxLayout* layout);
+    QWidget* buildSummary();
+    QWidget* buildTryIt();
+    void watchServices();
     PageTexts::DoneFacts facts() const;
     void render();
     void applyEntrance();

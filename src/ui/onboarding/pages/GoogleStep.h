@@ -52,6 +52,10 @@ protected:
     void disappear() override;
 
 private:
+    // The screen's sections.
+    QWidget* buildAccount(QWidget* body);
+    QWidget* buildDrive(QWidget* body);
+    void watchServices(MCPManager& mcp);
     void render();
     QWidget* accountCard();
     QWidget* driveCard();

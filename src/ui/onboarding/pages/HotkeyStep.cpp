@@ -39,7 +39,22 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
                                      QStringLiteral("Segure para ditar e solte para colar. Com "
                                                     "Ctrl junto, você fala com o agente."),
                                      this));
+    layout->addWidget(buildKeyboard());
+    layout->addLayout(buildPanel());
+    layout->addWidget(new Regua(true, this));
+    buildTips();
+    layout->addWidget(m_tips);
+    layout->addStretch(1);
 
+    connect(&settings, &AppSettings::hotkeyChanged, this, [this] {
+        buildTips();
+        render();
+    });
+    render();
+}
+
+// The drawn keyboard, and how to choose on it.
+QWidget* HotkeyStep::buildKeyboard() {
     auto* card = new Folha(0, 14, false, this);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 16, 0, 16);
@@ -82,8 +97,11 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
         OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(), card);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
-    layout->addWidget(card);
+    return card;
+}
 
+// The test's panel: the mark, what the test says, and its check mark.
+QHBoxLayout* HotkeyStep::buildPanel() {
     auto* panel = new QHBoxLayout;
     panel->setContentsMargins(0, 6, 0, 6);
     panel->setSpacing(16);
@@ -115,18 +133,7 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
         return moving;
     });
     panel->addWidget(m_check);
-    layout->addLayout(panel);
-
-    layout->addWidget(new Regua(true, this));
-    buildTips();
-    layout->addWidget(m_tips);
-    layout->addStretch(1);
-
-    connect(&settings, &AppSettings::hotkeyChanged, this, [this] {
-        buildTips();
-        render();
-    });
-    render();
+    return panel;
 }
 
 HotkeyStep::~HotkeyStep() {

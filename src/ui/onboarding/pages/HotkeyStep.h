@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace nolvea {
@@ -55,6 +56,9 @@ protected:
     void disappear() override;
 
 private:
+    // The screen's sections, built in this order.
+    QWidget* buildKeyboard();
+    QHBoxLayout* buildPanel();
     void render();
     void tick();
     void startRecording();

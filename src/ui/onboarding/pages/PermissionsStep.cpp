@@ -53,46 +53,59 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
     list->setSpacing(0);
     list->addWidget(new Regua(true, this));
     for (Permissions::Kind kind : allCases<Permissions::Kind>()) {
-        const KindLook l = look(kind);
-        auto* row = new QWidget(this);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 16, 0, 16);
-        h->setSpacing(14);
-        QLabel* icon = OnboardingFonts::symbol(l.symbol, 20, Brand::tinta(), row);
-        icon->setFixedWidth(28);
-        h->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(3);
-        texts->addWidget(OnboardingFonts::label(
-            l.title, OnboardingFonts::brand(17, OnboardingFonts::Weight::bold), Brand::tinta(),
-            row));
-        texts->addWidget(OnboardingFonts::label(
-            l.detail, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(),
-            row));
-        h->addLayout(texts, 1);
-        auto* state = new QWidget(row);
-        auto* stack = new QStackedLayout(state);
-        auto* allow = new SiteButton(QStringLiteral("Permitir"), SiteKit::Kind::primary,
-                                     SiteKit::Size::regular, state);
-        allow->setAccessibleName(QStringLiteral("Permitir ") + l.title);
-        connect(allow, &QAbstractButton::clicked, this,
-                [this, kind] { m_permissions.request(kind); });
-        auto* granted = new OnboardingSymbolLabel(
-            QStringLiteral("checkmark"), Brand::verde(), QStringLiteral("Permitido"),
-            {.font = OnboardingFonts::brand(13, OnboardingFonts::Weight::semibold),
-             .color = Brand::verde(),
-             .symbolSide = 12},
-            state);
-        granted->textLabel()->setWordWrap(false);
-        granted->setAccessibleName(l.title + QStringLiteral(": Permitido"));
-        stack->addWidget(allow);
-        stack->addWidget(granted);
-        m_states[kind] = stack;
-        h->addWidget(state);
-        list->addWidget(row);
+        list->addWidget(buildRow(kind));
         list->addWidget(new Regua(false, this));
     }
     layout->addLayout(list);
+    layout->addWidget(buildNote());
+    layout->addStretch(1);
+
+    m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
+    connect(&permissions, &Permissions::grantedChanged, this, &PermissionsStep::render);
+    render();
+}
+
+// A permission's row: its symbol and texts, and "Permitir" or "Permitido".
+QWidget* PermissionsStep::buildRow(Permissions::Kind kind) {
+    const KindLook l = look(kind);
+    auto* row = new QWidget(this);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 16, 0, 16);
+    h->setSpacing(14);
+    QLabel* icon = OnboardingFonts::symbol(l.symbol, 20, Brand::tinta(), row);
+    icon->setFixedWidth(28);
+    h->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(OnboardingFonts::label(
+        l.title, OnboardingFonts::brand(17, OnboardingFonts::Weight::bold), Brand::tinta(), row));
+    texts->addWidget(OnboardingFonts::label(
+        l.detail, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(),
+        row));
+    h->addLayout(texts, 1);
+    auto* state = new QWidget(row);
+    auto* stack = new QStackedLayout(state);
+    auto* allow = new SiteButton(QStringLiteral("Permitir"), SiteKit::Kind::primary,
+                                 SiteKit::Size::regular, state);
+    allow->setAccessibleName(QStringLiteral("Permitir ") + l.title);
+    connect(allow, &QAbstractButton::clicked, this, [this, kind] { m_permissions.request(kind); });
+    auto* granted = new OnboardingSymbolLabel(
+        QStringLiteral("checkmark"), Brand::verde(), QStringLiteral("Permitido"),
+        {.font = OnboardingFonts::brand(13, OnboardingFonts::Weight::semibold),
+         .color = Brand::verde(),
+         .symbolSide = 12},
+        state);
+    granted->textLabel()->setWordWrap(false);
+    granted->setAccessibleName(l.title + QStringLiteral(": Permitido"));
+    stack->addWidget(allow);
+    stack->addWidget(granted);
+    m_states[kind] = stack;
+    h->addWidget(state);
+    return row;
+}
+
+// Where each permission comes from on this desktop.
+QWidget* PermissionsStep::buildNote() {
     auto* note = new QLabel(this);
     note->setTextFormat(Qt::RichText);
     note->setWordWrap(true);
@@ -105,12 +118,7 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
         "Entrada vem do X11. Calendário, lembretes e contatos são arquivos seus, sem pedido.");
     note->setText(InlineMarkdown::toHtml(noteText));
     note->setAccessibleName(note->text().isEmpty() ? QString() : QString(noteText).remove(u'*'));
-    layout->addWidget(note);
-    layout->addStretch(1);
-
-    m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
-    connect(&permissions, &Permissions::grantedChanged, this, &PermissionsStep::render);
-    render();
+    return note;
 }
 
 PermissionsStep::~PermissionsStep() {

@@ -37,6 +37,9 @@ public:
     bool isChanging() const;
 
 private:
+    // The screen's sections.
+    QWidget* buildRow(Permissions::Kind kind);
+    QWidget* buildNote();
     void render();
     bool step(double dt);
 

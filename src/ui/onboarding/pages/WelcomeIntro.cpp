@@ -44,66 +44,17 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addStretch(1);
-
-    // The logo area: the mark centred in it, the ring drawn around the mark by the page.
-    BrandMarkInputs inputs;
-    inputs.level = 0.15;
-    inputs.animated = true;
-    inputs.echoes = true;
-    m_mark = new BrandMark(inputs, this);
-    m_mark->setFixedSize(kMarkWidth, kMarkHeight);
-    m_mark->setAccessibleName(QStringLiteral("Nolvea"));
-    layout->addSpacing((kLogoHeight - kMarkHeight) / 2);
-    layout->addWidget(m_mark, 0, Qt::AlignHCenter);
-    layout->addSpacing((kLogoHeight - kMarkHeight) / 2 + 26);
-
+    buildMark(layout);
     m_title = new QLabel(PageTexts::greetings().first(), this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedHeight(84);
     SiteKit::applyTitle(m_title, 68);
     layout->addWidget(m_title);
-
-    m_text = new QWidget(this);
-    auto* text = new QVBoxLayout(m_text);
-    text->setContentsMargins(0, 14, 0, 0);
-    text->setSpacing(10);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(7);
-    line->addStretch(1);
-    line->addWidget(OnboardingFonts::label(
-        QStringLiteral("Esta é a"), OnboardingFonts::brand(26, OnboardingFonts::Weight::regular),
-        Brand::suave(), m_text));
-    auto* word = new Wordmark(26, Brand::tinta(), m_text);
-    word->setAccessibleName(Wordmark::text());
-    line->addWidget(word);
-    line->addStretch(1);
-    text->addLayout(line);
-    QLabel* description = OnboardingFonts::label(
-        QStringLiteral("Fale em qualquer app e veja o texto aparecer, limpo.\nPeça tarefas e ela "
-                       "faz por você. Tudo no seu computador."),
-        OnboardingFonts::brand(16, OnboardingFonts::Weight::regular), Brand::suave(), m_text);
-    description->setAlignment(Qt::AlignCenter);
-    text->addWidget(description);
+    m_text = buildText();
     layout->addWidget(m_text);
     layout->addStretch(1);
-
-    m_buttons = new QWidget(this);
-    auto* buttons = new QVBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 46);
-    buttons->setSpacing(10);
-    m_start = new SiteButton(QStringLiteral("Começar"), SiteKit::Kind::primary,
-                             SiteKit::Size::large, m_buttons);
-    m_start->setSymbol(QStringLiteral("arrow.right"), SiteButton::SymbolPlace::trailing);
-    m_start->setAccessibleName(QStringLiteral("Começar"));
-    connect(m_start, &QAbstractButton::clicked, this,
-            [onStart = std::move(onStart)] { onStart(); });
-    buttons->addWidget(m_start, 0, Qt::AlignHCenter);
-    QLabel* time = OnboardingFonts::label(
-        QStringLiteral("Leva uns 2 minutos"),
-        OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::chuva(), m_buttons);
-    time->setAlignment(Qt::AlignCenter);
-    buttons->addWidget(time);
+    m_buttons = buildButtons(std::move(onStart));
     layout->addWidget(m_buttons);
 
     m_markMotion = motion(m_mark);
@@ -115,6 +66,67 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     // Built in the final state: an offscreen rendering shows the whole page; showing it on
     // screen starts from the beginning.
     jumpToEnd();
+}
+
+// The logo area: the mark centred in it, the ring drawn around the mark by the page.
+void WelcomeIntro::buildMark(QVBoxLayout* layout) {
+    BrandMarkInputs inputs;
+    inputs.level = 0.15;
+    inputs.animated = true;
+    inputs.echoes = true;
+    m_mark = new BrandMark(inputs, this);
+    m_mark->setFixedSize(kMarkWidth, kMarkHeight);
+    m_mark->setAccessibleName(QStringLiteral("Nolvea"));
+    layout->addSpacing((kLogoHeight - kMarkHeight) / 2);
+    layout->addWidget(m_mark, 0, Qt::AlignHCenter);
+    layout->addSpacing((kLogoHeight - kMarkHeight) / 2 + 26);
+}
+
+// "Esta é a Nolvea" and what it does.
+QWidget* WelcomeIntro::buildText() {
+    auto* box = new QWidget(this);
+    auto* text = new QVBoxLayout(box);
+    text->setContentsMargins(0, 14, 0, 0);
+    text->setSpacing(10);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(7);
+    line->addStretch(1);
+    line->addWidget(OnboardingFonts::label(
+        QStringLiteral("Esta é a"), OnboardingFonts::brand(26, OnboardingFonts::Weight::regular),
+        Brand::suave(), box));
+    auto* word = new Wordmark(26, Brand::tinta(), box);
+    word->setAccessibleName(Wordmark::text());
+    line->addWidget(word);
+    line->addStretch(1);
+    text->addLayout(line);
+    QLabel* description = OnboardingFonts::label(
+        QStringLiteral("Fale em qualquer app e veja o texto aparecer, limpo.\nPeça tarefas e ela "
+                       "faz por você. Tudo no seu computador."),
+        OnboardingFonts::brand(16, OnboardingFonts::Weight::regular), Brand::suave(), box);
+    description->setAlignment(Qt::AlignCenter);
+    text->addWidget(description);
+    return box;
+}
+
+// "Começar", and how long the flow takes.
+QWidget* WelcomeIntro::buildButtons(std::function<void()> onStart) {
+    auto* box = new QWidget(this);
+    auto* buttons = new QVBoxLayout(box);
+    buttons->setContentsMargins(0, 0, 0, 46);
+    buttons->setSpacing(10);
+    m_start = new SiteButton(QStringLiteral("Começar"), SiteKit::Kind::primary,
+                             SiteKit::Size::large, box);
+    m_start->setSymbol(QStringLiteral("arrow.right"), SiteButton::SymbolPlace::trailing);
+    m_start->setAccessibleName(QStringLiteral("Começar"));
+    connect(m_start, &QAbstractButton::clicked, this,
+            [onStart = std::move(onStart)] { onStart(); });
+    buttons->addWidget(m_start, 0, Qt::AlignHCenter);
+    QLabel* time = OnboardingFonts::label(
+        QStringLiteral("Leva uns 2 minutos"),
+        OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::chuva(), box);
+    time->setAlignment(Qt::AlignCenter);
+    buttons->addWidget(time);
+    return box;
 }
 
 WelcomeIntro::~WelcomeIntro() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace nolvea {
 
@@ -50,6 +51,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The screen's sections, built in this order.
+    void buildMark(QVBoxLayout* layout);
+    QWidget* buildText();
+    QWidget* buildButtons(std::function<void()> onStart);
     void play(const OnboardingMotion::Beat& beat);
     void jumpToEnd();
     void changeWord(const QString& word, const OnboardingMotion::Curve& curve);
