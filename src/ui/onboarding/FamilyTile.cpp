@@ -14,7 +14,7 @@
 
 namespace nolvea {
 
-using AIStepModel::Family;
+using AIStepRules::Family;
 
 namespace {
 
@@ -30,7 +30,7 @@ QColor blend(const QColor& from, const QColor& to, double t) {
 FamilyTile::FamilyTile(Family family, QWidget* parent)
     : QAbstractButton(parent)
     , m_family(family) {
-    const auto look = AIStepModel::look(family);
+    const auto look = AIStepRules::look(family);
     setAccessibleName(look.title);
     setAccessibleDescription(look.subtitle);
     setCursor(Qt::PointingHandCursor);
@@ -68,7 +68,7 @@ void FamilyTile::paintEvent(QPaintEvent*) {
         RoundedSheet::paint(p, r, SheetLooks::folha(12, true));
         p.restore();
     }
-    const auto look = AIStepModel::look(m_family);
+    const auto look = AIStepRules::look(m_family);
     const QPixmap icon =
         Symbols::pixmap(look.symbol, 17, blend(Brand::chuva(), Brand::tinta(), highlight));
     const double x = 12;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/kit/motion/SpringValue.h"
-#include "ui/onboarding/AIStepModel.h"
+#include "ui/onboarding/AIStepRules.h"
 
 #include <QAbstractButton>
 
@@ -14,9 +14,9 @@ class FamilyTile : public QAbstractButton {
     Q_OBJECT
 
 public:
-    FamilyTile(AIStepModel::Family family, QWidget* parent = nullptr);
+    FamilyTile(AIStepRules::Family family, QWidget* parent = nullptr);
 
-    AIStepModel::Family family() const { return m_family; }
+    AIStepRules::Family family() const { return m_family; }
     void setState(bool selected, bool found);
     bool isSelected() const { return m_selected; }
     bool isFound() const { return m_found; }
@@ -30,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    AIStepModel::Family m_family;
+    AIStepRules::Family m_family;
     bool m_selected = false;
     bool m_found = false;
     SpringValue m_highlight;

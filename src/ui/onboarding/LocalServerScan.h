@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/onboarding/AIStepModel.h"
+#include "ui/onboarding/AIStepRules.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -11,6 +11,6 @@ class UserDefaults;
 // Asks the three local server kinds for their models at once, each at its stored address (or
 // its default), and gives the ones that answered. A server that refuses, times out or answers
 // badly is simply absent.
-QCoro::Task<AIStepModel::Detected> scanLocalServers(UserDefaults& defaults);
+QCoro::Task<AIStepRules::Detected> scanLocalServers(UserDefaults& defaults);
 
 } // namespace nolvea

@@ -14,62 +14,62 @@ double clamp01(double v) {
 
 } // namespace
 
-MotionLook OnboardingMotion::pageIn(bool forward, double p) {
+Look OnboardingMotion::pageIn(bool forward, double p) {
     return {.opacity = clamp01(p),
-            .dx = (forward ? kPageShift : -kPageShift) * (1 - p),
+            .offset = {(forward ? kPageShift : -kPageShift) * (1 - p), 0},
             .scale = 0.97 + 0.03 * p};
 }
 
-MotionLook OnboardingMotion::pageOut(bool forward, double p) {
-    return {.opacity = clamp01(1 - p), .dx = (forward ? -kPageShift : kPageShift) * p};
+Look OnboardingMotion::pageOut(bool forward, double p) {
+    return {.opacity = clamp01(1 - p), .offset = {(forward ? -kPageShift : kPageShift) * p, 0}};
 }
 
-MotionLook OnboardingMotion::fromTop(double height, double p) {
-    return {.opacity = clamp01(p), .dy = -height * (1 - p)};
+Look OnboardingMotion::fromTop(double height, double p) {
+    return {.opacity = clamp01(p), .offset = {0, -height * (1 - p)}};
 }
 
-MotionLook OnboardingMotion::fromBottom(double height, double p) {
-    return {.opacity = clamp01(p), .dy = height * (1 - p)};
+Look OnboardingMotion::fromBottom(double height, double p) {
+    return {.opacity = clamp01(p), .offset = {0, height * (1 - p)}};
 }
 
-MotionLook OnboardingMotion::fade(double p) {
+Look OnboardingMotion::fade(double p) {
     return {.opacity = clamp01(p)};
 }
 
-MotionLook OnboardingMotion::welcomeMark(double p) {
+Look OnboardingMotion::welcomeMark(double p) {
     return {.opacity = clamp01(p), .scale = 0.4 + 0.6 * p, .blur = 24 * std::max(0.0, 1 - p)};
 }
 
-MotionLook OnboardingMotion::welcomeRing(double p) {
+Look OnboardingMotion::welcomeRing(double p) {
     return {.opacity = 0.8 * clamp01(1 - p), .scale = 0.6 + 2.0 * p};
 }
 
-MotionLook OnboardingMotion::welcomeText(double p) {
-    return {.opacity = clamp01(p), .dy = 12 * (1 - p)};
+Look OnboardingMotion::welcomeText(double p) {
+    return {.opacity = clamp01(p), .offset = {0, 12 * (1 - p)}};
 }
 
-MotionLook OnboardingMotion::welcomeButtons(double p) {
+Look OnboardingMotion::welcomeButtons(double p) {
     return {.opacity = clamp01(p), .scale = 0.9 + 0.1 * p};
 }
 
-MotionLook OnboardingMotion::wordIn(double p) {
-    return {.opacity = clamp01(p), .dy = 14 * (1 - p), .scale = 0.92 + 0.08 * p};
+Look OnboardingMotion::wordIn(double p) {
+    return {.opacity = clamp01(p), .offset = {0, 14 * (1 - p)}, .scale = 0.92 + 0.08 * p};
 }
 
-MotionLook OnboardingMotion::wordOut(double p) {
-    return {.opacity = clamp01(1 - p), .dy = -14 * p};
+Look OnboardingMotion::wordOut(double p) {
+    return {.opacity = clamp01(1 - p), .offset = {0, -14 * p}};
 }
 
-MotionLook OnboardingMotion::doneMark(double p) {
+Look OnboardingMotion::doneMark(double p) {
     return {.opacity = clamp01(p), .scale = 0.5 + 0.5 * p};
 }
 
-MotionLook OnboardingMotion::doneTitle(double p) {
-    return {.opacity = clamp01(p), .dy = 16 * (1 - p)};
+Look OnboardingMotion::doneTitle(double p) {
+    return {.opacity = clamp01(p), .offset = {0, 16 * (1 - p)}};
 }
 
-MotionLook OnboardingMotion::doneGrid(double p) {
-    return {.opacity = clamp01(p), .dy = 20 * (1 - p)};
+Look OnboardingMotion::doneGrid(double p) {
+    return {.opacity = clamp01(p), .offset = {0, 20 * (1 - p)}};
 }
 
 OnboardingMotion::KeyLook OnboardingMotion::key(bool selectable, double chosen, double lit) {
@@ -82,7 +82,7 @@ OnboardingMotion::KeyLook OnboardingMotion::key(bool selectable, double chosen, 
             .dy = 2 * lit};
 }
 
-MotionLook OnboardingMotion::checkIn(double p) {
+Look OnboardingMotion::checkIn(double p) {
     return {.opacity = clamp01(p), .scale = std::max(0.00001, p)};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/kit/motion/Look.h"
 #include "ui/kit/tokens/Theme.h"
-#include "ui/onboarding/MotionLook.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,28 +17,28 @@ class OnboardingMotion {
 public:
     // Pages change by sliding 70 pt: moving forward the new page comes in from the right,
     // scaled up from 0.97 and fading in, while the old one leaves to the left fading out.
-    static MotionLook pageIn(bool forward, double p);
-    static MotionLook pageOut(bool forward, double p);
+    static Look pageIn(bool forward, double p);
+    static Look pageOut(bool forward, double p);
     // The progress marks come down from the top edge, the footer up from the bottom edge.
-    static MotionLook fromTop(double height, double p);
-    static MotionLook fromBottom(double height, double p);
+    static Look fromTop(double height, double p);
+    static Look fromBottom(double height, double p);
     // Content that only fades (the footer's hint).
-    static MotionLook fade(double p);
+    static Look fade(double p);
 
     // Welcome.
-    static MotionLook welcomeMark(double p);
+    static Look welcomeMark(double p);
     // The resting ring ripples out (p = the ripple's progress).
-    static MotionLook welcomeRing(double p);
-    static MotionLook welcomeText(double p);
-    static MotionLook welcomeButtons(double p);
+    static Look welcomeRing(double p);
+    static Look welcomeText(double p);
+    static Look welcomeButtons(double p);
     // A new word of the title rises from below while growing; the old one rises and fades.
-    static MotionLook wordIn(double p);
-    static MotionLook wordOut(double p);
+    static Look wordIn(double p);
+    static Look wordOut(double p);
 
     // Done: every row in one transaction.
-    static MotionLook doneMark(double p);
-    static MotionLook doneTitle(double p);
-    static MotionLook doneGrid(double p);
+    static Look doneMark(double p);
+    static Look doneTitle(double p);
+    static Look doneGrid(double p);
 
     // A key of the hotkey page's drawn keyboard: `chosen` and `lit` (chosen and held) each
     // 0…1 on their way in. The fill and edge are opacities of the ink; the text goes from
@@ -53,11 +53,11 @@ public:
     };
     static KeyLook key(bool selectable, double chosen, double lit);
     // The hotkey page's check mark grows from almost nothing as it fades in.
-    static MotionLook checkIn(double p);
+    static Look checkIn(double p);
     // One state replacing another in place (a permission's "Permitir" and "Permitido"): the
     // new one grows in from nothing and fades in, the old one shrinks away fading out.
-    static MotionLook swapIn(double p) { return checkIn(p); }
-    static MotionLook swapOut(double p) { return checkIn(1 - p); }
+    static Look swapIn(double p) { return checkIn(p); }
+    static Look swapOut(double p) { return checkIn(1 - p); }
 
     // A timed change of the welcome page and the animation it takes.
     struct Curve {

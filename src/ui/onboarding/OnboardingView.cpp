@@ -3,22 +3,20 @@
 #include "ai/AIStatus.h"
 #include "core/AppSettings.h"
 #include "core/Permissions.h"
-#include "core/UserDefaults.h"
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/ReachesScreen.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/ProgressSteps.h"
-#include "ui/onboarding/SnapshotLayer.h"
 #include "ui/onboarding/pages/AIStep.h"
 #include "ui/onboarding/pages/DoneStep.h"
 #include "ui/onboarding/pages/GoogleStep.h"
@@ -40,32 +38,22 @@ namespace nolvea {
 
 namespace {
 
-OnboardingFlow::FooterFacts facts() {
-    const GoogleConnect& google = GoogleConnect::shared();
-    int granted = 0;
-    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
-                      PermissionKind::inputMonitoring})
-        granted += Permissions::shared().isGranted(kind) ? 1 : 0;
-    return {AppSettings::shared().userName(), granted,
-            AIStatus::shared().connection() == AIConnection::online, AppSettings::shared().model(),
-            !google.macAccounts().isEmpty() || google.hasUnnamedAccount() ||
-                google.workspaceServer() != nullptr};
+LookEffect* motionOf(QWidget* w) {
+    return w ? qobject_cast<LookEffect*>(w->graphicsEffect()) : nullptr;
 }
 
-PageMotionEffect* motionOf(QWidget* w) {
-    return w ? qobject_cast<PageMotionEffect*>(w->graphicsEffect()) : nullptr;
-}
-
-PageMotionEffect* addMotion(QWidget* w) {
-    auto* effect = new PageMotionEffect(w);
+LookEffect* addMotion(QWidget* w) {
+    auto* effect = new LookEffect(w);
     w->setGraphicsEffect(effect);
     return effect;
 }
 
 } // namespace
 
-OnboardingView::OnboardingView(int initialStep, std::function<void()> onFinish, QWidget* parent)
+OnboardingView::OnboardingView(OnboardingServices services, int initialStep,
+                               std::function<void()> onFinish, QWidget* parent)
     : QWidget(parent)
+    , m_services(services)
     , m_step(OnboardingSteps::fromRaw(initialStep).value_or(OnboardingStep::welcome))
     , m_onFinish(std::move(onFinish)) {
     setAccessibleName(QStringLiteral("Configuração inicial"));
@@ -86,8 +74,18 @@ OnboardingView::OnboardingView(int initialStep, std::function<void()> onFinish, 
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     m_pageArea = new QWidget(this);
     auto* pageLayout = new QVBoxLayout(m_pageArea);
+    pageLayout->setContentsMargins(48, 0, 48, 0);
     layout->addWidget(m_pageArea, 1);
+    layout->addWidget(buildFooter());
 
+    setFocusPolicy(Qt::StrongFocus);
+    m_driver = new FrameDriver(this, [this](double dt) { return stepMotion(dt); });
+    watchServices();
+    buildPage();
+}
+
+// "Voltar", the hint and the primary button under the tracked pages.
+QWidget* OnboardingView::buildFooter() {
     m_footer = new QWidget(this);
     auto* footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(32, 0, 32, 26);
@@ -108,34 +106,43 @@ OnboardingView::OnboardingView(int initialStep, std::function<void()> onFinish, 
     footer->addWidget(m_hint);
     footer->addSpacing(6);
     footer->addWidget(m_primary);
-    layout->addWidget(m_footer);
-    pageLayout->setContentsMargins(48, 0, 48, 0);
-
     connect(m_back, &QAbstractButton::clicked, this, &OnboardingView::back);
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::advance);
     // One label gives way to the next by a cross-fade.
     m_primaryChange = new ReplaceTransition(m_primary, Theme::snappy(), [](double p) {
-        return TransitionLook{.opacity = std::clamp(p, 0.0, 1.0)};
+        return Look{.opacity = std::clamp(p, 0.0, 1.0)};
     });
-    setFocusPolicy(Qt::StrongFocus);
-    m_driver = new FrameDriver(this, [this](double dt) { return stepMotion(dt); });
+    return m_footer;
+}
 
+// What the footer says follows what the pages set up.
+void OnboardingView::watchServices() {
     auto refresh = [this] { refreshFooter(); };
-    AppSettings& settings = AppSettings::shared();
+    AppSettings& settings = m_services.settings;
     connect(&settings, &AppSettings::userNameChanged, this, refresh);
     connect(&settings, &AppSettings::modelChanged, this, refresh);
-    connect(&Permissions::shared(), &Permissions::grantedChanged, this, refresh);
-    connect(&AIStatus::shared(), &AIStatus::connectionChanged, this, refresh);
-    GoogleConnect& google = GoogleConnect::shared();
+    connect(&m_services.permissions, &Permissions::grantedChanged, this, refresh);
+    connect(&m_services.aiStatus, &AIStatus::connectionChanged, this, refresh);
+    GoogleConnect& google = m_services.google;
     connect(&google, &GoogleConnect::macAccountsChanged, this, refresh);
     connect(&google, &GoogleConnect::hasUnnamedAccountChanged, this, refresh);
-    connect(&MCPManager::shared(), &MCPManager::serversChanged, this, refresh);
-
-    buildPage();
+    connect(&m_services.mcp, &MCPManager::serversChanged, this, refresh);
 }
 
 OnboardingView::~OnboardingView() {
     leaveScreen();
+}
+
+OnboardingFlow::FooterFacts OnboardingView::facts() const {
+    const GoogleConnect& google = m_services.google;
+    int granted = 0;
+    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
+                      PermissionKind::inputMonitoring})
+        granted += m_services.permissions.isGranted(kind) ? 1 : 0;
+    return {m_services.settings.userName(), granted,
+            m_services.aiStatus.connection() == AIConnection::online, m_services.settings.model(),
+            !google.macAccounts().isEmpty() || google.hasUnnamedAccount() ||
+                google.workspaceServer() != nullptr};
 }
 
 void OnboardingView::buildPage() {
@@ -143,7 +150,7 @@ void OnboardingView::buildPage() {
         m_page->hide();
         m_page->deleteLater();
     }
-    AppSettings& settings = AppSettings::shared();
+    AppSettings& settings = m_services.settings;
     OnboardingPage* page = nullptr;
     switch (m_step) {
     case OnboardingStep::welcome:
@@ -153,19 +160,19 @@ void OnboardingView::buildPage() {
         page = new NameStep(settings, [this] { advance(); });
         break;
     case OnboardingStep::permissions:
-        page = new PermissionsStep(Permissions::shared());
+        page = new PermissionsStep(m_services.permissions);
         break;
     case OnboardingStep::hotkey:
         page = new HotkeyStep(settings, m_host);
         break;
     case OnboardingStep::ai:
-        page = new AIStep(settings, AIStatus::shared(), UserDefaults::standard());
+        page = new AIStep(settings, m_services.aiStatus, m_services.warmup, m_services.defaults);
         break;
     case OnboardingStep::google:
-        page = new GoogleStep(GoogleConnect::shared());
+        page = new GoogleStep(m_services.google, m_services.mcp);
         break;
     case OnboardingStep::done:
-        page = new DoneStep([this] { finish(); });
+        page = new DoneStep(m_services, [this] { finish(); });
         break;
     }
     m_page = page;
@@ -233,10 +240,10 @@ void OnboardingView::go(OnboardingStep target) {
     endMotion();
     // Pictures of what leaves; the old page itself ends at once with everything it ran.
     if (slide) {
-        m_oldPage = new SnapshotLayer(m_page, this);
+        m_oldPage = StillPicture::of(m_page, this);
         if (chromeBefore && !OnboardingSteps::isTracked(target)) {
-            m_oldProgress = new SnapshotLayer(m_progress, this);
-            m_oldFooter = new SnapshotLayer(m_footer, this);
+            m_oldProgress = StillPicture::of(m_progress, this);
+            m_oldFooter = StillPicture::of(m_footer, this);
         }
     }
     m_step = target;
@@ -255,7 +262,7 @@ void OnboardingView::startMove(bool chromeBefore) {
         addMotion(m_progress);
         addMotion(m_footer);
     }
-    for (SnapshotLayer* layer : {m_oldPage.data(), m_oldProgress.data(), m_oldFooter.data()})
+    for (StillPicture* layer : {m_oldPage.data(), m_oldProgress.data(), m_oldFooter.data()})
         if (layer) layer->show();
     m_move.jump(0);
     applyMotion();
@@ -273,7 +280,7 @@ bool OnboardingView::stepMotion(double dt) {
 
 void OnboardingView::applyMotion() {
     const double p = m_move.value();
-    if (PageMotionEffect* e = motionOf(m_page)) e->setLook(OnboardingMotion::pageIn(m_forward, p));
+    if (LookEffect* e = motionOf(m_page)) e->setLook(OnboardingMotion::pageIn(m_forward, p));
     if (m_oldPage) m_oldPage->setLook(OnboardingMotion::pageOut(m_forward, p));
     // The marks leave over the top edge and the footer under the bottom one.
     const double above = m_progress->geometry().bottom() + 1;
@@ -281,13 +288,11 @@ void OnboardingView::applyMotion() {
     if (m_oldProgress) m_oldProgress->setLook(OnboardingMotion::fromTop(above, 1 - p));
     if (m_oldFooter) m_oldFooter->setLook(OnboardingMotion::fromBottom(below, 1 - p));
     if (m_chromeEntering) {
-        if (PageMotionEffect* e = motionOf(m_progress))
-            e->setLook(OnboardingMotion::fromTop(above, p));
-        if (PageMotionEffect* e = motionOf(m_footer))
-            e->setLook(OnboardingMotion::fromBottom(below, p));
+        if (LookEffect* e = motionOf(m_progress)) e->setLook(OnboardingMotion::fromTop(above, p));
+        if (LookEffect* e = motionOf(m_footer)) e->setLook(OnboardingMotion::fromBottom(below, p));
     }
     const double hint = m_hintShown.value();
-    if (PageMotionEffect* e = motionOf(m_hint)) e->setLook(OnboardingMotion::fade(hint));
+    if (LookEffect* e = motionOf(m_hint)) e->setLook(OnboardingMotion::fade(hint));
     if (m_hintShown.target() == 0 && m_hintShown.isSettled()) m_hint->hide();
 }
 
@@ -302,7 +307,7 @@ void OnboardingView::endMotion() {
 }
 
 void OnboardingView::finish() {
-    AppSettings& settings = AppSettings::shared();
+    AppSettings& settings = m_services.settings;
     settings.setUserName(OnboardingFlow::trimmedName(settings.userName()));
     settings.setHasCompletedOnboarding(true);
     if (m_onFinish) m_onFinish();
@@ -335,8 +340,8 @@ void OnboardingView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_onScreen || !reachesScreen(this)) return;
     m_onScreen = true;
-    Permissions::shared().startPolling();
-    AppSettings& settings = AppSettings::shared();
+    m_services.permissions.startPolling();
+    AppSettings& settings = m_services.settings;
     if (settings.userName().isEmpty()) settings.setUserName(AppSettings::suggestedName());
 }
 
@@ -348,7 +353,7 @@ void OnboardingView::hideEvent(QHideEvent* e) {
 void OnboardingView::leaveScreen() {
     if (!m_onScreen) return;
     m_onScreen = false;
-    Permissions::shared().stopPolling();
+    m_services.permissions.stopPolling();
     // Whatever page was showing, push-to-talk works again once the window is gone.
     if (m_host.setSuspended) m_host.setSuspended(false);
 }

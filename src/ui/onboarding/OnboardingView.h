@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/kit/motion/SpringValue.h"
+#include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingHost.h"
 #include "ui/onboarding/OnboardingPage.h"
+#include "ui/onboarding/OnboardingServices.h"
 #include "ui/onboarding/OnboardingStep.h"
 
 #include <QPointer>
@@ -15,20 +17,21 @@ class QLabel;
 namespace nolvea {
 
 class FrameDriver;
-class PageMotionEffect;
 class ProgressSteps;
 class ReplaceTransition;
 class SiteButton;
-class SnapshotLayer;
+class StillPicture;
 
 // The first-run flow's root, starting at the step `initialStep` (0, the welcome, for any
 // invalid value); `onFinish` runs when the person completes it. One page at a time, the
-// progress marks above the tracked ones and the footer below them.
+// progress marks above the tracked ones and the footer below them. Each page is handed the
+// services it uses.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
 public:
-    OnboardingView(int initialStep, std::function<void()> onFinish, QWidget* parent = nullptr);
+    OnboardingView(OnboardingServices services, int initialStep, std::function<void()> onFinish,
+                   QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     void setHost(OnboardingHost host) { m_host = std::move(host); }
@@ -58,6 +61,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QWidget* buildFooter();
+    void watchServices();
+    OnboardingFlow::FooterFacts facts() const;
     void buildPage();
     void refreshFooter();
     void returnPressed();
@@ -68,6 +74,7 @@ private:
     void applyMotion();
     void endMotion();
 
+    OnboardingServices m_services;
     OnboardingStep m_step = OnboardingStep::welcome;
     bool m_forward = true;
     bool m_onScreen = false;
@@ -88,9 +95,9 @@ private:
     SpringValue m_move{1};
     // The footer's hint coming in (1) or going away (0).
     SpringValue m_hintShown{0};
-    QPointer<SnapshotLayer> m_oldPage;
-    QPointer<SnapshotLayer> m_oldProgress;
-    QPointer<SnapshotLayer> m_oldFooter;
+    QPointer<StillPicture> m_oldPage;
+    QPointer<StillPicture> m_oldProgress;
+    QPointer<StillPicture> m_oldFooter;
     bool m_chromeEntering = false;
 };
 

@@ -3,7 +3,7 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/onboarding/OnboardingFonts.h"
-#include "ui/onboarding/ProgressMarksModel.h"
+#include "ui/onboarding/ProgressMarksPresentation.h"
 
 #include <QPainter>
 
@@ -13,7 +13,7 @@ namespace nolvea {
 
 namespace {
 
-using Model = ProgressMarksModel;
+using Presentation = ProgressMarksPresentation;
 
 QColor mixed(const QColor& a, const QColor& b, double t) {
     t = std::clamp(t, 0.0, 1.0);
@@ -60,8 +60,8 @@ void ProgressSteps::setCurrent(OnboardingStep step) {
 }
 
 QSize ProgressSteps::sizeHint() const {
-    const double width = Model::layout(m_previous, m_current, m_morph.value(), labelWidth).width;
-    return QSize(int(std::ceil(width)), int(Model::kMark + 2 * Model::kPadY));
+    const double width = Presentation::of(m_previous, m_current, m_morph.value(), labelWidth).width;
+    return QSize(int(std::ceil(width)), int(Presentation::kMark + 2 * Presentation::kPadY));
 }
 
 void ProgressSteps::paintEvent(QPaintEvent*) {
@@ -70,11 +70,12 @@ void ProgressSteps::paintEvent(QPaintEvent*) {
     const QFont numeral = OnboardingFonts::brand(10, OnboardingFonts::Weight::bold);
     const QFont labelFont = OnboardingFonts::brand(13, OnboardingFonts::Weight::semibold);
     const double cy = height() / 2.0;
-    const auto row = Model::layout(m_previous, m_current, m_morph.value(), labelWidth);
+    const auto row = Presentation::of(m_previous, m_current, m_morph.value(), labelWidth);
     // Centred in the room the layout gives while the row changes width.
     p.translate(std::round((width() - row.width) / 2), 0);
     for (const auto& m : row.marks) {
-        const QRectF mark(m.x, cy - Model::kMark / 2, Model::kMark, Model::kMark);
+        const QRectF mark(m.x, cy - Presentation::kMark / 2, Presentation::kMark,
+                          Presentation::kMark);
         const double filled = std::clamp(m.done + m.current, 0.0, 1.0);
         const QColor fill = mixed(Brand::roxo(), Brand::tinta(), m.done / std::max(filled, 1e-6));
         p.setPen(Qt::NoPen);
@@ -120,7 +121,7 @@ void ProgressSteps::paintEvent(QPaintEvent*) {
             p.restore();
         }
         if (m.connectorX >= 0)
-            p.fillRect(QRectF(m.connectorX, cy - 0.75, Model::kConnector, 1.5),
+            p.fillRect(QRectF(m.connectorX, cy - 0.75, Presentation::kConnector, 1.5),
                        mixed(Brand::nevoa(), Brand::tinta(), m.connectorDone));
     }
 }

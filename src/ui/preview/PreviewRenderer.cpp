@@ -253,7 +253,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
     for (int raw = 0; raw <= 6; ++raw) {
         auto root = flatRoot();
         (new OnboardingView(
-             raw, [] {}, root.get()))
+             AppServices::onboarding(), raw, [] {}, root.get()))
             ->setGeometry(0, 0, 780, 660);
         co_await save(*root);
     }

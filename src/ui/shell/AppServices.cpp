@@ -4,6 +4,7 @@
 #include "ai/Warmup.h"
 #include "core/AppSettings.h"
 #include "core/Permissions.h"
+#include "core/UserDefaults.h"
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "speech/Speaker.h"
@@ -16,6 +17,12 @@ SettingsServices settings() {
     return {AppSettings::shared(), Permissions::shared(), AIStatus::shared(),
             Warmup::shared(),      MCPManager::shared(),  GoogleConnect::shared(),
             Updater::shared(),     TTSServer::shared(),   Speaker::shared()};
+}
+
+OnboardingServices onboarding() {
+    return {AppSettings::shared(),   Permissions::shared(), AIStatus::shared(),
+            Warmup::shared(),        MCPManager::shared(),  GoogleConnect::shared(),
+            UserDefaults::standard()};
 }
 
 } // namespace nolvea::AppServices

@@ -118,7 +118,7 @@ QWidget* WindowManager::build(Kind kind) {
     layout->setContentsMargins(0, 0, 0, 0);
     if (kind == Kind::onboarding) {
         QPointer<WindowManager> self(this);
-        auto* root = new OnboardingView(0, [self] {
+        auto* root = new OnboardingView(AppServices::onboarding(), 0, [self] {
             if (!self) return;
             if (QWidget* open = self->window(Kind::onboarding)) open->close();
         });

@@ -1,17 +1,20 @@
 #include "ai/AIStatus.h"
+#include "ai/Warmup.h"
 #include "core/AppSettings.h"
 #include "core/Permissions.h"
 #include "core/UserDefaults.h"
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "support/Async.h"
+#include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
 #include "support/fakes/FakePermissionProbe.h"
-#include "support/fakes/ManualClock.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/MorphingLabel.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/widgets/SiteButton.h"
@@ -21,9 +24,7 @@
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingView.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/PageTexts.h"
-#include "ui/onboarding/SnapshotLayer.h"
 #include "ui/onboarding/pages/AIStep.h"
 #include "ui/onboarding/pages/DoneStep.h"
 #include "ui/onboarding/pages/GoogleStep.h"
@@ -31,6 +32,7 @@
 #include "ui/onboarding/pages/NameStep.h"
 #include "ui/onboarding/pages/PermissionsStep.h"
 #include "ui/onboarding/pages/WelcomeIntro.h"
+#include "ui/shell/AppServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,10 +61,12 @@ HttpResponse models(const QByteArray& names, int delayMs = 0) {
 }
 
 // Three local servers as the scan finds them: LM Studio answers at once, Ollama late, and
-// nothing listens where the custom server should be.
-class LocalScan : public ::testing::Test {
+// nothing listens where the custom server should be. `Base` gives the time: the real one, or
+// frames stepped by the test.
+template <class Base> class LocalServers : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         lmStudio.on("GET", "/v1/models", models(R"({"id":"qwen3-8b"})"));
         ollama.on("GET", "/v1/models", models(R"({"id":"llama3.2"})", 800));
         UserDefaults& d = UserDefaults::standard();
@@ -76,11 +80,14 @@ protected:
         s.setServerURL(QStringLiteral("http://127.0.0.1:9/v1"));
         window.resize(700, 560);
     }
-    void TearDown() override { AppSettings::shared().setAiProvider(AIProvider::lmStudio); }
+    void TearDown() override {
+        AppSettings::shared().setAiProvider(AIProvider::lmStudio);
+        Base::TearDown();
+    }
 
     AIStep* show() {
-        auto* page = new AIStep(AppSettings::shared(), AIStatus::shared(), UserDefaults::standard(),
-                                &window);
+        auto* page = new AIStep(AppSettings::shared(), AIStatus::shared(), Warmup::shared(),
+                                UserDefaults::standard(), &window);
         page->resize(window.size());
         // A page added to a window already on screen comes on screen only when shown itself.
         window.show();
@@ -91,6 +98,9 @@ protected:
     LoopbackServer lmStudio, ollama;
     QWidget window;
 };
+
+class LocalScan : public LocalServers<::testing::Test> {};
+class LocalScanMotion : public LocalServers<FrameSteps> {};
 
 // A picture of `window` kept as a test artefact.
 void screenshot(QWidget& window, const QString& name) {
@@ -164,24 +174,21 @@ TEST_F(LocalScan, NeverOverridesAProviderChosenDuringTheScanNorActsAfterThePageW
     EXPECT_EQ(AppSettings::shared().aiProvider(), AIProvider::custom);
 }
 
-TEST_F(LocalScan, TheChosenTileLightsUpWithTheSpringAndTheCardCrossFades) {
-    ManualClock clock;
-    Clock::install(&clock);
-    FrameClock::shared().setReduceMotion(false);
+TEST_F(LocalScanMotion, TheChosenTileLightsUpWithTheSpringAndTheCardCrossFades) {
     {
         AIStep* page = show();
         clock.advance(std::chrono::seconds(1));
         FamilyTile* local = nullptr;
         FamilyTile* cloud = nullptr;
         for (FamilyTile* t : page->tiles()) {
-            if (t->family() == AIStepModel::Family::local) local = t;
-            if (t->family() == AIStepModel::Family::cloud) cloud = t;
+            if (t->family() == AIStepRules::Family::local) local = t;
+            if (t->family() == AIStepRules::Family::cloud) cloud = t;
         }
         ASSERT_TRUE(local && cloud);
         EXPECT_EQ(local->highlight(), 1);
         EXPECT_EQ(cloud->highlight(), 0);
 
-        page->choose(AIStepModel::Family::cloud);
+        page->choose(AIStepRules::Family::cloud);
         EXPECT_TRUE(page->providerChange().isRunning()) << "the card fades to the new provider";
         clock.advance(std::chrono::milliseconds(68));
         EXPECT_TRUE(between(cloud->highlight())) << cloud->highlight();
@@ -193,18 +200,14 @@ TEST_F(LocalScan, TheChosenTileLightsUpWithTheSpringAndTheCardCrossFades) {
         EXPECT_FALSE(page->providerChange().isRunning());
         window.hide();
     }
-    Clock::install(nullptr);
 }
 
-TEST_F(LocalScan, WhatTheScanFoundFadesInAndTheConnectionLineMorphs) {
-    ManualClock clock;
-    Clock::install(&clock);
-    FrameClock::shared().setReduceMotion(false);
+TEST_F(LocalScanMotion, WhatTheScanFoundFadesInAndTheConnectionLineMorphs) {
     AppSettings::shared().setHasCompletedOnboarding(true); // the provider stays: one change
     {
         AIStep* page = show();
         FamilyTile* local = page->tiles().front();
-        ASSERT_EQ(local->family(), AIStepModel::Family::local);
+        ASSERT_EQ(local->family(), AIStepRules::Family::local);
 
         // Checking gives way to the custom server's failure while the scan runs; the frames
         // wait for the test's clock, so both changes are still at their start.
@@ -241,66 +244,19 @@ TEST_F(LocalScan, WhatTheScanFoundFadesInAndTheConnectionLineMorphs) {
         screenshot(window, QStringLiteral("ia-servidores-em-repouso"));
 
         // Another family shows nothing of the scan: choosing it fades the card, not the count.
-        page->choose(AIStepModel::Family::cloud);
+        page->choose(AIStepRules::Family::cloud);
         EXPECT_FALSE(page->serversChange().isRunning());
         window.hide();
     }
-    Clock::install(nullptr);
-}
-
-TEST(OffscreenPages, NothingStartsUntilThePageIsReallyShown) {
-    LoopbackServer lmStudio;
-    lmStudio.on("GET", "/v1/models", models(R"({"id":"qwen3-8b"})"));
-    UserDefaults& d = UserDefaults::standard();
-    d.set(AppSettings::serverKey(AIProvider::lmStudio), lmStudio.url());
-    for (AIProvider p : {AIProvider::ollama, AIProvider::custom})
-        d.set(AppSettings::serverKey(p), QStringLiteral("http://127.0.0.1:9/v1"));
-    AppSettings::shared().setHasCompletedOnboarding(true);
-    GoogleConnect google{nullptr};
-    const struct Case {
-        const char* page;
-        std::function<OnboardingPage*(QWidget*)> make;
-        // What the page has asked for or watches: server requests, watchers.
-        std::function<int()> started;
-        // The page, once shown, is done with what it starts.
-        std::function<bool(OnboardingPage*)> settled;
-    } cases[] = {
-        {"ai",
-         [](QWidget* w) {
-             return new AIStep(AppSettings::shared(), AIStatus::shared(), UserDefaults::standard(),
-                               w);
-         },
-         [&] { return lmStudio.count("/v1/models"); },
-         [](OnboardingPage* p) { return !static_cast<AIStep*>(p)->isScanning(); }},
-        {"google", [&](QWidget* w) { return new GoogleStep(google, w); },
-         [&] { return google.isWatching() ? 1 : 0; }, [](OnboardingPage*) { return true; }},
-    };
-    // The status line asks the unreachable custom server, not the one counted here.
-    AppSettings::shared().setAiProvider(AIProvider::custom);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
-        QWidget window;
-        window.resize(700, 560);
-        OnboardingPage* page = c.make(&window);
-        page->resize(window.size());
-        EXPECT_FALSE(page->grab().isNull());
-        EXPECT_FALSE(page->isOnScreen());
-        EXPECT_EQ(c.started(), 0);
-        window.show();
-        EXPECT_TRUE(page->isOnScreen());
-        ASSERT_TRUE(spinUntil([&] { return c.settled(page); }));
-        EXPECT_EQ(c.started(), 1) << "only the page on screen asks";
-    }
-    AppSettings::shared().setAiProvider(AIProvider::lmStudio);
 }
 
 namespace {
 
 // The Google page on a desktop without a calendar store, with the person's Downloads folder.
-class GoogleDrive : public ::testing::Test {
+class GoogleDrive : public FrameSteps {
 protected:
     void SetUp() override {
-        Clock::install(&clock);
+        FrameSteps::SetUp();
         downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         QDir().mkpath(downloads);
         // Whatever ran before, each test starts with no client file and no mcp.json.
@@ -309,11 +265,9 @@ protected:
         QFile::remove(MCPManager::shared().configPath());
         MCPManager::shared().reload();
         window.resize(700, 560);
-        page = new GoogleStep(google, &window);
+        page = new GoogleStep(google, MCPManager::shared(), &window);
         page->resize(window.size());
     }
-    void TearDown() override { Clock::install(nullptr); }
-
     void drop(const QString& name, const QByteArray& content) {
         QFile f(downloads + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -324,7 +278,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    ManualClock clock;
     GoogleConnect google{nullptr};
     QString downloads;
     QWidget window;
@@ -437,7 +390,6 @@ TEST_F(GoogleDrive, TheGuideBlursInAndTheChevronTurnsUp) {
     }
     MCPManager::shared().reload();
     ASSERT_TRUE(test::spinUntil([&] { return google.workspaceServer() == nullptr; }, 3000));
-    FrameClock::shared().setReduceMotion(false);
     window.show();
     GoogleStepChevron* chevron = page->chevron();
     EXPECT_EQ(chevron->angle(), 0);
@@ -539,9 +491,10 @@ TEST_F(GoogleDrive, AfterAnImportErrorTheWholeGuideCanBeScrolledTo) {
     screenshot(window, QStringLiteral("google-erro-de-importacao"));
 }
 
-TEST(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnce) {
-    ManualClock clock;
-    Clock::install(&clock);
+class WelcomePage : public FrameSteps {};
+class PermissionsPage : public FrameSteps {};
+
+TEST_F(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnce) {
     AppSettings::shared().setUserName(QStringLiteral("Bia"));
     {
         QWidget window;
@@ -570,12 +523,9 @@ TEST(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnce)
         page->hide();
         EXPECT_FALSE(page->isBreathing()) << "the breathing ends with the page";
     }
-    Clock::install(nullptr);
 }
 
-TEST(PermissionsPage, RowsFollowTheProbeAndPermitirAsksForTheKind) {
-    ManualClock clock;
-    Clock::install(&clock);
+TEST_F(PermissionsPage, RowsFollowTheProbeAndPermitirAsksForTheKind) {
     auto probe = std::make_shared<FakePermissionProbe>();
     probe->accessibilityAfterRequest = true;
     {
@@ -596,12 +546,12 @@ TEST(PermissionsPage, RowsFollowTheProbeAndPermitirAsksForTheKind) {
         EXPECT_TRUE(page->showsGranted(K::microphone));
         // "Permitido" grows in while the button's picture shrinks away.
         EXPECT_TRUE(page->isChanging());
-        EXPECT_NE(page->findChild<SnapshotLayer*>(), nullptr);
+        EXPECT_NE(page->findChild<StillPicture*>(), nullptr);
         clock.advance(std::chrono::milliseconds(80));
         screenshot(window, QStringLiteral("permissions-granting"));
         clock.advance(std::chrono::milliseconds(800));
         EXPECT_FALSE(page->isChanging());
-        EXPECT_EQ(page->findChild<SnapshotLayer*>(), nullptr);
+        EXPECT_EQ(page->findChild<StillPicture*>(), nullptr);
 
         // "Permitir" for accessibility switches the bus on where it can be done here.
         auto buttons = page->findChildren<QAbstractButton*>();
@@ -622,12 +572,9 @@ TEST(PermissionsPage, RowsFollowTheProbeAndPermitirAsksForTheKind) {
         permissions.stopPolling();
         EXPECT_FALSE(permissions.isPolling());
     }
-    Clock::install(nullptr);
 }
 
-TEST(WelcomePage, TheMarkGrowsOutOfABlurTheRingRipplesAndTheWordsRiseInTurn) {
-    ManualClock clock;
-    Clock::install(&clock);
+TEST_F(WelcomePage, TheMarkGrowsOutOfABlurTheRingRipplesAndTheWordsRiseInTurn) {
     AppSettings::shared().setUserName(QStringLiteral("Bia"));
     {
         QWidget window;
@@ -651,18 +598,17 @@ TEST(WelcomePage, TheMarkGrowsOutOfABlurTheRingRipplesAndTheWordsRiseInTurn) {
         clock.advance(std::chrono::milliseconds(1580 + 120 - 650));
         EXPECT_EQ(page->titleText(), "Hello");
         EXPECT_TRUE(between(page->progress().word)) << page->progress().word;
-        EXPECT_NE(page->findChild<SnapshotLayer*>(), nullptr);
+        EXPECT_NE(page->findChild<StillPicture*>(), nullptr);
         screenshot(window, QStringLiteral("welcome-word"));
 
         clock.advance(std::chrono::milliseconds(6000));
         const auto end = page->progress();
         for (double v : {end.mark, end.ripple, end.title, end.word, end.text, end.buttons})
             EXPECT_DOUBLE_EQ(v, 1);
-        EXPECT_EQ(page->findChild<SnapshotLayer*>(), nullptr) << "the old word is gone";
+        EXPECT_EQ(page->findChild<StillPicture*>(), nullptr) << "the old word is gone";
         EXPECT_EQ(page->titleText(), "Olá, Bia.");
         screenshot(window, QStringLiteral("welcome-end"));
     }
-    Clock::install(nullptr);
 }
 
 namespace {
@@ -709,14 +655,15 @@ void present(QWidget& window, OnboardingPage* page, Still way) {
 
 } // namespace
 
-TEST(DonePage, TheRowsComeInTogetherAndTheConfettiBurstsAfterTheWait) {
-    ManualClock clock;
-    Clock::install(&clock);
+class DonePage : public FrameSteps {};
+
+TEST_F(DonePage, TheRowsComeInTogetherAndTheConfettiBurstsAfterTheWait) {
     AppSettings::shared().setUserName(QStringLiteral("Bia"));
     {
         QWidget window;
         window.resize(684, 560);
-        auto* page = new DoneStep([] {}, &window);
+        auto* page = new DoneStep(
+            AppServices::onboarding(), [] {}, &window);
         page->resize(window.size());
         window.show();
         EXPECT_EQ(page->entrance(), 0);
@@ -736,7 +683,8 @@ TEST(DonePage, TheRowsComeInTogetherAndTheConfettiBurstsAfterTheWait) {
     {
         // Leaving during the wait still bursts and opens the ball, on a page nobody sees.
         QWidget window;
-        auto* page = new DoneStep([] {}, &window);
+        auto* page = new DoneStep(
+            AppServices::onboarding(), [] {}, &window);
         window.show();
         clock.advance(std::chrono::milliseconds(300));
         page->hide();
@@ -744,98 +692,170 @@ TEST(DonePage, TheRowsComeInTogetherAndTheConfettiBurstsAfterTheWait) {
         EXPECT_FALSE(page->findChild<BrandMark*>()->inputs().ball);
         EXPECT_EQ(page->entrance(), 1);
     }
-    Clock::install(nullptr);
 }
 
-// Every page with an entrance, put before the person in a way that may not play it: the page
-// stands at its end at once, and nothing of the entrance starts later.
-TEST(OnboardingEntrances, EveryPageShowsItsLastStateAtOnceWhenItMayNotPlay) {
-    ManualClock clock;
-    Clock::install(&clock);
-    AppSettings::shared().setUserName(QStringLiteral("Bia"));
-    const struct Case {
-        const char* page;
+namespace {
+
+// Every page that starts something of its own once on screen: an entrance, a scan of the
+// local servers, a watch of the Downloads folder.
+class PageEntrances : public FrameSteps {
+protected:
+    struct Page {
+        const char* name;
         QSize size;
         std::function<OnboardingPage*(QWidget*)> make;
-        // The page at its end; `way` says how it was put on screen.
+        // What the page has started so far: its entrance, server requests, watchers.
+        std::function<int(OnboardingPage*)> started;
+        // The page, once on screen, is done with what it starts.
+        std::function<bool(OnboardingPage*)> settled;
+        // For a page with an entrance, the page at its end; `way` says how it was put on
+        // screen.
         std::function<void(OnboardingPage*, Still way)> atRest;
-    } cases[] = {
-        {"welcome",
-         {780, 660},
-         [](QWidget* w) {
-             return new WelcomeIntro(
-                 AppSettings::shared(), [] {}, w);
-         },
-         [](OnboardingPage* p, Still way) {
-             auto* page = static_cast<WelcomeIntro*>(p);
-             EXPECT_EQ(page->phase(), 4);
-             EXPECT_FALSE(page->isBreathing());
-             EXPECT_EQ(page->titleText(), "Olá, Bia.");
-             // The ring rests around the mark; a picture or flat glass has none.
-             EXPECT_EQ(page->showsRing(), way == Still::reducedMotion);
-             const auto at = page->progress();
-             for (double v : {at.mark, at.title, at.word, at.text, at.buttons})
-                 EXPECT_EQ(v, 1);
-             EXPECT_EQ(at.ripple, 0) << "the ring rests";
-             EXPECT_EQ(page->findChild<SnapshotLayer*>(), nullptr);
-         }},
-        {"done",
-         {684, 560},
-         [](QWidget* w) { return new DoneStep([] {}, w); },
-         [&clock](OnboardingPage* p, Still) {
-             auto* page = static_cast<DoneStep*>(p);
-             EXPECT_EQ(page->entrance(), 1);
-             EXPECT_FALSE(page->findChild<BrandMark*>()->inputs().ball);
-             clock.advance(std::chrono::seconds(2));
-             EXPECT_FALSE(page->confetti()->isRunning());
-         }},
     };
-    for (const Case& c : cases) {
+
+    void SetUp() override {
+        FrameSteps::SetUp();
+        lmStudio.on("GET", "/v1/models", models(R"({"id":"qwen3-8b"})"));
+        UserDefaults& d = UserDefaults::standard();
+        d.set(AppSettings::serverKey(AIProvider::lmStudio), lmStudio.url());
+        for (AIProvider p : {AIProvider::ollama, AIProvider::custom})
+            d.set(AppSettings::serverKey(p), QStringLiteral("http://127.0.0.1:9/v1"));
+        AppSettings& s = AppSettings::shared();
+        s.setHasCompletedOnboarding(true);
+        s.setUserName(QStringLiteral("Bia"));
+        // The status line asks the unreachable custom server, not the one counted here.
+        s.setAiProvider(AIProvider::custom);
+    }
+    void TearDown() override {
+        AppSettings::shared().setAiProvider(AIProvider::lmStudio);
+        FrameSteps::TearDown();
+    }
+
+    std::vector<Page> pages() {
+        const auto always = [](OnboardingPage*) { return true; };
+        return {
+            {"welcome",
+             {780, 660},
+             [](QWidget* w) {
+                 return new WelcomeIntro(
+                     AppSettings::shared(), [] {}, w);
+             },
+             [](OnboardingPage* p) { return static_cast<WelcomeIntro*>(p)->phase() < 4 ? 1 : 0; },
+             always,
+             [](OnboardingPage* p, Still way) {
+                 auto* page = static_cast<WelcomeIntro*>(p);
+                 EXPECT_EQ(page->phase(), 4);
+                 EXPECT_FALSE(page->isBreathing());
+                 EXPECT_EQ(page->titleText(), "Olá, Bia.");
+                 // The ring rests around the mark; a picture or flat glass has none.
+                 EXPECT_EQ(page->showsRing(), way == Still::reducedMotion);
+                 const auto at = page->progress();
+                 for (double v : {at.mark, at.title, at.word, at.text, at.buttons})
+                     EXPECT_EQ(v, 1);
+                 EXPECT_EQ(at.ripple, 0) << "the ring rests";
+                 EXPECT_EQ(page->findChild<StillPicture*>(), nullptr);
+             }},
+            {"done",
+             {684, 560},
+             [](QWidget* w) {
+                 return new DoneStep(
+                     AppServices::onboarding(), [] {}, w);
+             },
+             [](OnboardingPage* p) { return static_cast<DoneStep*>(p)->hasCelebrated() ? 1 : 0; },
+             always,
+             [this](OnboardingPage* p, Still) {
+                 auto* page = static_cast<DoneStep*>(p);
+                 EXPECT_EQ(page->entrance(), 1);
+                 EXPECT_FALSE(page->findChild<BrandMark*>()->inputs().ball);
+                 clock.advance(std::chrono::seconds(2));
+                 EXPECT_FALSE(page->confetti()->isRunning());
+             }},
+            {"ai",
+             {700, 560},
+             [](QWidget* w) {
+                 return new AIStep(AppSettings::shared(), AIStatus::shared(), Warmup::shared(),
+                                   UserDefaults::standard(), w);
+             },
+             [this](OnboardingPage*) { return lmStudio.count("/v1/models"); },
+             [](OnboardingPage* p) { return !static_cast<AIStep*>(p)->isScanning(); },
+             nullptr},
+            {"google",
+             {700, 560},
+             [this](QWidget* w) { return new GoogleStep(google, MCPManager::shared(), w); },
+             [this](OnboardingPage*) { return google.isWatching() ? 1 : 0; },
+             always,
+             nullptr},
+        };
+    }
+
+    LoopbackServer lmStudio;
+    GoogleConnect google{nullptr};
+};
+
+} // namespace
+
+// Each page put before the person in a way that may not play what it starts: nothing starts
+// before the page is really on screen, a page with an entrance stands at its end at once and
+// nothing of the entrance starts later; really shown afterwards, the page starts, once.
+TEST_F(PageEntrances, NothingStartsUntilThePageIsReallyShownNorPlaysWhenItMayNot) {
+    for (const Page& c : pages()) {
         for (Still way : {Still::offscreen, Still::picture, Still::flat, Still::reducedMotion}) {
-            SCOPED_TRACE(std::string(c.page) + ", " + nameOf(way));
+            // Flat glass and reduced motion only change how an entrance plays.
+            if (!c.atRest && (way == Still::flat || way == Still::reducedMotion)) continue;
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(way));
             {
                 QWidget window;
                 window.resize(c.size);
                 OnboardingPage* page = c.make(&window);
+                const int before = c.started(page);
                 present(window, page, way);
-                c.atRest(page, way);
+                if (way == Still::offscreen || way == Still::picture) {
+                    EXPECT_FALSE(page->isOnScreen());
+                    EXPECT_EQ(c.started(page) - before, 0);
+                }
+                if (c.atRest) c.atRest(page, way);
+                if (way == Still::offscreen) {
+                    window.show();
+                    EXPECT_TRUE(page->isOnScreen());
+                    ASSERT_TRUE(spinUntil([&] { return c.settled(page); }));
+                    EXPECT_EQ(c.started(page) - before, 1) << "only the page on screen starts";
+                }
             }
             FrameClock::shared().setReduceMotion(false);
         }
     }
-    Clock::install(nullptr);
 }
 
-TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTheEdges) {
-    ManualClock clock;
-    Clock::install(&clock);
+class OnboardingSlide : public FrameSteps {};
+
+TEST_F(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTheEdges) {
     AppSettings::shared().setUserName(QStringLiteral("Bia"));
     {
         QWidget window;
         window.resize(780, 660);
         auto* view = new OnboardingView(
-            0, [] {}, &window);
+            AppServices::onboarding(), 0, [] {}, &window);
         view->resize(window.size());
         window.show();
         auto effectOn = [](QWidget* w) {
-            return w ? qobject_cast<PageMotionEffect*>(w->graphicsEffect()) : nullptr;
+            return w ? qobject_cast<LookEffect*>(w->graphicsEffect()) : nullptr;
         };
 
         view->go(OnboardingStep::name);
         EXPECT_TRUE(view->isMoving());
         clock.advance(std::chrono::milliseconds(120));
-        PageMotionEffect* in = effectOn(view->page());
+        LookEffect* in = effectOn(view->page());
         ASSERT_NE(in, nullptr);
-        EXPECT_GT(in->look().dx, 0) << "forward: the new page comes from the right";
+        EXPECT_GT(in->look().offset.x(), 0) << "forward: the new page comes from the right";
         EXPECT_TRUE(between(in->look().opacity));
-        const auto layers = view->findChildren<SnapshotLayer*>();
+        const auto layers = view->findChildren<StillPicture*>();
         ASSERT_EQ(layers.size(), 1) << "the welcome's picture leaves; it had no chrome";
-        EXPECT_LT(layers[0]->look().dx, 0);
+        EXPECT_LT(layers[0]->look().offset.x(), 0);
         screenshot(window, QStringLiteral("onboarding-slide-forward"));
         clock.advance(std::chrono::seconds(2));
         EXPECT_FALSE(view->isMoving());
         EXPECT_EQ(effectOn(view->page()), nullptr) << "at rest the page draws itself";
-        EXPECT_TRUE(view->findChildren<SnapshotLayer*>().isEmpty());
+        EXPECT_TRUE(view->findChildren<StillPicture*>().isEmpty());
 
         // Back: the reverse.
         view->go(OnboardingStep::permissions);
@@ -843,7 +863,7 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         view->back();
         clock.advance(std::chrono::milliseconds(120));
         ASSERT_NE(effectOn(view->page()), nullptr);
-        EXPECT_LT(effectOn(view->page())->look().dx, 0);
+        EXPECT_LT(effectOn(view->page())->look().offset.x(), 0);
         screenshot(window, QStringLiteral("onboarding-slide-back"));
         clock.advance(std::chrono::seconds(2));
 
@@ -852,7 +872,7 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         clock.advance(std::chrono::seconds(2));
         view->go(OnboardingStep::done);
         clock.advance(std::chrono::milliseconds(120));
-        EXPECT_EQ(view->findChildren<SnapshotLayer*>().size(), 3);
+        EXPECT_EQ(view->findChildren<StillPicture*>().size(), 3);
         screenshot(window, QStringLiteral("onboarding-slide-done"));
         clock.advance(std::chrono::seconds(2));
         EXPECT_FALSE(view->isMoving());
@@ -862,25 +882,21 @@ TEST(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTh
         FrameClock::shared().setReduceMotion(true);
         QWidget window;
         auto* view = new OnboardingView(
-            1, [] {}, &window);
+            AppServices::onboarding(), 1, [] {}, &window);
         window.show();
         view->go(OnboardingStep::permissions);
         EXPECT_FALSE(view->isMoving());
-        EXPECT_TRUE(view->findChildren<SnapshotLayer*>().isEmpty());
+        EXPECT_TRUE(view->findChildren<StillPicture*>().isEmpty());
         FrameClock::shared().setReduceMotion(false);
     }
-    Clock::install(nullptr);
 }
 
-TEST(OnboardingSlide, TheFooterButtonCrossFadesToItsNewLabel) {
-    ManualClock clock;
-    Clock::install(&clock);
-    FrameClock::shared().setReduceMotion(false);
+TEST_F(OnboardingSlide, TheFooterButtonCrossFadesToItsNewLabel) {
     {
         QWidget window;
         window.resize(780, 660);
         auto* view = new OnboardingView(
-            int(OnboardingStep::ai), [] {}, &window);
+            AppServices::onboarding(), int(OnboardingStep::ai), [] {}, &window);
         view->resize(window.size());
         window.show();
         clock.advance(std::chrono::seconds(2));
@@ -906,7 +922,6 @@ TEST(OnboardingSlide, TheFooterButtonCrossFadesToItsNewLabel) {
         EXPECT_FALSE(view->primaryChange().isRunning()) << "reduced motion: at once";
         FrameClock::shared().setReduceMotion(false);
     }
-    Clock::install(nullptr);
 }
 
 namespace {
@@ -946,7 +961,7 @@ TEST(OnboardingFooter, TheButtonsDrawTheirArrowsBesideTheLabelsAndReadTheLabelsA
         QWidget window;
         window.resize(780, 660);
         auto* view = new OnboardingView(
-            int(OnboardingStep::hotkey), [] {}, &window);
+            AppServices::onboarding(), int(OnboardingStep::hotkey), [] {}, &window);
         view->resize(window.size());
         window.show();
         SiteButton* back = nullptr;
@@ -1009,9 +1024,9 @@ TEST(HotkeyPage, EveryKeyNameFitsItsKey) {
               OnboardingFonts::system(10.5, QFont::DemiBold));
 }
 
-TEST(NamePage, TheFieldsFrameTurnsToItsFocusedLookWithTheSpring) {
-    ManualClock clock;
-    Clock::install(&clock);
+class NamePage : public FrameSteps {};
+
+TEST_F(NamePage, TheFieldsFrameTurnsToItsFocusedLookWithTheSpring) {
     {
         QWidget window;
         window.resize(700, 560);
@@ -1030,5 +1045,4 @@ TEST(NamePage, TheFieldsFrameTurnsToItsFocusedLookWithTheSpring) {
         clock.advance(std::chrono::seconds(1));
         EXPECT_EQ(page->fieldFocus(), 0);
     }
-    Clock::install(nullptr);
 }

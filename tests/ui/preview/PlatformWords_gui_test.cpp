@@ -8,7 +8,7 @@
 #include "support/json/JSONValue.h"
 #include "ui/composer/EmailComposerModel.h"
 #include "ui/notch/NotchTexts.h"
-#include "ui/onboarding/AIStepModel.h"
+#include "ui/onboarding/AIStepRules.h"
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/PageTexts.h"
@@ -126,12 +126,12 @@ std::vector<Text> modelTexts() {
         for (const QString& t : {look.localityDetail, look.keyDetail, look.addressDetail})
             add(texts, "ai", t);
     }
-    for (AIStepModel::Family f : AIStepModel::families())
-        add(texts, "onboarding ai", AIStepModel::look(f).title);
+    for (AIStepRules::Family f : AIStepRules::families())
+        add(texts, "onboarding ai", AIStepRules::look(f).title);
     for (const auto& found :
-         {AIStepModel::Detected{{AIProvider::ollama, {}}},
-          AIStepModel::Detected{{AIProvider::ollama, {}}, {AIProvider::lmStudio, {}}}})
-        add(texts, "onboarding ai", AIStepModel::foundBadge(found).value_or(QString()));
+         {AIStepRules::Detected{{AIProvider::ollama, {}}},
+          AIStepRules::Detected{{AIProvider::ollama, {}}, {AIProvider::lmStudio, {}}}})
+        add(texts, "onboarding ai", AIStepRules::foundBadge(found).value_or(QString()));
     for (VoiceEngine e : VoiceCardPresentation::engines()) {
         add(texts, "voice", VoiceCardPresentation::engineLabel(e));
         add(texts, "voice", VoiceCardPresentation::engineDetail(e));
@@ -154,7 +154,7 @@ std::vector<Text> screenTexts() {
     for (int step = 0; step <= 6; ++step) {
         QWidget window;
         auto* view = new OnboardingView(
-            step, [] {}, &window);
+            AppServices::onboarding(), step, [] {}, &window);
         view->resize(780, 660);
         addWidgets(texts, QStringLiteral("onboarding %1").arg(step), window);
     }

@@ -31,7 +31,4 @@ struct Look {
 // A transition as the look it gives for each progress, from 0 (coming, or gone) to 1 (at rest).
 using LookAt = std::function<Look(double progress)>;
 
-// The former name, until the first-run pages are moved over.
-using TransitionLook = Look;
-
 } // namespace nolvea

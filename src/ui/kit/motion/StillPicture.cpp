@@ -1,5 +1,7 @@
 #include "ui/kit/motion/StillPicture.h"
 
+#include "ui/kit/motion/LookEffect.h"
+
 #include <QPainter>
 
 namespace nolvea {
@@ -9,6 +11,28 @@ StillPicture::StillPicture(QPixmap picture, QWidget* parent)
     , m_picture(std::move(picture)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(m_picture.deviceIndependentSize().toSize());
+}
+
+StillPicture* StillPicture::of(QWidget* view, QWidget* parent) {
+    auto* picture = new StillPicture(view->grab(), parent);
+    picture->setGeometry(QRect(view->mapTo(parent, QPoint(0, 0)), view->size()));
+    picture->raise();
+    return picture;
+}
+
+Look StillPicture::look() const {
+    auto* effect = qobject_cast<LookEffect*>(graphicsEffect());
+    return effect ? effect->look() : Look{};
+}
+
+void StillPicture::setLook(const Look& look) {
+    auto* effect = qobject_cast<LookEffect*>(graphicsEffect());
+    if (!effect) {
+        if (look == Look{}) return;
+        effect = new LookEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setLook(look);
 }
 
 void StillPicture::paintEvent(QPaintEvent*) {

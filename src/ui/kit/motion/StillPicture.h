@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/motion/Look.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -8,8 +10,18 @@ namespace nolvea {
 // A still picture of a widget that was replaced, left to fade or blur away while the widget
 // itself is gone: nothing of it can be clicked, focused or read any more.
 class StillPicture : public QWidget {
+    Q_OBJECT
+
 public:
     StillPicture(QPixmap picture, QWidget* parent);
+
+    // A picture of `view` laid where it stands in `parent`, one of its ancestors, above what
+    // is there already. Whatever the view ran has nothing to do with it.
+    static StillPicture* of(QWidget* view, QWidget* parent);
+
+    // How it is drawn while it leaves; at rest it draws as it was taken.
+    Look look() const;
+    void setLook(const Look& look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

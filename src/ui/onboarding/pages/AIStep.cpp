@@ -43,7 +43,7 @@
 
 namespace nolvea {
 
-using AIStepModel::Family;
+using AIStepRules::Family;
 
 namespace {
 
@@ -58,7 +58,7 @@ public:
         , m_provider(provider)
         , m_selected(selected)
         , m_found(found ? 1 : 0) {
-        setText(AIStepModel::chipName(provider));
+        setText(AIStepRules::chipName(provider));
         setAccessibleName(text());
         if (selected) setAccessibleDescription(QStringLiteral("escolhido"));
         setFont(OnboardingFonts::brand(13, OnboardingFonts::Weight::semibold));
@@ -119,10 +119,12 @@ QFont brand13() {
 
 } // namespace
 
-AIStep::AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults, QWidget* parent)
+AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefaults& defaults,
+               QWidget* parent)
     : OnboardingPage(parent)
     , m_settings(settings)
     , m_status(status)
+    , m_warmup(warmup)
     , m_defaults(defaults) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -132,24 +134,55 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults, 
                        QStringLiteral("Ela limpa o seu ditado e executa as tarefas. "
                                       "Dá para trocar quando quiser em Ajustes › IA."),
                        this));
+    layout->addLayout(buildTiles());
+    QWidget* card = buildCard();
+    layout->addWidget(card);
+    layout->addStretch(1);
+    // Another provider: the card's old look fades as the new one comes.
+    m_providerChange = new ReplaceTransition(
+        card, Theme::gentle(), [](double p) { return Look{.opacity = std::clamp(p, 0.0, 1.0)}; });
+    watchServices();
+    buildChips();
+    buildFields();
+    render();
+}
+
+QHBoxLayout* AIStep::buildTiles() {
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
-    for (Family f : AIStepModel::families()) {
+    for (Family f : AIStepRules::families()) {
         auto* tile = new FamilyTile(f, this);
         connect(tile, &QAbstractButton::clicked, this, [this, f] { choose(f); });
         m_tiles.push_back(tile);
         tiles->addWidget(tile);
     }
-    layout->addLayout(tiles);
+    return tiles;
+}
 
+// The chosen provider's card: its chips and what the scan found, its fields, the connection
+// line and the test's line.
+QWidget* AIStep::buildCard() {
     auto* card = new Folha(16, 14, false, this);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
+    column->addLayout(buildScanRow(card));
+    m_note = OnboardingFonts::label({}, brand13(), Brand::suave(), card);
+    column->addWidget(m_note);
+    column->addWidget(new Regua(false, card));
+    m_fieldsLayout = new QVBoxLayout;
+    m_fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_fieldsLayout);
+    column->addLayout(buildStatusRow(card));
+    column->addWidget(buildTestLine(card));
+    return card;
+}
+
+// The provider chips, and at the row's end the search, then the count of servers found.
+QHBoxLayout* AIStep::buildScanRow(QWidget* card) {
     m_chipRow = new QHBoxLayout;
     m_chipRow->setSpacing(8);
     m_chipRow->addStretch(1);
-    // The search, then the count of servers found, at the row's end.
     m_indicator = new QWidget(card);
     // Its picture, fading out over the card, is taken on the card's own ground.
     QPalette ground = m_indicator->palette();
@@ -166,21 +199,18 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults, 
     m_found = new Badge(QString(), Brand::verde(), m_indicator, QStringLiteral("checkmark"));
     indicator->addWidget(m_found);
     m_chipRow->addWidget(m_indicator);
-    column->addLayout(m_chipRow);
     // What a scan found comes in on the snappy spring: the search fades into the count.
     m_serversChange = new ReplaceTransition(m_indicator, Theme::snappy(), [](double p) {
-        return TransitionLook{.opacity = std::clamp(p, 0.0, 1.0)};
+        return Look{.opacity = std::clamp(p, 0.0, 1.0)};
     });
-    m_note = OnboardingFonts::label({}, brand13(), Brand::suave(), card);
-    column->addWidget(m_note);
-    column->addWidget(new Regua(false, card));
-    m_fieldsLayout = new QVBoxLayout;
-    m_fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_fieldsLayout);
+    return m_chipRow;
+}
 
+// The connection's dot and words, with "Tentar de novo" and "Testar".
+QHBoxLayout* AIStep::buildStatusRow(QWidget* card) {
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(12);
-    m_dot = new StatusDot(status.connection(), card);
+    m_dot = new StatusDot(m_status.connection(), card);
     statusRow->addWidget(m_dot);
     m_statusTitle = new MorphingLabel(card);
     m_statusTitle->setWordWrap(true);
@@ -197,8 +227,11 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults, 
     m_testButton->setParent(card);
     connect(m_testButton, &QAbstractButton::clicked, this, &AIStep::test);
     statusRow->addWidget(m_testButton);
-    column->addLayout(statusRow);
-    // The test's line: the request under way or its result, one blurring into the other.
+    return statusRow;
+}
+
+// The test's line: the request under way or its result, one blurring into the other.
+QWidget* AIStep::buildTestLine(QWidget* card) {
     auto* outcome = new QWidget(card);
     auto* outcomeColumn = new QVBoxLayout(outcome);
     outcomeColumn->setContentsMargins(0, 0, 0, 0);
@@ -215,41 +248,34 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults, 
                                          outcome);
     m_result->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     outcomeColumn->addWidget(m_result);
-    column->addWidget(outcome);
     m_outcomeChange = new ReplaceTransition(outcome, Theme::gentle(), Transitions::blurReplace);
-    layout->addWidget(card);
-    layout->addStretch(1);
-    // Another provider: the card's old look fades as the new one comes.
-    m_providerChange = new ReplaceTransition(card, Theme::gentle(), [](double p) {
-        return TransitionLook{.opacity = std::clamp(p, 0.0, 1.0)};
-    });
+    return outcome;
+}
 
-    connect(&settings, &AppSettings::aiProviderChanged, this, [this] {
+void AIStep::watchServices() {
+    connect(&m_settings, &AppSettings::aiProviderChanged, this, [this] {
         m_providerChange->aboutToChange();
         buildChips();
         buildFields();
         render();
     });
-    connect(&settings, &AppSettings::modelChanged, this, [this] {
+    connect(&m_settings, &AppSettings::modelChanged, this, [this] {
         // A new model is warmed for dictation and the agent at once.
-        Warmup::shared().resetLastRun();
-        Warmup::shared().cleanup();
-        Warmup::shared().agent();
+        m_warmup.resetLastRun();
+        m_warmup.cleanup();
+        m_warmup.agent();
         render();
     });
-    connect(&settings, &AppSettings::apiKeyChanged, this, [this] {
+    connect(&m_settings, &AppSettings::apiKeyChanged, this, [this] {
         if (m_settings.aiProvider().needsKey()) m_status.refresh();
     });
-    connect(&status, &AIStatus::modelsChanged, this, [this] {
+    connect(&m_status, &AIStatus::modelsChanged, this, [this] {
         pickModelIfNeeded();
         buildModelControl();
         render();
     });
-    connect(&status, &AIStatus::connectionChanged, this, &AIStep::render);
-    connect(&status, &AIStatus::titleChanged, this, &AIStep::render);
-    buildChips();
-    buildFields();
-    render();
+    connect(&m_status, &AIStatus::connectionChanged, this, &AIStep::render);
+    connect(&m_status, &AIStatus::titleChanged, this, &AIStep::render);
 }
 
 AIStep::~AIStep() {
@@ -263,12 +289,12 @@ double AIStep::chipFoundShown(AIProvider provider) const {
 }
 
 QString AIStep::statusTitle() const {
-    return AIStepModel::statusTitle(m_status.connection(), m_status.title(), m_settings.model(),
+    return AIStepRules::statusTitle(m_status.connection(), m_status.title(), m_settings.model(),
                                     m_status.models());
 }
 
 void AIStep::choose(Family family) {
-    if (auto p = AIStepModel::choose(family, m_settings.aiProvider(), m_detected)) select(*p);
+    if (auto p = AIStepRules::choose(family, m_settings.aiProvider(), m_detected)) select(*p);
 }
 
 void AIStep::select(AIProvider provider) {
@@ -280,14 +306,14 @@ void AIStep::setProvider(AIProvider provider) {
     if (provider == m_settings.aiProvider()) return;
     m_testResult.reset();
     m_settings.setAiProvider(provider);
-    Warmup::shared().resetLastRun();
+    m_warmup.resetLastRun();
     m_status.refresh();
     render();
 }
 
 void AIStep::pickModelIfNeeded() {
     if (auto m =
-            AIStepModel::pickModel(m_settings.aiProvider(), m_settings.model(), m_status.models()))
+            AIStepRules::pickModel(m_settings.aiProvider(), m_settings.model(), m_status.models()))
         m_settings.setModel(*m);
 }
 
@@ -308,10 +334,10 @@ QCoro::Task<> AIStep::scan() {
     render();
     m_status.refresh();
     QPointer<AIStep> self(this);
-    AIStepModel::Detected found = co_await scanLocalServers(m_defaults);
+    AIStepRules::Detected found = co_await scanLocalServers(m_defaults);
     if (!self || !self->isOnScreen() || self->m_scanRun != run) co_return;
     // Only the local family shows what the scan found.
-    if (AIStepModel::familyOf(m_settings.aiProvider()) == Family::local)
+    if (AIStepRules::familyOf(m_settings.aiProvider()) == Family::local)
         m_serversChange->aboutToChange();
     m_detected = std::move(found);
     m_scanning = false;
@@ -320,7 +346,7 @@ QCoro::Task<> AIStep::scan() {
     render();
     // Never over a provider the person picked meanwhile.
     if (m_choices == choices && m_settings.aiProvider() == before)
-        if (auto p = AIStepModel::automaticSwitch(m_settings.hasCompletedOnboarding(),
+        if (auto p = AIStepRules::automaticSwitch(m_settings.hasCompletedOnboarding(),
                                                   m_status.connection(), before, m_detected))
             setProvider(*p);
     Q_EMIT scanFinished();
@@ -347,7 +373,7 @@ QCoro::Task<> AIStep::runTest(quint64 run) {
     if (!self || run != m_testRun) co_return;
     m_testing = false;
     m_testFailed = !cleaned;
-    m_testResult = cleaned ? AIStepModel::testResult(*cleaned, m_status.lastLatency()) : *error;
+    m_testResult = cleaned ? AIStepRules::testResult(*cleaned, m_status.lastLatency()) : *error;
     render();
     Q_EMIT testFinished();
 }
@@ -363,7 +389,7 @@ void AIStep::buildChips() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const AIProvider current = m_settings.aiProvider();
-    for (AIProvider p : AIStepModel::providers(AIStepModel::familyOf(current))) {
+    for (AIProvider p : AIStepRules::providers(AIStepRules::familyOf(current))) {
         auto* chip = new Chip(p, p == current, m_detected.contains(p), m_chips);
         connect(chip, &QAbstractButton::clicked, this, [this, p] { select(p); });
         row->addWidget(chip);
@@ -389,7 +415,7 @@ void AIStep::buildFields() {
         auto* h = new QHBoxLayout(trailing);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        if (auto text = AIStepModel::keyLinkText(provider); text && !provider.keyPage().isEmpty()) {
+        if (auto text = AIStepRules::keyLinkText(provider); text && !provider.keyPage().isEmpty()) {
             auto* link = SiteButton::small(*text, SiteKit::Kind::quiet);
             link->setSymbol(QStringLiteral("arrow.up.forward"));
             link->setParent(trailing);
@@ -463,18 +489,18 @@ void AIStep::buildModelControl() {
 
 void AIStep::render() {
     const AIProvider provider = m_settings.aiProvider();
-    const Family family = AIStepModel::familyOf(provider);
+    const Family family = AIStepRules::familyOf(provider);
     for (FamilyTile* tile : m_tiles)
         tile->setState(tile->family() == family,
                        tile->family() == Family::local && !m_detected.empty());
     const bool local = family == Family::local;
     m_searching->setVisible(local && m_scanning);
-    const auto badge = AIStepModel::foundBadge(m_detected);
+    const auto badge = AIStepRules::foundBadge(m_detected);
     m_found->setVisible(local && !m_scanning && badge);
     if (badge) m_found->setText(*badge);
     m_note->setText(provider.note());
     if (m_modelDetail) {
-        m_modelDetail->setText(AIStepModel::modelDetail(provider, m_status.models()));
+        m_modelDetail->setText(AIStepRules::modelDetail(provider, m_status.models()));
         m_modelDetail->setVisible(true);
     }
     m_dot->setConnection(m_status.connection());

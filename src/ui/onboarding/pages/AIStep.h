@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/onboarding/AIStepModel.h"
+#include "ui/onboarding/AIStepRules.h"
 #include "ui/onboarding/OnboardingPage.h"
 
 #include <QPointer>
@@ -25,6 +25,7 @@ class OnboardingSymbolLabel;
 class StatusDot;
 class SiteButton;
 class UserDefaults;
+class Warmup;
 
 // "Escolha a IA": family, provider and what it needs, the live connection line and a one-phrase
 // clean-up test. On screen it asks the three local server kinds for their models at once.
@@ -32,12 +33,12 @@ class AIStep : public OnboardingPage {
     Q_OBJECT
 
 public:
-    AIStep(AppSettings& settings, AIStatus& status, UserDefaults& defaults,
+    AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefaults& defaults,
            QWidget* parent = nullptr);
     ~AIStep() override;
 
     bool isScanning() const { return m_scanning; }
-    const AIStepModel::Detected& detected() const { return m_detected; }
+    const AIStepRules::Detected& detected() const { return m_detected; }
     std::optional<QString> testResult() const { return m_testResult; }
     bool testFailed() const { return m_testFailed; }
     QString statusTitle() const;
@@ -52,7 +53,7 @@ public:
     // The connection line's title, whose words morph from one state to the next.
     const MorphingLabel& statusLine() const { return *m_statusTitle; }
 
-    void choose(AIStepModel::Family family);
+    void choose(AIStepRules::Family family);
     // A provider chosen by the person (a chip or a tile).
     void select(AIProvider provider);
     void test();
@@ -66,6 +67,13 @@ protected:
     void disappear() override;
 
 private:
+    // The screen's sections, built in this order.
+    QHBoxLayout* buildTiles();
+    QWidget* buildCard();
+    QHBoxLayout* buildScanRow(QWidget* card);
+    QHBoxLayout* buildStatusRow(QWidget* card);
+    QWidget* buildTestLine(QWidget* card);
+    void watchServices();
     void setProvider(AIProvider provider);
     QCoro::Task<> scan();
     QCoro::Task<> runTest(quint64 run);
@@ -77,8 +85,9 @@ private:
 
     AppSettings& m_settings;
     AIStatus& m_status;
+    Warmup& m_warmup;
     UserDefaults& m_defaults;
-    AIStepModel::Detected m_detected;
+    AIStepRules::Detected m_detected;
     bool m_scanning = true;
     bool m_testing = false;
     std::optional<QString> m_testResult;

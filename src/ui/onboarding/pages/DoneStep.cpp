@@ -10,6 +10,7 @@
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
@@ -20,7 +21,6 @@
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/PageTexts.h"
 
 #include <QGridLayout>
@@ -31,23 +31,6 @@
 namespace nolvea {
 
 namespace {
-
-PageTexts::DoneFacts facts() {
-    const AppSettings& s = AppSettings::shared();
-    const GoogleConnect& g = GoogleConnect::shared();
-    int granted = 0;
-    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
-                      PermissionKind::inputMonitoring})
-        granted += Permissions::shared().isGranted(kind) ? 1 : 0;
-    return {s.hotkey(),
-            AIStatus::shared().connection(),
-            s.aiProvider(),
-            s.model(),
-            granted,
-            g.macAccounts(),
-            g.hasUnnamedAccount(),
-            g.workspaceServer() != nullptr};
-}
 
 QWidget* tile(const PageTexts::Tile& t, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -78,8 +61,9 @@ QWidget* tile(const PageTexts::Tile& t, QWidget* parent) {
 
 } // namespace
 
-DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
-    : OnboardingPage(parent) {
+DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QWidget* parent)
+    : OnboardingPage(parent)
+    , m_services(services) {
     // Behind everything, letting every click through.
     m_confetti = new Confetti(90, this);
     auto* layout = new QVBoxLayout(this);
@@ -87,6 +71,43 @@ DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
     layout->setSpacing(0);
     layout->addSpacing(20);
     layout->addStretch(1);
+    QWidget* subtitle = buildGreeting(layout);
+    layout->addSpacing(28);
+    m_summary = buildSummary();
+    layout->addWidget(m_summary);
+    QWidget* tryBlock = buildTryIt();
+    layout->addWidget(tryBlock);
+    layout->addSpacing(16);
+    layout->addStretch(1);
+    auto* start = new SiteButton(QStringLiteral("Começar a usar"), SiteKit::Kind::primary,
+                                 SiteKit::Size::large, this);
+    connect(start, &QAbstractButton::clicked, this, [finish = std::move(finish)] { finish(); });
+    layout->addWidget(start, 0, Qt::AlignHCenter);
+
+    // What comes in with the entrance, and how.
+    auto motion = [](QWidget* w) {
+        auto* effect = new LookEffect(w);
+        w->setGraphicsEffect(effect);
+        return effect;
+    };
+    m_entering = {{motion(m_mark), &OnboardingMotion::doneMark},
+                  {motion(m_title), &OnboardingMotion::doneTitle},
+                  {motion(subtitle), &OnboardingMotion::fade},
+                  {motion(m_summary), &OnboardingMotion::doneGrid},
+                  {motion(tryBlock), &OnboardingMotion::fade},
+                  {motion(start), &OnboardingMotion::fade}};
+    m_driver = new FrameDriver(this, [this](double dt) {
+        const bool moving = m_entrance.advance(dt);
+        applyEntrance();
+        return moving;
+    });
+    watchServices();
+    render();
+    m_confetti->lower();
+}
+
+// The mark, the person's name and where the assistant waits; gives back the last line.
+QWidget* DoneStep::buildGreeting(QVBoxLayout* layout) {
     BrandMarkInputs inputs;
     inputs.level = 0.3;
     inputs.animated = true;
@@ -106,20 +127,27 @@ DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
         OnboardingFonts::brand(15, OnboardingFonts::Weight::regular), Brand::suave(), this);
     subtitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(subtitle);
-    layout->addSpacing(28);
-    m_summary = new QWidget(this);
-    auto* summary = new QVBoxLayout(m_summary);
+    return subtitle;
+}
+
+// What was set up, two tiles a row, filled in by `render`.
+QWidget* DoneStep::buildSummary() {
+    auto* box = new QWidget(this);
+    auto* summary = new QVBoxLayout(box);
     summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(0);
-    summary->addWidget(new Regua(true, m_summary));
+    summary->addWidget(new Regua(true, box));
     m_tiles = new QGridLayout;
     m_tiles->setHorizontalSpacing(28);
     m_tiles->setVerticalSpacing(0);
     m_tiles->setColumnStretch(0, 1);
     m_tiles->setColumnStretch(1, 1);
     summary->addLayout(m_tiles);
-    layout->addWidget(m_summary);
+    return box;
+}
 
+// The first agent gesture to try: the keys, and what to say.
+QWidget* DoneStep::buildTryIt() {
     auto* tryBlock = new QWidget(this);
     auto* tryColumn = new QVBoxLayout(tryBlock);
     tryColumn->setContentsMargins(0, 0, 0, 0);
@@ -130,8 +158,7 @@ DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
     row->setSpacing(12);
     auto* caps = new QHBoxLayout;
     caps->setSpacing(4);
-    caps->addWidget(
-        new KeyCap(HotkeyTest::glyph(AppSettings::shared().hotkey()), 30, false, tryIt));
+    caps->addWidget(new KeyCap(HotkeyTest::glyph(m_services.settings.hotkey()), 30, false, tryIt));
     caps->addWidget(new KeyCap(QStringLiteral("Ctrl"), 30, false, tryIt));
     row->addLayout(caps);
     auto* words = new QVBoxLayout;
@@ -145,47 +172,41 @@ DoneStep::DoneStep(std::function<void()> finish, QWidget* parent)
     row->addLayout(words, 1);
     tryColumn->addWidget(tryIt);
     tryColumn->addWidget(new Regua(false, tryBlock));
-    layout->addWidget(tryBlock);
-    layout->addSpacing(16);
-    layout->addStretch(1);
-    auto* start = new SiteButton(QStringLiteral("Começar a usar"), SiteKit::Kind::primary,
-                                 SiteKit::Size::large, this);
-    connect(start, &QAbstractButton::clicked, this, [finish = std::move(finish)] { finish(); });
-    layout->addWidget(start, 0, Qt::AlignHCenter);
+    return tryBlock;
+}
 
-    // What comes in with the entrance, and how.
-    auto motion = [](QWidget* w) {
-        auto* effect = new PageMotionEffect(w);
-        w->setGraphicsEffect(effect);
-        return effect;
-    };
-    m_entering = {{motion(m_mark), &OnboardingMotion::doneMark},
-                  {motion(m_title), &OnboardingMotion::doneTitle},
-                  {motion(subtitle), &OnboardingMotion::fade},
-                  {motion(m_summary), &OnboardingMotion::doneGrid},
-                  {motion(tryBlock), &OnboardingMotion::fade},
-                  {motion(start), &OnboardingMotion::fade}};
-    m_driver = new FrameDriver(this, [this](double dt) {
-        const bool moving = m_entrance.advance(dt);
-        applyEntrance();
-        return moving;
-    });
-
+void DoneStep::watchServices() {
     auto update = [this] { render(); };
-    connect(&AppSettings::shared(), &AppSettings::userNameChanged, this, update);
-    connect(&AppSettings::shared(), &AppSettings::modelChanged, this, update);
-    connect(&AppSettings::shared(), &AppSettings::aiProviderChanged, this, update);
-    connect(&AIStatus::shared(), &AIStatus::connectionChanged, this, update);
-    connect(&Permissions::shared(), &Permissions::grantedChanged, this, update);
-    connect(&GoogleConnect::shared(), &GoogleConnect::macAccountsChanged, this, update);
-    connect(&GoogleConnect::shared(), &GoogleConnect::hasUnnamedAccountChanged, this, update);
-    connect(&MCPManager::shared(), &MCPManager::serversChanged, this, update);
-    render();
-    m_confetti->lower();
+    AppSettings& settings = m_services.settings;
+    connect(&settings, &AppSettings::userNameChanged, this, update);
+    connect(&settings, &AppSettings::modelChanged, this, update);
+    connect(&settings, &AppSettings::aiProviderChanged, this, update);
+    connect(&m_services.aiStatus, &AIStatus::connectionChanged, this, update);
+    connect(&m_services.permissions, &Permissions::grantedChanged, this, update);
+    connect(&m_services.google, &GoogleConnect::macAccountsChanged, this, update);
+    connect(&m_services.google, &GoogleConnect::hasUnnamedAccountChanged, this, update);
+    connect(&m_services.mcp, &MCPManager::serversChanged, this, update);
 }
 
 DoneStep::~DoneStep() {
     leaveScreen();
+}
+
+PageTexts::DoneFacts DoneStep::facts() const {
+    const AppSettings& s = m_services.settings;
+    const GoogleConnect& g = m_services.google;
+    int granted = 0;
+    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
+                      PermissionKind::inputMonitoring})
+        granted += m_services.permissions.isGranted(kind) ? 1 : 0;
+    return {s.hotkey(),
+            m_services.aiStatus.connection(),
+            s.aiProvider(),
+            s.model(),
+            granted,
+            g.macAccounts(),
+            g.hasUnnamedAccount(),
+            g.workspaceServer() != nullptr};
 }
 
 QString DoneStep::titleText() const {
@@ -193,9 +214,9 @@ QString DoneStep::titleText() const {
 }
 
 void DoneStep::render() {
-    m_title->setText(PageTexts::doneTitle(AppSettings::shared().userName()));
+    m_title->setText(PageTexts::doneTitle(m_services.settings.userName()));
     m_title->setAccessibleName(m_title->text());
-    m_tryDetail->setText(PageTexts::tryItDetail(AppSettings::shared().hotkey()));
+    m_tryDetail->setText(PageTexts::tryItDetail(m_services.settings.hotkey()));
     while (QLayoutItem* item = m_tiles->takeAt(0)) {
         // Hidden at once, or the old tile stays drawn under the new one until deleted.
         if (QWidget* w = item->widget()) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/kit/motion/Look.h"
 #include "ui/kit/motion/SpringValue.h"
-#include "ui/onboarding/MotionLook.h"
 #include "ui/onboarding/OnboardingPage.h"
+#include "ui/onboarding/OnboardingServices.h"
+#include "ui/onboarding/PageTexts.h"
 
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 
 class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace nolvea {
 
@@ -19,7 +22,7 @@ class ClockTimer;
 class Confetti;
 class FrameDriver;
 class KeyCap;
-class PageMotionEffect;
+class LookEffect;
 
 // The last page: the person greeted by name, what was set up in four tiles, the first agent
 // gesture to try, and "Começar a usar", with the success sound and a burst of confetti.
@@ -27,7 +30,7 @@ class DoneStep : public OnboardingPage {
     Q_OBJECT
 
 public:
-    explicit DoneStep(std::function<void()> finish, QWidget* parent = nullptr);
+    DoneStep(OnboardingServices services, std::function<void()> finish, QWidget* parent = nullptr);
     ~DoneStep() override;
 
     QString titleText() const;
@@ -42,10 +45,17 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The screen's sections, built in this order.
+    QWidget* buildGreeting(QVBoxLayout* layout);
+    QWidget* buildSummary();
+    QWidget* buildTryIt();
+    void watchServices();
+    PageTexts::DoneFacts facts() const;
     void render();
     void applyEntrance();
     void burst();
 
+    OnboardingServices m_services;
     BrandMark* m_mark;
     QLabel* m_title;
     QWidget* m_summary;
@@ -56,7 +66,7 @@ private:
     bool m_celebrated = false;
     FrameDriver* m_driver;
     SpringValue m_entrance{1};
-    std::vector<std::pair<PageMotionEffect*, MotionLook (*)(double)>> m_entering;
+    std::vector<std::pair<LookEffect*, Look (*)(double)>> m_entering;
 };
 
 } // namespace nolvea

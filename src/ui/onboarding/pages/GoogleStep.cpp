@@ -127,9 +127,15 @@ QWidget* driveStepRow(int number, const QString& html, QAbstractButton* action, 
     return row;
 }
 
+// Each card keeps its header; what is under it is replaced with a blur when the card turns to
+// another state.
+ReplaceTransition* blurSwap(QWidget* box) {
+    return new ReplaceTransition(box, Theme::gentle(), Transitions::blurReplace);
+}
+
 } // namespace
 
-GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
+GoogleStep::GoogleStep(GoogleConnect& google, MCPManager& mcp, QWidget* parent)
     : OnboardingPage(parent)
     , m_google(google) {
     auto* layout = new QVBoxLayout(this);
@@ -140,11 +146,6 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
                        QStringLiteral("Para a Nolvea ler e responder seus e-mails, ver "
                                       "a agenda e achar contatos. Opcional."),
                        this));
-    // Each card keeps its header; what is under it is replaced with a blur when the card
-    // turns to another state.
-    const auto blurSwap = [](QWidget* box) {
-        return new ReplaceTransition(box, Theme::gentle(), Transitions::blurReplace);
-    };
     // The cards scroll under the title when the open guide, an error and the uv warning need
     // more height than the window gives.
     m_scroll = new QScrollArea(this);
@@ -156,6 +157,20 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
     auto* cards = new QVBoxLayout(body);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(14);
+    cards->addWidget(buildAccount(body));
+    cards->addWidget(buildDrive(body));
+    cards->addStretch(1);
+    m_scroll->setWidget(body);
+    // The window's own ground shows through, as on the other pages.
+    body->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
+    watchServices(mcp);
+    render();
+}
+
+// The desktop's Google accounts: the header, and below it what their state asks for.
+QWidget* GoogleStep::buildAccount(QWidget* body) {
     auto* account = new Folha(16, 14, false, body);
     auto* accountColumn = new QVBoxLayout(account);
     accountColumn->setContentsMargins(16, 16, 16, 16);
@@ -168,8 +183,12 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
     m_accountSlot->setContentsMargins(0, 0, 0, 0);
     accountColumn->addWidget(accountBox);
     m_accountChange = blurSwap(accountBox);
-    cards->addWidget(account);
+    return account;
+}
 
+// Drive, Docs and Sheets: a header that opens the guide, and below it the guide or what was
+// set up.
+QWidget* GoogleStep::buildDrive(QWidget* body) {
     auto* drive = new Folha(16, 14, false, body);
     auto* driveColumn = new QVBoxLayout(drive);
     // The header reaches into the margins by its pad, so its words line up with the other
@@ -202,23 +221,18 @@ GoogleStep::GoogleStep(GoogleConnect& google, QWidget* parent)
     m_driveSlot->setContentsMargins(kHeaderPad, 0, kHeaderPad, 0);
     driveColumn->addWidget(driveBox);
     m_driveChange = blurSwap(driveBox);
-    cards->addWidget(drive);
-    cards->addStretch(1);
-    m_scroll->setWidget(body);
-    // The window's own ground shows through, as on the other pages.
-    body->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_scroll, 1);
+    return drive;
+}
 
-    connect(&google, &GoogleConnect::macAccountsChanged, this, [this] {
+void GoogleStep::watchServices(MCPManager& mcp) {
+    connect(&m_google, &GoogleConnect::macAccountsChanged, this, [this] {
         if (m_email.isEmpty() && !m_google.macAccounts().isEmpty())
             m_email = m_google.macAccounts().first();
         render();
     });
-    connect(&google, &GoogleConnect::hasUnnamedAccountChanged, this, &GoogleStep::render);
-    connect(&google, &GoogleConnect::calendarAccessChanged, this, &GoogleStep::render);
-    connect(&MCPManager::shared(), &MCPManager::serversChanged, this, &GoogleStep::render);
-    render();
+    connect(&m_google, &GoogleConnect::hasUnnamedAccountChanged, this, &GoogleStep::render);
+    connect(&m_google, &GoogleConnect::calendarAccessChanged, this, &GoogleStep::render);
+    connect(&mcp, &MCPManager::serversChanged, this, &GoogleStep::render);
 }
 
 GoogleStep::~GoogleStep() {

@@ -14,6 +14,7 @@ namespace nolvea {
 class ClockTimer;
 class GoogleConnect;
 class GoogleStepChevron;
+class MCPManager;
 class OnboardingSymbolLabel;
 class ReplaceTransition;
 
@@ -25,7 +26,7 @@ class GoogleStep : public OnboardingPage {
 public:
     static constexpr std::chrono::milliseconds kFileWatch{2000};
 
-    explicit GoogleStep(GoogleConnect& google, QWidget* parent = nullptr);
+    GoogleStep(GoogleConnect& google, MCPManager& mcp, QWidget* parent = nullptr);
     ~GoogleStep() override;
 
     bool showsDriveSteps() const;
@@ -51,6 +52,10 @@ protected:
     void disappear() override;
 
 private:
+    // The screen's sections.
+    QWidget* buildAccount(QWidget* body);
+    QWidget* buildDrive(QWidget* body);
+    void watchServices(MCPManager& mcp);
     void render();
     QWidget* accountCard();
     QWidget* driveCard();

@@ -6,6 +6,7 @@
 #include "support/Clock.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/paint/Folha.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
@@ -13,7 +14,6 @@
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/StepHeader.h"
 #include "ui/shared/HotkeyNames.h"
 
@@ -39,7 +39,22 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
                                      QStringLiteral("Segure para ditar e solte para colar. Com "
                                                     "Ctrl junto, você fala com o agente."),
                                      this));
+    layout->addWidget(buildKeyboard());
+    layout->addLayout(buildPanel());
+    layout->addWidget(new Regua(true, this));
+    buildTips();
+    layout->addWidget(m_tips);
+    layout->addStretch(1);
 
+    connect(&settings, &AppSettings::hotkeyChanged, this, [this] {
+        buildTips();
+        render();
+    });
+    render();
+}
+
+// The drawn keyboard, and how to choose on it.
+QWidget* HotkeyStep::buildKeyboard() {
     auto* card = new Folha(0, 14, false, this);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 16, 0, 16);
@@ -82,8 +97,11 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
         OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(), card);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
-    layout->addWidget(card);
+    return card;
+}
 
+// The test's panel: the mark, what the test says, and its check mark.
+QHBoxLayout* HotkeyStep::buildPanel() {
     auto* panel = new QHBoxLayout;
     panel->setContentsMargins(0, 6, 0, 6);
     panel->setSpacing(16);
@@ -105,7 +123,7 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
     m_check = OnboardingFonts::symbol(QStringLiteral("checkmark"), 20, Brand::verde(), this);
     m_check->setAccessibleName(QStringLiteral("Tecla funcionando"));
     m_check->hide();
-    m_checkMotion = new PageMotionEffect(m_check);
+    m_checkMotion = new LookEffect(m_check);
     m_check->setGraphicsEffect(m_checkMotion);
     m_checkMotion->setLook(OnboardingMotion::checkIn(0));
     m_driver = new FrameDriver(this, [this](double dt) {
@@ -115,18 +133,7 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
         return moving;
     });
     panel->addWidget(m_check);
-    layout->addLayout(panel);
-
-    layout->addWidget(new Regua(true, this));
-    buildTips();
-    layout->addWidget(m_tips);
-    layout->addStretch(1);
-
-    connect(&settings, &AppSettings::hotkeyChanged, this, [this] {
-        buildTips();
-        render();
-    });
-    render();
+    return panel;
 }
 
 HotkeyStep::~HotkeyStep() {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace nolvea {
@@ -22,7 +23,7 @@ class ClockTimer;
 class FrameDriver;
 class HotkeyMonitor;
 class KeyboardKey;
-class PageMotionEffect;
+class LookEffect;
 
 // "Sua tecla para falar": choose the push-to-talk key by pressing or clicking it and try it at
 // once. While on screen the voice controller is held off and every key the desktop listener
@@ -55,6 +56,9 @@ protected:
     void disappear() override;
 
 private:
+    // The screen's sections, built in this order.
+    QWidget* buildKeyboard();
+    QHBoxLayout* buildPanel();
     void render();
     void tick();
     void startRecording();
@@ -70,7 +74,7 @@ private:
     QLabel* m_title;
     QLabel* m_detail;
     QLabel* m_check;
-    PageMotionEffect* m_checkMotion;
+    LookEffect* m_checkMotion;
     SpringValue m_checkIn{0};
     FrameDriver* m_driver;
     QWidget* m_tips = nullptr;

@@ -99,7 +99,24 @@ NameStep::NameStep(AppSettings& settings, std::function<void()> onSubmit, QWidge
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     layout->addSpacing(30);
+    layout->addWidget(buildField(), 0, Qt::AlignHCenter);
+    layout->addSpacing(34);
+    layout->addWidget(buildPreview(), 0, Qt::AlignHCenter);
+    layout->addStretch(2);
 
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_settings.setUserName(text); });
+    m_onSubmit = std::move(onSubmit);
+    m_field->installEventFilter(this);
+    connect(&settings, &AppSettings::userNameChanged, this, [this] {
+        if (m_field->text() != m_settings.userName()) m_field->setText(m_settings.userName());
+        render();
+    });
+    render();
+}
+
+// The name field in its frame.
+QWidget* NameStep::buildField() {
     m_field = new QLineEdit(this);
     auto* frame = new FieldFrame(m_field, this);
     m_fieldFocus = [frame] { return frame->focus(); };
@@ -113,14 +130,16 @@ NameStep::NameStep(AppSettings& settings, std::function<void()> onSubmit, QWidge
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, Brand::tinta());
     m_field->setPalette(pal);
-    m_field->setText(settings.userName());
+    m_field->setText(m_settings.userName());
     auto* frameLayout = new QHBoxLayout(frame);
     frameLayout->setContentsMargins(14, 16, 14, 16);
     frameLayout->addWidget(m_field);
     frame->setFixedWidth(400);
-    layout->addWidget(frame, 0, Qt::AlignHCenter);
-    layout->addSpacing(34);
+    return frame;
+}
 
+// The black bubble that shows how the assistant greets the person.
+QWidget* NameStep::buildPreview() {
     auto* bubble = new Bubble(this);
     bubble->setFixedWidth(400);
     auto* row = new QHBoxLayout(bubble);
@@ -143,18 +162,7 @@ NameStep::NameStep(AppSettings& settings, std::function<void()> onSubmit, QWidge
         QStringLiteral("O Tiago aprovou a proposta. Quer que eu responda?"),
         OnboardingFonts::system(12, QFont::Normal), QColor(255, 255, 255, 153), bubble));
     row->addLayout(lines, 1);
-    layout->addWidget(bubble, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-
-    connect(m_field, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_settings.setUserName(text); });
-    m_onSubmit = std::move(onSubmit);
-    m_field->installEventFilter(this);
-    connect(&settings, &AppSettings::userNameChanged, this, [this] {
-        if (m_field->text() != m_settings.userName()) m_field->setText(m_settings.userName());
-        render();
-    });
-    render();
+    return bubble;
 }
 
 NameStep::~NameStep() {

@@ -30,6 +30,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The screen's sections, built in this order.
+    QWidget* buildField();
+    QWidget* buildPreview();
     void render();
 
     AppSettings& m_settings;

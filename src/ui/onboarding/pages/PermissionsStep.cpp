@@ -3,6 +3,8 @@
 #include "support/RawEnum.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/InlineMarkdown.h"
@@ -10,8 +12,6 @@
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingSymbolLabel.h"
-#include "ui/onboarding/PageMotionEffect.h"
-#include "ui/onboarding/SnapshotLayer.h"
 #include "ui/onboarding/StepHeader.h"
 
 #include <QHBoxLayout>
@@ -53,46 +53,59 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
     list->setSpacing(0);
     list->addWidget(new Regua(true, this));
     for (Permissions::Kind kind : allCases<Permissions::Kind>()) {
-        const KindLook l = look(kind);
-        auto* row = new QWidget(this);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 16, 0, 16);
-        h->setSpacing(14);
-        QLabel* icon = OnboardingFonts::symbol(l.symbol, 20, Brand::tinta(), row);
-        icon->setFixedWidth(28);
-        h->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(3);
-        texts->addWidget(OnboardingFonts::label(
-            l.title, OnboardingFonts::brand(17, OnboardingFonts::Weight::bold), Brand::tinta(),
-            row));
-        texts->addWidget(OnboardingFonts::label(
-            l.detail, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(),
-            row));
-        h->addLayout(texts, 1);
-        auto* state = new QWidget(row);
-        auto* stack = new QStackedLayout(state);
-        auto* allow = new SiteButton(QStringLiteral("Permitir"), SiteKit::Kind::primary,
-                                     SiteKit::Size::regular, state);
-        allow->setAccessibleName(QStringLiteral("Permitir ") + l.title);
-        connect(allow, &QAbstractButton::clicked, this,
-                [this, kind] { m_permissions.request(kind); });
-        auto* granted = new OnboardingSymbolLabel(
-            QStringLiteral("checkmark"), Brand::verde(), QStringLiteral("Permitido"),
-            {.font = OnboardingFonts::brand(13, OnboardingFonts::Weight::semibold),
-             .color = Brand::verde(),
-             .symbolSide = 12},
-            state);
-        granted->textLabel()->setWordWrap(false);
-        granted->setAccessibleName(l.title + QStringLiteral(": Permitido"));
-        stack->addWidget(allow);
-        stack->addWidget(granted);
-        m_states[kind] = stack;
-        h->addWidget(state);
-        list->addWidget(row);
+        list->addWidget(buildRow(kind));
         list->addWidget(new Regua(false, this));
     }
     layout->addLayout(list);
+    layout->addWidget(buildNote());
+    layout->addStretch(1);
+
+    m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
+    connect(&permissions, &Permissions::grantedChanged, this, &PermissionsStep::render);
+    render();
+}
+
+// A permission's row: its symbol and texts, and "Permitir" or "Permitido".
+QWidget* PermissionsStep::buildRow(Permissions::Kind kind) {
+    const KindLook l = look(kind);
+    auto* row = new QWidget(this);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 16, 0, 16);
+    h->setSpacing(14);
+    QLabel* icon = OnboardingFonts::symbol(l.symbol, 20, Brand::tinta(), row);
+    icon->setFixedWidth(28);
+    h->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(OnboardingFonts::label(
+        l.title, OnboardingFonts::brand(17, OnboardingFonts::Weight::bold), Brand::tinta(), row));
+    texts->addWidget(OnboardingFonts::label(
+        l.detail, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(),
+        row));
+    h->addLayout(texts, 1);
+    auto* state = new QWidget(row);
+    auto* stack = new QStackedLayout(state);
+    auto* allow = new SiteButton(QStringLiteral("Permitir"), SiteKit::Kind::primary,
+                                 SiteKit::Size::regular, state);
+    allow->setAccessibleName(QStringLiteral("Permitir ") + l.title);
+    connect(allow, &QAbstractButton::clicked, this, [this, kind] { m_permissions.request(kind); });
+    auto* granted = new OnboardingSymbolLabel(
+        QStringLiteral("checkmark"), Brand::verde(), QStringLiteral("Permitido"),
+        {.font = OnboardingFonts::brand(13, OnboardingFonts::Weight::semibold),
+         .color = Brand::verde(),
+         .symbolSide = 12},
+        state);
+    granted->textLabel()->setWordWrap(false);
+    granted->setAccessibleName(l.title + QStringLiteral(": Permitido"));
+    stack->addWidget(allow);
+    stack->addWidget(granted);
+    m_states[kind] = stack;
+    h->addWidget(state);
+    return row;
+}
+
+// Where each permission comes from on this desktop.
+QWidget* PermissionsStep::buildNote() {
     auto* note = new QLabel(this);
     note->setTextFormat(Qt::RichText);
     note->setWordWrap(true);
@@ -105,12 +118,7 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
         "Entrada vem do X11. Calendário, lembretes e contatos são arquivos seus, sem pedido.");
     note->setText(InlineMarkdown::toHtml(noteText));
     note->setAccessibleName(note->text().isEmpty() ? QString() : QString(noteText).remove(u'*'));
-    layout->addWidget(note);
-    layout->addStretch(1);
-
-    m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
-    connect(&permissions, &Permissions::grantedChanged, this, &PermissionsStep::render);
-    render();
+    return note;
 }
 
 PermissionsStep::~PermissionsStep() {
@@ -134,11 +142,11 @@ void PermissionsStep::render() {
         QWidget* state = stack->parentWidget();
         delete m_leaving[kind].data();
         if (state->isVisible() && !FrameClock::shared().reduceMotion()) {
-            m_leaving[kind] = new SnapshotLayer(stack->currentWidget(), state);
+            m_leaving[kind] = StillPicture::of(stack->currentWidget(), state);
             m_leaving[kind]->show();
         }
         stack->setCurrentIndex(index);
-        auto* effect = new PageMotionEffect(stack->currentWidget());
+        auto* effect = new LookEffect(stack->currentWidget());
         stack->currentWidget()->setGraphicsEffect(effect);
         m_change[kind].jump(0);
         m_driver->animate(m_change[kind], 1, Theme::morph());
@@ -152,7 +160,7 @@ bool PermissionsStep::step(double dt) {
         moving = change.advance(dt) || moving;
         const double p = change.value();
         QWidget* shown = m_states.at(kind)->currentWidget();
-        if (auto* effect = qobject_cast<PageMotionEffect*>(shown->graphicsEffect()))
+        if (auto* effect = qobject_cast<LookEffect*>(shown->graphicsEffect()))
             effect->setLook(OnboardingMotion::swapIn(p));
         if (m_leaving[kind]) m_leaving[kind]->setLook(OnboardingMotion::swapOut(p));
         if (change.isSettled()) {

@@ -13,7 +13,7 @@ class QStackedLayout;
 namespace nolvea {
 
 class FrameDriver;
-class SnapshotLayer;
+class StillPicture;
 
 // The three host permissions, each with "Permitir" until the service reports it granted;
 // the rows follow the flow's polling without any click.
@@ -37,6 +37,9 @@ public:
     bool isChanging() const;
 
 private:
+    // The screen's sections.
+    QWidget* buildRow(Permissions::Kind kind);
+    QWidget* buildNote();
     void render();
     bool step(double dt);
 
@@ -44,7 +47,7 @@ private:
     std::map<Permissions::Kind, QStackedLayout*> m_states;
     // Each row's change of state: the new state coming in, the old one's picture leaving.
     std::map<Permissions::Kind, SpringValue> m_change;
-    std::map<Permissions::Kind, QPointer<SnapshotLayer>> m_leaving;
+    std::map<Permissions::Kind, QPointer<StillPicture>> m_leaving;
     FrameDriver* m_driver;
 };
 

@@ -6,14 +6,14 @@
 #include "ui/brand/Wordmark.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/SiteKit.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/OnboardingFonts.h"
-#include "ui/onboarding/PageMotionEffect.h"
 #include "ui/onboarding/PageTexts.h"
-#include "ui/onboarding/SnapshotLayer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kMarkWidth = 150, kMarkHeight = 120, kLogoHeight = 170, kRing = 150;
 
-PageMotionEffect* motion(QWidget* w) {
-    auto* effect = new PageMotionEffect(w);
+LookEffect* motion(QWidget* w) {
+    auto* effect = new LookEffect(w);
     w->setGraphicsEffect(effect);
     return effect;
 }
@@ -44,66 +44,17 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addStretch(1);
-
-    // The logo area: the mark centred in it, the ring drawn around the mark by the page.
-    BrandMarkInputs inputs;
-    inputs.level = 0.15;
-    inputs.animated = true;
-    inputs.echoes = true;
-    m_mark = new BrandMark(inputs, this);
-    m_mark->setFixedSize(kMarkWidth, kMarkHeight);
-    m_mark->setAccessibleName(QStringLiteral("Nolvea"));
-    layout->addSpacing((kLogoHeight - kMarkHeight) / 2);
-    layout->addWidget(m_mark, 0, Qt::AlignHCenter);
-    layout->addSpacing((kLogoHeight - kMarkHeight) / 2 + 26);
-
+    buildMark(layout);
     m_title = new QLabel(PageTexts::greetings().first(), this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedHeight(84);
     SiteKit::applyTitle(m_title, 68);
     layout->addWidget(m_title);
-
-    m_text = new QWidget(this);
-    auto* text = new QVBoxLayout(m_text);
-    text->setContentsMargins(0, 14, 0, 0);
-    text->setSpacing(10);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(7);
-    line->addStretch(1);
-    line->addWidget(OnboardingFonts::label(
-        QStringLiteral("Esta é a"), OnboardingFonts::brand(26, OnboardingFonts::Weight::regular),
-        Brand::suave(), m_text));
-    auto* word = new Wordmark(26, Brand::tinta(), m_text);
-    word->setAccessibleName(Wordmark::text());
-    line->addWidget(word);
-    line->addStretch(1);
-    text->addLayout(line);
-    QLabel* description = OnboardingFonts::label(
-        QStringLiteral("Fale em qualquer app e veja o texto aparecer, limpo.\nPeça tarefas e ela "
-                       "faz por você. Tudo no seu computador."),
-        OnboardingFonts::brand(16, OnboardingFonts::Weight::regular), Brand::suave(), m_text);
-    description->setAlignment(Qt::AlignCenter);
-    text->addWidget(description);
+    m_text = buildText();
     layout->addWidget(m_text);
     layout->addStretch(1);
-
-    m_buttons = new QWidget(this);
-    auto* buttons = new QVBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 46);
-    buttons->setSpacing(10);
-    m_start = new SiteButton(QStringLiteral("Começar"), SiteKit::Kind::primary,
-                             SiteKit::Size::large, m_buttons);
-    m_start->setSymbol(QStringLiteral("arrow.right"), SiteButton::SymbolPlace::trailing);
-    m_start->setAccessibleName(QStringLiteral("Começar"));
-    connect(m_start, &QAbstractButton::clicked, this,
-            [onStart = std::move(onStart)] { onStart(); });
-    buttons->addWidget(m_start, 0, Qt::AlignHCenter);
-    QLabel* time = OnboardingFonts::label(
-        QStringLiteral("Leva uns 2 minutos"),
-        OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::chuva(), m_buttons);
-    time->setAlignment(Qt::AlignCenter);
-    buttons->addWidget(time);
+    m_buttons = buildButtons(std::move(onStart));
     layout->addWidget(m_buttons);
 
     m_markMotion = motion(m_mark);
@@ -115,6 +66,67 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     // Built in the final state: an offscreen rendering shows the whole page; showing it on
     // screen starts from the beginning.
     jumpToEnd();
+}
+
+// The logo area: the mark centred in it, the ring drawn around the mark by the page.
+void WelcomeIntro::buildMark(QVBoxLayout* layout) {
+    BrandMarkInputs inputs;
+    inputs.level = 0.15;
+    inputs.animated = true;
+    inputs.echoes = true;
+    m_mark = new BrandMark(inputs, this);
+    m_mark->setFixedSize(kMarkWidth, kMarkHeight);
+    m_mark->setAccessibleName(QStringLiteral("Nolvea"));
+    layout->addSpacing((kLogoHeight - kMarkHeight) / 2);
+    layout->addWidget(m_mark, 0, Qt::AlignHCenter);
+    layout->addSpacing((kLogoHeight - kMarkHeight) / 2 + 26);
+}
+
+// "Esta é a Nolvea" and what it does.
+QWidget* WelcomeIntro::buildText() {
+    auto* box = new QWidget(this);
+    auto* text = new QVBoxLayout(box);
+    text->setContentsMargins(0, 14, 0, 0);
+    text->setSpacing(10);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(7);
+    line->addStretch(1);
+    line->addWidget(OnboardingFonts::label(
+        QStringLiteral("Esta é a"), OnboardingFonts::brand(26, OnboardingFonts::Weight::regular),
+        Brand::suave(), box));
+    auto* word = new Wordmark(26, Brand::tinta(), box);
+    word->setAccessibleName(Wordmark::text());
+    line->addWidget(word);
+    line->addStretch(1);
+    text->addLayout(line);
+    QLabel* description = OnboardingFonts::label(
+        QStringLiteral("Fale em qualquer app e veja o texto aparecer, limpo.\nPeça tarefas e ela "
+                       "faz por você. Tudo no seu computador."),
+        OnboardingFonts::brand(16, OnboardingFonts::Weight::regular), Brand::suave(), box);
+    description->setAlignment(Qt::AlignCenter);
+    text->addWidget(description);
+    return box;
+}
+
+// "Começar", and how long the flow takes.
+QWidget* WelcomeIntro::buildButtons(std::function<void()> onStart) {
+    auto* box = new QWidget(this);
+    auto* buttons = new QVBoxLayout(box);
+    buttons->setContentsMargins(0, 0, 0, 46);
+    buttons->setSpacing(10);
+    m_start = new SiteButton(QStringLiteral("Começar"), SiteKit::Kind::primary,
+                             SiteKit::Size::large, box);
+    m_start->setSymbol(QStringLiteral("arrow.right"), SiteButton::SymbolPlace::trailing);
+    m_start->setAccessibleName(QStringLiteral("Começar"));
+    connect(m_start, &QAbstractButton::clicked, this,
+            [onStart = std::move(onStart)] { onStart(); });
+    buttons->addWidget(m_start, 0, Qt::AlignHCenter);
+    QLabel* time = OnboardingFonts::label(
+        QStringLiteral("Leva uns 2 minutos"),
+        OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::chuva(), box);
+    time->setAlignment(Qt::AlignCenter);
+    buttons->addWidget(time);
+    return box;
 }
 
 WelcomeIntro::~WelcomeIntro() {
@@ -156,7 +168,7 @@ void WelcomeIntro::changeWord(const QString& word, const OnboardingMotion::Curve
     delete m_oldWord.data();
     if (isVisible() && !FrameClock::shared().reduceMotion()) {
         m_titleMotion->setLook({});
-        m_oldWord = new SnapshotLayer(m_title, this);
+        m_oldWord = StillPicture::of(m_title, this);
         m_oldWord->show();
         m_word.jump(0);
     }
@@ -254,11 +266,11 @@ bool WelcomeIntro::step(double dt) {
 
 void WelcomeIntro::applyLooks() {
     m_markMotion->setLook(OnboardingMotion::welcomeMark(m_markIn.value()));
-    MotionLook title = OnboardingMotion::wordIn(m_word.value());
+    Look title = OnboardingMotion::wordIn(m_word.value());
     title.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
     m_titleMotion->setLook(title);
     if (m_oldWord) {
-        MotionLook old = OnboardingMotion::wordOut(m_word.value());
+        Look old = OnboardingMotion::wordOut(m_word.value());
         old.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
         m_oldWord->setLook(old);
     }
@@ -268,7 +280,7 @@ void WelcomeIntro::applyLooks() {
 
 void WelcomeIntro::paintEvent(QPaintEvent*) {
     if (!m_ring) return;
-    const MotionLook ring = OnboardingMotion::welcomeRing(m_ripple.value());
+    const Look ring = OnboardingMotion::welcomeRing(m_ripple.value());
     if (ring.opacity <= 0.001) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace nolvea {
 
@@ -19,9 +20,9 @@ class AppSettings;
 class BrandMark;
 class ClockTimer;
 class FrameDriver;
-class PageMotionEffect;
+class LookEffect;
 class SiteButton;
-class SnapshotLayer;
+class StillPicture;
 
 // The opening page: the mark grows in sharp out of a blur while a ring ripples away, and then
 // breathes; "Olá" turns through seven languages into the person's greeting, the words rise in
@@ -50,6 +51,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The screen's sections, built in this order.
+    void buildMark(QVBoxLayout* layout);
+    QWidget* buildText();
+    QWidget* buildButtons(std::function<void()> onStart);
     void play(const OnboardingMotion::Beat& beat);
     void jumpToEnd();
     void changeWord(const QString& word, const OnboardingMotion::Curve& curve);
@@ -64,11 +69,11 @@ private:
     QWidget* m_text;
     QWidget* m_buttons;
     SiteButton* m_start;
-    PageMotionEffect* m_markMotion;
-    PageMotionEffect* m_titleMotion;
-    PageMotionEffect* m_textMotion;
-    PageMotionEffect* m_buttonsMotion;
-    QPointer<SnapshotLayer> m_oldWord;
+    LookEffect* m_markMotion;
+    LookEffect* m_titleMotion;
+    LookEffect* m_textMotion;
+    LookEffect* m_buttonsMotion;
+    QPointer<StillPicture> m_oldWord;
     FrameDriver* m_driver;
     // Springs and ease-outs, each towards 1 when its part comes in.
     SpringValue m_markIn{1};

@@ -1,15 +1,15 @@
-#include "ui/onboarding/ProgressMarksModel.h"
+#include "ui/onboarding/ProgressMarksPresentation.h"
 
 #include <algorithm>
 
 namespace nolvea {
 
-ProgressMarksModel::Row
-ProgressMarksModel::layout(OnboardingStep from, OnboardingStep to, double p,
-                           const std::function<double(OnboardingStep)>& labelWidth) {
+ProgressMarksPresentation
+ProgressMarksPresentation::of(OnboardingStep from, OnboardingStep to, double p,
+                              const std::function<double(OnboardingStep)>& labelWidth) {
     const double q = std::clamp(p, 0.0, 1.0);
     auto mix = [q](bool a, bool b) { return (a ? 1.0 - q : 0.0) + (b ? q : 0.0); };
-    Row row{{}, 0};
+    ProgressMarksPresentation row;
     const auto& steps = OnboardingSteps::tracked();
     double x = kPadX;
     for (std::size_t i = 0; i < steps.size(); ++i) {

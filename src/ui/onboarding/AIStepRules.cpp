@@ -1,8 +1,8 @@
-#include "ui/onboarding/AIStepModel.h"
+#include "ui/onboarding/AIStepRules.h"
 
 #include "ui/shared/AIPanePresentation.h"
 
-namespace nolvea::AIStepModel {
+namespace nolvea::AIStepRules {
 
 const std::vector<Family>& families() {
     static const std::vector<Family> all{Family::local, Family::account, Family::cloud};
@@ -157,4 +157,4 @@ std::optional<QString> keyLinkText(AIProvider provider) {
     }
 }
 
-} // namespace nolvea::AIStepModel
+} // namespace nolvea::AIStepRules

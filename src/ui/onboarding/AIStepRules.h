@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
-namespace nolvea::AIStepModel {
+// What the AI page decides, apart from its widgets: the families and their providers, what a
+// scan found, when to switch and which model to fill in, and the lines it shows.
+namespace nolvea::AIStepRules {
 
 // Where the model runs, in the order of the tiles.
 enum class Family { local, account, cloud };
@@ -52,4 +54,4 @@ QString testResult(const QString& cleaned, std::optional<double> latency);
 // The key link's text, or nothing for a provider without a key page.
 std::optional<QString> keyLinkText(AIProvider provider);
 
-} // namespace nolvea::AIStepModel
+} // namespace nolvea::AIStepRules

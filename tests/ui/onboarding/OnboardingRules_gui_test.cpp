@@ -1,10 +1,10 @@
-#include "ui/onboarding/AIStepModel.h"
+#include "ui/onboarding/AIStepRules.h"
 #include "ui/onboarding/Confetti.h"
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/PageTexts.h"
-#include "ui/onboarding/ProgressMarksModel.h"
+#include "ui/onboarding/ProgressMarksPresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ std::string s(const QString& text) {
 
 } // namespace
 
-TEST(OnboardingFlowModel, NamesAreTrimmedOfSpacesAndTabsOnly) {
+TEST(OnboardingFlowRules, NamesAreTrimmedOfSpacesAndTabsOnly) {
     const std::pair<const char*, const char*> cases[] = {
         {"  Ana  ", "Ana"}, {"\tAna\t ", "Ana"},    {"\nAna\n", "\nAna\n"},
         {"   ", ""},        {"Ana Luz", "Ana Luz"}, {"", ""}};
@@ -30,7 +30,7 @@ TEST(OnboardingFlowModel, NamesAreTrimmedOfSpacesAndTabsOnly) {
         EXPECT_EQ(s(OnboardingFlow::trimmedName(QString::fromUtf8(in))), out) << in;
 }
 
-TEST(OnboardingFlowModel, OnlyTheNamePageIsGatedAndOnlyByATrimmedName) {
+TEST(OnboardingFlowRules, OnlyTheNamePageIsGatedAndOnlyByATrimmedName) {
     const std::tuple<Step, const char*, bool> cases[] = {
         {Step::name, "", false},     {Step::name, " \t ", false},   {Step::name, "\n", true},
         {Step::name, " Ana ", true}, {Step::permissions, "", true}, {Step::google, "", true},
@@ -42,7 +42,7 @@ TEST(OnboardingFlowModel, OnlyTheNamePageIsGatedAndOnlyByATrimmedName) {
     }
 }
 
-TEST(OnboardingFlowModel, FooterLabelAndHintFollowWhatThePagesSetUp) {
+TEST(OnboardingFlowRules, FooterLabelAndHintFollowWhatThePagesSetUp) {
     struct Case {
         Step step;
         int granted;
@@ -76,7 +76,7 @@ TEST(OnboardingFlowModel, FooterLabelAndHintFollowWhatThePagesSetUp) {
     }
 }
 
-TEST(OnboardingFlowModel, StepsMoveOneAtATimeWithinTheirBounds) {
+TEST(OnboardingFlowRules, StepsMoveOneAtATimeWithinTheirBounds) {
     EXPECT_EQ(OnboardingSteps::fromRaw(7), std::nullopt);
     EXPECT_EQ(OnboardingSteps::fromRaw(-1), std::nullopt);
     EXPECT_EQ(OnboardingSteps::fromRaw(4), Step::ai);
@@ -91,7 +91,7 @@ TEST(OnboardingFlowModel, StepsMoveOneAtATimeWithinTheirBounds) {
     EXPECT_TRUE(OnboardingSteps::label(Step::done).isEmpty());
 }
 
-TEST(HotkeyTestModel, PressesAndReleasesDriveTheTestAndItsCues) {
+TEST(HotkeyTestRules, PressesAndReleasesDriveTheTestAndItsCues) {
     using K = KeyEvent::Key;
     using Cue = Sounds::Cue;
     struct Event {
@@ -129,7 +129,7 @@ TEST(HotkeyTestModel, PressesAndReleasesDriveTheTestAndItsCues) {
     EXPECT_FALSE(test.worked()) << "a clicked key must be tried again";
 }
 
-TEST(HotkeyTestModel, PanelTextsByState) {
+TEST(HotkeyTestRules, PanelTextsByState) {
     HotkeyTest test;
     EXPECT_EQ(s(test.title(HotkeyChoice::rightOption)), "Teste: segure Alt direito");
     EXPECT_EQ(s(test.detail()), "O símbolo acende enquanto a tecla estiver pressionada.");
@@ -140,7 +140,7 @@ TEST(HotkeyTestModel, PanelTextsByState) {
     EXPECT_EQ(s(test.detail()), "Toque duas vezes para o modo mãos livres. Esc cancela.");
 }
 
-TEST(HotkeyTestModel, TheFnWarningNeverShowsWithoutASystemSetting) {
+TEST(HotkeyTestRules, TheFnWarningNeverShowsWithoutASystemSetting) {
     const std::tuple<HotkeyChoice, std::optional<int>, const char*> cases[] = {
         {HotkeyChoice::fn, std::nullopt, nullptr},
         {HotkeyChoice::fn, 0, nullptr},
@@ -156,9 +156,9 @@ TEST(HotkeyTestModel, TheFnWarningNeverShowsWithoutASystemSetting) {
     }
 }
 
-TEST(AIStepModelTable, FamiliesAndTheProviderEachTileSelects) {
-    using F = AIStepModel::Family;
-    using AIStepModel::Detected;
+TEST(AIStepRulesTable, FamiliesAndTheProviderEachTileSelects) {
+    using F = AIStepRules::Family;
+    using AIStepRules::Detected;
     const Detected none;
     const Detected ollama{{AIProvider::ollama, {}}};
     const std::tuple<F, AIProvider, Detected, std::optional<AIProvider>> cases[] = {
@@ -169,26 +169,26 @@ TEST(AIStepModelTable, FamiliesAndTheProviderEachTileSelects) {
         {F::cloud, AIProvider::anthropic, none, std::nullopt}, // already chosen: stays
         {F::local, AIProvider::custom, ollama, std::nullopt}};
     for (const auto& [family, current, detected, expected] : cases)
-        EXPECT_EQ(AIStepModel::choose(family, current, detected), expected)
+        EXPECT_EQ(AIStepRules::choose(family, current, detected), expected)
             << int(family) << " from " << s(current.rawValue());
     for (AIProvider p : AIProvider::allCases())
-        EXPECT_FALSE(AIStepModel::chipName(p).isEmpty());
-    EXPECT_EQ(AIStepModel::familyOf(AIProvider::openRouter), F::cloud);
-    EXPECT_EQ(AIStepModel::familyOf(AIProvider::custom), F::local);
+        EXPECT_FALSE(AIStepRules::chipName(p).isEmpty());
+    EXPECT_EQ(AIStepRules::familyOf(AIProvider::openRouter), F::cloud);
+    EXPECT_EQ(AIStepRules::familyOf(AIProvider::custom), F::local);
 }
 
-TEST(AIStepModelTable, FoundBadgeCountsServers) {
-    using AIStepModel::Detected;
-    EXPECT_FALSE(AIStepModel::foundBadge({}));
-    EXPECT_EQ(s(*AIStepModel::foundBadge(Detected{{AIProvider::ollama, {}}})),
+TEST(AIStepRulesTable, FoundBadgeCountsServers) {
+    using AIStepRules::Detected;
+    EXPECT_FALSE(AIStepRules::foundBadge({}));
+    EXPECT_EQ(s(*AIStepRules::foundBadge(Detected{{AIProvider::ollama, {}}})),
               "1 encontrado neste computador");
-    EXPECT_EQ(s(*AIStepModel::foundBadge(
+    EXPECT_EQ(s(*AIStepRules::foundBadge(
                   Detected{{AIProvider::ollama, {}}, {AIProvider::custom, {"a"}}})),
               "2 encontrados neste computador");
 }
 
-TEST(AIStepModelTable, TheAutomaticSwitchActsOnlyOnAFirstRunWithTheProviderOffline) {
-    using AIStepModel::Detected;
+TEST(AIStepRulesTable, TheAutomaticSwitchActsOnlyOnAFirstRunWithTheProviderOffline) {
+    using AIStepRules::Detected;
     const Detected found{{AIProvider::ollama, {"llama"}}, {AIProvider::custom, {}}};
     const std::tuple<bool, AIConnection, AIProvider, Detected, std::optional<AIProvider>> cases[] =
         {{false, AIConnection::offline, AIProvider::groq, found, AIProvider::ollama},
@@ -199,17 +199,17 @@ TEST(AIStepModelTable, TheAutomaticSwitchActsOnlyOnAFirstRunWithTheProviderOffli
          {false, AIConnection::offline, AIProvider::groq, Detected{}, std::nullopt}};
     int i = 0;
     for (const auto& [completed, connection, current, detected, expected] : cases)
-        EXPECT_EQ(AIStepModel::automaticSwitch(completed, connection, current, detected), expected)
+        EXPECT_EQ(AIStepRules::automaticSwitch(completed, connection, current, detected), expected)
             << i++;
 }
 
-TEST(AIStepModelTable, ModelPickingLineAndDetail) {
+TEST(AIStepRulesTable, ModelPickingLineAndDetail) {
     const QStringList listed{"qwen", "llama"};
-    EXPECT_EQ(AIStepModel::pickModel(AIProvider::lmStudio, "gone", listed), "qwen");
-    EXPECT_EQ(AIStepModel::pickModel(AIProvider::lmStudio, "llama", listed), std::nullopt);
-    EXPECT_EQ(AIStepModel::pickModel(AIProvider::groq, "typed", listed), std::nullopt);
-    EXPECT_EQ(AIStepModel::pickModel(AIProvider::groq, "", listed), "qwen");
-    EXPECT_EQ(AIStepModel::pickModel(AIProvider::ollama, "", {}), std::nullopt);
+    EXPECT_EQ(AIStepRules::pickModel(AIProvider::lmStudio, "gone", listed), "qwen");
+    EXPECT_EQ(AIStepRules::pickModel(AIProvider::lmStudio, "llama", listed), std::nullopt);
+    EXPECT_EQ(AIStepRules::pickModel(AIProvider::groq, "typed", listed), std::nullopt);
+    EXPECT_EQ(AIStepRules::pickModel(AIProvider::groq, "", listed), "qwen");
+    EXPECT_EQ(AIStepRules::pickModel(AIProvider::ollama, "", {}), std::nullopt);
 
     const std::tuple<AIConnection, const char*, QStringList, const char*> lines[] = {
         {AIConnection::checking, "x", listed, "Verificando…"},
@@ -221,15 +221,15 @@ TEST(AIStepModelTable, ModelPickingLineAndDetail) {
         {AIConnection::offline, "qwen", listed, "TITLE"}};
     for (const auto& [connection, model, models, line] : lines)
         EXPECT_EQ(
-            s(AIStepModel::statusTitle(connection, "TITLE", QString::fromUtf8(model), models)),
+            s(AIStepRules::statusTitle(connection, "TITLE", QString::fromUtf8(model), models)),
             line);
 
-    EXPECT_EQ(s(AIStepModel::modelDetail(AIProvider::groq, {"a"})), "1 disponível");
-    EXPECT_EQ(s(AIStepModel::modelDetail(AIProvider::groq, listed)), "2 disponíveis");
-    EXPECT_EQ(s(AIStepModel::modelDetail(AIProvider::ollama, {})), "Baixe um modelo no Ollama");
-    EXPECT_EQ(s(AIStepModel::modelDetail(AIProvider::gemini, {})), "Digite o nome do modelo");
-    EXPECT_EQ(s(AIStepModel::testResult("Bom dia.", 1.4)), "“Bom dia.” · 1.4 s");
-    EXPECT_EQ(s(AIStepModel::testResult("Bom dia.", std::nullopt)), "“Bom dia.”");
+    EXPECT_EQ(s(AIStepRules::modelDetail(AIProvider::groq, {"a"})), "1 disponível");
+    EXPECT_EQ(s(AIStepRules::modelDetail(AIProvider::groq, listed)), "2 disponíveis");
+    EXPECT_EQ(s(AIStepRules::modelDetail(AIProvider::ollama, {})), "Baixe um modelo no Ollama");
+    EXPECT_EQ(s(AIStepRules::modelDetail(AIProvider::gemini, {})), "Digite o nome do modelo");
+    EXPECT_EQ(s(AIStepRules::testResult("Bom dia.", 1.4)), "“Bom dia.” · 1.4 s");
+    EXPECT_EQ(s(AIStepRules::testResult("Bom dia.", std::nullopt)), "“Bom dia.”");
 }
 
 TEST(PageTextsTable, GreetingsByName) {
@@ -282,7 +282,7 @@ TEST(PageTextsTable, SummaryTilesSayWhatIsMissing) {
     EXPECT_EQ(PageTexts::summary(f)[3].value, "ana@gmail.com");
 }
 
-TEST(ConfettiModel, PiecesFollowFromTheirIndexAlone) {
+TEST(ConfettiRules, PiecesFollowFromTheirIndexAlone) {
     const QSizeF canvas(600, 500);
     const auto p0 = Confetti::piece(0, 0, canvas);
     EXPECT_EQ(p0.center, QPointF(300, 100));
@@ -319,13 +319,13 @@ TEST(OnboardingMotionTable, PagesSlideTheWayTheFlowMoves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.forward << " at " << c.p);
-        const MotionLook in = OnboardingMotion::pageIn(c.forward, c.p);
-        const MotionLook out = OnboardingMotion::pageOut(c.forward, c.p);
-        EXPECT_DOUBLE_EQ(in.dx, c.inDx);
+        const Look in = OnboardingMotion::pageIn(c.forward, c.p);
+        const Look out = OnboardingMotion::pageOut(c.forward, c.p);
+        EXPECT_DOUBLE_EQ(in.offset.x(), c.inDx);
         EXPECT_DOUBLE_EQ(in.scale, c.inScale);
         EXPECT_DOUBLE_EQ(in.opacity, c.inOpacity);
-        EXPECT_EQ(in.dy, 0);
-        EXPECT_DOUBLE_EQ(out.dx, c.outDx);
+        EXPECT_EQ(in.offset.y(), 0);
+        EXPECT_DOUBLE_EQ(out.offset.x(), c.outDx);
         EXPECT_DOUBLE_EQ(out.opacity, c.outOpacity);
         EXPECT_EQ(out.scale, 1);
     }
@@ -335,39 +335,43 @@ TEST(OnboardingMotionTable, PagesSlideTheWayTheFlowMoves) {
 }
 
 TEST(OnboardingMotionTable, EveryPartStartsWhereThePartsSayAndRestsInPlace) {
-    using F = MotionLook (*)(double);
+    using F = Look (*)(double);
     struct Case {
         const char* part;
         F look;
-        MotionLook start;
+        Look start;
     };
     const Case cases[] = {
-        {"marks", [](double p) { return OnboardingMotion::fromTop(40, p); }, {0, 0, -40, 1, 0}},
-        {"footer", [](double p) { return OnboardingMotion::fromBottom(70, p); }, {0, 0, 70, 1, 0}},
-        {"hint", &OnboardingMotion::fade, {0, 0, 0, 1, 0}},
-        {"welcome mark", &OnboardingMotion::welcomeMark, {0, 0, 0, 0.4, 24}},
-        {"welcome text", &OnboardingMotion::welcomeText, {0, 0, 12, 1, 0}},
-        {"welcome button", &OnboardingMotion::welcomeButtons, {0, 0, 0, 0.9, 0}},
-        {"new word", &OnboardingMotion::wordIn, {0, 0, 14, 0.92, 0}},
-        {"done mark", &OnboardingMotion::doneMark, {0, 0, 0, 0.5, 0}},
-        {"done title", &OnboardingMotion::doneTitle, {0, 0, 16, 1, 0}},
-        {"done grid", &OnboardingMotion::doneGrid, {0, 0, 20, 1, 0}},
+        {"marks",
+         [](double p) { return OnboardingMotion::fromTop(40, p); },
+         {.opacity = 0, .offset = {0, -40}}},
+        {"footer",
+         [](double p) { return OnboardingMotion::fromBottom(70, p); },
+         {.opacity = 0, .offset = {0, 70}}},
+        {"hint", &OnboardingMotion::fade, {.opacity = 0}},
+        {"welcome mark", &OnboardingMotion::welcomeMark, {.opacity = 0, .scale = 0.4, .blur = 24}},
+        {"welcome text", &OnboardingMotion::welcomeText, {.opacity = 0, .offset = {0, 12}}},
+        {"welcome button", &OnboardingMotion::welcomeButtons, {.opacity = 0, .scale = 0.9}},
+        {"new word", &OnboardingMotion::wordIn, {.opacity = 0, .offset = {0, 14}, .scale = 0.92}},
+        {"done mark", &OnboardingMotion::doneMark, {.opacity = 0, .scale = 0.5}},
+        {"done title", &OnboardingMotion::doneTitle, {.opacity = 0, .offset = {0, 16}}},
+        {"done grid", &OnboardingMotion::doneGrid, {.opacity = 0, .offset = {0, 20}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
-        const MotionLook start = c.look(0);
+        const Look start = c.look(0);
         EXPECT_DOUBLE_EQ(start.opacity, c.start.opacity);
-        EXPECT_DOUBLE_EQ(start.dy, c.start.dy);
+        EXPECT_DOUBLE_EQ(start.offset.y(), c.start.offset.y());
         EXPECT_DOUBLE_EQ(start.scale, c.start.scale);
         EXPECT_DOUBLE_EQ(start.blur, c.start.blur);
         EXPECT_TRUE(c.look(1).isAtRest());
     }
     // The old word rises 14 pt while it fades; the ring ripples out from 0.6 to 2.6, fading
     // from 0.8 to nothing.
-    EXPECT_EQ(OnboardingMotion::wordOut(1), (MotionLook{0, 0, -14, 1, 0}));
+    EXPECT_EQ(OnboardingMotion::wordOut(1), (Look{.opacity = 0, .offset = {0, -14}}));
     EXPECT_TRUE(OnboardingMotion::wordOut(0).isAtRest());
-    EXPECT_EQ(OnboardingMotion::welcomeRing(0), (MotionLook{0.8, 0, 0, 0.6, 0}));
-    EXPECT_EQ(OnboardingMotion::welcomeRing(1), (MotionLook{0, 0, 0, 2.6, 0}));
+    EXPECT_EQ(OnboardingMotion::welcomeRing(0), (Look{.opacity = 0.8, .scale = 0.6}));
+    EXPECT_EQ(OnboardingMotion::welcomeRing(1), (Look{.opacity = 0, .scale = 2.6}));
 }
 
 TEST(OnboardingMotionTable, TheWelcomeTimeline) {
@@ -407,16 +411,16 @@ TEST(OnboardingMotionTable, TheWelcomeTimeline) {
 
 TEST(ProgressMarksTable, AtRestAndMidwayBetweenTwoSteps) {
     auto width = [](Step) { return 40.0; };
-    using M = ProgressMarksModel;
+    using M = ProgressMarksPresentation;
     // At rest on the first and the last tracked step, as the Parts draw them.
-    const auto first = M::layout(Step::name, Step::name, 1, width);
+    const auto first = M::of(Step::name, Step::name, 1, width);
     ASSERT_EQ(first.marks.size(), 5u);
     EXPECT_EQ(first.marks[0].current, 1);
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(first.marks[i].done, 0);
         if (i > 0) EXPECT_EQ(first.marks[i].current, 0);
     }
-    const auto last = M::layout(Step::google, Step::google, 1, width);
+    const auto last = M::of(Step::google, Step::google, 1, width);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(last.marks[i].done, 1);
         EXPECT_EQ(last.marks[i].connectorDone, 1);
@@ -437,7 +441,7 @@ TEST(ProgressMarksTable, AtRestAndMidwayBetweenTwoSteps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.p);
-        const auto row = M::layout(Step::name, Step::permissions, c.p, width);
+        const auto row = M::of(Step::name, Step::permissions, c.p, width);
         for (std::size_t i = 0; i < 5; ++i)
             EXPECT_DOUBLE_EQ(row.marks[i].x, c.x[i]) << i;
         EXPECT_DOUBLE_EQ(row.marks[0].current, c.nameCurrent);
@@ -447,15 +451,15 @@ TEST(ProgressMarksTable, AtRestAndMidwayBetweenTwoSteps) {
         EXPECT_DOUBLE_EQ(row.width, 300);
     }
     // The ends of a change are the two rows at rest; a longer label widens the row.
-    const auto start = M::layout(Step::hotkey, Step::ai, 0, width);
-    const auto rest = M::layout(Step::hotkey, Step::hotkey, 1, width);
+    const auto start = M::of(Step::hotkey, Step::ai, 0, width);
+    const auto rest = M::of(Step::hotkey, Step::hotkey, 1, width);
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(start.marks[i].x, rest.marks[i].x);
         EXPECT_DOUBLE_EQ(start.marks[i].done, rest.marks[i].done);
     }
     auto wide = [](Step s) { return s == Step::ai ? 100.0 : 40.0; };
-    EXPECT_DOUBLE_EQ(M::layout(Step::hotkey, Step::ai, 1, wide).width, 360);
-    EXPECT_DOUBLE_EQ(M::layout(Step::hotkey, Step::ai, 0.5, wide).width, 330);
+    EXPECT_DOUBLE_EQ(M::of(Step::hotkey, Step::ai, 1, wide).width, 360);
+    EXPECT_DOUBLE_EQ(M::of(Step::hotkey, Step::ai, 0.5, wide).width, 330);
 }
 
 TEST(OnboardingMotionTable, KeysOfTheDrawnKeyboardAtRestAndOnTheWay) {

@@ -11,8 +11,7 @@ namespace nolvea {
 // p of the way (0 = as for `from`, 1 = as for `to`): the old label shrinks away, the new one
 // grows in, a step that became done turns to its check mark, and the marks after a label move
 // with its width.
-class ProgressMarksModel {
-public:
+struct ProgressMarksPresentation {
     static constexpr double kMark = 18, kGap = 6, kConnector = 22, kPadX = 14, kPadY = 8;
 
     struct Mark {
@@ -26,15 +25,12 @@ public:
         double connectorX;
         double connectorDone;
     };
-    struct Row {
-        std::vector<Mark> marks;
-        double width;
-    };
 
-    static Row layout(OnboardingStep from, OnboardingStep to, double p,
-                      const std::function<double(OnboardingStep)>& labelWidth);
+    std::vector<Mark> marks;
+    double width = 0;
 
-    ProgressMarksModel() = delete;
+    static ProgressMarksPresentation of(OnboardingStep from, OnboardingStep to, double p,
+                                        const std::function<double(OnboardingStep)>& labelWidth);
 };
 
 } // namespace nolvea
