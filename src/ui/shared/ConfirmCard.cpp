@@ -16,7 +16,7 @@
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/SymbolBadge.h"
-#include "ui/shared/ConfirmCardModel.h"
+#include "ui/shared/ConfirmCardRules.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -115,8 +115,8 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     texts->setSpacing(m_style.textSpacing);
     m_title = plainLabel(m_action.title, m_style.titlePixels, QFont::DemiBold, Qt::white);
     texts->addWidget(m_title);
-    m_lines = m_style.leadingDetail ? ConfirmCardModel::detailLines(m_action.details)
-                                    : ConfirmCardModel::plainDetailLines(m_action.details);
+    m_lines = m_style.leadingDetail ? ConfirmCardRules::detailLines(m_action.details)
+                                    : ConfirmCardRules::plainDetailLines(m_action.details);
     for (const ConfirmDetailLine& line : m_lines) {
         // Longer text is cut with an ellipsis at its last allowed line.
         auto* label = new ClampedLabel(line.maxLines);
@@ -128,7 +128,7 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
         if (!m_style.detailsRise) continue;
         // Each line rises into place after the one before it, once the card is up.
         auto* effect = new LookEffect;
-        effect->setLook(Transitions::rise(ConfirmCardModel::kDetailRise, 0));
+        effect->setLook(Transitions::rise(ConfirmCardRules::kDetailRise, 0));
         label->setGraphicsEffect(effect);
     }
     m_driver = new FrameDriver(this, [this](double dt) { return stepEntrance(dt); });
@@ -206,7 +206,7 @@ void ConfirmCard::showEvent(QShowEvent* e) {
 bool ConfirmCard::stepEntrance(double dt) {
     if (m_entrance < 0) return false;
     m_entrance += dt;
-    if (m_entrance >= ConfirmCardModel::entranceDuration(m_lines)) m_entrance = -1;
+    if (m_entrance >= ConfirmCardRules::entranceDuration(m_lines)) m_entrance = -1;
     applyEntrance();
     return m_entrance >= 0;
 }
@@ -215,15 +215,15 @@ void ConfirmCard::applyEntrance() {
     if (!m_style.detailsRise) return;
     for (qsizetype i = 0; i < m_details.size(); ++i) {
         const double p =
-            m_entrance < 0 ? 1 : ConfirmCardModel::detailProgress(m_lines[i], m_entrance);
+            m_entrance < 0 ? 1 : ConfirmCardRules::detailProgress(m_lines[i], m_entrance);
         static_cast<LookEffect*>(m_details[i]->graphicsEffect())
-            ->setLook(Transitions::rise(ConfirmCardModel::kDetailRise, p));
+            ->setLook(Transitions::rise(ConfirmCardRules::kDetailRise, p));
     }
 }
 
 bool ConfirmCard::keysAccepted() const {
     return m_shownAt.count() >= 0 &&
-           ConfirmCardModel::acceptsKeys(m_shownAt, Clock::shared().uptime());
+           ConfirmCardRules::acceptsKeys(m_shownAt, Clock::shared().uptime());
 }
 
 void ConfirmCard::approve() {

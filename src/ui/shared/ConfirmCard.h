@@ -4,7 +4,7 @@
 
 #include "core/ActionPreview.h"
 #include "support/Clock.h"
-#include "ui/shared/ConfirmCardModel.h"
+#include "ui/shared/ConfirmCardRules.h"
 #include "ui/shared/ConfirmCardStyle.h"
 
 #include <QList>

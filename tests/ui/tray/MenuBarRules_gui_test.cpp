@@ -5,15 +5,15 @@
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/widgets/SwitchToggle.h"
-#include "ui/tray/MenuBarIconModel.h"
-#include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarIconRules.h"
 #include "ui/tray/MenuBarPlacement.h"
+#include "ui/tray/MenuBarRules.h"
 
 #include <gtest/gtest.h>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
-using M = MenuBarModel;
+namespace M = MenuBarRules;
 
 namespace {
 
@@ -35,12 +35,12 @@ TEST(MenuBarIcon, LabelByStageAndMode) {
         {Stage::answer, VoiceMode::agent, {false, "waveform", false}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MenuBarIconModel::label(c.stage, c.mode), c.label)
+        EXPECT_EQ(MenuBarIconRules::label(c.stage, c.mode), c.label)
             << int(c.stage) << " " << int(c.mode);
 }
 
 TEST(MenuBarIcon, OneLayerLightsAtATimeInOrder) {
-    const double d = MenuBarIconModel::kDimmedLayer;
+    const double d = MenuBarIconRules::kDimmedLayer;
     struct Case {
         int layers, step;
         std::vector<double> opacities;
@@ -54,7 +54,7 @@ TEST(MenuBarIcon, OneLayerLightsAtATimeInOrder) {
         {0, 2, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MenuBarIconModel::layerOpacities(c.layers, c.step), c.opacities)
+        EXPECT_EQ(MenuBarIconRules::layerOpacities(c.layers, c.step), c.opacities)
             << c.layers << " layers, step " << c.step;
 }
 
