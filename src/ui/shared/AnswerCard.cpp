@@ -4,8 +4,8 @@
 #include "speech/VoiceController.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/Transitions.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
@@ -78,7 +78,7 @@ QLayout* AnswerCard::buildActions() {
     BrandFont::setPixels(hf, 11);
     m_hint->setFont(hf);
     QPalette hp = m_hint->palette();
-    hp.setColor(QPalette::WindowText, Brand::withOpacity(Qt::white, 0.45));
+    hp.setColor(QPalette::WindowText, GlassInk::ink(0.45));
     m_hint->setPalette(hp);
     bottom->addWidget(m_hint);
     bottom->addStretch(1);

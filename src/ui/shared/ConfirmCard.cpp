@@ -8,8 +8,8 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/Transitions.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/kit/widgets/DraftEditor.h"
@@ -90,7 +90,7 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     if (m_style.requestLine && !m_state.lastRequest().isEmpty()) {
         // One line; a longer request ends in an ellipsis.
         auto* request = new ElidedLabel;
-        dress(request, 12, QFont::Normal, Brand::withOpacity(Qt::white, 0.5));
+        dress(request, 12, QFont::Normal, GlassInk::ink(0.5));
         request->setFullText(m_state.lastRequest().simplified());
         request->setAccessibleName(QStringLiteral("Pedido"));
         m_request = request;
@@ -121,7 +121,7 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
         // Longer text is cut with an ellipsis at its last allowed line.
         auto* label = new ClampedLabel(line.maxLines);
         dress(label, m_style.detailPixels, QFont::Normal,
-              line.primary ? QColor(Qt::white) : Brand::withOpacity(Qt::white, 0.6));
+              line.primary ? GlassInk::ink() : GlassInk::secondary());
         label->setFullText(line.text);
         texts->addWidget(label);
         m_details.append(label);
