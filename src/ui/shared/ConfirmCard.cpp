@@ -78,32 +78,42 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_style.spacing);
     if (m_action.email) {
-        // An e-mail is reviewed in the composer, which answers with its own buttons.
-        m_composer = new EmailComposerView(
-            m_state, {.controller = m_controller,
-                      .keysAccepted = [this] { return keysAccepted(); },
-                      .alternateLabel = m_action.alternateLabel.value_or(QString())});
-        column->addWidget(m_composer);
+        column->addWidget(buildComposer());
         return;
     }
+    if (m_style.requestLine && !m_state.lastRequest().isEmpty()) column->addWidget(buildRequest());
+    column->addLayout(buildHeader());
+    if (m_action.editableKey) column->addWidget(buildEditor());
+    column->addLayout(buildActions());
+}
 
-    if (m_style.requestLine && !m_state.lastRequest().isEmpty()) {
-        // One line; a longer request ends in an ellipsis.
-        auto* request = new ElidedLabel;
-        dress(request, 12, QFont::Normal, GlassInk::ink(0.5));
-        request->setFullText(m_state.lastRequest().simplified());
-        request->setAccessibleName(QStringLiteral("Pedido"));
-        m_request = request;
-        column->addWidget(m_request);
-    }
+// An e-mail is reviewed in the composer, which answers with its own buttons.
+QWidget* ConfirmCard::buildComposer() {
+    m_composer = new EmailComposerView(
+        m_state, {.controller = m_controller,
+                  .keysAccepted = [this] { return keysAccepted(); },
+                  .alternateLabel = m_action.alternateLabel.value_or(QString())});
+    return m_composer;
+}
 
+// The request the card answers, on one line; a longer one ends in an ellipsis.
+QWidget* ConfirmCard::buildRequest() {
+    auto* request = new ElidedLabel;
+    dress(request, 12, QFont::Normal, GlassInk::ink(0.5));
+    request->setFullText(m_state.lastRequest().simplified());
+    request->setAccessibleName(QStringLiteral("Pedido"));
+    m_request = request;
+    return m_request;
+}
+
+// The action's badge beside its title and detail lines.
+QLayout* ConfirmCard::buildHeader() {
     auto* header = new QHBoxLayout;
     header->setSpacing(m_style.headerSpacing);
-    const QColor accent = Theme::agent().accent;
     m_icon = new SymbolBadge({.symbol = m_action.symbol,
                               .side = m_style.badgeSide,
                               .symbolSide = m_style.badgeSymbol,
-                              .color = accent,
+                              .color = Theme::agent().accent,
                               .tint = m_style.badgeGlass ? Theme::agent().glassTint : QColor(),
                               .outlined = m_style.badgeGlass,
                               .fill = m_style.badgeFill},
@@ -133,18 +143,22 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     }
     m_driver = new FrameDriver(this, [this](double dt) { return stepEntrance(dt); });
     header->addLayout(texts, 1);
-    column->addLayout(header);
+    return header;
+}
 
-    if (m_action.editableKey) {
-        m_editor = new DraftEditor(m_state.draftText(), [this] { approve(); });
-        connect(m_editor, &DraftEditor::textEdited, &m_state, &AppState::setDraftText);
-        connect(&m_state, &AppState::draftTextChanged, m_editor,
-                [this] { m_editor->setText(m_state.draftText()); });
-        // Ctrl+Return in the editor also waits out the first moments.
-        m_editor->editor()->installEventFilter(this);
-        column->addWidget(m_editor);
-    }
+// The text the action will send, editable before it goes.
+QWidget* ConfirmCard::buildEditor() {
+    m_editor = new DraftEditor(m_state.draftText(), [this] { approve(); });
+    connect(m_editor, &DraftEditor::textEdited, &m_state, &AppState::setDraftText);
+    connect(&m_state, &AppState::draftTextChanged, m_editor,
+            [this] { m_editor->setText(m_state.draftText()); });
+    // Ctrl+Return in the editor also waits out the first moments.
+    m_editor->editor()->installEventFilter(this);
+    return m_editor;
+}
 
+// Cancel, and confirm unless the editor's send button takes its place.
+QLayout* ConfirmCard::buildActions() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_style.buttonSpacing);
     buttons->addStretch(1);
@@ -156,15 +170,16 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     // With an editor, Return belongs to it: approving is its send button, Ctrl+Return or,
     // where the style keeps it, the confirm button.
     if (!m_editor || m_style.confirmBesideEditor) {
-        m_confirm = new GlassButton(
-            {.title = QStringLiteral("Confirmar"),
-             .symbol = QStringLiteral("return"),
-             .prominent = m_style.confirmTint.isValid() ? m_style.confirmTint : accent,
-             .large = m_style.largeButtons});
+        m_confirm =
+            new GlassButton({.title = QStringLiteral("Confirmar"),
+                             .symbol = QStringLiteral("return"),
+                             .prominent = m_style.confirmTint.isValid() ? m_style.confirmTint
+                                                                        : Theme::agent().accent,
+                             .large = m_style.largeButtons});
         connect(m_confirm, &QAbstractButton::clicked, this, &ConfirmCard::approve);
         buttons->addWidget(m_confirm);
     }
-    column->addLayout(buttons);
+    return buttons;
 }
 
 void ConfirmCard::takeFocus() {
