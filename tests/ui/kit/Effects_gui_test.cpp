@@ -1,4 +1,5 @@
 #include "support/Clock.h"
+#include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/brand/AuroraBackground.h"
 #include "ui/kit/motion/AppearTransition.h"
@@ -110,32 +111,29 @@ TEST(Shimmer, BandSweepsAcrossEverySixteenTenths) {
             ASSERT_EQ(qAlpha(img.pixel(x, y)), 0);
 }
 
-TEST(Shake, TrackAndTriggers) {
-    ManualClock clock;
-    Clock::install(&clock);
-    {
-        QWidget host;
-        host.resize(300, 100);
-        auto* target = new QWidget(&host);
-        target->setGeometry(50, 10, 100, 40);
-        host.show();
-        ShakeEffect shake(target, 0);
-        EXPECT_FALSE(shake.isShaking()) << "the first value does not shake";
-        shake.setTrigger(0);
-        EXPECT_FALSE(shake.isShaking());
-        shake.setTrigger(1);
-        EXPECT_TRUE(shake.isShaking());
-        clock.advance(std::chrono::milliseconds(70));
-        EXPECT_LT(target->x(), 50);
-        clock.advance(std::chrono::milliseconds(100));
-        shake.setTrigger(2); // starts over from the beginning
-        clock.advance(std::chrono::milliseconds(34));
-        EXPECT_LT(target->x(), 50);
-        clock.advance(std::chrono::milliseconds(600));
-        EXPECT_FALSE(shake.isShaking());
-        EXPECT_EQ(target->pos(), QPoint(50, 10));
-    }
-    Clock::install(nullptr);
+class Shake : public test::FrameSteps {};
+
+TEST_F(Shake, TrackAndTriggers) {
+    QWidget host;
+    host.resize(300, 100);
+    auto* target = new QWidget(&host);
+    target->setGeometry(50, 10, 100, 40);
+    host.show();
+    ShakeEffect shake(target, 0);
+    EXPECT_FALSE(shake.isShaking()) << "the first value does not shake";
+    shake.setTrigger(0);
+    EXPECT_FALSE(shake.isShaking());
+    shake.setTrigger(1);
+    EXPECT_TRUE(shake.isShaking());
+    clock.advance(std::chrono::milliseconds(70));
+    EXPECT_LT(target->x(), 50);
+    clock.advance(std::chrono::milliseconds(100));
+    shake.setTrigger(2); // starts over from the beginning
+    clock.advance(std::chrono::milliseconds(34));
+    EXPECT_LT(target->x(), 50);
+    clock.advance(std::chrono::milliseconds(600));
+    EXPECT_FALSE(shake.isShaking());
+    EXPECT_EQ(target->pos(), QPoint(50, 10));
 }
 
 TEST(LiquidAppear, StatesAndBetween) {
