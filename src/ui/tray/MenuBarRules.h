@@ -19,7 +19,6 @@ namespace nolvea {
 // The texts and choices of the tray's window, free of any widget: what each card says, which
 // cards show, and which footer buttons can be used.
 namespace MenuBarRules {
-inline constexpr int kWidth = 340;
 inline constexpr int kRecentCount = 3;
 
 struct UpdateOffer {

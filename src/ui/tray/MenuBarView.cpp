@@ -120,7 +120,7 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
     , m_sources(sources)
     , m_actions(std::move(actions)) {
     setAccessibleName(QStringLiteral("Nolvea"));
-    setFixedWidth(MenuBarRules::kWidth);
+    setFixedWidth(MenuBarLook::kWidth);
     setContentsMargins(14, 14, 14, 14);
     auto* layout = column(this, 12);
     auto slot = [] {
@@ -178,8 +178,8 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
 
 QSize MenuBarView::sizeHint() const {
     // Wrapping texts take their lines at the column's real width.
-    const int height = heightForWidth(MenuBarRules::kWidth);
-    return {MenuBarRules::kWidth, height > 0 ? height : QWidget::sizeHint().height()};
+    const int height = heightForWidth(MenuBarLook::kWidth);
+    return {MenuBarLook::kWidth, height > 0 ? height : QWidget::sizeHint().height()};
 }
 
 void MenuBarView::refreshOnAppear() {
