@@ -7,8 +7,8 @@
 #include "support/fakes/ManualClock.h"
 #include "ui/brand/AuroraBackground.h"
 #include "ui/brand/BrandMark.h"
-#include "ui/brand/BrandMarkModel.h"
 #include "ui/brand/BrandMarkPainter.h"
+#include "ui/brand/BrandMarkRules.h"
 #include "ui/kit/paint/Blur.h"
 #include "ui/kit/paint/GlassBlend.h"
 #include "ui/kit/tokens/Theme.h"
@@ -56,8 +56,8 @@ void BM_BrandMarkFrame(benchmark::State& state) {
         in.levels = ball ? std::nullopt : std::optional(voice(t));
         image.fill(Qt::transparent);
         QPainter p(&image);
-        const auto frame = BrandMarkModel::frame(in, t, in.level, ball ? 1 : 0);
-        BrandMarkPainter::paint(p, BrandMarkModel::fit(image.rect()), in, frame, ball ? 1 : 0);
+        const auto frame = BrandMarkRules::frame(in, t, in.level, ball ? 1 : 0);
+        BrandMarkPainter::paint(p, BrandMarkRules::fit(image.rect()), in, frame, ball ? 1 : 0);
         p.end();
         benchmark::DoNotOptimize(image.constBits());
         t += kFrame;
@@ -76,8 +76,8 @@ void BM_BrandMarkFrameNoGlow(benchmark::State& state) {
         in.levels = voice(t);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        BrandMarkPainter::paint(p, BrandMarkModel::fit(image.rect()), in,
-                                BrandMarkModel::frame(in, t, 0.5, 0), 0);
+        BrandMarkPainter::paint(p, BrandMarkRules::fit(image.rect()), in,
+                                BrandMarkRules::frame(in, t, 0.5, 0), 0);
         p.end();
         benchmark::DoNotOptimize(image.constBits());
         t += kFrame;

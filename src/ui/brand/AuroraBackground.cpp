@@ -1,6 +1,6 @@
 #include "ui/brand/AuroraBackground.h"
 
-#include "ui/kit/motion/EffectsModel.h"
+#include "ui/kit/motion/EffectsRules.h"
 #include "ui/kit/motion/FrameDriver.h"
 
 #include <QPainter>
@@ -80,8 +80,8 @@ AuroraBackground::AuroraBackground(Theme::Palette palette, QWidget* parent)
 }
 
 QImage AuroraBackground::render(const Theme::Palette& palette, QSize size, double t, bool dark) {
-    const auto pts = EffectsModel::auroraPoints(t);
-    const auto cols = EffectsModel::auroraColors(palette);
+    const auto pts = EffectsRules::auroraPoints(t);
+    const auto cols = EffectsRules::auroraColors(palette);
     QImage small(kRaster, kRaster, QImage::Format_ARGB32_Premultiplied);
     // Smoothed colours: a smoothstep of the patch coordinates.
     auto smooth = [](double x) { return x * x * (3 - 2 * x); };
@@ -103,7 +103,7 @@ QImage AuroraBackground::render(const Theme::Palette& palette, QSize size, doubl
     }
     QImage out = small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter p(&out);
-    p.fillRect(out.rect(), EffectsModel::auroraVeil(dark));
+    p.fillRect(out.rect(), EffectsRules::auroraVeil(dark));
     return out;
 }
 

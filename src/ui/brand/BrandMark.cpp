@@ -11,7 +11,7 @@ BrandMark::BrandMark(const BrandMarkInputs& inputs, QWidget* parent)
     : QWidget(parent)
     , m_inputs(inputs)
     , m_level(inputs.level, Theme::snappy())
-    , m_morph(BrandMarkModel::targetMorph(inputs), Theme::morph())
+    , m_morph(BrandMarkRules::targetMorph(inputs), Theme::morph())
     , m_busy(inputs.busy ? 1 : 0, Theme::snappy()) {
     setAttribute(Qt::WA_TranslucentBackground);
     m_driver = new FrameDriver(this, [this](double dt) {
@@ -32,7 +32,7 @@ void BrandMark::setInputs(const BrandMarkInputs& inputs) {
 
 void BrandMark::retargetAll() {
     m_driver->animate(m_level, m_inputs.level, Theme::snappy());
-    m_driver->animate(m_morph, BrandMarkModel::targetMorph(m_inputs), Theme::morph());
+    m_driver->animate(m_morph, BrandMarkRules::targetMorph(m_inputs), Theme::morph());
     m_driver->animate(m_busy, m_inputs.busy ? 1 : 0, Theme::snappy());
 }
 
@@ -55,7 +55,7 @@ void BrandMark::setLevels(std::optional<QList<float>> levels) {
 void BrandMark::setBall(bool ball) {
     if (m_inputs.ball == ball) return;
     m_inputs.ball = ball;
-    m_driver->animate(m_morph, BrandMarkModel::targetMorph(m_inputs), Theme::morph());
+    m_driver->animate(m_morph, BrandMarkRules::targetMorph(m_inputs), Theme::morph());
 }
 
 void BrandMark::setAnimated(bool animated) {
@@ -82,7 +82,7 @@ void BrandMark::setEchoes(bool echoes) {
 
 void BrandMark::setMorphOverride(std::optional<double> morph) {
     m_inputs.morphOverride = morph;
-    m_driver->animate(m_morph, BrandMarkModel::targetMorph(m_inputs), Theme::morph());
+    m_driver->animate(m_morph, BrandMarkRules::targetMorph(m_inputs), Theme::morph());
 }
 
 double BrandMark::clockTime() const {
@@ -90,7 +90,7 @@ double BrandMark::clockTime() const {
 }
 
 BrandMarkFrame BrandMark::currentFrame() const {
-    return BrandMarkModel::frame(m_inputs, clockTime(), m_level.value(), m_morph.value());
+    return BrandMarkRules::frame(m_inputs, clockTime(), m_level.value(), m_morph.value());
 }
 
 bool BrandMark::isClockRunning() const {
@@ -99,14 +99,14 @@ bool BrandMark::isClockRunning() const {
 
 void BrandMark::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    BrandMarkPainter::paint(p, BrandMarkModel::fit(rect()), m_inputs, currentFrame(),
+    BrandMarkPainter::paint(p, BrandMarkRules::fit(rect()), m_inputs, currentFrame(),
                             m_busy.value(), m_layer);
 }
 
 void BrandMark::paintStill(QPainter& p, const QRectF& bounds, const BrandMarkInputs& inputs,
                            double t) {
-    BrandMarkPainter::paint(p, BrandMarkModel::fit(bounds), inputs,
-                            BrandMarkModel::frame(inputs, t), inputs.busy ? 1 : 0);
+    BrandMarkPainter::paint(p, BrandMarkRules::fit(bounds), inputs,
+                            BrandMarkRules::frame(inputs, t), inputs.busy ? 1 : 0);
 }
 
 } // namespace nolvea

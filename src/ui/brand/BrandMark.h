@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/brand/BrandMarkModel.h"
+#include "ui/brand/BrandMarkRules.h"
 #include "ui/kit/motion/SpringValue.h"
 #include "ui/kit/paint/ShapeLayer.h"
 
@@ -41,7 +41,7 @@ public:
 
     QSize sizeHint() const override { return {100, 80}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return int(w / BrandMarkModel::kAspect); }
+    int heightForWidth(int w) const override { return int(w / BrandMarkRules::kAspect); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

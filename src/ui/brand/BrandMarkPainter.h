@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/brand/BrandMarkModel.h"
+#include "ui/brand/BrandMarkRules.h"
 
 class QPainter;
 

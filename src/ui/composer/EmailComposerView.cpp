@@ -6,7 +6,7 @@
 #include "support/Detached.h"
 #include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
-#include "ui/composer/EmailComposerModel.h"
+#include "ui/composer/EmailComposerRules.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
 #include "ui/composer/RecipientField.h"
@@ -113,7 +113,7 @@ QCoro::Task<> lookUp(QPointer<AppState> state, EmailComposerView::Lookup lookup,
     one.push_back(asked);
     const std::vector<EmailRecipient> found = co_await lookup(std::move(one));
     if (!state || found.empty()) co_return;
-    if (auto next = EmailComposerModel::withLookup(state->emailDraft(), asked, found.front()))
+    if (auto next = EmailComposerRules::withLookup(state->emailDraft(), asked, found.front()))
         state->setEmailDraft(*next);
 }
 
@@ -223,14 +223,14 @@ QWidget* EmailComposerView::buildFields() {
         const bool to = f == m_to;
         connect(f, &RecipientField::removeRequested, this, [this, to](const QUuid& id) {
             EmailDraft d = m_state.emailDraft();
-            (to ? d.to : d.cc) = EmailComposerModel::removing(to ? d.to : d.cc, id);
+            (to ? d.to : d.cc) = EmailComposerRules::removing(to ? d.to : d.cc, id);
             m_state.setEmailDraft(d);
         });
         connect(f, &RecipientField::addressChanged, this,
                 [this, to](const QUuid& id, const QString& address) {
                     EmailDraft d = m_state.emailDraft();
                     (to ? d.to : d.cc) =
-                        EmailComposerModel::withAddress(to ? d.to : d.cc, id, address);
+                        EmailComposerRules::withAddress(to ? d.to : d.cc, id, address);
                     m_state.setEmailDraft(d);
                 });
     }
@@ -369,8 +369,8 @@ OriginalEmailView* EmailComposerView::original() const {
 
 void EmailComposerView::refresh() {
     const EmailDraft& d = m_state.emailDraft();
-    m_title->setText(EmailComposerModel::title(d));
-    const auto request = EmailComposerModel::requestLine(m_state.lastRequest());
+    m_title->setText(EmailComposerRules::title(d));
+    const auto request = EmailComposerRules::requestLine(m_state.lastRequest());
     m_request->setText(request.value_or(QString()));
     m_request->setVisible(request.has_value());
 
@@ -390,7 +390,7 @@ void EmailComposerView::refresh() {
     m_to->setPlaceholder(d.to.empty() ? QStringLiteral("nome ou e-mail") : QString());
     m_cc->setRecipients(d.cc);
     m_cc->setPlaceholder(d.cc.empty() ? QStringLiteral("e-mail") : QString());
-    const bool ccRow = EmailComposerModel::showsCcRow(m_askedForCc, d);
+    const bool ccRow = EmailComposerRules::showsCcRow(m_askedForCc, d);
     if (ccRow != m_ccMotion->isAppearing()) {
         const SpringSpec spring = ComposerMotion::spring(ComposerMotion::Change::ccRow);
         if (ccRow) {
@@ -408,7 +408,7 @@ void EmailComposerView::refresh() {
     if (m_subject->text() != d.subject) m_subject->setText(d.subject);
     if (m_body->toPlainText() != d.body) m_body->setPlainText(d.body);
 
-    const auto warning = EmailComposerModel::warning(d);
+    const auto warning = EmailComposerRules::warning(d);
     // A warning that goes keeps its last words while it fades.
     if (warning) m_warning->setFullText(*warning);
     if (warning.has_value() != m_warningMotion->isAppearing()) {
@@ -431,10 +431,10 @@ void EmailComposerView::refresh() {
 }
 
 void EmailComposerView::refreshAccounts() {
-    const auto sender = EmailComposerModel::sender(m_state.mailAccounts());
+    const auto sender = EmailComposerRules::sender(m_state.mailAccounts());
     m_senderPicker->clear();
     for (const QString& value : sender.options)
-        m_senderPicker->addItem(EmailComposerModel::senderOptionTitle(value), value);
+        m_senderPicker->addItem(EmailComposerRules::senderOptionTitle(value), value);
     m_senderPicker->setCurrentIndex(
         std::max(0, int(sender.options.indexOf(m_state.emailDraft().from))));
     m_senderPicker->setVisible(sender.picker);
@@ -443,7 +443,7 @@ void EmailComposerView::refreshAccounts() {
 }
 
 void EmailComposerView::addRecipient() {
-    const auto r = EmailComposerModel::entered(m_to->entry()->text());
+    const auto r = EmailComposerRules::entered(m_to->entry()->text());
     if (!r) return; // blanks stay in the field
     m_to->entry()->clear();
     EmailDraft d = m_state.emailDraft();
@@ -455,7 +455,7 @@ void EmailComposerView::addRecipient() {
 }
 
 void EmailComposerView::addCopyRecipient() {
-    const auto r = EmailComposerModel::entered(m_cc->entry()->text());
+    const auto r = EmailComposerRules::entered(m_cc->entry()->text());
     m_cc->entry()->clear();
     if (!r) return;
     EmailDraft d = m_state.emailDraft();

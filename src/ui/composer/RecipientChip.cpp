@@ -2,7 +2,7 @@
 
 #include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
-#include "ui/composer/EmailComposerModel.h"
+#include "ui/composer/EmailComposerRules.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/paint/RoundedSheet.h"
@@ -19,7 +19,7 @@
 
 namespace nolvea {
 
-using Part = EmailComposerModel::AddressPart;
+using Part = EmailComposerRules::AddressPart;
 
 RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     : QWidget(parent)
@@ -99,13 +99,13 @@ void RecipientChip::refresh() {
     const EmailRecipient& r = m_recipient;
     const QString label = r.name.isEmpty() ? r.address : r.name;
     setAccessibleName(label.isEmpty() ? QStringLiteral("Destinatário") : label);
-    const QString initials = EmailComposerModel::initials(r);
+    const QString initials = EmailComposerRules::initials(r);
     m_avatar->setText(initials.isEmpty() ? QStringLiteral("@") : initials);
     m_avatar->setAccessibleName(QStringLiteral("Iniciais ") + m_avatar->text());
     m_name->setText(r.name);
     m_name->setVisible(!r.name.isEmpty());
 
-    const Part part = m_editing ? Part::entry : EmailComposerModel::addressPart(r);
+    const Part part = m_editing ? Part::entry : EmailComposerRules::addressPart(r);
     const bool shown = m_address->isVisible();
     m_address->setVisible(part != Part::entry);
     m_field->setVisible(part == Part::entry);

@@ -31,8 +31,6 @@
 
 namespace nolvea {
 
-namespace {} // namespace
-
 HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& history,
                                      AppSettings& settings, std::function<void()> close,
                                      QWidget* parent)
@@ -51,8 +49,30 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
+    column->addLayout(buildHeader());
+    column->addWidget(buildSearch());
+    // The list, or the empty state in its place.
+    column->addWidget(buildList(), 1);
+    column->addWidget(buildEmpty(), 1);
 
-    // Header.
+    connect(&m_history, &HistoryStore::entriesChanged, this, &HistoryDrawerView::rebuild);
+    connect(&m_model, &HistoryDrawerModel::queryChanged, this, &HistoryDrawerView::rebuild);
+    connect(&m_model, &HistoryDrawerModel::expandedIDChanged, this,
+            &HistoryDrawerView::refreshExpanded);
+    connect(&m_model, &HistoryDrawerModel::isOpenChanged, this, &HistoryDrawerView::openChanged);
+    connect(&m_settings, &AppSettings::hotkeyChanged, this, &HistoryDrawerView::rebuild);
+    // Off to the left, past the panel's edge, it is out of sight.
+    m_cardMotion = new WidgetTransition(
+        m_card, [this](double p) { return DrawerMotion::card(p, m_card->x() + m_card->width()); },
+        m_model.isOpen());
+    m_card->setVisible(m_model.isOpen());
+    rebuild();
+}
+
+HistoryDrawerView::~HistoryDrawerView() = default;
+
+// The title and counts, clear-all and close.
+QLayout* HistoryDrawerView::buildHeader() {
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* titles = new QVBoxLayout;
@@ -81,9 +101,11 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     m_close->setAccessibleName(QStringLiteral("Fechar"));
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_closeDrawer(); });
     header->addWidget(m_close, 0, Qt::AlignTop);
-    column->addLayout(header);
+    return header;
+}
 
-    // Search.
+// The search capsule; its clear button shows while there is a query.
+QWidget* HistoryDrawerView::buildSearch() {
     auto* search = new Sheet(DrawerLook::search());
     auto* searchLine = new QHBoxLayout(search);
     searchLine->setContentsMargins(12, 8, 12, 8);
@@ -104,10 +126,12 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     m_searchClearMotion = new WidgetTransition(m_searchClear, DrawerMotion::fade, false);
     m_searchClear->hide();
     searchLine->addWidget(m_searchClear);
-    column->addWidget(search);
     connect(m_search, &QLineEdit::textEdited, &m_model, &HistoryDrawerModel::setQuery);
+    return search;
+}
 
-    // The list, or the empty state in its place.
+// The entries under their group titles.
+QWidget* HistoryDrawerView::buildList() {
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -122,8 +146,11 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     m_scroll->setWidget(m_list);
     m_list->setAutoFillBackground(false); // the scroll area turned it on
     m_scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(m_scroll, 1);
+    return m_scroll;
+}
 
+// What shows in the list's place when there is nothing to list.
+QWidget* HistoryDrawerView::buildEmpty() {
     m_empty = new QWidget;
     auto* empty = new QVBoxLayout(m_empty);
     empty->setSpacing(10);
@@ -139,23 +166,8 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     m_emptyHint->setWordWrap(true);
     empty->addWidget(m_emptyHint);
     empty->addStretch(1);
-    column->addWidget(m_empty, 1);
-
-    connect(&m_history, &HistoryStore::entriesChanged, this, &HistoryDrawerView::rebuild);
-    connect(&m_model, &HistoryDrawerModel::queryChanged, this, &HistoryDrawerView::rebuild);
-    connect(&m_model, &HistoryDrawerModel::expandedIDChanged, this,
-            &HistoryDrawerView::refreshExpanded);
-    connect(&m_model, &HistoryDrawerModel::isOpenChanged, this, &HistoryDrawerView::openChanged);
-    connect(&m_settings, &AppSettings::hotkeyChanged, this, &HistoryDrawerView::rebuild);
-    // Off to the left, past the panel's edge, it is out of sight.
-    m_cardMotion = new WidgetTransition(
-        m_card, [this](double p) { return DrawerMotion::card(p, m_card->x() + m_card->width()); },
-        m_model.isOpen());
-    m_card->setVisible(m_model.isOpen());
-    rebuild();
+    return m_empty;
 }
-
-HistoryDrawerView::~HistoryDrawerView() = default;
 
 QList<DrawerRow*> HistoryDrawerView::rows() const {
     QList<DrawerRow*> out;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -64,6 +65,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The card's sections, top to bottom.
+    QLayout* buildHeader();
+    QWidget* buildSearch();
+    QWidget* buildList();
+    QWidget* buildEmpty();
     void rebuild();
     void refreshHeader();
     void refreshExpanded();

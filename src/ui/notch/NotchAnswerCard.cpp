@@ -15,7 +15,7 @@
 #include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchSymbolSwap.h"
 #include "ui/notch/NotchTexts.h"
-#include "ui/shared/AnswerCardModel.h"
+#include "ui/shared/AnswerCardRules.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -75,8 +75,8 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, AppSet
                               .fill = 0.07,
                               .sendSide = 20}))
     , m_speech(new GlassButton({.symbol = NotchTexts::speechSymbol(state.isSpeaking())}))
-    , m_copy(new GlassButton({.title = AnswerCardModel::copyTitle(false),
-                              .symbol = AnswerCardModel::copySymbol(false),
+    , m_copy(new GlassButton({.title = AnswerCardRules::copyTitle(false),
+                              .symbol = AnswerCardRules::copySymbol(false),
                               .symbolFirst = true}))
     , m_newConversation(new GlassButton({.title = QStringLiteral("Nova conversa"),
                                          .symbol = QStringLiteral("plus.bubble"),
@@ -187,8 +187,8 @@ void NotchAnswerCard::copy() {
     // The source, markup included: what the model wrote.
     QGuiApplication::clipboard()->setText(m_state.answerText());
     m_copied = true;
-    m_copySymbol->setLook({.title = AnswerCardModel::copyTitle(true),
-                           .symbol = AnswerCardModel::copySymbol(true),
+    m_copySymbol->setLook({.title = AnswerCardRules::copyTitle(true),
+                           .symbol = AnswerCardRules::copySymbol(true),
                            .symbolFirst = true});
 }
 

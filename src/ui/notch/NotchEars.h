@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AppState.h"
-#include "ui/brand/BrandMarkModel.h"
+#include "ui/brand/BrandMarkRules.h"
 
 #include <QColor>
 #include <QSize>

@@ -3,8 +3,8 @@
 #include "core/AppState.h"
 #include "support/Clock.h"
 #include "ui/brand/BrandMark.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/WaveformView.h"
 #include "ui/pill/PillPresentation.h"
@@ -46,7 +46,7 @@ PillListeningContent::PillListeningContent(AppState& state, QWidget* parent)
     f.setWeight(QFont::Medium);
     m_timer->setFont(f);
     QPalette pal = m_timer->palette();
-    pal.setColor(QPalette::WindowText, Brand::withOpacity(Qt::white, 0.6));
+    pal.setColor(QPalette::WindowText, GlassInk::secondary());
     m_timer->setPalette(pal);
     row->addWidget(m_timer);
 

@@ -3,6 +3,7 @@
 #include "ui/kit/motion/AppearTransition.h"
 #include "ui/kit/motion/Look.h"
 #include "ui/kit/motion/SpringValue.h"
+#include "ui/pill/PillLook.h"
 
 #include <QRect>
 
@@ -20,7 +21,7 @@ public:
     struct Layout {
         bool group = false; // nothing at all at idle
         QRect pill;
-        double radius = 23;
+        double radius = PillLook::kCapsuleRadius;
         double shadow = 0; // opacity of the capsule's shadow
         std::optional<QRect> bubble;
         std::optional<QRect> agentDrop;
@@ -36,7 +37,7 @@ public:
         bool group = false; // whether anything is drawn
         Look groupLook;
         QRectF pill;
-        double radius = 23;
+        double radius = PillLook::kCapsuleRadius;
         double shadow = 0;
         std::optional<Shape> bubble;
         std::optional<Shape> agentDrop;
@@ -79,7 +80,7 @@ private:
     Layout m_layout;
     AppearTransition m_group;
     Box m_pill;
-    SpringValue m_radius{23};
+    SpringValue m_radius{PillLook::kCapsuleRadius};
     SpringValue m_shadow{0};
     Part m_bubble, m_agentDrop, m_lockDrop;
     AppearTransition m_content{true};

@@ -54,13 +54,14 @@ PillPresentation PillPresentation::of(const PillInputs& in) {
     }
 
     if (card) {
-        p.padding = QMargins(16, 16, 16, 16);
-        p.width = in.stage == Stage::confirming && in.pendingHasEmail ? 580 : 420;
-        p.radius = 26;
+        p.padding = PillLook::kCardPadding;
+        p.width = in.stage == Stage::confirming && in.pendingHasEmail ? PillLook::kMailCardWidth
+                                                                      : PillLook::kCardWidth;
+        p.radius = PillLook::kCardRadius;
     } else {
-        p.padding = QMargins(8, 0, 14, 0);
-        p.height = kCapsuleHeight;
-        p.radius = 23;
+        p.padding = PillLook::kCapsulePadding;
+        p.height = PillLook::kCapsuleHeight;
+        p.radius = PillLook::kCapsuleRadius;
     }
     p.shadowOpacity = in.stage == Stage::listening || card ? 0.22 : 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppState.h"
+#include "ui/pill/PillLook.h"
 
 #include <QMargins>
 #include <QString>
@@ -27,7 +28,6 @@ enum class PillContent { none, listening, processing, success, error, confirm, a
 
 // The pill at one stage: which content, the capsule's size rules and what shows around it.
 struct PillPresentation {
-    static constexpr int kCapsuleHeight = 46;
     static constexpr int kBubbleCharacters = 120;
 
     bool showsGroup = false; // nothing at all is drawn at idle
@@ -35,7 +35,7 @@ struct PillPresentation {
     std::optional<int> width;  // fixed width; otherwise the content's own
     std::optional<int> height; // fixed height; otherwise the content's own
     QMargins padding;
-    int radius = 23;
+    int radius = PillLook::kCapsuleRadius;
     double shadowOpacity = 0;
     std::optional<QString> bubbleText;
     bool bubbleSecondary = false;

@@ -11,8 +11,8 @@
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/LiquidGlass.h"
 #include "ui/kit/paint/Symbols.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/pill/PillListeningContent.h"
 #include "ui/pill/PillPlacement.h"
@@ -30,8 +30,6 @@
 namespace nolvea {
 
 namespace {
-
-constexpr int kBubbleWidth = 420;
 
 // The agent drop's sparkle, which pulses while the request is worked on.
 class PulsingSymbol : public QWidget {
@@ -63,10 +61,15 @@ private:
     FrameDriver* m_driver;
     bool m_pulsing = false;
 };
-constexpr QMargins kBubblePadding(16, 9, 16, 9);
+using PillLook::kBubblePadding;
+using PillLook::kBubbleRadius;
+using PillLook::kBubbleWidth;
+using PillLook::kGlassSpacing;
+// The bubble's glass follows a radius through a pointer, as the capsule's morphing one does.
+constexpr double kBubbleRadiusF = kBubbleRadius;
 
 LiquidGlass* glass(LiquidGlass::Shape shape, QWidget* parent) {
-    auto* g = new LiquidGlass({PillView::ink()}, std::move(shape), PillView::ink(), parent);
+    auto* g = new LiquidGlass({PillLook::glass()}, std::move(shape), PillLook::glass(), parent);
     g->hide();
     return g;
 }
@@ -119,9 +122,6 @@ QRegion shapeRegion(const QRectF& r, double radius, const QTransform& t = {}) {
     return QRegion(t.map(path).toFillPolygon().toPolygon());
 }
 
-// The spacing within which the group's shapes melt together.
-constexpr double kGlassSpacing = 18;
-
 // A shape as its transition draws it now; fading also shrinks it, so a shape that comes grows
 // out of its neighbour and one that goes melts back into it.
 GlassBlend::Shape silhouette(const QRect& surface, double radius, Look look) {
@@ -153,11 +153,6 @@ protected:
 private:
     PillView* m_view;
 };
-
-QColor PillView::ink() {
-    static const QColor color = Brand::withOpacity(Brand::tinta(), 0.84);
-    return color;
-}
 
 PillView::PillView(AppState& state, ControllerAccess controller, AppSettings& settings,
                    QWidget* parent)
@@ -201,8 +196,7 @@ PillView::PillView(AppState& state, ControllerAccess controller, AppSettings& se
     m_pill->setAccessibleName(QStringLiteral("Pílula"));
 
     m_lockDrop = glass(circle(), m_group);
-    m_lockSymbol = symbolLabel(QStringLiteral("lock.fill"), 13, Brand::withOpacity(Qt::white, 0.6),
-                               m_lockDrop);
+    m_lockSymbol = symbolLabel(QStringLiteral("lock.fill"), 13, GlassInk::secondary(), m_lockDrop);
     m_lockSymbol->setAccessibleName(QStringLiteral("Mãos livres"));
 
     for (auto signal :
@@ -212,9 +206,6 @@ PillView::PillView(AppState& state, ControllerAccess controller, AppSettings& se
         connect(&state, signal, this, &PillView::refresh);
     refresh();
 }
-
-const int PillView::kBubbleRadius = 18;
-const double PillView::kBubbleRadiusF = PillView::kBubbleRadius;
 
 QRect PillView::pillRect() const {
     return !m_pill->isHidden() ? m_pill->geometry() - LiquidGlass::shadowMargins() : QRect();
@@ -377,7 +368,7 @@ void PillView::relayout() {
         m_bubbleText->morphTo(shown);
         QPalette pal = m_bubbleText->palette();
         pal.setColor(QPalette::WindowText,
-                     p.bubbleSecondary ? Brand::withOpacity(Qt::white, 0.6) : QColor(Qt::white));
+                     p.bubbleSecondary ? GlassInk::secondary() : GlassInk::ink());
         m_bubbleText->setPalette(pal);
         bubble = bubbleSize(*p.bubbleText);
     }
@@ -574,7 +565,7 @@ void PillView::paintSurface(QPainter& painter) {
         m_surface.devicePixelRatio() != devicePixelRatioF()) {
         const GlassBlend blend(m_surfaceShapes, kGlassSpacing);
         m_surfaceArea = blend.bounds().toAlignedRect() & rect();
-        const LiquidGlass::Glass material{ink()};
+        const LiquidGlass::Glass material{PillLook::glass()};
         m_surface =
             blend.render(m_surfaceArea,
                          {Compositing::solid(LiquidGlass::materialFill(material), this),

@@ -50,11 +50,6 @@ public:
     // Gives the keyboard to the confirmation card, when one shows.
     void focusCard();
 
-    // The tint of every glass surface of the pill.
-    static QColor ink();
-    static const int kBubbleRadius;
-    static const double kBubbleRadiusF;
-
 Q_SIGNALS:
     void drawnRegionChanged();
 
@@ -101,7 +96,7 @@ private:
     QRect m_contentTarget;     // where the content sits once the capsule is at rest
     QPointer<QWidget> m_ghost; // a picture of the content it replaced, on its way out
     QPointF m_ghostOffset;     // its centre from the capsule's centre
-    double m_radius = 23;
+    double m_radius = PillLook::kCapsuleRadius;
     QRegion m_drawn;
     // The glass shapes drawn as one melted surface (not in the flat look), and its picture,
     // made again when a shape moves.

@@ -148,7 +148,7 @@ std::unique_ptr<QWidget> logoStrip() {
         BrandMarkInputs in;
         change(in);
         auto* m = new BrandMark(in, block);
-        m->setFixedSize(int(64 * BrandMarkModel::kAspect), 64);
+        m->setFixedSize(int(64 * BrandMarkRules::kAspect), 64);
         row->addWidget(m, 0, Qt::AlignVCenter);
         return m;
     };

@@ -4,14 +4,14 @@
 #include "speech/VoiceController.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/Transitions.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/kit/widgets/SymbolBadge.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
-#include "ui/shared/AnswerCardModel.h"
+#include "ui/shared/AnswerCardRules.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -60,7 +60,7 @@ QLayout* AnswerCard::buildAnswer() {
     m_answer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (scrolls()) {
         auto* scroll =
-            ThinScrollBar::clearArea(m_answer, Qt::white, AnswerCardModel::kScrollHeight);
+            ThinScrollBar::clearArea(m_answer, Qt::white, AnswerCardRules::kScrollHeight);
         scroll->setAccessibleName(QStringLiteral("Resposta completa"));
         top->addWidget(scroll, 1);
     } else {
@@ -78,12 +78,12 @@ QLayout* AnswerCard::buildActions() {
     BrandFont::setPixels(hf, 11);
     m_hint->setFont(hf);
     QPalette hp = m_hint->palette();
-    hp.setColor(QPalette::WindowText, Brand::withOpacity(Qt::white, 0.45));
+    hp.setColor(QPalette::WindowText, GlassInk::ink(0.45));
     m_hint->setPalette(hp);
     bottom->addWidget(m_hint);
     bottom->addStretch(1);
-    m_copy = new GlassButton({.title = AnswerCardModel::copyTitle(false),
-                              .symbol = AnswerCardModel::copySymbol(false),
+    m_copy = new GlassButton({.title = AnswerCardRules::copyTitle(false),
+                              .symbol = AnswerCardRules::copySymbol(false),
                               .symbolFirst = true});
     connect(m_copy, &QAbstractButton::clicked, this, &AnswerCard::copy);
     // "Copiar" gives way to "Copiado": the old label shrinks away as the new one grows in.
@@ -100,11 +100,11 @@ QLayout* AnswerCard::buildActions() {
 }
 
 bool AnswerCard::scrolls() const {
-    return AnswerCardModel::scrolls(m_text);
+    return AnswerCardRules::scrolls(m_text);
 }
 
 void AnswerCard::updateHint() {
-    m_hint->setText(AnswerCardModel::hint(m_settings.hotkey()));
+    m_hint->setText(AnswerCardRules::hint(m_settings.hotkey()));
 }
 
 void AnswerCard::copy() {
@@ -112,8 +112,8 @@ void AnswerCard::copy() {
     QGuiApplication::clipboard()->setText(m_text);
     if (!m_copied) m_copyChange->aboutToChange();
     m_copied = true;
-    m_copy->setLook({.title = AnswerCardModel::copyTitle(true),
-                     .symbol = AnswerCardModel::copySymbol(true),
+    m_copy->setLook({.title = AnswerCardRules::copyTitle(true),
+                     .symbol = AnswerCardRules::copySymbol(true),
                      .symbolFirst = true});
 }
 

@@ -8,15 +8,15 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/Transitions.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/kit/widgets/DraftEditor.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/SymbolBadge.h"
-#include "ui/shared/ConfirmCardModel.h"
+#include "ui/shared/ConfirmCardRules.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -78,32 +78,42 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_style.spacing);
     if (m_action.email) {
-        // An e-mail is reviewed in the composer, which answers with its own buttons.
-        m_composer = new EmailComposerView(
-            m_state, {.controller = m_controller,
-                      .keysAccepted = [this] { return keysAccepted(); },
-                      .alternateLabel = m_action.alternateLabel.value_or(QString())});
-        column->addWidget(m_composer);
+        column->addWidget(buildComposer());
         return;
     }
+    if (m_style.requestLine && !m_state.lastRequest().isEmpty()) column->addWidget(buildRequest());
+    column->addLayout(buildHeader());
+    if (m_action.editableKey) column->addWidget(buildEditor());
+    column->addLayout(buildActions());
+}
 
-    if (m_style.requestLine && !m_state.lastRequest().isEmpty()) {
-        // One line; a longer request ends in an ellipsis.
-        auto* request = new ElidedLabel;
-        dress(request, 12, QFont::Normal, Brand::withOpacity(Qt::white, 0.5));
-        request->setFullText(m_state.lastRequest().simplified());
-        request->setAccessibleName(QStringLiteral("Pedido"));
-        m_request = request;
-        column->addWidget(m_request);
-    }
+// An e-mail is reviewed in the composer, which answers with its own buttons.
+QWidget* ConfirmCard::buildComposer() {
+    m_composer = new EmailComposerView(
+        m_state, {.controller = m_controller,
+                  .keysAccepted = [this] { return keysAccepted(); },
+                  .alternateLabel = m_action.alternateLabel.value_or(QString())});
+    return m_composer;
+}
 
+// The request the card answers, on one line; a longer one ends in an ellipsis.
+QWidget* ConfirmCard::buildRequest() {
+    auto* request = new ElidedLabel;
+    dress(request, 12, QFont::Normal, GlassInk::ink(0.5));
+    request->setFullText(m_state.lastRequest().simplified());
+    request->setAccessibleName(QStringLiteral("Pedido"));
+    m_request = request;
+    return m_request;
+}
+
+// The action's badge beside its title and detail lines.
+QLayout* ConfirmCard::buildHeader() {
     auto* header = new QHBoxLayout;
     header->setSpacing(m_style.headerSpacing);
-    const QColor accent = Theme::agent().accent;
     m_icon = new SymbolBadge({.symbol = m_action.symbol,
                               .side = m_style.badgeSide,
                               .symbolSide = m_style.badgeSymbol,
-                              .color = accent,
+                              .color = Theme::agent().accent,
                               .tint = m_style.badgeGlass ? Theme::agent().glassTint : QColor(),
                               .outlined = m_style.badgeGlass,
                               .fill = m_style.badgeFill},
@@ -115,36 +125,40 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     texts->setSpacing(m_style.textSpacing);
     m_title = plainLabel(m_action.title, m_style.titlePixels, QFont::DemiBold, Qt::white);
     texts->addWidget(m_title);
-    m_lines = m_style.leadingDetail ? ConfirmCardModel::detailLines(m_action.details)
-                                    : ConfirmCardModel::plainDetailLines(m_action.details);
+    m_lines = m_style.leadingDetail ? ConfirmCardRules::detailLines(m_action.details)
+                                    : ConfirmCardRules::plainDetailLines(m_action.details);
     for (const ConfirmDetailLine& line : m_lines) {
         // Longer text is cut with an ellipsis at its last allowed line.
         auto* label = new ClampedLabel(line.maxLines);
         dress(label, m_style.detailPixels, QFont::Normal,
-              line.primary ? QColor(Qt::white) : Brand::withOpacity(Qt::white, 0.6));
+              line.primary ? GlassInk::ink() : GlassInk::secondary());
         label->setFullText(line.text);
         texts->addWidget(label);
         m_details.append(label);
         if (!m_style.detailsRise) continue;
         // Each line rises into place after the one before it, once the card is up.
         auto* effect = new LookEffect;
-        effect->setLook(Transitions::rise(ConfirmCardModel::kDetailRise, 0));
+        effect->setLook(Transitions::rise(ConfirmCardRules::kDetailRise, 0));
         label->setGraphicsEffect(effect);
     }
     m_driver = new FrameDriver(this, [this](double dt) { return stepEntrance(dt); });
     header->addLayout(texts, 1);
-    column->addLayout(header);
+    return header;
+}
 
-    if (m_action.editableKey) {
-        m_editor = new DraftEditor(m_state.draftText(), [this] { approve(); });
-        connect(m_editor, &DraftEditor::textEdited, &m_state, &AppState::setDraftText);
-        connect(&m_state, &AppState::draftTextChanged, m_editor,
-                [this] { m_editor->setText(m_state.draftText()); });
-        // Ctrl+Return in the editor also waits out the first moments.
-        m_editor->editor()->installEventFilter(this);
-        column->addWidget(m_editor);
-    }
+// The text the action will send, editable before it goes.
+QWidget* ConfirmCard::buildEditor() {
+    m_editor = new DraftEditor(m_state.draftText(), [this] { approve(); });
+    connect(m_editor, &DraftEditor::textEdited, &m_state, &AppState::setDraftText);
+    connect(&m_state, &AppState::draftTextChanged, m_editor,
+            [this] { m_editor->setText(m_state.draftText()); });
+    // Ctrl+Return in the editor also waits out the first moments.
+    m_editor->editor()->installEventFilter(this);
+    return m_editor;
+}
 
+// Cancel, and confirm unless the editor's send button takes its place.
+QLayout* ConfirmCard::buildActions() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_style.buttonSpacing);
     buttons->addStretch(1);
@@ -156,15 +170,16 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     // With an editor, Return belongs to it: approving is its send button, Ctrl+Return or,
     // where the style keeps it, the confirm button.
     if (!m_editor || m_style.confirmBesideEditor) {
-        m_confirm = new GlassButton(
-            {.title = QStringLiteral("Confirmar"),
-             .symbol = QStringLiteral("return"),
-             .prominent = m_style.confirmTint.isValid() ? m_style.confirmTint : accent,
-             .large = m_style.largeButtons});
+        m_confirm =
+            new GlassButton({.title = QStringLiteral("Confirmar"),
+                             .symbol = QStringLiteral("return"),
+                             .prominent = m_style.confirmTint.isValid() ? m_style.confirmTint
+                                                                        : Theme::agent().accent,
+                             .large = m_style.largeButtons});
         connect(m_confirm, &QAbstractButton::clicked, this, &ConfirmCard::approve);
         buttons->addWidget(m_confirm);
     }
-    column->addLayout(buttons);
+    return buttons;
 }
 
 void ConfirmCard::takeFocus() {
@@ -206,7 +221,7 @@ void ConfirmCard::showEvent(QShowEvent* e) {
 bool ConfirmCard::stepEntrance(double dt) {
     if (m_entrance < 0) return false;
     m_entrance += dt;
-    if (m_entrance >= ConfirmCardModel::entranceDuration(m_lines)) m_entrance = -1;
+    if (m_entrance >= ConfirmCardRules::entranceDuration(m_lines)) m_entrance = -1;
     applyEntrance();
     return m_entrance >= 0;
 }
@@ -215,15 +230,15 @@ void ConfirmCard::applyEntrance() {
     if (!m_style.detailsRise) return;
     for (qsizetype i = 0; i < m_details.size(); ++i) {
         const double p =
-            m_entrance < 0 ? 1 : ConfirmCardModel::detailProgress(m_lines[i], m_entrance);
+            m_entrance < 0 ? 1 : ConfirmCardRules::detailProgress(m_lines[i], m_entrance);
         static_cast<LookEffect*>(m_details[i]->graphicsEffect())
-            ->setLook(Transitions::rise(ConfirmCardModel::kDetailRise, p));
+            ->setLook(Transitions::rise(ConfirmCardRules::kDetailRise, p));
     }
 }
 
 bool ConfirmCard::keysAccepted() const {
     return m_shownAt.count() >= 0 &&
-           ConfirmCardModel::acceptsKeys(m_shownAt, Clock::shared().uptime());
+           ConfirmCardRules::acceptsKeys(m_shownAt, Clock::shared().uptime());
 }
 
 void ConfirmCard::approve() {

@@ -4,13 +4,14 @@
 
 #include "core/ActionPreview.h"
 #include "support/Clock.h"
-#include "ui/shared/ConfirmCardModel.h"
+#include "ui/shared/ConfirmCardRules.h"
 #include "ui/shared/ConfirmCardStyle.h"
 
 #include <QList>
 #include <QWidget>
 
 class QLabel;
+class QLayout;
 
 namespace nolvea {
 
@@ -66,6 +67,12 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The card's sections, top to bottom.
+    QWidget* buildComposer();
+    QWidget* buildRequest();
+    QLayout* buildHeader();
+    QWidget* buildEditor();
+    QLayout* buildActions();
     bool keysAccepted() const;
     bool stepEntrance(double dt);
     void applyEntrance();

@@ -1,6 +1,7 @@
 #include "ui/shared/HistoryEntryIcon.h"
 
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/GlassInk.h"
 
 #include <cmath>
 
@@ -19,8 +20,7 @@ QString HistoryEntryIcon::symbol(HistoryEntry::Kind kind) {
 }
 
 QColor HistoryEntryIcon::tint(HistoryEntry::Kind kind) {
-    return kind == HistoryEntry::Kind::agent ? Brand::roxoClaro()
-                                             : Brand::withOpacity(Qt::white, 0.65);
+    return kind == HistoryEntry::Kind::agent ? Brand::roxoClaro() : GlassInk::ink(0.65);
 }
 
 HistoryEntryIcon::HistoryEntryIcon(HistoryEntry::Kind kind, int size, QWidget* parent)

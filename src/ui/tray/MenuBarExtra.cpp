@@ -4,7 +4,7 @@
 #include "core/AppState.h"
 #include "ui/brand/BrandMarkImage.h"
 #include "ui/kit/paint/Symbols.h"
-#include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarRules.h"
 #include "ui/tray/MenuBarWindow.h"
 
 #include <QGuiApplication>
@@ -35,7 +35,7 @@ MenuBarExtra::MenuBarExtra(MenuBarView::Sources sources, MenuBarActions actions,
     connect(&m_sources.state, &AppState::modeChanged, this, &MenuBarExtra::updateLabel);
     connect(&m_sources.state, &AppState::statusTextChanged, this, &MenuBarExtra::updateToolTip);
     connect(&m_sources.settings, &AppSettings::hotkeyChanged, this, &MenuBarExtra::updateToolTip);
-    m_label = MenuBarIconModel::label(m_sources.state.stage(), m_sources.state.mode());
+    m_label = MenuBarIconRules::label(m_sources.state.stage(), m_sources.state.mode());
     m_tray->setIcon(iconFor(m_label));
     updateToolTip();
     m_tray->show();
@@ -50,7 +50,7 @@ QIcon MenuBarExtra::iconFor(const MenuBarLabel& label, std::optional<int> step) 
     const QPixmap symbol =
         step ? Symbols::layeredPixmap(
                    label.symbol, side, ink,
-                   MenuBarIconModel::layerOpacities(Symbols::layerCount(label.symbol), *step), 2)
+                   MenuBarIconRules::layerOpacities(Symbols::layerCount(label.symbol), *step), 2)
              : Symbols::pixmap(label.symbol, side, ink, 2);
     if (symbol.isNull()) return BrandMarkImage::menuBar();
     return QIcon(symbol);
@@ -58,7 +58,7 @@ QIcon MenuBarExtra::iconFor(const MenuBarLabel& label, std::optional<int> step) 
 
 void MenuBarExtra::updateLabel() {
     const MenuBarLabel label =
-        MenuBarIconModel::label(m_sources.state.stage(), m_sources.state.mode());
+        MenuBarIconRules::label(m_sources.state.stage(), m_sources.state.mode());
     updateToolTip();
     if (label == m_label) return;
     m_label = label;
@@ -74,7 +74,7 @@ void MenuBarExtra::updateToolTip() {
     const AppState& s = m_sources.state;
     m_tray->setToolTip(
         QStringLiteral("Nolvea — ") +
-        MenuBarModel::statusLine(s.stage(), s.mode(), m_sources.settings.hotkey(), s.statusText()));
+        MenuBarRules::statusLine(s.stage(), s.mode(), m_sources.settings.hotkey(), s.statusText()));
 }
 
 void MenuBarExtra::pulse() {

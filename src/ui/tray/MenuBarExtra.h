@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/tray/MenuBarActions.h"
-#include "ui/tray/MenuBarIconModel.h"
+#include "ui/tray/MenuBarIconRules.h"
 #include "ui/tray/MenuBarView.h"
 
 #include <QIcon>

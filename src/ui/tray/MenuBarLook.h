@@ -12,6 +12,8 @@ namespace nolvea {
 // its cards and the wash of a recent row under the pointer.
 namespace MenuBarLook {
 
+// The window's width; its height follows the cards.
+inline constexpr int kWidth = 340;
 // Each card's content padding and the corners of its glass.
 inline constexpr int kCardPadding = 12;
 inline constexpr double kCardRadius = 16;

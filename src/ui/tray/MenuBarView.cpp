@@ -23,7 +23,7 @@
 #include "ui/tray/MenuBarCard.h"
 #include "ui/tray/MenuBarHeaderBox.h"
 #include "ui/tray/MenuBarLook.h"
-#include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarRules.h"
 #include "ui/tray/RecentRow.h"
 #include "updates/Updater.h"
 
@@ -87,27 +87,27 @@ QHBoxLayout* row(int spacing) {
     return layout;
 }
 
-bool toggleValue(const AppSettings& s, MenuBarModel::Toggle t) {
+bool toggleValue(const AppSettings& s, MenuBarRules::Toggle t) {
     switch (t) {
-    case MenuBarModel::Toggle::aiCleanup:
+    case MenuBarRules::Toggle::aiCleanup:
         return s.aiCleanupEnabled();
-    case MenuBarModel::Toggle::agent:
+    case MenuBarRules::Toggle::agent:
         return s.agentEnabled();
-    case MenuBarModel::Toggle::sounds:
+    case MenuBarRules::Toggle::sounds:
         break;
     }
     return s.playSounds();
 }
 
-void setToggleValue(AppSettings& s, MenuBarModel::Toggle t, bool on) {
+void setToggleValue(AppSettings& s, MenuBarRules::Toggle t, bool on) {
     switch (t) {
-    case MenuBarModel::Toggle::aiCleanup:
+    case MenuBarRules::Toggle::aiCleanup:
         s.setAiCleanupEnabled(on);
         return;
-    case MenuBarModel::Toggle::agent:
+    case MenuBarRules::Toggle::agent:
         s.setAgentEnabled(on);
         return;
-    case MenuBarModel::Toggle::sounds:
+    case MenuBarRules::Toggle::sounds:
         s.setPlaySounds(on);
         return;
     }
@@ -120,7 +120,7 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
     , m_sources(sources)
     , m_actions(std::move(actions)) {
     setAccessibleName(QStringLiteral("Nolvea"));
-    setFixedWidth(MenuBarModel::kWidth);
+    setFixedWidth(MenuBarLook::kWidth);
     setContentsMargins(14, 14, 14, 14);
     auto* layout = column(this, 12);
     auto slot = [] {
@@ -178,8 +178,8 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
 
 QSize MenuBarView::sizeHint() const {
     // Wrapping texts take their lines at the column's real width.
-    const int height = heightForWidth(MenuBarModel::kWidth);
-    return {MenuBarModel::kWidth, height > 0 ? height : QWidget::sizeHint().height()};
+    const int height = heightForWidth(MenuBarLook::kWidth);
+    return {MenuBarLook::kWidth, height > 0 ? height : QWidget::sizeHint().height()};
 }
 
 void MenuBarView::refreshOnAppear() {
@@ -238,7 +238,7 @@ QWidget* MenuBarView::buildHeader() {
 void MenuBarView::updateKeyCap() {
     delete m_keyCap;
     const HotkeyChoice key = m_sources.settings.hotkey();
-    m_keyCap = new KeyCap(MenuBarModel::keyCapLabel(key), 26,
+    m_keyCap = new KeyCap(MenuBarRules::keyCapLabel(key), 26,
                           m_sources.state.stage() == AppState::Stage::listening);
     m_keyCap->setAccessibleName(QStringLiteral("Tecla de atalho: ") + HotkeyNames::full(key));
     m_keyCapSlot->addWidget(m_keyCap);
@@ -247,7 +247,7 @@ void MenuBarView::updateKeyCap() {
 void MenuBarView::updateHeader() {
     const AppState& s = m_sources.state;
     const QString line =
-        MenuBarModel::statusLine(s.stage(), s.mode(), m_sources.settings.hotkey(), s.statusText());
+        MenuBarRules::statusLine(s.stage(), s.mode(), m_sources.settings.hotkey(), s.statusText());
     if (line == m_status->text()) return;
     m_statusChange->aboutToChange();
     m_status->setText(line);
@@ -255,7 +255,7 @@ void MenuBarView::updateHeader() {
 
 void MenuBarView::updateBrandMark() {
     const AppState& s = m_sources.state;
-    m_mark->setInputs(MenuBarModel::brandMark(s.stage(), s.mode(), s.levels()));
+    m_mark->setInputs(MenuBarRules::brandMark(s.stage(), s.mode(), s.levels()));
 }
 
 QWidget* MenuBarView::buildModelCard() {
@@ -278,14 +278,14 @@ QWidget* MenuBarView::buildModelCard() {
 void MenuBarView::updateModelCard() {
     m_dot->setConnection(m_sources.ai.connection());
     m_aiTitle->setFullText(m_sources.ai.title());
-    m_modelLine->setFullText(MenuBarModel::modelLine(m_sources.settings.model()));
+    m_modelLine->setFullText(MenuBarRules::modelLine(m_sources.settings.model()));
 }
 
 QWidget* MenuBarView::buildTogglesCard() {
     auto* card = new MenuBarCard;
     auto* layout = column(card, 10);
     AppSettings& settings = m_sources.settings;
-    for (const MenuBarModel::ToggleRow& spec : MenuBarModel::toggles()) {
+    for (const MenuBarRules::ToggleRow& spec : MenuBarRules::toggles()) {
         auto* line = row(10);
         auto* symbol = new QLabel;
         symbol->setFixedWidth(18);
@@ -315,8 +315,8 @@ QWidget* MenuBarView::buildTogglesCard() {
         connect(toggle, &QAbstractButton::toggled, this,
                 [spec, &settings](bool on) { setToggleValue(settings, spec.toggle, on); });
         const auto signal =
-            spec.toggle == MenuBarModel::Toggle::aiCleanup ? &AppSettings::aiCleanupEnabledChanged
-            : spec.toggle == MenuBarModel::Toggle::agent   ? &AppSettings::agentEnabledChanged
+            spec.toggle == MenuBarRules::Toggle::aiCleanup ? &AppSettings::aiCleanupEnabledChanged
+            : spec.toggle == MenuBarRules::Toggle::agent   ? &AppSettings::agentEnabledChanged
                                                            : &AppSettings::playSoundsChanged;
         connect(&settings, signal, toggle, show);
     }
@@ -324,7 +324,7 @@ QWidget* MenuBarView::buildTogglesCard() {
 }
 
 void MenuBarView::rebuildUpdateCard() {
-    const auto offer = MenuBarModel::updateOffer(m_sources.updater.phase());
+    const auto offer = MenuBarRules::updateOffer(m_sources.updater.phase());
     if (!offer) return fill(m_updateSlot, nullptr);
     auto* card = new MenuBarCard;
     auto* layout = new QHBoxLayout(card);
@@ -348,7 +348,7 @@ void MenuBarView::rebuildUpdateCard() {
 }
 
 void MenuBarView::rebuildPermissionsCard() {
-    const auto missing = MenuBarModel::missingPermissions(m_sources.permissions.grantedMask());
+    const auto missing = MenuBarRules::missingPermissions(m_sources.permissions.grantedMask());
     if (missing.isEmpty()) return fill(m_permissionsSlot, nullptr);
     const QColor orange(255, 149, 0);
     auto* card = new MenuBarCard(Brand::withOpacity(orange, 0.12));
@@ -360,7 +360,7 @@ void MenuBarView::rebuildPermissionsCard() {
                                  MenuBarLook::font(12, QFont::DemiBold), orange),
                        1);
     layout->addLayout(heading);
-    for (const MenuBarModel::PermissionRow& r : missing) {
+    for (const MenuBarRules::PermissionRow& r : missing) {
         auto* line = row(8);
         line->addWidget(symbolLabel(r.symbol, 12, GlassInk::primary(), 18));
         line->addWidget(textLabel(r.name, MenuBarLook::font(12), GlassInk::primary()), 1);
@@ -377,13 +377,13 @@ void MenuBarView::rebuildPermissionsCard() {
 }
 
 void MenuBarView::rebuildRecentCard() {
-    const auto rows = MenuBarModel::recentRows(m_sources.history.entries());
+    const auto rows = MenuBarRules::recentRows(m_sources.history.entries());
     if (rows.isEmpty()) return fill(m_recentSlot, nullptr);
     auto* card = new MenuBarCard;
     auto* layout = column(card, 8);
     QFont headingFont = MenuBarLook::font(10, QFont::DemiBold);
     layout->addWidget(textLabel(QStringLiteral("Recentes"), headingFont, GlassInk::secondary()));
-    for (const MenuBarModel::RecentRow& r : rows) {
+    for (const MenuBarRules::RecentRow& r : rows) {
         auto* button = new RecentRow(r.symbol, r.output);
         const QString output = r.output;
         connect(button, &QAbstractButton::clicked, this, [output] {
@@ -401,10 +401,10 @@ QWidget* MenuBarView::buildFooter() {
     auto* layout = new QHBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    const MenuBarModel::Reachable reachable{bool(m_actions.openHistory),
+    const MenuBarRules::Reachable reachable{bool(m_actions.openHistory),
                                             bool(m_actions.openSettings), bool(m_actions.runDemo)};
-    for (const MenuBarModel::FooterButton& b : MenuBarModel::footer(reachable)) {
-        if (b.action == MenuBarModel::Action::demo) layout->addStretch(1);
+    for (const MenuBarRules::FooterButton& b : MenuBarRules::footer(reachable)) {
+        if (b.action == MenuBarRules::Action::demo) layout->addStretch(1);
         auto* button =
             new MenuBarButton(b.title, b.symbol, b.iconOnly, MenuBarButton::Size::regular);
         button->setToolTip(b.tooltip);
@@ -412,16 +412,16 @@ QWidget* MenuBarView::buildFooter() {
         button->setEnabled(b.enabled);
         std::function<void()> action;
         switch (b.action) {
-        case MenuBarModel::Action::history:
+        case MenuBarRules::Action::history:
             action = m_actions.openHistory;
             break;
-        case MenuBarModel::Action::settings:
+        case MenuBarRules::Action::settings:
             action = m_actions.openSettings;
             break;
-        case MenuBarModel::Action::demo:
+        case MenuBarRules::Action::demo:
             action = m_actions.runDemo;
             break;
-        case MenuBarModel::Action::quit:
+        case MenuBarRules::Action::quit:
             action = m_actions.quit;
             break;
         }

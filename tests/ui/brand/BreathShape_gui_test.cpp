@@ -1,4 +1,4 @@
-#include "ui/brand/BrandMarkModel.h"
+#include "ui/brand/BrandMarkRules.h"
 #include "ui/brand/BreathShape.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ TEST(BreathShape, LoudnessIsASmoothstepBetweenEntries) {
     EXPECT_EQ(s.loudness(0.3), 0);
 }
 
-TEST(BrandMarkModel, Resample) {
+TEST(BrandMarkRules, Resample) {
     struct Case {
         QList<float> in;
         QList<double> out;
@@ -110,23 +110,23 @@ TEST(BrandMarkModel, Resample) {
         {{-1.0f, 0.2f}, {0, 0, 0, 0, 0.2f, 0.2f, 0.2f}},
     };
     for (const auto& c : cases) {
-        const QList<double> got = BrandMarkModel::resample(c.in, 7);
+        const QList<double> got = BrandMarkRules::resample(c.in, 7);
         ASSERT_EQ(got.size(), c.out.size());
         for (int i = 0; i < got.size(); ++i)
             EXPECT_NEAR(got[i], c.out[i], 1e-6) << "input size " << c.in.size() << " at " << i;
     }
-    EXPECT_TRUE(BrandMarkModel::resample({0.5f, 0.5f}, 0).isEmpty());
+    EXPECT_TRUE(BrandMarkRules::resample({0.5f, 0.5f}, 0).isEmpty());
     // Stretching: three levels to seven points repeat each level over its share.
-    EXPECT_EQ(BrandMarkModel::resample({0.f, 0.5f, 1.f}, 7),
+    EXPECT_EQ(BrandMarkRules::resample({0.f, 0.5f, 1.f}, 7),
               (QList<double>{0, 0, 0, 0.5, 0.5, 1, 1}));
 }
 
-TEST(BrandMarkModel, FrameFollowsTheFormulas) {
+TEST(BrandMarkRules, FrameFollowsTheFormulas) {
     BrandMarkInputs in;
     in.level = 0.5;
     const double t = 10.0;
     // Not animated: time 0, so phase and both angles are 0.
-    auto still = BrandMarkModel::frame(in, t);
+    auto still = BrandMarkRules::frame(in, t);
     EXPECT_EQ(still.line.phase, 0);
     EXPECT_EQ(still.swirlDegrees, 0);
     EXPECT_EQ(still.ringDegrees, 0);
@@ -137,40 +137,40 @@ TEST(BrandMarkModel, FrameFollowsTheFormulas) {
     EXPECT_EQ(still.echo.y0, 0.519);
 
     in.animated = true;
-    auto sway = BrandMarkModel::frame(in, t);
+    auto sway = BrandMarkRules::frame(in, t);
     EXPECT_NEAR(sway.line.phase, 0.35 * std::sin(std::fmod(t * 1.3, 2 * std::numbers::pi)), 1e-12);
     EXPECT_NEAR(sway.echo.phase, sway.line.phase + 0.9, 1e-12);
     EXPECT_NEAR(sway.swirlDegrees, std::fmod(t * 50, 360), 1e-9);
     EXPECT_NEAR(sway.ringDegrees, std::fmod(540 * t, 360), 1e-9);
 
     in.busy = true;
-    auto busy = BrandMarkModel::frame(in, t);
+    auto busy = BrandMarkRules::frame(in, t);
     EXPECT_NEAR(busy.line.phase, 0.35 * std::sin(std::fmod(t * 4.0, 2 * std::numbers::pi)), 1e-12);
     EXPECT_NEAR(busy.swirlDegrees, std::fmod(t * 420, 360), 1e-9);
 
     // A live voice on the line: a travelling wave and no level factor.
     in.busy = false;
     in.levels = QList<float>{0.1f, 0.9f};
-    auto voiced = BrandMarkModel::frame(in, t);
+    auto voiced = BrandMarkRules::frame(in, t);
     EXPECT_NEAR(voiced.line.phase, std::fmod(3.2 * t, 2 * std::numbers::pi), 1e-12);
     EXPECT_NEAR(voiced.line.amplitude, 0.195, 1e-12);
     EXPECT_EQ(voiced.line.voice.size(), 7);
 
     // As a ball the voice no longer drives the wave, and the ball grows with the level.
     in.ball = true;
-    auto ball = BrandMarkModel::frame(in, t);
+    auto ball = BrandMarkRules::frame(in, t);
     EXPECT_EQ(ball.morph, 1);
     EXPECT_NEAR(ball.line.ballRadius, 0.3 * (1 + 0.4 * 0.5), 1e-12);
     EXPECT_NEAR(ball.echo.ballRadius, 0.9 * 0.3 * (1 + 0.4 * 0.5), 1e-12);
     EXPECT_NEAR(ball.line.amplitude, 0.195, 1e-12);
 
     in.morphOverride = 0.25;
-    EXPECT_EQ(BrandMarkModel::frame(in, t).morph, 0.25);
+    EXPECT_EQ(BrandMarkRules::frame(in, t).morph, 0.25);
 }
 
-TEST(BrandMarkModel, FitKeepsTheAspect) {
-    EXPECT_EQ(BrandMarkModel::fit(QRectF(0, 0, 200, 100)), QRectF(37.5, 0, 125, 100));
-    EXPECT_EQ(BrandMarkModel::fit(QRectF(0, 0, 100, 200)), QRectF(0, 60, 100, 80));
+TEST(BrandMarkRules, FitKeepsTheAspect) {
+    EXPECT_EQ(BrandMarkRules::fit(QRectF(0, 0, 200, 100)), QRectF(37.5, 0, 125, 100));
+    EXPECT_EQ(BrandMarkRules::fit(QRectF(0, 0, 100, 200)), QRectF(0, 60, 100, 80));
 }
 
 } // namespace

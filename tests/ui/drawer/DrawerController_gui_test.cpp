@@ -1,6 +1,7 @@
 // The drawer's opening and closing with the pointer, the screens and the clock in hand.
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
+#include "support/FrameSteps.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakePointerSource.h"
 #include "support/fakes/ManualClock.h"
@@ -24,10 +25,10 @@ namespace {
 const QRect kMain(0, 0, 1920, 1080);
 const QRect kSecond(1920, 0, 1280, 1024);
 
-class DrawerController : public ::testing::Test {
+class DrawerController : public test::FrameSteps {
 protected:
-    DrawerController() {
-        Clock::install(&clock);
+    void SetUp() override {
+        FrameSteps::SetUp();
         AppSettings::shared().setHistoryDrawerEnabled(true);
         pointer->moveTo({900, 500});
         controller = std::make_unique<HistoryDrawerController>(HistoryDrawerController::Options{
@@ -37,9 +38,9 @@ protected:
             // A panel along the top of each screen, 32 high.
             .usableArea = [](const QRect& s) { return s.adjusted(0, 32, 0, 0); }});
     }
-    ~DrawerController() override {
+    void TearDown() override {
         controller.reset();
-        Clock::install(nullptr);
+        FrameSteps::TearDown();
         AppSettings::shared().setHistoryDrawerEnabled(true);
     }
 
@@ -51,7 +52,6 @@ protected:
         advance(450);
     }
 
-    ManualClock clock;
     QTemporaryDir dir;
     HistoryStore history{dir.path() + QStringLiteral("/history.json")};
     std::shared_ptr<test::FakePointerSource> pointer =

@@ -2,6 +2,7 @@
 // clear-all's second press, and the empty states.
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
+#include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/drawer/DrawerCountsLabel.h"
 #include "ui/drawer/DrawerRow.h"
@@ -42,10 +43,10 @@ HistoryEntry entry(Kind kind, const char* app, const char* said, const char* out
     return e;
 }
 
-class DrawerView : public ::testing::Test {
+class DrawerView : public test::FrameSteps {
 protected:
-    DrawerView() {
-        Clock::install(&clock);
+    void SetUp() override {
+        FrameSteps::SetUp();
         AppSettings::shared().setHotkey(HotkeyChoice::fn);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         clock.setNow(now);
@@ -60,9 +61,9 @@ protected:
         view->resize(400, 900);
         view->show();
     }
-    ~DrawerView() override {
+    void TearDown() override {
         view.reset();
-        Clock::install(nullptr);
+        FrameSteps::TearDown();
     }
 
     void screenshot(const QString& name) {
@@ -91,7 +92,6 @@ protected:
         return out;
     }
 
-    ManualClock clock;
     QTemporaryDir dir;
     HistoryStore history{dir.path() + QStringLiteral("/history.json")};
     HistoryDrawerModel model;

@@ -8,6 +8,7 @@
 #include "support/Async.h"
 #include "support/AtspiTree.h"
 #include "support/Compositor.h"
+#include "support/FrameSteps.h"
 #include "support/WindowManager.h"
 #include "support/WindowShape.h"
 #include "support/X11Keys.h"
@@ -48,7 +49,7 @@ protected:
     }
 };
 
-class DrawerX11 : public ::testing::Test {
+class DrawerX11 : public test::FrameSteps {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -58,7 +59,7 @@ protected:
         openbox.emplace();
         ASSERT_TRUE(openbox->isRunning());
         Platform::install<PanelWindowing>(std::make_shared<X11PanelWindowing>());
-        Clock::install(&clock);
+        FrameSteps::SetUp();
         AppSettings::shared().setHistoryDrawerEnabled(true);
         HistoryEntry older = HistoryEntry::make(HistoryEntry::Kind::dictation,
                                                 QStringLiteral("Firefox"), QStringLiteral("oi"),
@@ -77,7 +78,7 @@ protected:
     void TearDown() override {
         test::X11Keys::releaseAll();
         controller.reset();
-        Clock::install(nullptr);
+        FrameSteps::TearDown();
         Platform::uninstall<PanelWindowing>();
         openbox.reset();
         if (display) XCloseDisplay(display);
@@ -133,7 +134,6 @@ protected:
 
     Display* display = nullptr;
     std::optional<test::WindowManager> openbox;
-    ManualClock clock;
     QTemporaryDir dir;
     HistoryStore history{dir.path() + QStringLiteral("/history.json")};
     std::shared_ptr<X11PointerSource> pointer = std::make_shared<X11PointerSource>();

@@ -1,8 +1,9 @@
 #include "support/Clock.h"
+#include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/brand/AuroraBackground.h"
 #include "ui/kit/motion/AppearTransition.h"
-#include "ui/kit/motion/EffectsModel.h"
+#include "ui/kit/motion/EffectsRules.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/tokens/Brand.h"
@@ -21,7 +22,7 @@ namespace {
 
 TEST(Aurora, PointsStayInTheUnitSquareWithFixedCorners) {
     for (double t : {0.0, 1.0, 123.4, 8e8}) {
-        const auto pts = EffectsModel::auroraPoints(t);
+        const auto pts = EffectsRules::auroraPoints(t);
         ASSERT_EQ(pts.size(), 9);
         EXPECT_EQ(pts[0], QPointF(0, 0));
         EXPECT_EQ(pts[2], QPointF(1, 0));
@@ -40,14 +41,14 @@ TEST(Aurora, PointsStayInTheUnitSquareWithFixedCorners) {
         }
     }
     // At s + φ = π/2 the point reaches 0.78: t = 4·(π/2) for φ = 0.
-    EXPECT_NEAR(EffectsModel::auroraPoints(2 * M_PI)[1].x(), 0.78, 1e-6);
-    EXPECT_NEAR(EffectsModel::auroraPoints(6 * M_PI)[1].x(), 0.22, 1e-6);
-    EXPECT_NEAR(EffectsModel::auroraPoints(0)[4].y(), float(0.5 + 0.28 * std::sin(3.1)), 1e-7);
+    EXPECT_NEAR(EffectsRules::auroraPoints(2 * M_PI)[1].x(), 0.78, 1e-6);
+    EXPECT_NEAR(EffectsRules::auroraPoints(6 * M_PI)[1].x(), 0.22, 1e-6);
+    EXPECT_NEAR(EffectsRules::auroraPoints(0)[4].y(), float(0.5 + 0.28 * std::sin(3.1)), 1e-7);
 }
 
 TEST(Aurora, ColoursAndVeil) {
     const auto& p = Theme::agent();
-    const auto c = EffectsModel::auroraColors(p);
+    const auto c = EffectsRules::auroraColors(p);
     ASSERT_EQ(c.size(), 9);
     const QList<QColor> expected{p.colors[0], p.colors[2], p.colors[1], p.colors[3], c[4],
                                  p.colors[2], p.colors[1], p.colors[3], p.colors[0]};
@@ -55,13 +56,13 @@ TEST(Aurora, ColoursAndVeil) {
     // The centre is the first colour lightened towards white, not all the way.
     EXPECT_GT(c[4].lightnessF(), p.colors[0].lightnessF());
     EXPECT_LT(c[4].lightnessF(), 1.0);
-    EXPECT_EQ(EffectsModel::mixTowardsWhite(Qt::white, 0.3).rgb(), QColor(Qt::white).rgb());
-    EXPECT_EQ(EffectsModel::mixTowardsWhite(Brand::roxo(), 0).rgb(), Brand::roxo().rgb());
+    EXPECT_EQ(EffectsRules::mixTowardsWhite(Qt::white, 0.3).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(EffectsRules::mixTowardsWhite(Brand::roxo(), 0).rgb(), Brand::roxo().rgb());
     // A short palette repeats its last colour.
     Theme::Palette two{{Qt::red, Qt::blue}, Qt::red, Qt::red};
-    EXPECT_EQ(EffectsModel::auroraColors(two)[3], QColor(Qt::blue));
-    EXPECT_EQ(EffectsModel::auroraVeil(true), Brand::withOpacity(Qt::black, 0.35));
-    EXPECT_EQ(EffectsModel::auroraVeil(false), Brand::withOpacity(Qt::white, 0.15));
+    EXPECT_EQ(EffectsRules::auroraColors(two)[3], QColor(Qt::blue));
+    EXPECT_EQ(EffectsRules::auroraVeil(true), Brand::withOpacity(Qt::black, 0.35));
+    EXPECT_EQ(EffectsRules::auroraVeil(false), Brand::withOpacity(Qt::white, 0.15));
     const QImage img = AuroraBackground::render(p, QSize(120, 80), 0, true);
     EXPECT_EQ(img.size(), QSize(120, 80));
     EXPECT_EQ(qAlpha(img.pixel(60, 40)), 255);
@@ -91,12 +92,12 @@ TEST(Shimmer, BandSweepsAcrossEverySixteenTenths) {
         double t, x;
     } cases[] = {{0, -90}, {0.8, 0.5 * 1.45 * W - 90}, {1.6, -90}, {2.4, 0.5 * 1.45 * W - 90}};
     for (const auto& c : cases) {
-        const auto band = EffectsModel::shimmerBand(c.t, W);
+        const auto band = EffectsRules::shimmerBand(c.t, W);
         EXPECT_NEAR(band.x, c.x, 1e-9) << c.t;
         EXPECT_EQ(band.width, 90);
     }
     // Just before the end of a sweep the band lies just past the trailing edge.
-    EXPECT_NEAR(EffectsModel::shimmerBand(1.6 - 1e-9, W).x, W, 1e-6);
+    EXPECT_NEAR(EffectsRules::shimmerBand(1.6 - 1e-9, W).x, W, 1e-6);
 
     // An empty text draws nothing; a text shows the band only inside its letters.
     QImage img(200, 30, QImage::Format_ARGB32_Premultiplied);
@@ -110,48 +111,45 @@ TEST(Shimmer, BandSweepsAcrossEverySixteenTenths) {
             ASSERT_EQ(qAlpha(img.pixel(x, y)), 0);
 }
 
-TEST(Shake, TrackAndTriggers) {
-    ManualClock clock;
-    Clock::install(&clock);
-    {
-        QWidget host;
-        host.resize(300, 100);
-        auto* target = new QWidget(&host);
-        target->setGeometry(50, 10, 100, 40);
-        host.show();
-        ShakeEffect shake(target, 0);
-        EXPECT_FALSE(shake.isShaking()) << "the first value does not shake";
-        shake.setTrigger(0);
-        EXPECT_FALSE(shake.isShaking());
-        shake.setTrigger(1);
-        EXPECT_TRUE(shake.isShaking());
-        clock.advance(std::chrono::milliseconds(70));
-        EXPECT_LT(target->x(), 50);
-        clock.advance(std::chrono::milliseconds(100));
-        shake.setTrigger(2); // starts over from the beginning
-        clock.advance(std::chrono::milliseconds(34));
-        EXPECT_LT(target->x(), 50);
-        clock.advance(std::chrono::milliseconds(600));
-        EXPECT_FALSE(shake.isShaking());
-        EXPECT_EQ(target->pos(), QPoint(50, 10));
-    }
-    Clock::install(nullptr);
+class Shake : public test::FrameSteps {};
+
+TEST_F(Shake, TrackAndTriggers) {
+    QWidget host;
+    host.resize(300, 100);
+    auto* target = new QWidget(&host);
+    target->setGeometry(50, 10, 100, 40);
+    host.show();
+    ShakeEffect shake(target, 0);
+    EXPECT_FALSE(shake.isShaking()) << "the first value does not shake";
+    shake.setTrigger(0);
+    EXPECT_FALSE(shake.isShaking());
+    shake.setTrigger(1);
+    EXPECT_TRUE(shake.isShaking());
+    clock.advance(std::chrono::milliseconds(70));
+    EXPECT_LT(target->x(), 50);
+    clock.advance(std::chrono::milliseconds(100));
+    shake.setTrigger(2); // starts over from the beginning
+    clock.advance(std::chrono::milliseconds(34));
+    EXPECT_LT(target->x(), 50);
+    clock.advance(std::chrono::milliseconds(600));
+    EXPECT_FALSE(shake.isShaking());
+    EXPECT_EQ(target->pos(), QPoint(50, 10));
 }
 
 TEST(LiquidAppear, StatesAndBetween) {
-    const auto active = EffectsModel::liquidAppear(true);
+    const auto active = EffectsRules::liquidAppear(true);
     EXPECT_EQ(active.scale, 0.55);
     EXPECT_EQ(active.offsetY, 26);
     EXPECT_EQ(active.opacity, 0);
-    const auto rest = EffectsModel::liquidAppear(false);
+    const auto rest = EffectsRules::liquidAppear(false);
     EXPECT_EQ(rest.scale, 1);
     EXPECT_EQ(rest.offsetY, 0);
     EXPECT_EQ(rest.opacity, 1);
-    const auto half = EffectsModel::liquidAppear(0.5);
+    const auto half = EffectsRules::liquidAppear(0.5);
     EXPECT_DOUBLE_EQ(half.scale, 0.775);
     EXPECT_DOUBLE_EQ(half.offsetY, 13);
     EXPECT_DOUBLE_EQ(half.opacity, 0.5);
-    EXPECT_EQ(EffectsModel::liquidAppear(1.05).opacity, 1) << "an overshoot never over-opaques";
+    EXPECT_EQ(EffectsRules::liquidAppear(1.05).opacity, 1) << "an overshoot never over-opaques";
 
     AppearTransition t;
     EXPECT_FALSE(t.isPresent());
@@ -178,15 +176,15 @@ TEST(KeyCap, ColoursAndSize) {
         {true, true, Brand::tinta(), Qt::white},
     };
     for (const auto& c : cases) {
-        const auto k = EffectsModel::keyCapColors(c.pressed, c.dark);
+        const auto k = EffectsRules::keyCapColors(c.pressed, c.dark);
         EXPECT_EQ(k.glyph, c.glyph) << c.pressed << c.dark;
         EXPECT_EQ(k.key, c.key) << c.pressed << c.dark;
     }
-    EXPECT_EQ(EffectsModel::keyCapWidth(10, 22, 1), 22);
-    EXPECT_EQ(EffectsModel::keyCapWidth(30, 22, 1), 30) << "a wide glyph widens it";
-    EXPECT_DOUBLE_EQ(EffectsModel::keyCapWidth(10, 22, 2), 22 + 0.48 * 22);
-    EXPECT_DOUBLE_EQ(EffectsModel::keyCapWidth(40, 22, 2), 40 + 0.48 * 22);
-    EXPECT_EQ(EffectsModel::keyCapWidth(10, 22, 1), EffectsModel::keyCapWidth(10, 22, 1));
+    EXPECT_EQ(EffectsRules::keyCapWidth(10, 22, 1), 22);
+    EXPECT_EQ(EffectsRules::keyCapWidth(30, 22, 1), 30) << "a wide glyph widens it";
+    EXPECT_DOUBLE_EQ(EffectsRules::keyCapWidth(10, 22, 2), 22 + 0.48 * 22);
+    EXPECT_DOUBLE_EQ(EffectsRules::keyCapWidth(40, 22, 2), 40 + 0.48 * 22);
+    EXPECT_EQ(EffectsRules::keyCapWidth(10, 22, 1), EffectsRules::keyCapWidth(10, 22, 1));
 
     KeyCap one("A", 22, false);
     EXPECT_EQ(one.sizeHint(), QSize(22, 23)); // 22 square and one row for the drop

@@ -4,7 +4,7 @@
 #include "ui/brand/BrandMarkImage.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
-#include "ui/kit/widgets/WaveformModel.h"
+#include "ui/kit/widgets/WaveformRules.h"
 #include "ui/kit/widgets/WaveformView.h"
 
 #include <QDir>
@@ -76,7 +76,7 @@ TEST(BrandMarkRendering, AuroraLineRunsFromEmberToSky) {
     // middle stop is the orchid violet.
     EXPECT_TRUE(near(png.pixel(125, 100), Brand::orquidea(), 4));
     // Along the line, the gradient runs from ember at the left to sky blue at the right.
-    const QPolygonF outline = BrandMarkModel::frame(BrandMarkInputs{}, 0).line.path(png.rect());
+    const QPolygonF outline = BrandMarkRules::frame(BrandMarkInputs{}, 0).line.path(png.rect());
     auto onLine = [&](int i) {
         const QPointF c = (outline[i] + outline[193 - i]) / 2;
         return png.pixel(c.toPoint());
@@ -202,7 +202,7 @@ TEST(Waveform, BarGeometry) {
     // All silent: each bar H·e·w high, never less than a dot, highest in the middle.
     const QList<float> silent(32, 0.f);
     const double t = 1.234;
-    const auto bars = WaveformModel::bars(silent, H, 3, 2.5, 1, t);
+    const auto bars = WaveformRules::bars(silent, H, 3, 2.5, 1, t);
     ASSERT_EQ(bars.size(), 32);
     for (int i = 0; i < 32; ++i) {
         const double e = std::pow(std::sin(M_PI * (i + 0.5) / 32), 0.7);
@@ -215,19 +215,19 @@ TEST(Waveform, BarGeometry) {
         EXPECT_NEAR(bars[i].opacity, 0.35 + 0.65 * e, 1e-12);
     }
     // All loud: the middle bar is H·(0.92 + w)·e high and not limited to the canvas.
-    const auto loud = WaveformModel::bars(QList<float>(32, 1.f), H, 3, 2.5, 1, 0);
+    const auto loud = WaveformRules::bars(QList<float>(32, 1.f), H, 3, 2.5, 1, 0);
     const double e16 = std::pow(std::sin(M_PI * 16.5 / 32), 0.7);
     EXPECT_NEAR(loud[16].rect.height(), H * e16 * (0.92 + 0.08 + 0.05 * std::sin(0.45 * 16)), 1e-9);
     // Intensity scales, one level is one full-envelope bar at x 0.
-    const auto one = WaveformModel::bars({0.5f}, 20, 4, 1, 0.5, 0);
+    const auto one = WaveformRules::bars({0.5f}, 20, 4, 1, 0.5, 0);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one[0].rect.x(), 0);
     EXPECT_NEAR(one[0].rect.height(), 20 * 0.5 * (0.46 + 0.08), 1e-9);
     EXPECT_NEAR(one[0].opacity, 1.0, 1e-12);
-    EXPECT_TRUE(WaveformModel::bars({}, 20, 3, 2, 1, 0).isEmpty());
-    EXPECT_DOUBLE_EQ(WaveformModel::width(32, 3, 2.5), 173.5);
-    EXPECT_DOUBLE_EQ(WaveformModel::width(1, 3, 2.5), 3);
-    EXPECT_DOUBLE_EQ(WaveformModel::width(0, 3, 2.5), 0);
+    EXPECT_TRUE(WaveformRules::bars({}, 20, 3, 2, 1, 0).isEmpty());
+    EXPECT_DOUBLE_EQ(WaveformRules::width(32, 3, 2.5), 173.5);
+    EXPECT_DOUBLE_EQ(WaveformRules::width(1, 3, 2.5), 3);
+    EXPECT_DOUBLE_EQ(WaveformRules::width(0, 3, 2.5), 0);
 }
 
 TEST(Waveform, RendersBarsInTheAccent) {

@@ -1,6 +1,7 @@
 // The shared transitions: their looks as tables, the effect that draws them on real widgets,
 // and the replace and bounce players on the injected clock.
 #include "support/Clock.h"
+#include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
@@ -159,22 +160,16 @@ TEST_F(EffectDrawing, DrawsTheWidgetScaledMovedFadedAndBlurred) {
 }
 
 // Players on the frame clock, on a clock the test moves.
-class Players : public ::testing::Test {
+class Players : public test::FrameSteps {
 protected:
     void SetUp() override {
-        Clock::install(&clock);
-        FrameClock::shared().setReduceMotion(false);
+        FrameSteps::SetUp();
         host.resize(200, 60);
         label->setGeometry(10, 10, 120, 30);
         host.show();
     }
-    void TearDown() override {
-        FrameClock::shared().setReduceMotion(false);
-        Clock::install(nullptr);
-    }
     void advance(int ms) { clock.advance(std::chrono::milliseconds(ms)); }
 
-    ManualClock clock;
     QWidget host;
     QLabel* label = new QLabel(QStringLiteral("Antes"), &host);
 };

@@ -7,6 +7,7 @@
 #include "core/HistoryStore.h"
 #include "platform/Platform.h"
 #include "support/Clock.h"
+#include "support/FrameSteps.h"
 #include "support/fakes/FakePointerSource.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/brand/BrandMark.h"
@@ -46,11 +47,10 @@ using Kind = NotchPresentation::Kind;
 
 namespace {
 
-class NotchFrames : public ::testing::Test {
+class NotchFrames : public test::FrameSteps {
 protected:
     void SetUp() override {
-        Clock::install(&clock);
-        FrameClock::shared().setReduceMotion(false);
+        FrameSteps::SetUp();
         Platform::install<PointerSource>(pointer);
         notch = std::make_unique<NotchController>(
             state, []() -> VoiceController& { std::abort(); },
@@ -61,8 +61,7 @@ protected:
     void TearDown() override {
         notch.reset();
         Platform::uninstall<PointerSource>();
-        FrameClock::shared().setReduceMotion(false);
-        Clock::install(nullptr);
+        FrameSteps::TearDown();
     }
     void advance(int ms) {
         for (int t = 0; t < ms; t += 17) {
@@ -96,7 +95,6 @@ protected:
         composed.save(dir + QStringLiteral("/notch-motion-") + name + QStringLiteral(".png"));
     }
 
-    ManualClock clock;
     std::shared_ptr<test::FakePointerSource> pointer = std::make_shared<test::FakePointerSource>();
     AppState state;
     std::unique_ptr<NotchController> notch;

@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
 #include "platform/Platform.h"
+#include "support/FrameSteps.h"
 #include "support/fakes/FakePointerSource.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/notch/NotchController.h"
@@ -21,23 +22,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class NotchHoverTest : public ::testing::Test {
+class NotchHoverTest : public test::FrameSteps {
 protected:
     NotchHoverTest()
         : hover({.editing = [this] { return editing; },
                  .pointerInside = [this] { return inside; },
                  .changed = [this](bool on) { changes.push_back(on); },
-                 .track = [this] { ++ticks; }}) {
-        Clock::install(&clock);
-    }
-    ~NotchHoverTest() override { Clock::install(nullptr); }
+                 .track = [this] { ++ticks; }}) {}
 
     void at(bool in) {
         inside = in;
         hover.step(in);
     }
 
-    ManualClock clock;
     bool inside = false;
     bool editing = false;
     std::vector<bool> changes;
@@ -136,18 +133,17 @@ TEST_F(NotchHoverTest, resetForgetsPendingTrackingAndSuppression) {
 
 // The controller over a fake desktop pointer: it listens only while on, opens the panel for a
 // pointer resting on the island, and a switch to the pill stops everything at once.
-class NotchControllerTest : public ::testing::Test {
+class NotchControllerTest : public test::FrameSteps {
 protected:
-    NotchControllerTest() {
-        Clock::install(&clock);
+    void SetUp() override {
+        FrameSteps::SetUp();
         Platform::install<PointerSource>(pointer);
     }
-    ~NotchControllerTest() override {
+    void TearDown() override {
         Platform::uninstall<PointerSource>();
-        Clock::install(nullptr);
+        FrameSteps::TearDown();
     }
 
-    ManualClock clock;
     std::shared_ptr<test::FakePointerSource> pointer = std::make_shared<test::FakePointerSource>();
     AppState state;
 };

@@ -3,6 +3,7 @@
 // look at (<build>/screenshots/pill-motion-*.png).
 #include "core/AppSettings.h"
 #include "support/Clock.h"
+#include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
@@ -41,11 +42,10 @@ ActionPreview action() {
     return p;
 }
 
-class PillFrames : public ::testing::Test {
+class PillFrames : public test::FrameSteps {
 protected:
     void SetUp() override {
-        Clock::install(&clock);
-        FrameClock::shared().setReduceMotion(false);
+        FrameSteps::SetUp();
         view = std::make_unique<PillView>(
             state, []() -> VoiceController& { std::abort(); }, AppSettings::shared());
         view->resize(640, 460);
@@ -53,8 +53,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        FrameClock::shared().setReduceMotion(false);
-        Clock::install(nullptr);
+        FrameSteps::TearDown();
     }
     void advance(int ms) { clock.advance(std::chrono::milliseconds(ms)); }
 
@@ -85,7 +84,6 @@ protected:
         composed.save(dir + QStringLiteral("/pill-motion-") + name + QStringLiteral(".png"));
     }
 
-    ManualClock clock;
     AppState state;
     std::unique_ptr<PillView> view;
 };

@@ -3,8 +3,8 @@
 #include "ui/pill/PillPlacement.h"
 #include "ui/pill/PillPresentation.h"
 #include "ui/pill/PillStagePolicy.h"
-#include "ui/shared/AnswerCardModel.h"
-#include "ui/shared/ConfirmCardModel.h"
+#include "ui/shared/AnswerCardRules.h"
+#include "ui/shared/ConfirmCardRules.h"
 
 #include <gtest/gtest.h>
 
@@ -320,44 +320,44 @@ TEST(PillStagePolicy, KeyboardOnlyWhileConfirmingClicksWhileACardShows) {
         EXPECT_EQ(PillStagePolicy::of(c.stage), c.policy) << int(c.stage);
 }
 
-TEST(ConfirmCardModel, DropsEmptyDetailsAndStaggersTheRest) {
+TEST(ConfirmCardRules, DropsEmptyDetailsAndStaggersTheRest) {
     using L = ConfirmDetailLine;
-    EXPECT_EQ(ConfirmCardModel::detailLines({"", "Para: Ana", ""}),
+    EXPECT_EQ(ConfirmCardRules::detailLines({"", "Para: Ana", ""}),
               (QList<L>{{"Para: Ana", true, 4, 60}}));
-    EXPECT_EQ(ConfirmCardModel::detailLines({"a", "  ", "c", "d", "e"}),
+    EXPECT_EQ(ConfirmCardRules::detailLines({"a", "  ", "c", "d", "e"}),
               (QList<L>{{"a", true, 4, 60},
                         {"  ", false, 2, 120},
                         {"c", false, 2, 180},
                         {"d", false, 2, 240},
                         {"e", false, 2, 300}}));
-    EXPECT_TRUE(ConfirmCardModel::detailLines({}).isEmpty());
+    EXPECT_TRUE(ConfirmCardRules::detailLines({}).isEmpty());
 }
 
-TEST(ConfirmCardModel, KeysWaitOutTheFirstMoments) {
+TEST(ConfirmCardRules, KeysWaitOutTheFirstMoments) {
     const struct {
         int shown, now;
         bool accepts;
     } cases[] = {{1000, 1000, false}, {1000, 1399, false}, {1000, 1400, true}, {0, 60000, true}};
     for (const auto& c : cases)
-        EXPECT_EQ(ConfirmCardModel::acceptsKeys(Clock::Duration(c.shown), Clock::Duration(c.now)),
+        EXPECT_EQ(ConfirmCardRules::acceptsKeys(Clock::Duration(c.shown), Clock::Duration(c.now)),
                   c.accepts)
             << c.shown << " " << c.now;
 }
 
-TEST(AnswerCardModel, ScrollsFromFourHundredTwentyCharactersAndNamesTheHotkey) {
-    EXPECT_FALSE(AnswerCardModel::scrolls(QString(419, u'a')));
-    EXPECT_TRUE(AnswerCardModel::scrolls(QString(420, u'a')));
+TEST(AnswerCardRules, ScrollsFromFourHundredTwentyCharactersAndNamesTheHotkey) {
+    EXPECT_FALSE(AnswerCardRules::scrolls(QString(419, u'a')));
+    EXPECT_TRUE(AnswerCardRules::scrolls(QString(420, u'a')));
     // Characters as a reader counts them: a flag is one.
-    EXPECT_FALSE(AnswerCardModel::scrolls(QString(418, u'a') + QStringLiteral("🇧🇷")));
-    EXPECT_FALSE(AnswerCardModel::scrolls({}));
+    EXPECT_FALSE(AnswerCardRules::scrolls(QString(418, u'a') + QStringLiteral("🇧🇷")));
+    EXPECT_FALSE(AnswerCardRules::scrolls({}));
 
-    EXPECT_EQ(AnswerCardModel::hint(HotkeyChoice::fn),
+    EXPECT_EQ(AnswerCardRules::hint(HotkeyChoice::fn),
               QStringLiteral("segure Menu para responder · esc fecha"));
     for (HotkeyChoice other : {HotkeyChoice::rightOption, HotkeyChoice::rightCommand})
-        EXPECT_EQ(AnswerCardModel::hint(other),
+        EXPECT_EQ(AnswerCardRules::hint(other),
                   QStringLiteral("segure a tecla para responder · esc fecha"));
-    EXPECT_EQ(AnswerCardModel::copyTitle(false), QStringLiteral("Copiar"));
-    EXPECT_EQ(AnswerCardModel::copyTitle(true), QStringLiteral("Copiado"));
-    EXPECT_EQ(AnswerCardModel::copySymbol(false), QStringLiteral("doc.on.doc"));
-    EXPECT_EQ(AnswerCardModel::copySymbol(true), QStringLiteral("checkmark"));
+    EXPECT_EQ(AnswerCardRules::copyTitle(false), QStringLiteral("Copiar"));
+    EXPECT_EQ(AnswerCardRules::copyTitle(true), QStringLiteral("Copiado"));
+    EXPECT_EQ(AnswerCardRules::copySymbol(false), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(AnswerCardRules::copySymbol(true), QStringLiteral("checkmark"));
 }

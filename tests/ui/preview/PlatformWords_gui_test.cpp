@@ -6,7 +6,7 @@
 #include "core/AppState.h"
 #include "core/VoiceMode.h"
 #include "support/json/JSONValue.h"
-#include "ui/composer/EmailComposerModel.h"
+#include "ui/composer/EmailComposerRules.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/onboarding/AIStepRules.h"
 #include "ui/onboarding/HotkeyTest.h"
@@ -20,11 +20,11 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/VoiceCardPresentation.h"
 #include "ui/shared/AIPanePresentation.h"
-#include "ui/shared/AnswerCardModel.h"
+#include "ui/shared/AnswerCardRules.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/shared/HotkeyNames.h"
 #include "ui/shell/AppServices.h"
-#include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarRules.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -103,17 +103,17 @@ std::vector<Text> modelTexts() {
         for (const QString& t :
              {HotkeyNames::full(key), HotkeyNames::cap(key), HotkeyNames::symbol(key),
               HotkeyNames::keyName(key), HotkeyNames::word(key),
-              MenuBarModel::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
-              MenuBarModel::keyCapLabel(key), NotchTexts::keyCap(key),
+              MenuBarRules::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
+              MenuBarRules::keyCapLabel(key), NotchTexts::keyCap(key),
               NotchTexts::requestPlaceholder(true, key), NotchTexts::replyPlaceholder(key),
-              AnswerCardModel::hint(key), GeneralSettingsPresentation::hotkeyLabel(key),
+              AnswerCardRules::hint(key), GeneralSettingsPresentation::hotkeyLabel(key),
               HistoryList::emptyState({}, key).hint, HotkeyTest().title(key),
               PageTexts::tryItDetail(key)})
             add(texts, "hotkey", t);
     }
-    for (const auto& row : MenuBarModel::toggles())
+    for (const auto& row : MenuBarRules::toggles())
         add(texts, "tray", row.title);
-    for (const auto& button : MenuBarModel::footer({}))
+    for (const auto& button : MenuBarRules::footer({}))
         add(texts, "tray", button.title + " " + button.tooltip);
     for (bool notch : {false, true})
         add(texts, "general", GeneralSettingsPresentation::notchDetail(notch));
@@ -142,7 +142,7 @@ std::vector<Text> modelTexts() {
     for (const auto& service : GoogleSetupRules::services())
         add(texts, "google", service.note.value_or(QString()));
     add(texts, "about", AboutPresentation::versionLine(QStringLiteral("1.2"), 12));
-    add(texts, "composer", EmailComposerModel::sender({}).text);
+    add(texts, "composer", EmailComposerRules::sender({}).text);
     for (Permissions::Kind kind : allCases<Permissions::Kind>())
         add(texts, "permissions", PermissionsStep::look(kind).detail);
     return texts;

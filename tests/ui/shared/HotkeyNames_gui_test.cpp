@@ -6,10 +6,10 @@
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/PageTexts.h"
 #include "ui/settings/GeneralSettingsPresentation.h"
-#include "ui/shared/AnswerCardModel.h"
+#include "ui/shared/AnswerCardRules.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/shared/HotkeyNames.h"
-#include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarRules.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -62,9 +62,9 @@ TEST(HotkeyNames, EveryViewSaysTheKeyWithTheSameWords) {
         const QString word = HotkeyNames::word(key);
         SCOPED_TRACE(full.toStdString());
         // The tray window.
-        EXPECT_EQ(MenuBarModel::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
+        EXPECT_EQ(MenuBarRules::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
                   "Pronto · segure " + full);
-        EXPECT_EQ(MenuBarModel::keyCapLabel(key), cap);
+        EXPECT_EQ(MenuBarRules::keyCapLabel(key), cap);
         // The settings picker and the onboarding page, its test and its summary.
         EXPECT_EQ(GeneralSettingsPresentation::hotkeyLabel(key), full);
         EXPECT_EQ(HotkeyTest::label(key), full);
@@ -80,7 +80,7 @@ TEST(HotkeyNames, EveryViewSaysTheKeyWithTheSameWords) {
         EXPECT_EQ(NotchTexts::requestPlaceholder(false, key),
                   "Digite ou segure " + word + " para falar");
         EXPECT_EQ(NotchTexts::replyPlaceholder(key), "Responder… ou segure " + word + " e fale");
-        EXPECT_EQ(AnswerCardModel::hint(key), "segure " + word + " para responder · esc fecha");
+        EXPECT_EQ(AnswerCardRules::hint(key), "segure " + word + " para responder · esc fecha");
         EXPECT_EQ(HistoryList::emptyState({}, key).hint,
                   "Segure " + full + " e fale em qualquer app.");
     }

@@ -16,7 +16,7 @@
 #include "ui/shared/HistoryList.h"
 #include "ui/tray/MenuBarHeaderBox.h"
 #include "ui/tray/MenuBarLook.h"
-#include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarRules.h"
 #include "ui/tray/MenuBarView.h"
 #include "ui/tray/MenuBarWindow.h"
 #include "ui/tray/RecentRow.h"
@@ -120,7 +120,7 @@ TEST_F(MenuBarViewTest, EverythingFitsTheFixedWidth) {
                                     QString("uma resposta bem comprida ").repeated(20)));
     settings.setModel(QString("um-modelo-de-nome-muito-comprido-").repeated(6));
     settle();
-    EXPECT_EQ(view->width(), MenuBarModel::kWidth);
+    EXPECT_EQ(view->width(), MenuBarLook::kWidth);
     for (QWidget* w : view->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(view.get())) continue;
         const QRect inView(w->mapTo(view.get(), QPoint()), w->size());
@@ -355,7 +355,7 @@ TEST_F(MenuBarViewTest, TheFooterFitsWithEveryPlaceReachable) {
     settle();
     // Squeezed as the preview squeezes it, too.
     for (const int height : {view->sizeHint().height(), 460}) {
-        view->resize(MenuBarModel::kWidth, height);
+        view->resize(MenuBarLook::kWidth, height);
         QCoreApplication::processEvents();
         QList<QRect> buttons;
         for (const QString& name : {"Histórico", "Ajustes", "Demo", "Sair"}) {
@@ -371,7 +371,7 @@ TEST_F(MenuBarViewTest, TheFooterFitsWithEveryPlaceReachable) {
         }
         // The column is padded 14 on each side, once.
         EXPECT_EQ(buttons.front().left(), 14);
-        EXPECT_EQ(buttons.back().right(), MenuBarModel::kWidth - 14 - 1);
+        EXPECT_EQ(buttons.back().right(), MenuBarLook::kWidth - 14 - 1);
     }
 }
 

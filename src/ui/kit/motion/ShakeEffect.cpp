@@ -1,6 +1,6 @@
 #include "ui/kit/motion/ShakeEffect.h"
 
-#include "ui/kit/motion/EffectsModel.h"
+#include "ui/kit/motion/EffectsRules.h"
 #include "ui/kit/motion/FrameDriver.h"
 
 #include <QWidget>
@@ -18,7 +18,7 @@ ShakeEffect::ShakeEffect(QWidget* target, int trigger)
 
 double ShakeEffect::offset() const {
     if (m_start < 0) return 0;
-    return EffectsModel::shakeTrack().valueAt(m_driver->time() - m_start);
+    return EffectsRules::shakeTrack().valueAt(m_driver->time() - m_start);
 }
 
 void ShakeEffect::setTrigger(int trigger) {
@@ -33,7 +33,7 @@ void ShakeEffect::setTrigger(int trigger) {
 bool ShakeEffect::step() {
     if (!m_target || m_start < 0) return false;
     const double elapsed = m_driver->time() - m_start;
-    const auto track = EffectsModel::shakeTrack();
+    const auto track = EffectsRules::shakeTrack();
     if (elapsed >= track.duration()) {
         m_start = -1;
         m_target->move(m_rest);

@@ -1,6 +1,6 @@
 #include "ui/kit/motion/Transitions.h"
 
-#include "ui/kit/motion/EffectsModel.h"
+#include "ui/kit/motion/EffectsRules.h"
 
 #include <algorithm>
 
@@ -36,7 +36,7 @@ Look Transitions::scaleFade(double from, QPointF anchor, double progress) {
 }
 
 Look Transitions::liquidAppear(double progress) {
-    const EffectsModel::Appearance a = EffectsModel::liquidAppear(progress);
+    const EffectsRules::Appearance a = EffectsRules::liquidAppear(progress);
     Look l;
     l.scale = a.scale;
     l.anchor = QPointF(0.5, 1);

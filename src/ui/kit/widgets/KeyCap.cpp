@@ -1,7 +1,7 @@
 #include "ui/kit/widgets/KeyCap.h"
 
 #include "support/Graphemes.h"
-#include "ui/kit/motion/EffectsModel.h"
+#include "ui/kit/motion/EffectsRules.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/ColorBlend.h"
@@ -46,15 +46,15 @@ void KeyCap::setPressed(bool pressed) {
 QSize KeyCap::sizeHint() const {
     const QFontMetricsF fm(labelFont());
     const double w =
-        EffectsModel::keyCapWidth(fm.horizontalAdvance(m_label), m_size, Graphemes::count(m_label));
+        EffectsRules::keyCapWidth(fm.horizontalAdvance(m_label), m_size, Graphemes::count(m_label));
     // One pixel below for the pressed drop.
     return QSize(int(std::ceil(w)), int(std::ceil(std::max(m_size, fm.height()))) + 1);
 }
 
 void KeyCap::paintEvent(QPaintEvent*) {
     const bool dark = isDark();
-    const auto up = EffectsModel::keyCapColors(false, dark);
-    const auto down = EffectsModel::keyCapColors(true, dark);
+    const auto up = EffectsRules::keyCapColors(false, dark);
+    const auto down = EffectsRules::keyCapColors(true, dark);
     const double t = m_press.value();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -69,7 +69,7 @@ void KeyCap::paintEvent(QPaintEvent*) {
         p.save();
         p.setClipRect(QRectF(0, key.bottom() - 2, key.width(), 2));
         p.setOpacity(1 - t);
-        p.setPen(QPen(EffectsModel::keyCapLip(dark), 1));
+        p.setPen(QPen(EffectsRules::keyCapLip(dark), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(key.adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
         p.restore();

@@ -1,6 +1,6 @@
 #include "ui/kit/widgets/ShimmerText.h"
 
-#include "ui/kit/motion/EffectsModel.h"
+#include "ui/kit/motion/EffectsRules.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/tokens/Brand.h"
 
@@ -47,7 +47,7 @@ void ShimmerText::paint(QPainter& p, const QRectF& rect, const QString& text, co
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(letters, base);
-    const auto band = EffectsModel::shimmerBand(t, rect.width());
+    const auto band = EffectsRules::shimmerBand(t, rect.width());
     const double x = rect.left() + band.x;
     QLinearGradient g(x, 0, x + band.width, 0);
     g.setColorAt(0, Qt::transparent);

@@ -1,7 +1,7 @@
 #include "ui/kit/widgets/WaveformView.h"
 
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/widgets/WaveformModel.h"
+#include "ui/kit/widgets/WaveformRules.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -22,7 +22,7 @@ WaveformView::WaveformView(QList<float> levels, Theme::Palette palette, double b
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_driver = new FrameDriver(this);
     m_driver->setContinuous(true);
-    const int w = int(std::ceil(WaveformModel::width(m_levels.size(), barWidth, spacing)));
+    const int w = int(std::ceil(WaveformRules::width(m_levels.size(), barWidth, spacing)));
     setMinimumWidth(w);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
@@ -32,7 +32,7 @@ void WaveformView::setLevels(QList<float> levels) {
     m_levels = std::move(levels);
     if (resized) {
         setMinimumWidth(
-            int(std::ceil(WaveformModel::width(m_levels.size(), m_barWidth, m_spacing))));
+            int(std::ceil(WaveformRules::width(m_levels.size(), m_barWidth, m_spacing))));
         updateGeometry();
     }
     update();
@@ -48,7 +48,7 @@ bool WaveformView::isClockRunning() const {
 }
 
 QSize WaveformView::sizeHint() const {
-    return QSize(int(std::ceil(WaveformModel::width(m_levels.size(), m_barWidth, m_spacing))), 26);
+    return QSize(int(std::ceil(WaveformRules::width(m_levels.size(), m_barWidth, m_spacing))), 26);
 }
 
 void WaveformView::draw(QPainter& p, const QSizeF& size, const QList<float>& levels,
@@ -57,7 +57,7 @@ void WaveformView::draw(QPainter& p, const QSizeF& size, const QList<float>& lev
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     for (const auto& bar :
-         WaveformModel::bars(levels, size.height(), barWidth, spacing, intensity, t)) {
+         WaveformRules::bars(levels, size.height(), barWidth, spacing, intensity, t)) {
         QPainterPath path;
         path.addRoundedRect(bar.rect, bar.cornerRadius, bar.cornerRadius);
         p.setOpacity(bar.opacity);
@@ -68,7 +68,7 @@ void WaveformView::draw(QPainter& p, const QSizeF& size, const QList<float>& lev
 
 void WaveformView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const double w = WaveformModel::width(m_levels.size(), m_barWidth, m_spacing);
+    const double w = WaveformRules::width(m_levels.size(), m_barWidth, m_spacing);
     p.translate((width() - w) / 2, 0);
     draw(p, QSizeF(w, height()), m_levels, m_palette.accent, m_barWidth, m_spacing, m_intensity,
          m_driver->time());

@@ -1,4 +1,4 @@
-#include "ui/kit/widgets/WaveformModel.h"
+#include "ui/kit/widgets/WaveformRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 namespace nolvea {
 
-QList<WaveformModel::Bar> WaveformModel::bars(const QList<float>& levels, double H, double barWidth,
+QList<WaveformRules::Bar> WaveformRules::bars(const QList<float>& levels, double H, double barWidth,
                                               double spacing, double intensity, double t) {
     QList<Bar> out;
     const auto n = levels.size();
@@ -22,7 +22,7 @@ QList<WaveformModel::Bar> WaveformModel::bars(const QList<float>& levels, double
     return out;
 }
 
-double WaveformModel::width(qsizetype count, double barWidth, double spacing) {
+double WaveformRules::width(qsizetype count, double barWidth, double spacing) {
     return std::max(0.0, (barWidth + spacing) * double(count) - spacing);
 }
 

@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarRules.h"
 
 #include "ui/shared/HotkeyNames.h"
 
@@ -6,11 +6,11 @@ namespace nolvea {
 
 using Stage = AppState::Stage;
 
-QString MenuBarModel::keyCapLabel(HotkeyChoice key) {
+QString MenuBarRules::keyCapLabel(HotkeyChoice key) {
     return HotkeyNames::cap(key);
 }
 
-QString MenuBarModel::statusLine(Stage stage, VoiceMode mode, HotkeyChoice key,
+QString MenuBarRules::statusLine(Stage stage, VoiceMode mode, HotkeyChoice key,
                                  const QString& statusText) {
     switch (stage) {
     case Stage::idle:
@@ -30,7 +30,7 @@ QString MenuBarModel::statusLine(Stage stage, VoiceMode mode, HotkeyChoice key,
     return statusText;
 }
 
-BrandMarkInputs MenuBarModel::brandMark(Stage stage, VoiceMode mode, const QList<float>& levels) {
+BrandMarkInputs MenuBarRules::brandMark(Stage stage, VoiceMode mode, const QList<float>& levels) {
     const bool listening = stage == Stage::listening;
     BrandMarkInputs in;
     in.style = BrandMarkStyle::aurora();
@@ -44,7 +44,7 @@ BrandMarkInputs MenuBarModel::brandMark(Stage stage, VoiceMode mode, const QList
     return in;
 }
 
-std::optional<MenuBarModel::UpdateOffer> MenuBarModel::updateOffer(const UpdatePhase& phase) {
+std::optional<MenuBarRules::UpdateOffer> MenuBarRules::updateOffer(const UpdatePhase& phase) {
     if (phase.kind != UpdatePhase::Kind::available || !phase.release) return std::nullopt;
     const UpdateRelease& r = *phase.release;
     const QString notes =
@@ -53,7 +53,7 @@ std::optional<MenuBarModel::UpdateOffer> MenuBarModel::updateOffer(const UpdateP
                        r};
 }
 
-QList<MenuBarModel::PermissionRow> MenuBarModel::missingPermissions(int grantedMask) {
+QList<MenuBarRules::PermissionRow> MenuBarRules::missingPermissions(int grantedMask) {
     static const QList<PermissionRow> all{
         {PermissionKind::microphone, QStringLiteral("mic.fill"), QStringLiteral("Microfone")},
         {PermissionKind::accessibility, QStringLiteral("accessibility"),
@@ -67,11 +67,11 @@ QList<MenuBarModel::PermissionRow> MenuBarModel::missingPermissions(int grantedM
     return rows;
 }
 
-QString MenuBarModel::modelLine(const QString& model) {
+QString MenuBarRules::modelLine(const QString& model) {
     return model.isEmpty() ? QStringLiteral("Nenhum modelo escolhido") : model;
 }
 
-const QList<MenuBarModel::ToggleRow>& MenuBarModel::toggles() {
+const QList<MenuBarRules::ToggleRow>& MenuBarRules::toggles() {
     static const QList<ToggleRow> rows{
         {Toggle::aiCleanup, QStringLiteral("wand.and.stars"), QStringLiteral("Refinar com IA")},
         {Toggle::agent, QStringLiteral("sparkles"), QStringLiteral("Modo agente (+ Ctrl)")},
@@ -80,7 +80,7 @@ const QList<MenuBarModel::ToggleRow>& MenuBarModel::toggles() {
     return rows;
 }
 
-QString MenuBarModel::kindSymbol(HistoryEntry::Kind kind) {
+QString MenuBarRules::kindSymbol(HistoryEntry::Kind kind) {
     switch (kind) {
     case HistoryEntry::Kind::agent:
         return QStringLiteral("sparkles");
@@ -92,14 +92,14 @@ QString MenuBarModel::kindSymbol(HistoryEntry::Kind kind) {
     return QStringLiteral("waveform");
 }
 
-QList<MenuBarModel::RecentRow> MenuBarModel::recentRows(const QList<HistoryEntry>& entries) {
+QList<MenuBarRules::RecentRow> MenuBarRules::recentRows(const QList<HistoryEntry>& entries) {
     QList<RecentRow> rows;
     for (const HistoryEntry& e : entries.mid(0, kRecentCount))
         rows << RecentRow{e.id, kindSymbol(e.kind), e.output};
     return rows;
 }
 
-QList<MenuBarModel::FooterButton> MenuBarModel::footer(const Reachable& reachable) {
+QList<MenuBarRules::FooterButton> MenuBarRules::footer(const Reachable& reachable) {
     const QString later = QStringLiteral(" (ainda não disponível nesta versão)");
     const QString demoTip = QStringLiteral("Ver demonstração das animações");
     return {

@@ -1,10 +1,10 @@
-#include "ui/tray/MenuBarIconModel.h"
+#include "ui/tray/MenuBarIconRules.h"
 
 namespace nolvea {
 
 using Stage = AppState::Stage;
 
-QString MenuBarIconModel::symbol(Stage stage, VoiceMode mode) {
+QString MenuBarIconRules::symbol(Stage stage, VoiceMode mode) {
     switch (stage) {
     case Stage::listening:
     case Stage::processing:
@@ -21,12 +21,12 @@ QString MenuBarIconModel::symbol(Stage stage, VoiceMode mode) {
     return {};
 }
 
-MenuBarLabel MenuBarIconModel::label(Stage stage, VoiceMode mode) {
+MenuBarLabel MenuBarIconRules::label(Stage stage, VoiceMode mode) {
     if (stage == Stage::idle || stage == Stage::success) return {};
     return {false, symbol(stage, mode), stage == Stage::listening || stage == Stage::processing};
 }
 
-std::vector<double> MenuBarIconModel::layerOpacities(int layers, int step) {
+std::vector<double> MenuBarIconRules::layerOpacities(int layers, int step) {
     if (layers <= 0) return {};
     std::vector<double> out(std::size_t(layers), kDimmedLayer);
     out[std::size_t(((step % layers) + layers) % layers)] = 1;

@@ -43,25 +43,22 @@ struct BrandMarkFrame {
 };
 
 // The numbers of the logo, free of any drawing.
-class BrandMarkModel {
-public:
-    static constexpr double kAspect = 1.25;
+namespace BrandMarkRules {
+inline constexpr double kAspect = 1.25;
 
-    // A loudness history reduced (or stretched) to `k` points, each the clamped mean of its
-    // share of the history.
-    static QList<double> resample(const QList<float>& levels, int k);
-    // The morph the inputs ask for: the override when given, else 1 for a ball, 0 for a line.
-    static double targetMorph(const BrandMarkInputs& in);
-    // One frame at time `t` (seconds since 1 January 2001; 0 when not animated), with the
-    // level and morph the springs have reached.
-    static BrandMarkFrame frame(const BrandMarkInputs& in, double t, double level, double morph);
-    static BrandMarkFrame frame(const BrandMarkInputs& in, double t) {
-        return frame(in, in.animated ? t : 0, in.level, targetMorph(in));
-    }
-    // The largest rectangle of the logo's aspect centred in `bounds`.
-    static QRectF fit(const QRectF& bounds);
-
-    BrandMarkModel() = delete;
-};
+// A loudness history reduced (or stretched) to `k` points, each the clamped mean of its
+// share of the history.
+QList<double> resample(const QList<float>& levels, int k);
+// The morph the inputs ask for: the override when given, else 1 for a ball, 0 for a line.
+double targetMorph(const BrandMarkInputs& in);
+// One frame at time `t` (seconds since 1 January 2001; 0 when not animated), with the
+// level and morph the springs have reached.
+BrandMarkFrame frame(const BrandMarkInputs& in, double t, double level, double morph);
+inline BrandMarkFrame frame(const BrandMarkInputs& in, double t) {
+    return frame(in, in.animated ? t : 0, in.level, targetMorph(in));
+}
+// The largest rectangle of the logo's aspect centred in `bounds`.
+QRectF fit(const QRectF& bounds);
+} // namespace BrandMarkRules
 
 } // namespace nolvea

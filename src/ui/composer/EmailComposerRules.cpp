@@ -1,17 +1,17 @@
-#include "ui/composer/EmailComposerModel.h"
+#include "ui/composer/EmailComposerRules.h"
 
 namespace nolvea {
 
-QString EmailComposerModel::title(const EmailDraft& draft) {
+QString EmailComposerRules::title(const EmailDraft& draft) {
     return draft.replyToID ? QStringLiteral("Responder e-mail") : QStringLiteral("Novo e-mail");
 }
 
-std::optional<QString> EmailComposerModel::requestLine(const QString& lastRequest) {
+std::optional<QString> EmailComposerRules::requestLine(const QString& lastRequest) {
     if (lastRequest.isEmpty()) return std::nullopt;
     return QStringLiteral("“") + lastRequest + QStringLiteral("”");
 }
 
-std::optional<QString> EmailComposerModel::warning(const EmailDraft& draft) {
+std::optional<QString> EmailComposerRules::warning(const EmailDraft& draft) {
     if (draft.to.empty()) return QStringLiteral("Sem destinatário");
     for (const auto* list : {&draft.to, &draft.cc})
         for (const EmailRecipient& r : *list)
@@ -21,7 +21,7 @@ std::optional<QString> EmailComposerModel::warning(const EmailDraft& draft) {
     return std::nullopt;
 }
 
-EmailComposerModel::Sender EmailComposerModel::sender(const QStringList& accounts) {
+EmailComposerRules::Sender EmailComposerRules::sender(const QStringList& accounts) {
     Sender s;
     if (accounts.size() >= 2) {
         s.picker = true;
@@ -32,11 +32,11 @@ EmailComposerModel::Sender EmailComposerModel::sender(const QStringList& account
     return s;
 }
 
-QString EmailComposerModel::senderOptionTitle(const QString& value) {
+QString EmailComposerRules::senderOptionTitle(const QString& value) {
     return value.isEmpty() ? QStringLiteral("Conta padrão") : value;
 }
 
-std::optional<EmailRecipient> EmailComposerModel::entered(const QString& typed) {
+std::optional<EmailRecipient> EmailComposerRules::entered(const QString& typed) {
     // Spaces and tabs only: a line break is no blank the field can hold anyway.
     qsizetype b = 0, e = typed.size();
     auto blank = [&](qsizetype i) { return typed[i] == u' ' || typed[i] == u'\t'; };
@@ -50,7 +50,7 @@ std::optional<EmailRecipient> EmailComposerModel::entered(const QString& typed) 
     return r;
 }
 
-std::optional<EmailDraft> EmailComposerModel::withLookup(const EmailDraft& current,
+std::optional<EmailDraft> EmailComposerRules::withLookup(const EmailDraft& current,
                                                          const EmailRecipient& asked,
                                                          const EmailRecipient& found) {
     for (std::size_t i = 0; i < current.to.size(); ++i) {
@@ -66,13 +66,13 @@ std::optional<EmailDraft> EmailComposerModel::withLookup(const EmailDraft& curre
     return std::nullopt;
 }
 
-std::vector<EmailRecipient> EmailComposerModel::removing(std::vector<EmailRecipient> list,
+std::vector<EmailRecipient> EmailComposerRules::removing(std::vector<EmailRecipient> list,
                                                          const QUuid& id) {
     std::erase_if(list, [&](const EmailRecipient& r) { return r.id == id; });
     return list;
 }
 
-std::vector<EmailRecipient> EmailComposerModel::withAddress(std::vector<EmailRecipient> list,
+std::vector<EmailRecipient> EmailComposerRules::withAddress(std::vector<EmailRecipient> list,
                                                             const QUuid& id,
                                                             const QString& address) {
     for (EmailRecipient& r : list)
@@ -80,7 +80,7 @@ std::vector<EmailRecipient> EmailComposerModel::withAddress(std::vector<EmailRec
     return list;
 }
 
-QString EmailComposerModel::initials(const EmailRecipient& r) {
+QString EmailComposerRules::initials(const EmailRecipient& r) {
     const QString base = !r.name.isEmpty() && r.name != r.address ? r.name : r.address;
     QString out;
     for (const QString& piece : base.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
@@ -88,12 +88,12 @@ QString EmailComposerModel::initials(const EmailRecipient& r) {
     return out.toUpper();
 }
 
-EmailComposerModel::AddressPart EmailComposerModel::addressPart(const EmailRecipient& r) {
+EmailComposerRules::AddressPart EmailComposerRules::addressPart(const EmailRecipient& r) {
     if (!r.isValid()) return AddressPart::entry;
     return r.alternatives.size() >= 2 ? AddressPart::choice : AddressPart::text;
 }
 
-bool EmailComposerModel::showsCcRow(bool asked, const EmailDraft& draft) {
+bool EmailComposerRules::showsCcRow(bool asked, const EmailDraft& draft) {
     return asked || !draft.cc.empty();
 }
 

@@ -19,18 +19,15 @@ struct MenuBarLabel {
     friend bool operator==(const MenuBarLabel&, const MenuBarLabel&) = default;
 };
 
-class MenuBarIconModel {
-public:
-    static MenuBarLabel label(AppState::Stage stage, VoiceMode mode);
-    // The symbol of a stage that shows one; empty for idle and success.
-    static QString symbol(AppState::Stage stage, VoiceMode mode);
+namespace MenuBarIconRules {
+MenuBarLabel label(AppState::Stage stage, VoiceMode mode);
+// The symbol of a stage that shows one; empty for idle and success.
+QString symbol(AppState::Stage stage, VoiceMode mode);
 
-    // Opacity of each of `layers` layers at `step` of the running effect: one layer lit at a
-    // time, in order, the others dimmed.
-    static std::vector<double> layerOpacities(int layers, int step);
-    static constexpr double kDimmedLayer = 0.3;
-
-    MenuBarIconModel() = delete;
-};
+// Opacity of each of `layers` layers at `step` of the running effect: one layer lit at a
+// time, in order, the others dimmed.
+std::vector<double> layerOpacities(int layers, int step);
+inline constexpr double kDimmedLayer = 0.3;
+} // namespace MenuBarIconRules
 
 } // namespace nolvea

@@ -1,10 +1,10 @@
 #include "ui/composer/ComposerMotion.h"
-#include "ui/composer/EmailComposerModel.h"
+#include "ui/composer/EmailComposerRules.h"
 
 #include <gtest/gtest.h>
 
 using namespace nolvea;
-using Part = EmailComposerModel::AddressPart;
+using Part = EmailComposerRules::AddressPart;
 
 namespace {
 
@@ -14,7 +14,7 @@ EmailRecipient person(const char* name, const char* address, QStringList alterna
             .alternatives = alternatives};
 }
 
-TEST(ComposerModel, WarnsAboutTheFirstIncompleteRecipientExactlyWhenSendingIsBarred) {
+TEST(ComposerRules, WarnsAboutTheFirstIncompleteRecipientExactlyWhenSendingIsBarred) {
     struct Case {
         const char* name;
         std::vector<EmailRecipient> to, cc;
@@ -42,12 +42,12 @@ TEST(ComposerModel, WarnsAboutTheFirstIncompleteRecipientExactlyWhenSendingIsBar
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const EmailDraft d{.to = c.to, .cc = c.cc};
-        EXPECT_EQ(EmailComposerModel::warning(d), c.warning);
+        EXPECT_EQ(EmailComposerRules::warning(d), c.warning);
         EXPECT_EQ(d.canSend(), !c.warning.has_value());
     }
 }
 
-TEST(ComposerModel, ChipsShowInitialsAndTheAddressAsTextChoiceOrField) {
+TEST(ComposerRules, ChipsShowInitialsAndTheAddressAsTextChoiceOrField) {
     struct Case {
         EmailRecipient r;
         const char* initials;
@@ -65,12 +65,12 @@ TEST(ComposerModel, ChipsShowInitialsAndTheAddressAsTextChoiceOrField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.r.name.toStdString() + "|" + c.r.address.toStdString());
-        EXPECT_EQ(EmailComposerModel::initials(c.r), QString::fromUtf8(c.initials));
-        EXPECT_EQ(EmailComposerModel::addressPart(c.r), c.part);
+        EXPECT_EQ(EmailComposerRules::initials(c.r), QString::fromUtf8(c.initials));
+        EXPECT_EQ(EmailComposerRules::addressPart(c.r), c.part);
     }
 }
 
-TEST(ComposerModel, FinishedEntriesMakeRecipientsAndBlanksMakeNone) {
+TEST(ComposerRules, FinishedEntriesMakeRecipientsAndBlanksMakeNone) {
     struct Case {
         const char* typed;
         std::optional<std::pair<const char*, const char*>> made; // name, address
@@ -85,7 +85,7 @@ TEST(ComposerModel, FinishedEntriesMakeRecipientsAndBlanksMakeNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const auto r = EmailComposerModel::entered(QString::fromUtf8(c.typed));
+        const auto r = EmailComposerRules::entered(QString::fromUtf8(c.typed));
         ASSERT_EQ(r.has_value(), c.made.has_value());
         if (!r) continue;
         EXPECT_EQ(r->name, QString::fromUtf8(c.made->first));
@@ -93,14 +93,14 @@ TEST(ComposerModel, FinishedEntriesMakeRecipientsAndBlanksMakeNone) {
     }
 }
 
-TEST(ComposerModel, ALookUpFillsOnlyItsOwnRecipientAndNeverWhatThePersonTyped) {
+TEST(ComposerRules, ALookUpFillsOnlyItsOwnRecipientAndNeverWhatThePersonTyped) {
     const EmailRecipient asked = person("Beatriz", "");
     const EmailRecipient other = person("Ana", "ana@x.com");
     EmailRecipient found = person("Beatriz Souza", "bia@x.com", {"bia@x.com", "bia@casa.org"});
     found.id = QUuid::createUuid(); // the look-up may hand back another identity
 
     const EmailDraft waiting{.to = {other, asked}};
-    const auto filled = EmailComposerModel::withLookup(waiting, asked, found);
+    const auto filled = EmailComposerRules::withLookup(waiting, asked, found);
     ASSERT_TRUE(filled);
     EXPECT_EQ(filled->to[0], other);
     EXPECT_EQ(filled->to[1].id, asked.id);
@@ -108,23 +108,23 @@ TEST(ComposerModel, ALookUpFillsOnlyItsOwnRecipientAndNeverWhatThePersonTyped) {
     EXPECT_EQ(filled->to[1].alternatives.size(), 2);
 
     // Removed meanwhile, or moved to Cc: dropped.
-    EXPECT_EQ(EmailComposerModel::withLookup(EmailDraft{.to = {other}}, asked, found),
+    EXPECT_EQ(EmailComposerRules::withLookup(EmailDraft{.to = {other}}, asked, found),
               std::nullopt);
     EXPECT_EQ(
-        EmailComposerModel::withLookup(EmailDraft{.to = {other}, .cc = {asked}}, asked, found),
+        EmailComposerRules::withLookup(EmailDraft{.to = {other}, .cc = {asked}}, asked, found),
         std::nullopt);
     // The person typed an address meanwhile, complete or not: theirs stands.
     for (const char* typed : {"beatriz@empresa.com", "beatriz@emp"}) {
         EmailRecipient edited = asked;
         edited.address = QString::fromUtf8(typed);
-        EXPECT_EQ(EmailComposerModel::withLookup(EmailDraft{.to = {edited}}, asked, found),
+        EXPECT_EQ(EmailComposerRules::withLookup(EmailDraft{.to = {edited}}, asked, found),
                   std::nullopt)
             << typed;
     }
 }
 
-TEST(ComposerModel, SenderRowOffersAPickerOnlyForTwoOrMoreAccounts) {
-    using S = EmailComposerModel::Sender;
+TEST(ComposerRules, SenderRowOffersAPickerOnlyForTwoOrMoreAccounts) {
+    using S = EmailComposerRules::Sender;
     struct Case {
         QStringList accounts;
         bool picker;
@@ -137,13 +137,13 @@ TEST(ComposerModel, SenderRowOffersAPickerOnlyForTwoOrMoreAccounts) {
         {{"eu@casa.org", "eu@empresa.com"}, true, {"", "eu@casa.org", "eu@empresa.com"}, ""},
     };
     for (const Case& c : cases) {
-        const S s = EmailComposerModel::sender(c.accounts);
+        const S s = EmailComposerRules::sender(c.accounts);
         EXPECT_EQ(s.picker, c.picker);
         EXPECT_EQ(s.options, c.options);
         EXPECT_EQ(s.text, c.text);
     }
-    EXPECT_EQ(EmailComposerModel::senderOptionTitle(""), QStringLiteral("Conta padrão"));
-    EXPECT_EQ(EmailComposerModel::senderOptionTitle("eu@casa.org"), QStringLiteral("eu@casa.org"));
+    EXPECT_EQ(EmailComposerRules::senderOptionTitle(""), QStringLiteral("Conta padrão"));
+    EXPECT_EQ(EmailComposerRules::senderOptionTitle("eu@casa.org"), QStringLiteral("eu@casa.org"));
 }
 
 TEST(ComposerMotion, PiecesRiseOneAfterAnotherAndEachChangeTakesItsSpring) {
@@ -184,12 +184,12 @@ TEST(ComposerMotion, PiecesRiseOneAfterAnotherAndEachChangeTakesItsSpring) {
     EXPECT_EQ(ComposerMotion::chipLook(1.05).opacity, 1) << "an overshoot stays opaque";
 }
 
-TEST(ComposerModel, TitleAndRequestLine) {
-    EXPECT_EQ(EmailComposerModel::title({}), QStringLiteral("Novo e-mail"));
-    EXPECT_EQ(EmailComposerModel::title(EmailDraft{.replyToID = QStringLiteral("7")}),
+TEST(ComposerRules, TitleAndRequestLine) {
+    EXPECT_EQ(EmailComposerRules::title({}), QStringLiteral("Novo e-mail"));
+    EXPECT_EQ(EmailComposerRules::title(EmailDraft{.replyToID = QStringLiteral("7")}),
               QStringLiteral("Responder e-mail"));
-    EXPECT_EQ(EmailComposerModel::requestLine(""), std::nullopt);
-    EXPECT_EQ(EmailComposerModel::requestLine("mande"), QStringLiteral("“mande”"));
+    EXPECT_EQ(EmailComposerRules::requestLine(""), std::nullopt);
+    EXPECT_EQ(EmailComposerRules::requestLine("mande"), QStringLiteral("“mande”"));
 }
 
 } // namespace

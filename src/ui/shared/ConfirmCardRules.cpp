@@ -1,4 +1,4 @@
-#include "ui/shared/ConfirmCardModel.h"
+#include "ui/shared/ConfirmCardRules.h"
 
 #include "ui/kit/motion/SpringValue.h"
 #include "ui/kit/tokens/Theme.h"
@@ -7,7 +7,7 @@
 
 namespace nolvea {
 
-QList<ConfirmDetailLine> ConfirmCardModel::detailLines(const QStringList& details) {
+QList<ConfirmDetailLine> ConfirmCardRules::detailLines(const QStringList& details) {
     QList<ConfirmDetailLine> lines;
     for (const QString& d : details) {
         if (d.isEmpty()) continue;
@@ -17,14 +17,14 @@ QList<ConfirmDetailLine> ConfirmCardModel::detailLines(const QStringList& detail
     return lines;
 }
 
-QList<ConfirmDetailLine> ConfirmCardModel::plainDetailLines(const QStringList& details) {
+QList<ConfirmDetailLine> ConfirmCardRules::plainDetailLines(const QStringList& details) {
     QList<ConfirmDetailLine> lines;
     for (const QString& d : details)
         if (!d.isEmpty()) lines.append({d, false, 2, 0});
     return lines;
 }
 
-double ConfirmCardModel::detailProgress(const ConfirmDetailLine& line, double elapsed) {
+double ConfirmCardRules::detailProgress(const ConfirmDetailLine& line, double elapsed) {
     const double run = elapsed - line.delayMs / 1000.0;
     if (run <= 0) return 0;
     SpringValue spring(0, Theme::snappy());
@@ -33,7 +33,7 @@ double ConfirmCardModel::detailProgress(const ConfirmDetailLine& line, double el
     return spring.value();
 }
 
-double ConfirmCardModel::entranceDuration(const QList<ConfirmDetailLine>& lines) {
+double ConfirmCardRules::entranceDuration(const QList<ConfirmDetailLine>& lines) {
     // The quick spring is at rest well within a second.
     constexpr double kSettle = 1.0;
     double last = 0;
@@ -42,7 +42,7 @@ double ConfirmCardModel::entranceDuration(const QList<ConfirmDetailLine>& lines)
     return last + kSettle;
 }
 
-bool ConfirmCardModel::acceptsKeys(Clock::Duration shown, Clock::Duration now) {
+bool ConfirmCardRules::acceptsKeys(Clock::Duration shown, Clock::Duration now) {
     return now - shown >= kKeyGuard;
 }
 

@@ -1,19 +1,20 @@
 // The tray's rules without a window: the icon by stage, the texts of the header and cards,
 // which cards show and which footer buttons can be used, and where the window opens.
 #include "support/Clock.h"
+#include "support/FrameSteps.h"
 #include "support/Printers.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/widgets/SwitchToggle.h"
-#include "ui/tray/MenuBarIconModel.h"
-#include "ui/tray/MenuBarModel.h"
+#include "ui/tray/MenuBarIconRules.h"
 #include "ui/tray/MenuBarPlacement.h"
+#include "ui/tray/MenuBarRules.h"
 
 #include <gtest/gtest.h>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
-using M = MenuBarModel;
+namespace M = MenuBarRules;
 
 namespace {
 
@@ -35,12 +36,12 @@ TEST(MenuBarIcon, LabelByStageAndMode) {
         {Stage::answer, VoiceMode::agent, {false, "waveform", false}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MenuBarIconModel::label(c.stage, c.mode), c.label)
+        EXPECT_EQ(MenuBarIconRules::label(c.stage, c.mode), c.label)
             << int(c.stage) << " " << int(c.mode);
 }
 
 TEST(MenuBarIcon, OneLayerLightsAtATimeInOrder) {
-    const double d = MenuBarIconModel::kDimmedLayer;
+    const double d = MenuBarIconRules::kDimmedLayer;
     struct Case {
         int layers, step;
         std::vector<double> opacities;
@@ -54,7 +55,7 @@ TEST(MenuBarIcon, OneLayerLightsAtATimeInOrder) {
         {0, 2, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MenuBarIconModel::layerOpacities(c.layers, c.step), c.opacities)
+        EXPECT_EQ(MenuBarIconRules::layerOpacities(c.layers, c.step), c.opacities)
             << c.layers << " layers, step " << c.step;
 }
 
@@ -235,25 +236,20 @@ TEST(MenuBarPlacement, UnderTheIconInsideTheScreen) {
 } // namespace
 
 // The switch's knob slides across on the injected clock, or jumps under reduced motion.
-TEST(SwitchToggle, KnobSlidesAcrossWhenFlipped) {
-    ManualClock clock;
-    Clock::install(&clock);
-    FrameClock::shared().setReduceMotion(false);
-    {
-        SwitchToggle toggle(QStringLiteral("Sons"));
-        toggle.show();
-        EXPECT_EQ(toggle.knob(), 0);
-        toggle.setChecked(true);
-        EXPECT_EQ(toggle.knob(), 0) << "it starts where it was";
-        clock.advance(std::chrono::milliseconds(68));
-        EXPECT_GT(toggle.knob(), 0.2);
-        EXPECT_LT(toggle.knob(), 1);
-        clock.advance(std::chrono::milliseconds(1000));
-        EXPECT_EQ(toggle.knob(), 1);
-        FrameClock::shared().setReduceMotion(true);
-        toggle.setChecked(false);
-        EXPECT_EQ(toggle.knob(), 0);
-        FrameClock::shared().setReduceMotion(false);
-    }
-    Clock::install(nullptr);
+class SwitchToggleFrames : public test::FrameSteps {};
+
+TEST_F(SwitchToggleFrames, KnobSlidesAcrossWhenFlipped) {
+    SwitchToggle toggle(QStringLiteral("Sons"));
+    toggle.show();
+    EXPECT_EQ(toggle.knob(), 0);
+    toggle.setChecked(true);
+    EXPECT_EQ(toggle.knob(), 0) << "it starts where it was";
+    clock.advance(std::chrono::milliseconds(68));
+    EXPECT_GT(toggle.knob(), 0.2);
+    EXPECT_LT(toggle.knob(), 1);
+    clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(toggle.knob(), 1);
+    FrameClock::shared().setReduceMotion(true);
+    toggle.setChecked(false);
+    EXPECT_EQ(toggle.knob(), 0);
 }

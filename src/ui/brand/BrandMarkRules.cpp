@@ -1,4 +1,4 @@
-#include "ui/brand/BrandMarkModel.h"
+#include "ui/brand/BrandMarkRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 namespace nolvea {
 
-QList<double> BrandMarkModel::resample(const QList<float>& levels, int k) {
+QList<double> BrandMarkRules::resample(const QList<float>& levels, int k) {
     QList<double> out;
     if (k <= 0) return out;
     const auto c = levels.size();
@@ -27,12 +27,12 @@ QList<double> BrandMarkModel::resample(const QList<float>& levels, int k) {
     return out;
 }
 
-double BrandMarkModel::targetMorph(const BrandMarkInputs& in) {
+double BrandMarkRules::targetMorph(const BrandMarkInputs& in) {
     if (in.morphOverride) return *in.morphOverride;
     return in.ball ? 1.0 : 0.0;
 }
 
-BrandMarkFrame BrandMarkModel::frame(const BrandMarkInputs& in, double t, double level, double m) {
+BrandMarkFrame BrandMarkRules::frame(const BrandMarkInputs& in, double t, double level, double m) {
     constexpr double twoPi = 2 * std::numbers::pi;
     BrandMarkFrame f;
     f.morph = m;
@@ -57,7 +57,7 @@ BrandMarkFrame BrandMarkModel::frame(const BrandMarkInputs& in, double t, double
     return f;
 }
 
-QRectF BrandMarkModel::fit(const QRectF& bounds) {
+QRectF BrandMarkRules::fit(const QRectF& bounds) {
     double w = bounds.width(), h = bounds.height();
     if (w / kAspect > h)
         w = h * kAspect;

@@ -1,24 +1,24 @@
-#include "ui/shared/AnswerCardModel.h"
+#include "ui/shared/AnswerCardRules.h"
 
 #include "support/Graphemes.h"
 #include "ui/shared/HotkeyNames.h"
 
 namespace nolvea {
 
-bool AnswerCardModel::scrolls(const QString& text) {
+bool AnswerCardRules::scrolls(const QString& text) {
     return Graphemes::count(text) >= kScrollFrom;
 }
 
-QString AnswerCardModel::hint(HotkeyChoice hotkey) {
+QString AnswerCardRules::hint(HotkeyChoice hotkey) {
     return QStringLiteral("segure ") + HotkeyNames::word(hotkey) +
            QStringLiteral(" para responder · esc fecha");
 }
 
-QString AnswerCardModel::copyTitle(bool copied) {
+QString AnswerCardRules::copyTitle(bool copied) {
     return copied ? QStringLiteral("Copiado") : QStringLiteral("Copiar");
 }
 
-QString AnswerCardModel::copySymbol(bool copied) {
+QString AnswerCardRules::copySymbol(bool copied) {
     return copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
 }
 

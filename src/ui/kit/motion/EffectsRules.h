@@ -10,7 +10,7 @@
 namespace nolvea {
 
 // The numbers of the shared effects, free of drawing.
-class EffectsModel {
+class EffectsRules {
 public:
     // Aurora: the 3 × 3 mesh at time `t` (seconds since 1 January 2001), row by row from the
     // top, in the unit square.
@@ -52,7 +52,7 @@ public:
     // Width of a key whose label is `textWidth` wide and `characters` long; height is `size`.
     static double keyCapWidth(double textWidth, double size, qsizetype characters);
 
-    EffectsModel() = delete;
+    EffectsRules() = delete;
 };
 
 } // namespace nolvea
