@@ -17,6 +17,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -182,6 +183,7 @@ public:
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(nolveaProgram(), {});
         m_process.waitForStarted(10000);
+        m_started.start();
     }
     ~Program() {
         m_process.terminate();
@@ -203,6 +205,14 @@ public:
             m_icon = now;
             return steady >= 4;
         });
+    }
+
+    // Waits out what the program does once after it starts (the first update check, 20 s in),
+    // so the rows show it at rest.
+    void settleStartup() const {
+        constexpr qint64 kStartupMs = 25000;
+        const qint64 left = kStartupMs - m_started.elapsed();
+        if (left > 0) pause(double(left) / 1000);
     }
 
     Window trayWindow() const {
@@ -304,6 +314,7 @@ private:
 
     X11Windows& m_x;
     QProcess m_process;
+    QElapsedTimer m_started;
     QRect m_icon;
 };
 
@@ -363,6 +374,7 @@ int main(int argc, char** argv) {
             fail("the icon never reached the tray");
             return 1;
         }
+        nolvea.settleStartup();
         rows << nolvea.measure(QStringLiteral("Icon only"), seconds);
 
         if (nolvea.openTray()) {
@@ -431,19 +443,22 @@ int main(int argc, char** argv) {
     {
         Program nolvea(x, true, QStringLiteral("notch"));
         if (nolvea.waitForIcon() &&
-            waitFor([&] { return !windowsOf(x, nolvea.pid(), "Ilha do Nolvea").isEmpty(); }))
+            waitFor([&] { return !windowsOf(x, nolvea.pid(), "Ilha do Nolvea").isEmpty(); })) {
+            nolvea.settleStartup();
             rows << nolvea.measure(QStringLiteral("Island idle"), seconds);
-        else {
+        } else {
             fail("the island did not show");
             status = 1;
         }
     }
     {
         Program nolvea(x, false, QStringLiteral("pill"));
-        if (waitFor([&] { return !windowsOf(x, nolvea.pid(), "Boas-vindas à Nolvea").isEmpty(); }))
-            // The welcome page plays its greeting for about 6 s before it rests.
-            rows << nolvea.measure(QStringLiteral("First run: onboarding open"), seconds, 10);
-        else {
+        if (waitFor(
+                [&] { return !windowsOf(x, nolvea.pid(), "Boas-vindas à Nolvea").isEmpty(); })) {
+            // Long past the welcome page's greeting (about 6 s) too.
+            nolvea.settleStartup();
+            rows << nolvea.measure(QStringLiteral("First run: onboarding open"), seconds);
+        } else {
             fail("the onboarding did not show");
             status = 1;
         }
