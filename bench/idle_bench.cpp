@@ -50,8 +50,6 @@ struct ThreadUsage {
 };
 
 struct Usage {
-    double cpuSeconds = 0;
-    quint64 switches = 0;
     double rssMiB = 0;
     std::map<int, ThreadUsage> threads;
 };
@@ -86,8 +84,6 @@ Usage usageOf(qint64 pid) {
         const QString dir = base + "/task/" + tid;
         ThreadUsage t{QString::fromUtf8(readAll(dir + "/comm").trimmed()), cpuSecondsOf(dir),
                       switchesOf(dir)};
-        u.cpuSeconds += t.cpuSeconds;
-        u.switches += t.switches;
         u.threads[tid.toInt()] = t;
     }
     for (const QByteArray& l : readAll(base + "/status").split('\n'))
@@ -270,15 +266,19 @@ public:
         if (perf) perf->waitForFinished(30000);
         Row row;
         row.state = state;
-        row.cpuMsPer10s = (after.cpuSeconds - before.cpuSeconds) * 1000 * 10 / seconds;
-        row.switchesPerSecond = double(after.switches - before.switches) / seconds;
         row.rssMiB = after.rssMiB;
+        // Summed thread by thread: a thread that ended meanwhile took its counts with it, and
+        // the process's own would then run backwards. What it did before it ended is lost.
+        double cpuSeconds = 0;
+        quint64 switches = 0;
         for (const auto& [tid, t] : after.threads) {
             const auto was = before.threads.find(tid);
             const double cpu =
                 t.cpuSeconds - (was == before.threads.end() ? 0 : was->second.cpuSeconds);
             const quint64 sw =
                 t.switches - (was == before.threads.end() ? 0 : was->second.switches);
+            cpuSeconds += cpu;
+            switches += sw;
             if (cpu / seconds < 0.001 && sw / seconds < 20) continue;
             row.threads << QStringLiteral("%1 (%2): %3 % of a core, %4 switches/s")
                                .arg(t.name)
@@ -286,6 +286,12 @@ public:
                                .arg(100 * cpu / seconds, 0, 'f', 2)
                                .arg(double(sw) / seconds, 0, 'f', 0);
         }
+        int ended = 0;
+        for (const auto& [tid, t] : before.threads)
+            ended += after.threads.count(tid) == 0;
+        if (ended > 0) row.threads << QStringLiteral("%1 threads ended meanwhile").arg(ended);
+        row.cpuMsPer10s = cpuSeconds * 1000 * 10 / seconds;
+        row.switchesPerSecond = double(switches) / seconds;
         return row;
     }
     double rss() const { return usageOf(pid()).rssMiB; }
