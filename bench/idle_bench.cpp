@@ -17,6 +17,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -49,8 +50,6 @@ struct ThreadUsage {
 };
 
 struct Usage {
-    double cpuSeconds = 0;
-    quint64 switches = 0;
     double rssMiB = 0;
     std::map<int, ThreadUsage> threads;
 };
@@ -85,8 +84,6 @@ Usage usageOf(qint64 pid) {
         const QString dir = base + "/task/" + tid;
         ThreadUsage t{QString::fromUtf8(readAll(dir + "/comm").trimmed()), cpuSecondsOf(dir),
                       switchesOf(dir)};
-        u.cpuSeconds += t.cpuSeconds;
-        u.switches += t.switches;
         u.threads[tid.toInt()] = t;
     }
     for (const QByteArray& l : readAll(base + "/status").split('\n'))
@@ -182,6 +179,7 @@ public:
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(nolveaProgram(), {});
         m_process.waitForStarted(10000);
+        m_started.start();
     }
     ~Program() {
         m_process.terminate();
@@ -203,6 +201,14 @@ public:
             m_icon = now;
             return steady >= 4;
         });
+    }
+
+    // Waits out what the program does once after it starts (the first update check, 20 s in),
+    // so the rows show it at rest.
+    void settleStartup() const {
+        constexpr qint64 kStartupMs = 25000;
+        const qint64 left = kStartupMs - m_started.elapsed();
+        if (left > 0) pause(double(left) / 1000);
     }
 
     Window trayWindow() const {
@@ -260,15 +266,19 @@ public:
         if (perf) perf->waitForFinished(30000);
         Row row;
         row.state = state;
-        row.cpuMsPer10s = (after.cpuSeconds - before.cpuSeconds) * 1000 * 10 / seconds;
-        row.switchesPerSecond = double(after.switches - before.switches) / seconds;
         row.rssMiB = after.rssMiB;
+        // Summed thread by thread: a thread that ended meanwhile took its counts with it, and
+        // the process's own would then run backwards. What it did before it ended is lost.
+        double cpuSeconds = 0;
+        quint64 switches = 0;
         for (const auto& [tid, t] : after.threads) {
             const auto was = before.threads.find(tid);
             const double cpu =
                 t.cpuSeconds - (was == before.threads.end() ? 0 : was->second.cpuSeconds);
             const quint64 sw =
                 t.switches - (was == before.threads.end() ? 0 : was->second.switches);
+            cpuSeconds += cpu;
+            switches += sw;
             if (cpu / seconds < 0.001 && sw / seconds < 20) continue;
             row.threads << QStringLiteral("%1 (%2): %3 % of a core, %4 switches/s")
                                .arg(t.name)
@@ -276,6 +286,12 @@ public:
                                .arg(100 * cpu / seconds, 0, 'f', 2)
                                .arg(double(sw) / seconds, 0, 'f', 0);
         }
+        int ended = 0;
+        for (const auto& [tid, t] : before.threads)
+            ended += after.threads.count(tid) == 0;
+        if (ended > 0) row.threads << QStringLiteral("%1 threads ended meanwhile").arg(ended);
+        row.cpuMsPer10s = cpuSeconds * 1000 * 10 / seconds;
+        row.switchesPerSecond = double(switches) / seconds;
         return row;
     }
     double rss() const { return usageOf(pid()).rssMiB; }
@@ -304,6 +320,7 @@ private:
 
     X11Windows& m_x;
     QProcess m_process;
+    QElapsedTimer m_started;
     QRect m_icon;
 };
 
@@ -363,6 +380,7 @@ int main(int argc, char** argv) {
             fail("the icon never reached the tray");
             return 1;
         }
+        nolvea.settleStartup();
         rows << nolvea.measure(QStringLiteral("Icon only"), seconds);
 
         if (nolvea.openTray()) {
@@ -431,19 +449,22 @@ int main(int argc, char** argv) {
     {
         Program nolvea(x, true, QStringLiteral("notch"));
         if (nolvea.waitForIcon() &&
-            waitFor([&] { return !windowsOf(x, nolvea.pid(), "Ilha do Nolvea").isEmpty(); }))
+            waitFor([&] { return !windowsOf(x, nolvea.pid(), "Ilha do Nolvea").isEmpty(); })) {
+            nolvea.settleStartup();
             rows << nolvea.measure(QStringLiteral("Island idle"), seconds);
-        else {
+        } else {
             fail("the island did not show");
             status = 1;
         }
     }
     {
         Program nolvea(x, false, QStringLiteral("pill"));
-        if (waitFor([&] { return !windowsOf(x, nolvea.pid(), "Boas-vindas à Nolvea").isEmpty(); }))
-            // The welcome page plays its greeting for about 6 s before it rests.
-            rows << nolvea.measure(QStringLiteral("First run: onboarding open"), seconds, 10);
-        else {
+        if (waitFor(
+                [&] { return !windowsOf(x, nolvea.pid(), "Boas-vindas à Nolvea").isEmpty(); })) {
+            // Long past the welcome page's greeting (about 6 s) too.
+            nolvea.settleStartup();
+            rows << nolvea.measure(QStringLiteral("First run: onboarding open"), seconds);
+        } else {
             fail("the onboarding did not show");
             status = 1;
         }

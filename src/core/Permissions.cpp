@@ -26,9 +26,28 @@ void Permissions::refresh() {
     if (m_probe)
         for (Kind kind : allCases<Kind>())
             if (m_probe->isGranted(kind)) granted |= bit(kind);
-    if (granted == m_granted) return;
+    const bool changed = granted != m_granted;
     m_granted = granted;
-    Q_EMIT grantedChanged();
+    followPollers();
+    if (changed) Q_EMIT grantedChanged();
+}
+
+bool Permissions::allGranted() const {
+    for (Kind kind : allCases<Kind>())
+        if (!isGranted(kind)) return false;
+    return true;
+}
+
+void Permissions::followPollers() {
+    if (m_pollers == 0 || allGranted()) {
+        m_timer.reset();
+        return;
+    }
+    if (m_timer) return;
+    QPointer<Permissions> self(this);
+    m_timer = Clock::shared().schedule(std::chrono::seconds(1), true, [self] {
+        if (self) self->refresh();
+    });
 }
 
 void Permissions::request(Kind kind) {
@@ -62,11 +81,14 @@ void Permissions::request(Kind kind) {
 }
 
 void Permissions::startPolling() {
-    if (m_timer) return;
-    QPointer<Permissions> self(this);
-    m_timer = Clock::shared().schedule(std::chrono::seconds(1), true, [self] {
-        if (self) self->refresh();
-    });
+    ++m_pollers;
+    // What was granted while no screen looked shows at once.
+    refresh();
+}
+
+void Permissions::stopPolling() {
+    if (m_pollers > 0) --m_pollers;
+    followPollers();
 }
 
 } // namespace nolvea

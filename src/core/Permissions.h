@@ -12,7 +12,9 @@ namespace nolvea {
 class PermissionProbe;
 
 // Which host permissions are granted now, with the operations to re-read them, to ask for
-// one, and to keep re-reading them every second while the person grants them.
+// one, and to keep re-reading them every second while the person grants them. Each re-read
+// asks the desktop (the accessibility bus, the display server), so the polling runs only while
+// a screen that shows them asks for it and something is still to be granted.
 class Permissions : public QObject {
     Q_OBJECT
     Q_PROPERTY(int granted READ grantedMask NOTIFY grantedChanged)
@@ -32,9 +34,11 @@ public:
 
     void refresh();
     void request(Kind kind);
+    // Re-reads them now and then every second until everything is granted. Screens showing
+    // them at once each start and stop their own polling: it lasts until the last one stops.
     void startPolling();
-    // Ends the polling; a later `startPolling` starts it anew.
-    void stopPolling() { m_timer.reset(); }
+    void stopPolling();
+    // Whether a re-read is due in a second.
     bool isPolling() const { return bool(m_timer); }
 
 Q_SIGNALS:
@@ -42,9 +46,12 @@ Q_SIGNALS:
 
 private:
     static int bit(Kind kind) { return 1 << int(kind); }
+    bool allGranted() const;
+    void followPollers();
 
     std::shared_ptr<PermissionProbe> m_probe;
     int m_granted = 0;
+    int m_pollers = 0;
     std::unique_ptr<ClockTimer> m_timer;
 };
 

@@ -1,11 +1,13 @@
 #include "ui/shared/StatusDot.h"
 
 #include "ui/kit/motion/FrameDriver.h"
+#include "ui/kit/paint/ShapeLayer.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/ColorBlend.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -30,18 +32,28 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!m_dot) return;
         const Halo h = StatusDot::halo(m_dot->pulseTime());
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setOpacity(h.opacity);
-        p.setBrush(Brand::withOpacity(m_dot->shownColor(), 0.35));
         const double r = kSide / 2 * h.scale;
-        p.drawEllipse(rect().center() + QPointF(0.5, 0.5), r, r);
+        QPainterPath disc;
+        disc.addEllipse(QPointF(rect().center()) + QPointF(0.5, 0.5), r, r);
+        const QColor colour = Brand::withOpacity(m_dot->shownColor(), 0.35);
+        QPainter p(this);
+        if (ShapeLayer::suits(p)) {
+            // Painted 60 times a second for as long as the dot shows: the painter's own
+            // translucent fill would wake its helper threads on every frame.
+            m_layer.begin(p, disc.controlPointRect().adjusted(-1, -1, 1, 1));
+            m_layer.fill(disc, colour, h.opacity);
+            m_layer.end(p);
+            return;
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(h.opacity);
+        p.fillPath(disc, colour);
     }
 
 private:
     QPointer<StatusDot> m_dot;
     FrameDriver* m_driver;
+    ShapeLayer m_layer; // kept between frames
 };
 
 StatusDot::StatusDot(AIConnection connection, QWidget* parent)

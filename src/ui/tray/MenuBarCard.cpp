@@ -1,6 +1,7 @@
 #include "ui/tray/MenuBarCard.h"
 
 #include "ui/kit/paint/LiquidGlass.h"
+#include "ui/kit/paint/ShapeLayer.h"
 #include "ui/tray/MenuBarLook.h"
 
 #include <QPainter>
@@ -15,14 +16,34 @@ MenuBarCard::MenuBarCard(std::optional<QColor> tint, QWidget* parent)
     setContentsMargins(pad, pad, pad, pad);
 }
 
-void MenuBarCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void MenuBarCard::paintGlass(QPainter& p) const {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), MenuBarLook::kCardRadius,
                          MenuBarLook::kCardRadius);
     const LiquidGlass::Glass glass{m_tint};
     LiquidGlass::paintBack(p, shape, glass, Qt::transparent, false);
     LiquidGlass::paintFront(p, shape, glass, false);
+}
+
+void MenuBarCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!ShapeLayer::suits(p)) {
+        paintGlass(p);
+        return;
+    }
+    // Drawn once for the card's size and put down where asked: the connection dot's halo has
+    // a corner of its card repainted on every frame.
+    const double scale = ShapeLayer::pixelScale(p);
+    const QSize pixels = (QSizeF(size()) * scale).toSize();
+    if (m_glass.size() != pixels || m_glass.devicePixelRatio() != scale) {
+        m_glass = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_glass.setDevicePixelRatio(scale);
+        m_glass.fill(Qt::transparent);
+        QPainter g(&m_glass);
+        paintGlass(g);
+        ++m_glassDrawings;
+    }
+    p.drawImage(QPointF(0, 0), m_glass);
 }
 
 } // namespace nolvea

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -14,11 +15,18 @@ class MenuBarCard : public QWidget {
 public:
     explicit MenuBarCard(std::optional<QColor> tint = std::nullopt, QWidget* parent = nullptr);
 
+    // How many times the glass was drawn since the card was made.
+    int glassDrawings() const { return m_glassDrawings; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void paintGlass(QPainter& p) const;
+
     std::optional<QColor> m_tint;
+    QImage m_glass; // at the pixel scale it was last put down at
+    int m_glassDrawings = 0;
 };
 
 } // namespace nolvea

@@ -10,6 +10,8 @@
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
 #include "support/FrameSteps.h"
+#include "support/fakes/FakePermissionProbe.h"
+#include "support/fakes/ManualClock.h"
 #include "system/LoginItem.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/LookEffect.h"
@@ -76,6 +78,43 @@ TEST(GeneralPane, EveryControlWritesItsSettingAtOnce) {
     EXPECT_FALSE(s.playSounds());
     EXPECT_EQ(s.userName(), "Ana");
     s.setPlaySounds(true);
+}
+
+// Each re-read of the permissions asks the desktop: the pane polls only while it is on screen.
+TEST(GeneralPane, PollsThePermissionsOnlyWhileOnScreen) {
+    ManualClock clock;
+    Clock::install(&clock);
+    auto probe = std::make_shared<test::FakePermissionProbe>();
+    {
+        Permissions permissions(probe);
+        QWidget window;
+        auto* pane = new GeneralSettings(AppSettings::shared(), permissions, {}, &window);
+        EXPECT_FALSE(permissions.isPolling()) << "built, not yet shown";
+        window.show();
+        EXPECT_TRUE(permissions.isPolling());
+        probe->granted.insert(int(PermissionKind::microphone));
+        clock.advance(std::chrono::seconds(1));
+        EXPECT_TRUE(permissions.isGranted(PermissionKind::microphone));
+
+        window.hide();
+        EXPECT_FALSE(permissions.isPolling()) << "the window closed";
+        EXPECT_EQ(clock.pendingTimers(), 0);
+        window.show();
+        EXPECT_TRUE(permissions.isPolling()) << "reopened";
+        pane->hide();
+        EXPECT_FALSE(permissions.isPolling()) << "another pane took its place";
+        pane->show();
+        delete pane;
+        EXPECT_FALSE(permissions.isPolling()) << "gone while shown";
+
+        // Drawn only for a picture.
+        QWidget offscreen;
+        offscreen.setAttribute(Qt::WA_DontShowOnScreen);
+        new GeneralSettings(AppSettings::shared(), permissions, {}, &offscreen);
+        offscreen.show();
+        EXPECT_FALSE(permissions.isPolling());
+    }
+    Clock::install(nullptr);
 }
 
 TEST(VocabularyPane, AddsFromTheFieldAndRemovesChips) {

@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <sys/resource.h>
 
 using namespace nolvea;
 
@@ -151,6 +154,43 @@ TEST_F(StatusDotFrames, PaintsOncePerFrameAndRestsBetweenFrames) {
     // Hidden, it asks for no frames at all.
     host.hide();
     EXPECT_FALSE(FrameClock::shared().isRunning());
+}
+
+// Voluntary context switches of the calling thread: each wait for another thread is one.
+long waits() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The halo is drawn on every frame while the dot shows; a translucent disc filled by the
+// painter itself is handed to helper threads that the frame then waits for.
+TEST_F(StatusDotFrames, TheHaloDrawsWithoutWaitingForOtherThreads) {
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* dot = new StatusDot(AIConnection::online);
+    layout->addWidget(dot);
+    host.show();
+    QWidget* halo = nullptr;
+    for (auto* w : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != dot) halo = w;
+    ASSERT_NE(halo, nullptr);
+    for (const double dpr : {1.0, 2.0}) {
+        QImage picture(halo->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        constexpr int kFrames = 30;
+        int drawn = 0;
+        const long before = waits();
+        for (int i = 0; i < kFrames; ++i) {
+            run(FrameClock::kIntervalMs);
+            picture.fill(Qt::transparent);
+            halo->render(&picture, {}, {}, QWidget::RenderFlags());
+            drawn += qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)) > 0;
+        }
+        EXPECT_EQ(drawn, kFrames) << "the disc is drawn at " << dpr;
+        EXPECT_LT(waits() - before, kFrames) << dpr;
+    }
 }
 
 } // namespace

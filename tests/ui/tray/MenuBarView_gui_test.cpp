@@ -13,7 +13,9 @@
 #include "support/TestEnvironment.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/paint/LiquidGlass.h"
 #include "ui/shared/HistoryList.h"
+#include "ui/tray/MenuBarCard.h"
 #include "ui/tray/MenuBarHeaderBox.h"
 #include "ui/tray/MenuBarLook.h"
 #include "ui/tray/MenuBarRules.h"
@@ -27,7 +29,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace nolvea;
 
@@ -47,6 +54,59 @@ struct Probe : PermissionProbe {
     }
     bool openSettings(PermissionKind) override { return false; }
 };
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+// The connection dot's halo has a corner of its card repainted on every frame: the card's
+// glass is drawn once for its size and pixel scale, and laid down as if painted in place.
+TEST(MenuBarCardGlass, DrawnOnceForItsSizeAndScaleAndLaidDownAsPainted) {
+    QWidget window;
+    window.resize(360, 140);
+    auto* card = new MenuBarCard(std::nullopt, &window);
+    card->setGeometry(20, 20, 316, 64);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    card->repaint();
+    const int first = card->glassDrawings();
+    EXPECT_EQ(first, 1);
+    for (int frame = 0; frame < 10; ++frame)
+        card->repaint(QRect(8, 8, 26, 26));
+    EXPECT_EQ(card->glassDrawings(), first) << "a frame of the halo draws the glass anew";
+    card->resize(316, 90);
+    card->repaint();
+    EXPECT_EQ(card->glassDrawings(), first + 1) << "a new size";
+
+    for (const double dpr : {1.0, 2.0}) {
+        auto picture = [&] {
+            QImage image(card->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage cached = picture();
+        card->render(&cached, {}, {}, QWidget::RenderFlags());
+        QImage direct = picture();
+        {
+            QPainter p(&direct);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                                 MenuBarLook::kCardRadius, MenuBarLook::kCardRadius);
+            LiquidGlass::paintBack(p, shape, {}, Qt::transparent, false);
+            LiquidGlass::paintFront(p, shape, {}, false);
+        }
+        EXPECT_LE(largestDifference(cached, direct), 1) << dpr;
+    }
+    EXPECT_EQ(card->glassDrawings(), first + 2) << "once more for the doubled picture";
+}
 
 class MenuBarViewTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "system/LoginItem.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/ReachesScreen.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsText.h"
@@ -34,7 +35,30 @@ GeneralSettings::GeneralSettings(AppSettings& settings, Permissions& permissions
     stack->addWidget(appearanceCard());
     stack->addWidget(behaviourCard());
     stack->addWidget(permissionsCard());
-    m_permissions.startPolling();
+}
+
+GeneralSettings::~GeneralSettings() {
+    setPolling(false);
+}
+
+// The permissions are re-read only while the pane is on screen: each read asks the desktop.
+void GeneralSettings::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    setPolling(reachesScreen(this));
+}
+
+void GeneralSettings::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    setPolling(false);
+}
+
+void GeneralSettings::setPolling(bool on) {
+    if (on == m_polling) return;
+    m_polling = on;
+    if (on)
+        m_permissions.startPolling();
+    else
+        m_permissions.stopPolling();
 }
 
 SettingsCard* GeneralSettings::youCard() {

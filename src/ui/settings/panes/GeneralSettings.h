@@ -22,9 +22,16 @@ public:
     GeneralSettings(AppSettings& settings, Permissions& permissions, SettingsActions actions = {},
                     QWidget* parent = nullptr);
 
+    ~GeneralSettings() override;
+
     SettingsSwitch* launchAtLoginSwitch() const { return m_launch; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
 private:
+    void setPolling(bool on);
     SettingsCard* youCard();
     SettingsCard* activationCard();
     SettingsCard* appearanceCard();
@@ -38,6 +45,7 @@ private:
     SettingsActions m_actions;
     SettingsSwitch* m_launch = nullptr;
     SettingsCard* m_permissionsCard = nullptr;
+    bool m_polling = false;
 };
 
 } // namespace nolvea
