@@ -2,11 +2,14 @@
 // folders before it, never one after it.
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -101,6 +104,39 @@ QStringList violations(const QString& file, const QString& text) {
     return found;
 }
 
+// Views get app services through their constructors; only the shell (and the preview scenes,
+// which stand in for it) reach the singletons. The time base and the view kit's own clock are
+// not app services.
+bool reachesServices(const QString& file) {
+    return file.startsWith(QStringLiteral("ui/")) &&
+           !file.startsWith(QStringLiteral("ui/shell/")) &&
+           !file.startsWith(QStringLiteral("ui/preview/"));
+}
+
+// "file:line: reason" for every app service `text` reaches by its singleton. `ownsSingleton`
+// tells whether a type is the time base or the kit's (declared in support/ or ui/).
+QStringList serviceReaches(const QString& file, const QString& text,
+                           const std::function<bool(const QString&)>& ownsSingleton) {
+    static const QRegularExpression shared(QStringLiteral(R"re(\b(\w+)::shared\(\))re"));
+    QStringList found;
+    if (!reachesServices(file)) return found;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().startsWith(QStringLiteral("//"))) continue;
+        auto matches = shared.globalMatch(lines[i]);
+        while (matches.hasNext()) {
+            const QString type = matches.next().captured(1);
+            if (ownsSingleton(type)) continue;
+            found << QStringLiteral("src/%1:%2: reaches %3::shared(); take it through the "
+                                    "constructor")
+                         .arg(file)
+                         .arg(i + 1)
+                         .arg(type);
+        }
+    }
+    return found;
+}
+
 TEST(Layering, TheRuleCatchesIncludesAgainstTheOrder) {
     struct Case {
         const char* file;
@@ -168,6 +204,54 @@ TEST(Layering, EveryIncludeInTheSourcesFollowsTheOrder) {
         ++files;
     }
     EXPECT_GT(files, 100);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(Layering, TheServiceRuleLetsOnlyTheShellReachSingletons) {
+    const auto kitOrClock = [](const QString& type) {
+        return type == QStringLiteral("Clock") || type == QStringLiteral("FrameClock");
+    };
+    struct Case {
+        const char* file;
+        const char* line;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"ui/settings/panes/AISettings.cpp", "auto& s = AppSettings::shared();", false},
+        {"ui/onboarding/pages/DoneStep.cpp", "if (AIStatus::shared().ok()) go();", false},
+        {"ui/pill/PillView.cpp", "FrameClock::shared().now()", true},
+        {"ui/drawer/HistoryDrawerView.cpp", "Clock::shared().schedule(kClear, false, f);", true},
+        {"ui/shell/AppServices.cpp", "return {AppSettings::shared(), Warmup::shared()};", true},
+        {"ui/preview/PreviewScenes.cpp", "AppSettings::shared().setUserName(u);", true},
+        {"app/AppDelegate.cpp", "MCPManager::shared().start();", true},
+        {"ui/notch/NotchView.cpp", "// not AppSettings::shared(): handed in", true},
+    };
+    for (const Case& c : cases) {
+        const QStringList found =
+            serviceReaches(QString::fromUtf8(c.file), QString::fromUtf8(c.line), kitOrClock);
+        EXPECT_EQ(found.isEmpty(), c.allowed) << c.file << ": " << c.line;
+    }
+}
+
+TEST(Layering, ViewsReachAppServicesOnlyThroughTheShell) {
+    const QString root = QStringLiteral(NOLVEA_SOURCE_DIR "/src");
+    // A type whose header lies in support/ or ui/ is the time base or the kit's own.
+    QSet<QString> ownTypes;
+    for (const QString& folder : {QStringLiteral("/support"), QStringLiteral("/ui")}) {
+        QDirIterator headers(root + folder, {"*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (headers.hasNext())
+            ownTypes.insert(QFileInfo(headers.next()).completeBaseName());
+    }
+    const auto owns = [&](const QString& type) { return ownTypes.contains(type); };
+    QStringList found;
+    QDirIterator it(root + QStringLiteral("/ui"), {"*.h", "*.cpp"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        found << serviceReaches(path.mid(root.size() + 1), QString::fromUtf8(file.readAll()), owns);
+    }
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
