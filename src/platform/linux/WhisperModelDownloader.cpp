@@ -301,10 +301,12 @@ private:
             if (m_headersSeen || m_startOver) return fail(Code::connectionLost);
             return fail(Code::noConnection, source().host());
         }
-        if (m_total >= 0 && m_have != m_total) return fail(Code::connectionLost);
         ::fdatasync(m_part.handle());
         m_part.close();
+        // A file that matches its checksum is whole, whatever length the answer gave: after a
+        // redirect a reply may show the redirect's headers beside the final answer's status.
         if (m_sha1.result().toHex() != m_job->model.sha1) {
+            if (m_total >= 0 && m_have < m_total) return fail(Code::connectionLost);
             QFile::remove(m_partPath);
             return fail(Code::damaged);
         }

@@ -341,7 +341,10 @@ TEST(WhisperModelDownload, RedirectsAreFollowedOnlyWhereSafe) {
         EXPECT_EQ(QFile::exists(folder.model()), c.followed);
         EXPECT_EQ(mirror.server.count(QStringLiteral("/espelho/ggml-teste.bin")),
                   c.followed ? 1 : 0);
-        if (c.followed) continue;
+        if (c.followed) {
+            EXPECT_FALSE(error) << error->message().toStdString();
+            continue;
+        }
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), Code::insecureRedirect);
     }
