@@ -94,7 +94,7 @@ TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
     QProcess nolvea;
     nolvea.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     nolvea.start(nolveaProgram(), {});
-    ASSERT_TRUE(nolvea.waitForStarted(10000));
+    ASSERT_TRUE(nolvea.waitForStarted(kPatience));
     // The model monitor's first probe comes after the hotkey monitor has started.
     ASSERT_TRUE(spinUntil([&] { return !model.requests().isEmpty(); }, kPatience));
 
@@ -115,10 +115,10 @@ TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
     EXPECT_TRUE(spinUntil([] { return lingeringServers().size() == 1; }, kPatience));
 
     nolvea.terminate();
-    ASSERT_TRUE(nolvea.waitForFinished(10000));
+    ASSERT_TRUE(nolvea.waitForFinished(kPatience));
     EXPECT_EQ(nolvea.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nolvea.exitCode(), 0);
-    EXPECT_TRUE(spinUntil([] { return lingeringServers().isEmpty(); }, 5000));
+    EXPECT_TRUE(spinUntil([] { return lingeringServers().isEmpty(); }, kPatience));
     for (int pid : lingeringServers())
         ::kill(pid, SIGKILL);
     X11Keys::releaseAll();
