@@ -163,9 +163,19 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return front.text() == text; }, kPatience))
             << "field \"" << front.text().toStdString() << "\", stage " << int(state.stage())
             << ", status " << state.statusText().toStdString() << ", heard "
-            << state.liveText().toStdString();
+            << state.liveText().toStdString() << ", cleanups asked " << cleanupRequests()
+            << ", clipboard \""
+            << Platform::get<Clipboard>().read().value("text/plain").toStdString() << "\""
+            << ", keys the field had " << keysHad().toStdString();
         clock.advance(Clock::Duration(400));
         waitForStage(Stage::success);
+    }
+    // The keys the application in front was given since it was last asked.
+    QString keysHad() {
+        QStringList out;
+        for (quint32 key : front.keysPressed())
+            out << QString::number(key, 16);
+        return out.join(u',');
     }
     int cleanupRequests() const {
         int n = 0;

@@ -38,6 +38,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #include <future>
 
@@ -221,7 +222,25 @@ protected:
         ASSERT_TRUE(test::spinUntil(
             [&] { return test::WindowShape::of(panel().winId()).shows(at); }, kPatience))
             << "the target never showed";
+        // The window takes clicks where its input region says, set apart from its shape: a
+        // click before the server has it there goes to the window below.
+        ASSERT_TRUE(test::spinUntil([&] { return takesClicksAt(at); }, kPatience))
+            << "the target never took clicks";
         pointer.click(panel().mapToGlobal(at));
+    }
+    // Whether the server hands the panel a click at `at`, in the panel's own coordinates.
+    bool takesClicksAt(QPoint at) {
+        Display* d = XOpenDisplay(nullptr);
+        int count = 0, ordering = 0;
+        bool takes = false;
+        if (XRectangle* r =
+                XShapeGetRectangles(d, Window(panel().winId()), ShapeInput, &count, &ordering)) {
+            for (int i = 0; i < count && !takes; ++i)
+                takes = QRect(r[i].x, r[i].y, r[i].width, r[i].height).contains(at);
+            XFree(r);
+        }
+        XCloseDisplay(d);
+        return takes;
     }
     // Waits until X shows the panel, drawn as it stands, where and as large as Qt asked.
     bool placed() {
