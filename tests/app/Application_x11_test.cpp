@@ -51,14 +51,18 @@ QList<int> lingeringServers() {
     return pids;
 }
 
-// The audio server lists a recording of this process: its microphone is open.
+// The audio server lists a running recording of this process: its microphone hears.
 bool recordsSound(qint64 pid) {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"),
                 {QStringLiteral("list"), QStringLiteral("source-outputs")});
-    if (!pactl.waitForFinished(5000)) return false;
-    return pactl.readAllStandardOutput().contains(
-        QStringLiteral("application.process.id = \"%1\"").arg(pid).toUtf8());
+    if (!pactl.waitForFinished(kPatience)) return false;
+    const QString ours = QStringLiteral("application.process.id = \"%1\"").arg(pid);
+    // One block a recording; a corked one hears nothing yet.
+    for (const QString& block :
+         QString::fromUtf8(pactl.readAllStandardOutput()).split(QStringLiteral("Source Output #")))
+        if (block.contains(ours) && block.contains(QStringLiteral("Corked: no"))) return true;
+    return false;
 }
 
 } // namespace
