@@ -41,7 +41,7 @@ HotkeyMonitor::~HotkeyMonitor() {
 void HotkeyMonitor::setTrigger(HotkeyChoice trigger) {
     if (trigger == m_trigger) return;
     m_trigger = trigger;
-    if (m_running) m_source->setTriggerKey(keyOf(m_trigger));
+    if (m_running) keepTrigger();
     // The old key's release would no longer be recognised: let go now rather than hang.
     setTriggerDown(false);
 }
@@ -82,8 +82,25 @@ bool HotkeyMonitor::tryStart() {
     }
     m_lastError.reset();
     m_running = true;
-    m_source->setTriggerKey(keyOf(m_trigger));
+    keepTrigger();
     return true;
+}
+
+void HotkeyMonitor::keepTrigger() {
+    m_triggerKept = false;
+    const quint64 request = ++m_keepRequests;
+    QPointer<HotkeyMonitor> self(this);
+    // Told on the listener's thread, queued behind the keys heard before it, as they are.
+    m_source->setTriggerKey(keyOf(m_trigger), [self, request] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, request] {
+                if (!self || self->m_keepRequests != request) return;
+                self->m_triggerKept = true;
+                self->onTriggerKept();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void HotkeyMonitor::setTriggerDown(bool down) {

@@ -25,8 +25,11 @@ public:
     // listener alone, so the application in front never acts on them (a context menu, a
     // launcher, a focused menu bar). A key that types characters through others (AltGr as the
     // layout's level-3 shift) is left to the applications. `std::nullopt` lets every key
-    // through again. In effect once this returns, also when called before `start`.
-    virtual void setTriggerKey(std::optional<KeyEvent::Key> key) = 0;
+    // through again. Returns at once, also when called before `start`: the listening thread
+    // puts the grab in place, then calls `kept` there, unless a later call replaced the key
+    // first or listening ended. Key events heard after `kept` already find the grab in place.
+    virtual void setTriggerKey(std::optional<KeyEvent::Key> key,
+                               std::function<void()> kept = {}) = 0;
 };
 
 } // namespace nolvea

@@ -49,14 +49,18 @@ VoiceController::VoiceController(AppState& state, AppSettings& settings,
     , m_hotkeys(std::make_unique<HotkeyMonitor>(m_services.keys))
     , m_listening(std::make_unique<ListeningSession>(std::move(recorder), std::move(transcriber)))
     , m_gestures(std::make_unique<GestureReader>(m_clock)) {
-    m_dictation = std::make_unique<Dictation>(
-        Dictation::Services{m_services.cleanUp, m_services.insertText, m_services.record,
-                            [s = QPointer<AppState>(&m_state)] {
-                                if (s) s->setStatusText(QStringLiteral("Refinando…"));
-                            },
-                            [self = QPointer<VoiceController>(this)] {
-                                if (self) self->commit();
-                            }});
+    m_dictation = std::make_unique<Dictation>(Dictation::Services{
+        m_services.cleanUp,
+        [self = QPointer<VoiceController>(this), insert = m_services.insertText](QString text) {
+            return insertOnceReleased(self, insert, std::move(text));
+        },
+        m_services.record,
+        [s = QPointer<AppState>(&m_state)] {
+            if (s) s->setStatusText(QStringLiteral("Refinando…"));
+        },
+        [self = QPointer<VoiceController>(this)] {
+            if (self) self->commit();
+        }});
     m_turn = std::make_unique<AgentTurn>(
         m_state, m_clock,
         AgentTurn::Services{m_services.agentClient, m_services.agentTools, m_services.log,
@@ -182,13 +186,29 @@ void VoiceController::act(Action action) {
 }
 
 void VoiceController::triggerDown() {
+    m_triggerHeld = true;
     if (m_isSuspended) return;
     m_answers->stopSpeech();
     act(m_gestures->down(situation()));
 }
 
 void VoiceController::triggerUp() {
+    m_triggerHeld = false;
     act(m_gestures->up(situation()));
+    for (Promise<>& waiter : std::exchange(m_releaseWaiters, {}))
+        waiter.resolve();
+}
+
+QCoro::Task<> VoiceController::insertOnceReleased(QPointer<VoiceController> self,
+                                                  std::function<QCoro::Task<>(QString)> insert,
+                                                  QString text) {
+    // The press that ends hands-free listening may still be held when the text is ready.
+    if (self && self->m_triggerHeld) {
+        Promise<> released;
+        self->m_releaseWaiters.push_back(released);
+        co_await released;
+    }
+    co_await insert(std::move(text));
 }
 
 void VoiceController::escapePressed() {

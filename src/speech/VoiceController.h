@@ -17,15 +17,18 @@
 #include "speech/VoiceOutcome.h"
 #include "support/CancelToken.h"
 #include "support/Clock.h"
+#include "support/Promise.h"
 #include "system/ScreenContext.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace nolvea {
 
@@ -193,6 +196,11 @@ private:
     QCoro::Task<> process(VoiceMode mode, CancelToken token, int run);
     QCoro::Task<> processTyped(QString text, CancelToken token, int run);
     QCoro::Task<> runAgent(QString request, CancelToken token, int run);
+    // Pastes once the push-to-talk key is up: while it is held our own grab of the keyboard
+    // would take the paste keystroke, and the application would get nothing.
+    static QCoro::Task<> insertOnceReleased(QPointer<VoiceController> self,
+                                            std::function<QCoro::Task<>(QString)> insert,
+                                            QString text);
 
     AppState& m_state;
     AppSettings& m_settings;
@@ -223,6 +231,8 @@ private:
     std::unique_ptr<SilenceWatcher> m_autoStop;
     bool m_isFollowUpListening = false;
     bool m_isSuspended = false;
+    bool m_triggerHeld = false;
+    std::vector<Promise<>> m_releaseWaiters; // settled as the key goes up
     Guest m_guest;
 };
 

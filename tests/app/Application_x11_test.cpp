@@ -51,14 +51,18 @@ QList<int> lingeringServers() {
     return pids;
 }
 
-// The audio server lists a recording of this process: its microphone is open.
+// The audio server lists a running recording of this process: its microphone hears.
 bool recordsSound(qint64 pid) {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"),
                 {QStringLiteral("list"), QStringLiteral("source-outputs")});
-    if (!pactl.waitForFinished(5000)) return false;
-    return pactl.readAllStandardOutput().contains(
-        QStringLiteral("application.process.id = \"%1\"").arg(pid).toUtf8());
+    if (!pactl.waitForFinished(kPatience)) return false;
+    const QString ours = QStringLiteral("application.process.id = \"%1\"").arg(pid);
+    // One block a recording; a corked one hears nothing yet.
+    for (const QString& block :
+         QString::fromUtf8(pactl.readAllStandardOutput()).split(QStringLiteral("Source Output #")))
+        if (block.contains(ours) && block.contains(QStringLiteral("Corked: no"))) return true;
+    return false;
 }
 
 } // namespace
@@ -94,7 +98,7 @@ TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
     QProcess nolvea;
     nolvea.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     nolvea.start(nolveaProgram(), {});
-    ASSERT_TRUE(nolvea.waitForStarted(10000));
+    ASSERT_TRUE(nolvea.waitForStarted(kPatience));
     // The model monitor's first probe comes after the hotkey monitor has started.
     ASSERT_TRUE(spinUntil([&] { return !model.requests().isEmpty(); }, kPatience));
 
@@ -115,10 +119,10 @@ TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
     EXPECT_TRUE(spinUntil([] { return lingeringServers().size() == 1; }, kPatience));
 
     nolvea.terminate();
-    ASSERT_TRUE(nolvea.waitForFinished(10000));
+    ASSERT_TRUE(nolvea.waitForFinished(kPatience));
     EXPECT_EQ(nolvea.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nolvea.exitCode(), 0);
-    EXPECT_TRUE(spinUntil([] { return lingeringServers().isEmpty(); }, 5000));
+    EXPECT_TRUE(spinUntil([] { return lingeringServers().isEmpty(); }, kPatience));
     for (int pid : lingeringServers())
         ::kill(pid, SIGKILL);
     X11Keys::releaseAll();

@@ -13,6 +13,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace nolvea;
 using namespace nolvea::test;
 
@@ -36,6 +42,8 @@ struct Listening {
         monitor.onEscape = [note] { note("escape"); };
         monitor.onOtherKey = [note] { note("other"); };
         monitor.start();
+        // Keys posted before the grab is in place would reach the application in front.
+        EXPECT_TRUE(spinUntil([&] { return monitor.isTriggerKept(); }));
     }
 
     // Posts the keys ("+Alt_R" presses, "-Alt_R" releases), then an Escape as a marker, and
@@ -249,11 +257,58 @@ TEST_F(TriggerInFront, AltGrOfTheLayoutKeepsTypingItsCharacters) {
 TEST_F(TriggerInFront, ChangingTheTriggerReleasesTheOldKey) {
     Listening l(HotkeyChoice::rightCommand);
     l.monitor.setTrigger(HotkeyChoice::fn);
+    ASSERT_TRUE(spinUntil([&] { return l.monitor.isTriggerKept(); }));
     front.keysPressed();
     l.play({"+Super_R", "-Super_R", "+Menu", "-Menu"});
     const QList<quint32> keys = keysUpToTheMarker();
     EXPECT_TRUE(keys.contains(X11Keys::keysym("Super_R")));
     EXPECT_FALSE(keys.contains(X11Keys::keysym("Menu")));
+}
+
+// A new trigger never waits for the display: while another client holds the server, the
+// change returns with the key not kept yet; once the server lets the listener through, the
+// monitor says so once, and the key no longer reaches the application.
+TEST_F(TriggerInFront, ANewTriggerIsKeptWithoutWaitingForTheDisplay) {
+    Listening l(HotkeyChoice::rightCommand);
+    int told = 0;
+    l.monitor.onTriggerKept = [&] { ++told; };
+    Display* holder = XOpenDisplay(nullptr);
+    ASSERT_NE(holder, nullptr);
+    XGrabServer(holder);
+    XSync(holder, False);
+    // Should the change wait for the listener, this lets the server go after all, so that
+    // the test ends and says so instead of hanging.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false, letGoByWatchdog = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) {
+            letGoByWatchdog = true;
+            XUngrabServer(holder);
+            XSync(holder, False);
+        }
+    });
+    l.monitor.setTrigger(HotkeyChoice::fn);
+    l.monitor.setTrigger(HotkeyChoice::rightOption);
+    l.monitor.setTrigger(HotkeyChoice::fn);
+    const bool keptAtOnce = l.monitor.isTriggerKept();
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(letGoByWatchdog) << "the change waited for the display";
+    EXPECT_FALSE(keptAtOnce);
+    XUngrabServer(holder);
+    XCloseDisplay(holder);
+
+    ASSERT_TRUE(spinUntil([&] { return l.monitor.isTriggerKept(); }));
+    EXPECT_EQ(told, 1) << "only the latest of the changes is told";
+    front.keysPressed();
+    EXPECT_EQ(l.play({"+Menu", "-Menu"}), (QStringList{"down", "up"}));
+    EXPECT_FALSE(keysUpToTheMarker().contains(X11Keys::keysym("Menu")));
 }
 
 TEST_F(HotkeyMonitorX11, ChangingTheTriggerWhileHeldLetsItGo) {

@@ -193,6 +193,29 @@ TEST_F(VoiceControllerTest, ADoubleTapListensHandsFreeUntilTheThirdPress) {
     EXPECT_EQ(state.stage(), Stage::success) << state.statusText().toStdString();
 }
 
+// The press that ends hands-free listening may still be held when the text is ready. While it
+// is, the desktop hands every key, the paste keystroke too, to our grab of the push-to-talk
+// key: the paste waits for the key to go up.
+TEST_F(VoiceControllerTest, ThePasteWaitsForTheKeyThatEndedListeningToGoUp) {
+    AppSettings::shared().setAiCleanupEnabled(false);
+    c.triggerDown();
+    c.triggerUp();
+    rig.advance(100);
+    c.triggerDown();
+    c.triggerUp();
+    ASSERT_TRUE(state.handsFree());
+    ASSERT_TRUE(test::spinUntil([&] { return rig.input().isDrained(); }));
+    c.triggerDown();
+    ASSERT_EQ(state.stage(), Stage::processing);
+    state.setLiveText({}); // the transcript comes back here, right before the paste
+    ASSERT_TRUE(test::spinUntil([&] { return !state.liveText().isEmpty(); }, 60000));
+    EXPECT_TRUE(rig.pasted.isEmpty()) << "pasted while the key was held";
+    EXPECT_EQ(state.stage(), Stage::processing);
+    c.triggerUp();
+    ASSERT_TRUE(rig.waitForStage(Stage::success));
+    EXPECT_EQ(rig.pasted, QStringList{QStringLiteral("go forward ten meters")});
+}
+
 TEST_F(VoiceControllerTest, ControlSwitchesToAgentOnceAndForTheRun) {
     c.triggerDown();
     c.controlChanged(true);

@@ -110,9 +110,11 @@ protected:
             if (e.key == KeyEvent::Key::menu || e.key == KeyEvent::Key::rightSuper)
                 ++(e.pressed ? triggerPresses : triggerReleases);
         };
+        QObject::connect(&state, &AppState::levelsChanged, [this] { ++levelsHeard; });
         controller->hotkeys().setTrigger(s.hotkey());
         controller->hotkeys().start();
         ASSERT_TRUE(controller->hotkeys().isRunning());
+        waitUntilTheTriggerIsKept();
 
         front.focus();
         front.setText({});
@@ -140,8 +142,17 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return state.stage() == stage; }, ms))
             << "stage " << int(state.stage()) << ", status " << state.statusText().toStdString();
     }
+    // A trigger pressed before the grab is in place would reach the application in front.
+    void waitUntilTheTriggerIsKept() {
+        ASSERT_TRUE(spinUntil([&] { return controller->hotkeys().isTriggerKept(); }, kPatience));
+    }
     // Plays the recording into the microphone and waits for it to have travelled through.
+    // Spoken once the microphone hears, as a person starts talking: a busy machine opens it a
+    // while after listening began, and what is played before that is lost.
     void speak() {
+        const int before = levelsHeard;
+        ASSERT_TRUE(spinUntil([&] { return levelsHeard > before; }, kPatience))
+            << "the microphone never opened";
         heard.restart();
         ASSERT_TRUE(VirtualMicrophone::playAndWait(RecordedSpeech::goForwardPath()));
         // The tail still travels through the audio server.
@@ -149,10 +160,22 @@ protected:
     }
     // The text arrives in the field; the paste ends once the clipboard is given back.
     void expectPasted(const QString& text) {
-        EXPECT_TRUE(spinUntil([&] { return front.text() == text; }, kPatience))
-            << front.text().toStdString();
+        ASSERT_TRUE(spinUntil([&] { return front.text() == text; }, kPatience))
+            << "field \"" << front.text().toStdString() << "\", stage " << int(state.stage())
+            << ", status " << state.statusText().toStdString() << ", heard "
+            << state.liveText().toStdString() << ", cleanups asked " << cleanupRequests()
+            << ", clipboard \""
+            << Platform::get<Clipboard>().read().value("text/plain").toStdString() << "\""
+            << ", keys the field had " << keysHad().toStdString();
         clock.advance(Clock::Duration(400));
         waitForStage(Stage::success);
+    }
+    // The keys the application in front was given since it was last asked.
+    QString keysHad() {
+        QStringList out;
+        for (quint32 key : front.keysPressed())
+            out << QString::number(key, 16);
+        return out.join(u',');
     }
     int cleanupRequests() const {
         int n = 0;
@@ -195,6 +218,7 @@ protected:
     static constexpr int kPatience = 90'000;
     QByteArray triggerKey = "Super_R";
     int triggerPresses = 0, triggerReleases = 0; // as the monitor heard them
+    int levelsHeard = 0;                         // a level comes with every buffer recorded
     ManualClock clock;
     AppState state;
     LoopbackServer model;
@@ -371,6 +395,9 @@ TEST_F(VoiceEndToEnd, AnAnswerThatAsksListensForTheReply) {
         ASSERT_TRUE(spinUntil([&] { return heard.milliseconds() >= until; }, kPatience));
         clock.advance(Clock::Duration(100));
     };
+    const int before = levelsHeard;
+    ASSERT_TRUE(spinUntil([&] { return levelsHeard > before; }, kPatience))
+        << "the microphone never opened";
     for (int i = 0; i < 5; ++i)
         tick();
     ASSERT_TRUE(VirtualMicrophone::play(RecordedSpeech::goForwardPath()));
@@ -394,6 +421,7 @@ TEST_F(VoiceEndToEnd, TheDefaultKeyDictatesIntoAFieldUnderAWindowManager) {
     WindowManager manager;
     ASSERT_TRUE(manager.isRunning());
     controller->hotkeys().setTrigger(HotkeyChoice::fn);
+    waitUntilTheTriggerIsKept();
     triggerKey = "Menu";
     front.focus();
     press();

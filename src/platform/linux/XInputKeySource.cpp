@@ -136,24 +136,21 @@ std::optional<DesktopError> XInputKeySource::start(Sink sink) {
     m_grabDisplay = std::move(std::get<std::unique_ptr<X11Display>>(grabbing));
     m_xiOpcode = opcode;
     m_sink = std::move(sink);
-    applyGrab(); // a key asked for before the start; no thread uses the connections yet
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->setObjectName(QStringLiteral("Nolvea.teclado"));
     m_thread->start(QThread::TimeCriticalPriority);
     return std::nullopt;
 }
 
-void XInputKeySource::setTriggerKey(std::optional<KeyEvent::Key> key) {
-    std::unique_lock lock(m_grabMutex);
-    m_grabKey = key;
-    const quint64 wanted = ++m_grabWanted;
-    if (!m_thread) return; // put in place by `start`
-    lock.unlock();
-    wake();
-    lock.lock();
-    // One round trip on the thread; a thread that ended grabs nothing.
-    m_grabApplied.wait_for(lock, std::chrono::seconds(2),
-                           [&] { return m_grabDone >= wanted || m_ended; });
+void XInputKeySource::setTriggerKey(std::optional<KeyEvent::Key> key, std::function<void()> kept) {
+    {
+        std::lock_guard lock(m_grabMutex);
+        m_grabKey = key;
+        m_grabKept = std::move(kept);
+        ++m_grabWanted;
+    }
+    // Before the start, the thread puts it in place as it begins.
+    if (m_thread) wake();
 }
 
 void XInputKeySource::wake() {
@@ -182,11 +179,15 @@ void XInputKeySource::applyGrab() {
         for (unsigned int mods = 0; mods <= 0xff; ++mods)
             XGrabKey(dpy, code, mods, root, False, GrabModeAsync, GrabModeAsync);
     XSync(dpy, False);
+    if (m_grabDisplay->isBroken()) return;
+    std::function<void()> kept;
     {
         std::lock_guard lock(m_grabMutex);
         m_grabDone = wanted;
+        // A key asked for meanwhile is put in place next; its caller hears of that one.
+        if (m_grabWanted == wanted) kept = std::exchange(m_grabKept, nullptr);
     }
-    m_grabApplied.notify_all();
+    if (kept) kept();
 }
 
 void XInputKeySource::deliver(const KeyEvent& event) {
@@ -241,12 +242,6 @@ void XInputKeySource::run() {
             }
         }
     }
-    // Nobody waits for a grab that can no longer be made.
-    {
-        std::lock_guard lock(m_grabMutex);
-        m_ended = true;
-    }
-    m_grabApplied.notify_all();
 }
 
 } // namespace nolvea

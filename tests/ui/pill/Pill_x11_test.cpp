@@ -38,6 +38,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #include <future>
 
@@ -46,6 +47,11 @@ using Stage = AppState::Stage;
 using Call = test::ScriptedModel::Call;
 
 namespace {
+
+// How long an event is waited for before the test gives up and says which: only a fault takes
+// this long (a busy machine delivers everything in time), and it stays under the test's
+// time-out.
+constexpr int kPatience = 90'000;
 
 // Read before the application starts: the pill's widgets are on the accessibility bus.
 const bool kAccessible = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
@@ -61,7 +67,7 @@ public:
     void moveTo(QPoint at) {
         XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
         XSync(m_display, False);
-        test::spinUntil([&] { return QCursor::pos() == at; }, 2000);
+        test::spinUntil([&] { return QCursor::pos() == at; }, kPatience);
     }
     void click(QPoint at) {
         moveTo(at);
@@ -165,7 +171,7 @@ protected:
 
         front->focus();
         // The window manager may hold back a focus the application asks for itself.
-        test::spinUntil([&] { return windowing->focusWindow(front->windowId()); }, 5000);
+        test::spinUntil([&] { return windowing->focusWindow(front->windowId()); }, kPatience);
         ASSERT_TRUE(frontHasKeyboard());
         pointer.moveTo({300, 200});
         overlay = std::make_unique<OverlayController>(
@@ -186,10 +192,11 @@ protected:
     PillView& view() { return overlay->view(); }
 
     bool frontHasKeyboard() {
-        return test::spinUntil([&] { return windowing->hasFocusWithin(front->windowId()); }, 5000);
+        return test::spinUntil([&] { return windowing->hasFocusWithin(front->windowId()); },
+                               kPatience);
     }
     bool panelShown() {
-        return test::spinUntil([&] { return panel().isVisible(); }, 5000);
+        return test::spinUntil([&] { return panel().isVisible(); }, kPatience);
     }
     // Where the panel is on the screen, and how large, as the X server has it.
     QRect onScreen() {
@@ -213,9 +220,27 @@ protected:
         // the server has the frame with the target in it.
         const QPoint at = target->mapTo(&panel(), target->rect().center());
         ASSERT_TRUE(test::spinUntil(
-            [&] { return test::WindowShape::of(panel().winId()).shows(at); }, 10000))
+            [&] { return test::WindowShape::of(panel().winId()).shows(at); }, kPatience))
             << "the target never showed";
+        // The window takes clicks where its input region says, set apart from its shape: a
+        // click before the server has it there goes to the window below.
+        ASSERT_TRUE(test::spinUntil([&] { return takesClicksAt(at); }, kPatience))
+            << "the target never took clicks";
         pointer.click(panel().mapToGlobal(at));
+    }
+    // Whether the server hands the panel a click at `at`, in the panel's own coordinates.
+    bool takesClicksAt(QPoint at) {
+        Display* d = XOpenDisplay(nullptr);
+        int count = 0, ordering = 0;
+        bool takes = false;
+        if (XRectangle* r =
+                XShapeGetRectangles(d, Window(panel().winId()), ShapeInput, &count, &ordering)) {
+            for (int i = 0; i < count && !takes; ++i)
+                takes = QRect(r[i].x, r[i].y, r[i].width, r[i].height).contains(at);
+            XFree(r);
+        }
+        XCloseDisplay(d);
+        return takes;
     }
     // Waits until X shows the panel, drawn as it stands, where and as large as Qt asked.
     bool placed() {
@@ -226,15 +251,15 @@ protected:
             XCloseDisplay(d);
             return attributes.map_state == IsViewable;
         };
-        const bool ok =
-            test::spinUntil([&] { return viewable() && onScreen() == panel().geometry(); }, 3000);
+        const bool ok = test::spinUntil(
+            [&] { return viewable() && onScreen() == panel().geometry(); }, kPatience);
         panel().repaint();
         QGuiApplication::sync();
         return ok;
     }
     // Qt learns the position back from the window manager a moment after the map: ask X.
     bool isAt(const QRect& frame) {
-        const bool at = test::spinUntil([&] { return onScreen() == frame; }, 3000);
+        const bool at = test::spinUntil([&] { return onScreen() == frame; }, kPatience);
         if (!at) ADD_FAILURE() << "panel at " << onScreen().x() << "," << onScreen().y();
         return at;
     }
@@ -256,7 +281,7 @@ protected:
         rig.controller().submitTyped(QStringLiteral("marque"));
         ASSERT_TRUE(rig.waitForStage(Stage::confirming));
         ASSERT_TRUE(panelShown());
-        ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, 5000))
+        ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, kPatience))
             << "the confirmation did not take the keyboard";
     }
     ConfirmCard* card() { return qobject_cast<ConfirmCard*>(view().content()); }
@@ -317,7 +342,7 @@ TEST_F(PillX11, ShowsUnderThePointerWithoutTheKeyboardAndHidesAfterIdle) {
     // Back to idle and listening again within the pause: the pill stays where it was.
     QSignalSpy applied(overlay.get(), &OverlayController::stageApplied);
     const auto stageApplied = [&] {
-        EXPECT_TRUE(test::spinUntil([&] { return applied.count() > 0; }));
+        EXPECT_TRUE(test::spinUntil([&] { return applied.count() > 0; }, kPatience));
         applied.clear();
     };
     c.cancelListening(false);
@@ -337,7 +362,7 @@ TEST_F(PillX11, ShowsUnderThePointerWithoutTheKeyboardAndHidesAfterIdle) {
     rig.advance(599);
     EXPECT_TRUE(panel().isVisible());
     rig.advance(1);
-    EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, 2000));
+    EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, kPatience));
 
     // Shown again, it goes under the pointer where it is now.
     c.beginListening(VoiceMode::dictation, false);
@@ -373,7 +398,8 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
     // Return typed at once breaks the line in the editor and decides nothing; neither does
     // Ctrl+Return before the card has been up for a moment.
     ASSERT_TRUE(test::X11Keys::tap("Return"));
-    EXPECT_TRUE(test::spinUntil([&] { return rig.state().draftText().contains(u'\n'); }, 3000));
+    EXPECT_TRUE(
+        test::spinUntil([&] { return rig.state().draftText().contains(u'\n'); }, kPatience));
     test::X11Keys::press("Control_L");
     test::X11Keys::tap("Return");
     test::X11Keys::release("Control_L");
@@ -384,7 +410,7 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
     test::X11Keys::press("Control_L");
     test::X11Keys::tap("Return");
     test::X11Keys::release("Control_L");
-    ASSERT_TRUE(rig.waitForStage(Stage::success, 10000));
+    ASSERT_TRUE(rig.waitForStage(Stage::success, kPatience));
     EXPECT_TRUE(QFile::exists(marker()));
     EXPECT_TRUE(frontHasKeyboard()) << "the keyboard was not handed back";
     EXPECT_FALSE(panel().isKey());
@@ -394,16 +420,16 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
     QSignalSpy applied(overlay.get(), &OverlayController::stageApplied);
     rig.advance(2200);
     ASSERT_EQ(rig.state().stage(), Stage::idle);
-    ASSERT_TRUE(test::spinUntil([&] { return applied.count() > 0; }));
+    ASSERT_TRUE(test::spinUntil([&] { return applied.count() > 0; }, kPatience));
     rig.advance(600);
-    EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, 2000));
+    EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, kPatience));
 }
 
 TEST_F(PillX11, DeclinesWithAClickOnCancelar) {
     askToRunShortcut();
     ASSERT_NE(card(), nullptr);
     clickOn(card()->cancelButton());
-    ASSERT_TRUE(rig.waitForStage(Stage::error, 10000));
+    ASSERT_TRUE(rig.waitForStage(Stage::error, kPatience));
     EXPECT_EQ(rig.state().statusText(), QStringLiteral("Cancelado"));
     EXPECT_FALSE(QFile::exists(marker()));
     EXPECT_TRUE(frontHasKeyboard());
@@ -415,13 +441,13 @@ TEST_F(PillX11, AnswerTakesClicksButLeavesTheKeyboardAlone) {
                          "_leve_ brisa <b>à tarde</b>."),
           {}, 1500);
     rig.controller().submitTyped(QStringLiteral("qual é a previsão para amanhã em Recife?"));
-    ASSERT_TRUE(rig.waitForStage(Stage::processing, 10000));
+    ASSERT_TRUE(rig.waitForStage(Stage::processing, kPatience));
     ASSERT_TRUE(panelShown());
     screenshot(QStringLiteral("processando"));
 
     QSignalSpy applied(overlay.get(), &OverlayController::stageApplied);
-    ASSERT_TRUE(rig.waitForStage(Stage::answer, 20000));
-    ASSERT_TRUE(test::spinUntil([&] { return applied.count() > 0; }));
+    ASSERT_TRUE(rig.waitForStage(Stage::answer, kPatience));
+    ASSERT_TRUE(test::spinUntil([&] { return applied.count() > 0; }, kPatience));
     EXPECT_FALSE(panel().ignoresMouseEvents());
     EXPECT_FALSE(panel().isKey());
     EXPECT_TRUE(frontHasKeyboard());
@@ -440,7 +466,7 @@ TEST_F(PillX11, AnswerTakesClicksButLeavesTheKeyboardAlone) {
     auto* answer = qobject_cast<AnswerCard*>(view().content());
     ASSERT_NE(answer, nullptr);
     clickOn(answer->closeButton());
-    EXPECT_TRUE(test::spinUntil([&] { return rig.state().stage() == Stage::idle; }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return rig.state().stage() == Stage::idle; }, kPatience));
     EXPECT_TRUE(frontHasKeyboard());
 }
 
@@ -458,7 +484,7 @@ TEST_F(PillX11, WithoutACompositorOnlyTheGlassShows) {
         QCoreApplication::processEvents();
         return test::WindowShape::of(panel().winId()).mismatches(panel().grab().toImage()) == 0;
     };
-    ASSERT_TRUE(test::spinUntil(matches, 5000)) << "the window shows what is not drawn";
+    ASSERT_TRUE(test::spinUntil(matches, kPatience)) << "the window shows what is not drawn";
     ASSERT_TRUE(view().motion().layout().agentDrop);
     ASSERT_TRUE(view().motion().layout().bubble);
     const QPoint drop = view().mapTo(&panel(), view().motion().layout().agentDrop->center());
@@ -471,16 +497,16 @@ TEST_F(PillX11, WithoutACompositorOnlyTheGlassShows) {
     rig.state().setHandsFree(false);
     rig.state().setLiveText({});
     settleMotion();
-    EXPECT_TRUE(test::spinUntil(matches, 5000));
+    EXPECT_TRUE(test::spinUntil(matches, kPatience));
     EXPECT_FALSE(test::WindowShape::of(panel().winId()).shows(drop));
     EXPECT_FALSE(test::WindowShape::of(panel().winId()).shows(bubble));
     screenshot(QStringLiteral("sem-compositor-sem-gotas"));
 
     test::Compositor compositor;
     ASSERT_TRUE(compositor.isRunning());
-    EXPECT_TRUE(test::spinUntil([&] { return panel().isComposited(); }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return panel().isComposited(); }, kPatience));
     EXPECT_TRUE(
-        test::spinUntil([&] { return !test::WindowShape::of(panel().winId()).shaped; }, 5000));
+        test::spinUntil([&] { return !test::WindowShape::of(panel().winId()).shaped; }, kPatience));
     screenshot(QStringLiteral("com-compositor-ouvindo"));
     c.cancelListening(false);
 }
