@@ -19,6 +19,7 @@
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
 #include "ui/kit/widgets/SiteButton.h"
+#include "ui/settings/DisclosureButton.h"
 #include "ui/settings/GoogleSetupCard.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/VoiceCardPresentation.h"
@@ -30,6 +31,7 @@
 #include "ui/shell/AppServices.h"
 #include "updates/Updater.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -260,6 +262,45 @@ TEST(SettingsWindowView, TheSelectedRowsSymbolStandsOutOfTheSelection) {
     }
 }
 
+// A screen reader chooses a section by selecting its row, which does not make the row current;
+// taking the selection away leaves the chosen section selected.
+TEST(SettingsWindowView, ARowSelectedThroughAccessibilityChoosesItsSection) {
+    struct Case {
+        const char* how;
+        std::function<void(QAccessibleInterface* list, int row)> select;
+    };
+    const QList<Case> cases{
+        {"the row's own toggle",
+         [](QAccessibleInterface* list, int row) {
+             QAccessibleInterface* item = list->child(row);
+             ASSERT_TRUE(item && item->actionInterface());
+             item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+        {"the list's row selection",
+         [](QAccessibleInterface* list, int row) {
+             ASSERT_NE(list->tableInterface(), nullptr);
+             list->tableInterface()->selectRow(row);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SettingsView view(AppServices::settings());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.sidebar());
+        ASSERT_NE(list, nullptr);
+        for (SettingsSection s : {SettingsSection::agent, SettingsSection::ai}) {
+            c.select(list, int(s));
+            EXPECT_EQ(view.section(), s);
+            EXPECT_EQ(view.sidebar()->currentRow(), int(s));
+            EXPECT_EQ(view.sidebar()->selectedItems().size(), 1);
+        }
+        view.sidebar()->clearSelection();
+        EXPECT_EQ(view.section(), SettingsSection::ai);
+        ASSERT_EQ(view.sidebar()->selectedItems().size(), 1);
+        EXPECT_EQ(view.sidebar()->row(view.sidebar()->selectedItems().front()),
+                  int(SettingsSection::ai));
+    }
+}
+
 TEST(AboutPane, TheModelLineFollowsTheAIPane) {
     AppSettings& s = AppSettings::shared();
     s.setAiProvider(AIProvider::ollama);
@@ -345,6 +386,35 @@ TEST(GoogleCard, ASaveThatCouldNotWriteSaysSo) {
     EXPECT_FALSE(card.missingLabel()->text().isEmpty());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "{ isto não é json") << "an unreadable file is left as it is";
+}
+
+// The credentials guide opens under a button that says it expands, not under a check box.
+TEST(GoogleCard, TheGuideOpensUnderAnExpandableButton) {
+    QTemporaryDir dir;
+    MCPManager manager(dir.filePath("mcp.json"));
+    GoogleSetupCard card(manager, GoogleConnect::shared());
+    card.show();
+    DisclosureButton* guide = nullptr;
+    for (auto* b : card.findChildren<DisclosureButton*>())
+        if (b->text() == QStringLiteral("Como criar as credenciais (5 minutos)")) guide = b;
+    ASSERT_NE(guide, nullptr);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(guide);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_TRUE(reader->state().expandable);
+    ASSERT_NE(reader->actionInterface(), nullptr);
+    const auto guideShown = [&] {
+        const auto labels = card.findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+            return l->text().startsWith(QStringLiteral("Crie um projeto")) && l->isVisible();
+        });
+    };
+    for (const bool open : {true, false}) {
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(reader->state().expanded, open);
+        EXPECT_EQ(reader->state().collapsed, !open);
+        EXPECT_EQ(guideShown(), open);
+    }
 }
 
 TEST(SettingsCard, TextsFromOutsideAreNeverMarkup) {
