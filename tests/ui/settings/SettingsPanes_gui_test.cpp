@@ -512,6 +512,10 @@ TEST_F(BetterVoicesCard, TheButtonWorksOnlyWhereAnInstallerAnswers) {
         VoiceSettingsCard card(AppSettings::shared(), server, Speaker::shared());
         ASSERT_NE(button(card), nullptr);
         EXPECT_EQ(button(card)->isEnabled(), c.enabled) << c.name;
+        // A greyed button says what to do instead, beside it and in its tooltip.
+        EXPECT_EQ(note(card)->isVisibleTo(&card), !c.enabled) << c.name;
+        if (!c.enabled) EXPECT_EQ(note(card)->text(), VoiceCardPresentation::noInstallerNote());
+        EXPECT_TRUE(button(card)->toolTip().contains(QStringLiteral("mbrola-br1"))) << c.name;
     }
 }
 
@@ -570,6 +574,67 @@ TEST_F(BetterVoicesCard, AnAnswerAfterTheCardIsGoneIsDropped) {
     }
     installer->answer(VoiceInstallFailure{VoiceInstallError::failed, "tarde demais"});
     EXPECT_EQ(voices->forgotten, 0);
+}
+
+// A synthesizer that has not told its voices yet: each asking waits until answered.
+class HeldVoices final : public SystemVoice {
+public:
+    QStringList asked;
+    std::vector<VoicesDone> waiting;
+    std::vector<Voice> voices(const QString&) override {
+        ADD_FAILURE() << "the card waited for the synthesizer";
+        return {};
+    }
+    void listVoices(const QString& localeID, VoicesDone done) override {
+        asked << localeID;
+        waiting.push_back(std::move(done));
+    }
+    void answer(size_t asking, std::vector<Voice> voices) { waiting.at(asking)(std::move(voices)); }
+    void speak(const QString&, const QString&, double, std::function<void()> done) override {
+        done();
+    }
+    void stop() override {}
+    bool isSpeaking() const override { return false; }
+};
+
+// The agent pane is built while the synthesizer is still asked for its voices; the picker says
+// so and shows them when they come. An answer for a speech language no longer chosen is dropped.
+TEST_F(BetterVoicesCard, ThePaneIsBuiltWithoutWaitingForTheVoices) {
+    auto held = std::make_shared<HeldVoices>();
+    Platform::install<SystemVoice>(held);
+    AppSettings& s = AppSettings::shared();
+    s.setLocaleID(QStringLiteral("pt-BR"));
+    s.setVoiceIdentifier(QStringLiteral("brazil-mbrola-4"));
+    const SettingsServices app = AppServices::settings();
+    const SettingsServices services{app.settings, app.permissions, app.aiStatus,
+                                    app.warmup,   app.mcp,         app.google,
+                                    app.updater,  server,          app.speaker};
+    const std::unique_ptr<QWidget> pane(
+        SettingsView::makePane(SettingsSection::agent, services, {}));
+    pane->show();
+    QComboBox* voices = picker(*pane);
+    ASSERT_NE(voices, nullptr);
+    ASSERT_FALSE(held->asked.isEmpty());
+    EXPECT_EQ(voices->count(), 1);
+    EXPECT_EQ(voices->itemText(0), VoiceCardPresentation::loadingVoicesLabel());
+    EXPECT_FALSE(voices->isEnabled());
+
+    s.setLocaleID(QStringLiteral("en-US"));
+    const size_t english = held->waiting.size() - 1;
+    for (size_t i = 0; i < english; ++i)
+        held->answer(
+            i, {{"Portuguese (Brazil)", "Portuguese (Brazil)", SystemVoice::Quality::compact}});
+    EXPECT_EQ(voices->itemText(0), VoiceCardPresentation::loadingVoicesLabel())
+        << "the Portuguese voices came too late";
+    held->answer(english,
+                 {{"English (America)", "English (America)", SystemVoice::Quality::compact},
+                  {"brazil-mbrola-4", "brazil-mbrola-4", SystemVoice::Quality::enhanced}});
+    EXPECT_TRUE(voices->isEnabled());
+    EXPECT_EQ(voices->count(), 3);
+    EXPECT_EQ(voices->itemText(1), "English (America) · Compacta");
+    EXPECT_EQ(voices->currentIndex(), 2) << "the stored voice is chosen once listed";
+    s.setLocaleID(QStringLiteral("pt-BR"));
+    s.setVoiceIdentifier({});
 }
 
 TEST(VoiceInstallFailure, TellsWhatHappenedInPortuguese) {
