@@ -18,9 +18,15 @@ public:
         bool operator==(const Voice&) const = default;
     };
 
+    using VoicesDone = std::function<void(std::vector<Voice>)>;
+
     virtual ~SystemVoice() = default;
-    // The installed voices of the locale `localeID` (such as "pt-BR"), best first.
+    // The installed voices of the locale `localeID` (such as "pt-BR"), best first. May wait for
+    // the synthesizer: a window that shows them asks through `listVoices`.
     virtual std::vector<Voice> voices(const QString& localeID) { return {}; }
+    // The same voices without making the main thread wait for the synthesizer: `done` runs on
+    // the main thread, at once when they are known and later otherwise.
+    virtual void listVoices(const QString& localeID, VoicesDone done) { done(voices(localeID)); }
     // Voices were installed or removed: the next `voices` asks the synthesizer again.
     virtual void forgetVoices() {}
     // Speaks `text` with the voice whose identifier is `voiceID` (the best voice for Brazilian

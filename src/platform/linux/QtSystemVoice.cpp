@@ -1,12 +1,14 @@
 #include "platform/linux/QtSystemVoice.h"
 
 #include "platform/linux/SpeechDispatcherReload.h"
+#include "support/Detached.h"
+#include "support/OffThread.h"
 
 #include <QTextToSpeech>
 #include <QTimer>
 
 #include <algorithm>
-#include <optional>
+#include <mutex>
 
 namespace nolvea {
 
@@ -24,6 +26,40 @@ std::optional<QLocale> synthesizerLocale(const QTextToSpeech& tts, const QString
     return std::nullopt;
 }
 
+// Qt's speech-dispatcher backend keeps its connections in one list without a lock: two
+// connections are never made or closed at once, whichever thread makes them.
+std::mutex& connecting() {
+    static std::mutex m;
+    return m;
+}
+
+std::unique_ptr<QTextToSpeech> connectSynthesizer() {
+    const std::lock_guard lock(connecting());
+    return std::make_unique<QTextToSpeech>();
+}
+
+void closeSynthesizer(std::unique_ptr<QTextToSpeech>& tts) {
+    const std::lock_guard lock(connecting());
+    tts.reset();
+}
+
+// The names of the voices of `localeID` on a connection of its own; none when no synthesizer
+// answers. Any thread.
+std::optional<QStringList> voiceNames(const QString& localeID) {
+    auto tts = connectSynthesizer();
+    std::optional<QStringList> names;
+    if (tts->state() != QTextToSpeech::Error) {
+        names.emplace();
+        if (const auto locale = synthesizerLocale(*tts, localeID)) {
+            tts->setLocale(*locale);
+            for (const QVoice& v : tts->availableVoices())
+                *names << v.name();
+        }
+    }
+    closeSynthesizer(tts);
+    return names;
+}
+
 } // namespace
 
 QtSystemVoice::QtSystemVoice() = default;
@@ -31,13 +67,14 @@ QtSystemVoice::QtSystemVoice() = default;
 QtSystemVoice::~QtSystemVoice() {
     m_done = nullptr;
     if (m_tts) m_tts->stop();
+    closeSynthesizer(m_tts);
 }
 
 // Made at the first use, not at launch: connecting starts speech-dispatcher and waits for it,
 // about a second that start-up and the first hotkey press should not pay.
 QTextToSpeech& QtSystemVoice::tts() {
     if (m_tts) return *m_tts;
-    m_tts = std::make_unique<QTextToSpeech>();
+    m_tts = connectSynthesizer();
     if (const auto brazil = synthesizerLocale(*m_tts, kBrazil)) m_tts->setLocale(*brazil);
     QObject::connect(m_tts.get(), &QTextToSpeech::stateChanged, this,
                      [this](QTextToSpeech::State s) {
@@ -92,11 +129,46 @@ std::vector<SystemVoice::Voice> QtSystemVoice::voices(const QString& localeID) {
     return found;
 }
 
+void QtSystemVoice::listVoices(const QString& localeID, VoicesDone done) {
+    if (const auto known = m_voices.find(localeID); known != m_voices.end()) {
+        done(known->second);
+        return;
+    }
+    auto& waiting = m_waiting[localeID];
+    waiting.push_back(std::move(done));
+    if (waiting.size() == 1) ask(localeID);
+}
+
+void QtSystemVoice::ask(const QString& localeID) {
+    detach(asking(this, localeID, m_era), QStringLiteral("Listar as vozes do sistema"));
+}
+
+QCoro::Task<> QtSystemVoice::asking(QPointer<QtSystemVoice> self, QString localeID, quint64 era) {
+    auto names = co_await offThread([localeID] { return voiceNames(localeID); });
+    if (self) self->answer(localeID, era, std::move(names));
+}
+
+void QtSystemVoice::answer(const QString& localeID, quint64 era, std::optional<QStringList> names) {
+    if (era != m_era) {
+        // Voices were installed meanwhile: this answer may not have them.
+        ask(localeID);
+        return;
+    }
+    auto found = names ? offered(*names, localeID) : std::vector<Voice>{};
+    // Without a synthesizer nothing is kept: one started later is asked next time.
+    if (names) m_voices[localeID] = found;
+    const auto waiting = m_waiting.extract(localeID);
+    if (waiting.empty()) return;
+    for (const auto& done : waiting.mapped())
+        done(found);
+}
+
 void QtSystemVoice::forgetVoices() {
     m_voices.clear();
+    ++m_era;
     SpeechDispatcherReload::request();
     // Qt lists the voices when it connects: a new connection sees the reloaded ones.
-    if (m_tts && !m_done) m_tts.reset();
+    if (m_tts && !m_done) closeSynthesizer(m_tts);
 }
 
 QString QtSystemVoice::voiceName() {

@@ -3,9 +3,12 @@
 #include "platform/SystemVoice.h"
 
 #include <QObject>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QTextToSpeech;
 
@@ -24,6 +27,9 @@ public:
     bool isSpeaking() const override;
     // The voices are named by the synthesizer; a name is also the identifier.
     std::vector<Voice> voices(const QString& localeID) override;
+    // Asks a synthesizer connection of its own on the thread pool: connecting may start
+    // speech-dispatcher and wait seconds for it. Requests for one locale share one asking.
+    void listVoices(const QString& localeID, VoicesDone done) override;
     // Also has speech-dispatcher load its voices again and lets go of the synthesizer when it
     // is quiet, so that the next listing reconnects and sees them.
     void forgetVoices() override;
@@ -41,11 +47,16 @@ private:
     void finish();
     void choose(const QString& voiceID);
     bool use(const QString& name);
+    void ask(const QString& localeID);
+    static QCoro::Task<> asking(QPointer<QtSystemVoice> self, QString localeID, quint64 era);
+    void answer(const QString& localeID, quint64 era, std::optional<QStringList> names);
 
     std::unique_ptr<QTextToSpeech> m_tts;
     std::function<void()> m_done;
     bool m_started = false;
-    std::map<QString, std::vector<Voice>> m_voices; // by locale, asked once
+    std::map<QString, std::vector<Voice>> m_voices;       // by locale, asked once
+    std::map<QString, std::vector<VoicesDone>> m_waiting; // by locale, while it is asked
+    quint64 m_era = 0; // grows when the voices are forgotten: answers of before are stale
 };
 
 } // namespace nolvea

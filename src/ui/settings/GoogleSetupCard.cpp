@@ -11,6 +11,7 @@
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
+#include "ui/settings/DisclosureButton.h"
 #include "ui/settings/GoogleSetupRules.h"
 #include "ui/settings/IntegrationsPresentation.h"
 
@@ -207,22 +208,14 @@ QWidget* GoogleSetupCard::stepsBox() {
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    auto* disclosure = new QToolButton;
-    disclosure->setText(QStringLiteral("Como criar as credenciais (5 minutos)"));
-    disclosure->setAccessibleName(disclosure->text());
-    disclosure->setCheckable(true);
-    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    disclosure->setArrowType(Qt::RightArrow);
-    disclosure->setAutoRaise(true);
+    auto* disclosure =
+        new DisclosureButton(QStringLiteral("Como criar as credenciais (5 minutos)"));
     disclosure->setFont(SettingsText::systemFont(12, QFont::Medium));
     v->addWidget(disclosure);
     QWidget* steps = credentialSteps();
     steps->setVisible(false);
     v->addWidget(steps);
-    connect(disclosure, &QToolButton::toggled, this, [disclosure, steps](bool open) {
-        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        steps->setVisible(open);
-    });
+    connect(disclosure, &DisclosureButton::openChanged, steps, &QWidget::setVisible);
     return box;
 }
 

@@ -101,6 +101,17 @@ SettingsView::SettingsView(SettingsServices services, SettingsActions actions, Q
         }
         setSection(SettingsSections::allCases().at(size_t(row)));
     });
+    // A screen reader selects a row without making it current: the selection chooses too.
+    connect(m_sidebar->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                const QModelIndexList rows = selected.indexes();
+                if (!rows.isEmpty()) {
+                    setSection(SettingsSections::allCases().at(size_t(rows.back().row())));
+                    return;
+                }
+                if (!m_sidebar->selectionModel()->hasSelection())
+                    m_sidebar->setCurrentRow(int(m_section), QItemSelectionModel::ClearAndSelect);
+            });
     showPane();
 }
 
@@ -138,6 +149,9 @@ QVBoxLayout* SettingsView::buildDetail() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from the sidebar straight to the pane's first control; the column scrolls to
+    // whichever control has the keyboard.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     detail->addWidget(m_scroll, 1);
     return detail;
 }
@@ -145,7 +159,8 @@ QVBoxLayout* SettingsView::buildDetail() {
 void SettingsView::setSection(Section section) {
     if (section == m_section) return;
     m_section = section;
-    if (m_sidebar->currentRow() != int(section)) m_sidebar->setCurrentRow(int(section));
+    // One selected row, the chosen one, however the choice was made.
+    m_sidebar->setCurrentRow(int(section), QItemSelectionModel::ClearAndSelect);
     showPane();
     Q_EMIT sectionChanged(section);
 }

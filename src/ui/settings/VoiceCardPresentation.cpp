@@ -102,9 +102,22 @@ QString systemVoiceTitle(VoiceEngine engine) {
                                          : QStringLiteral("Voz");
 }
 
+namespace {
+// "mbrola-br1 a mbrola-br4"
+QString packageRange() {
+    const QStringList packages = betterVoicePackages();
+    return packages.front() + QStringLiteral(" a ") + packages.back();
+}
+} // namespace
+
 QString compactVoicesHint() {
-    return QStringLiteral("Só vozes compactas instaladas — baixe a Luciana Aprimorada para uma "
-                          "fala bem mais natural");
+    return QStringLiteral("Só vozes compactas instaladas — as vozes brasileiras do MBROLA "
+                          "(pacotes %1) dão uma fala bem mais natural")
+        .arg(packageRange());
+}
+
+QString loadingVoicesLabel() {
+    return QStringLiteral("Carregando vozes…");
 }
 
 std::optional<QString> systemVoiceDetail(const std::vector<SystemVoice::Voice>& voices) {
@@ -135,6 +148,20 @@ std::vector<VoiceItem> systemVoiceItems(const std::vector<SystemVoice::Voice>& v
 QStringList betterVoicePackages() {
     return {QStringLiteral("mbrola-br1"), QStringLiteral("mbrola-br2"),
             QStringLiteral("mbrola-br3"), QStringLiteral("mbrola-br4")};
+}
+
+QString betterVoicesTooltip(bool installerAvailable) {
+    return installerAvailable
+               ? QStringLiteral("Pede ao instalador de programas as vozes brasileiras do MBROLA "
+                                "(%1)")
+                     .arg(packageRange())
+               : noInstallerNote();
+}
+
+QString noInstallerNote() {
+    return QStringLiteral("Nenhum instalador de programas respondeu: instale os pacotes %1 pelo "
+                          "gerenciador de pacotes")
+        .arg(packageRange());
 }
 
 QString sampleSentence() {

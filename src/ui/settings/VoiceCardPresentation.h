@@ -35,6 +35,8 @@ AIConnection ttsConnection(const TTSServer::Status& status);
 QString systemVoiceTitle(VoiceEngine engine);
 // The hint under the system voice row when no better than compact voice is installed.
 QString compactVoicesHint();
+// The system voice picker's only item while the synthesizer is asked for its voices.
+QString loadingVoicesLabel();
 // The hint, when no listed voice is better than compact (an empty list included).
 std::optional<QString> systemVoiceDetail(const std::vector<SystemVoice::Voice>& voices);
 QString qualityLabel(SystemVoice::Quality quality);
@@ -50,6 +52,10 @@ QString sampleSentence();
 // What "Baixar vozes melhores…" asks the software installer for: MBROLA's recorded Brazilian
 // Portuguese voices, which speech-dispatcher speaks through espeak-ng.
 QStringList betterVoicePackages();
+// What "Baixar vozes melhores…" does, or why it cannot, for its tooltip.
+QString betterVoicesTooltip(bool installerAvailable);
+// Said beside the greyed button: what the person does without an installer.
+QString noInstallerNote();
 constexpr double kMinimumRate = 0.8;
 constexpr double kMaximumRate = 1.4;
 constexpr double kRateStep = 0.05;

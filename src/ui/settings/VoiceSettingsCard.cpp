@@ -159,7 +159,7 @@ void VoiceSettingsCard::buildBetterVoices() {
     auto* moreRow = new QHBoxLayout(more);
     moreRow->setContentsMargins(0, 0, 0, 0);
     moreRow->setSpacing(8);
-    // Only a failure shows here: it takes the spacer's room while it is shown.
+    // A failure or the lack of an installer shows here: it takes the spacer's room while shown.
     m_downloadNote = SettingsText::label({}, SettingsText::systemFont(11), Theme::failure());
     m_downloadNote->setAccessibleName(QStringLiteral("Vozes melhores"));
     m_downloadNote->hide();
@@ -167,10 +167,12 @@ void VoiceSettingsCard::buildBetterVoices() {
     moreRow->addStretch();
     m_download = SiteButton::small(QStringLiteral("Baixar vozes melhores…"));
     m_download->setSymbol(QStringLiteral("arrow.down.circle"));
-    m_download->setToolTip(QStringLiteral("Acessibilidade › Conteúdo falado › Voz do sistema › "
-                                          "Gerenciar vozes › Português (Brasil)"));
     const auto installer = Platform::find<VoiceInstaller>();
-    m_download->setEnabled(installer && installer->isAvailable());
+    const bool available = installer && installer->isAvailable();
+    m_download->setEnabled(available);
+    m_download->setToolTip(VoiceCardPresentation::betterVoicesTooltip(available));
+    // A greyed button says nothing by itself: what to do instead is written beside it.
+    if (!available) showDownloadNote(VoiceCardPresentation::noInstallerNote(), Brand::suave());
     connect(m_download, &QAbstractButton::clicked, this, &VoiceSettingsCard::fetchBetterVoices);
     moreRow->addWidget(m_download);
     add(more);
@@ -207,8 +209,7 @@ void VoiceSettingsCard::fetchBetterVoices() {
                            if (!card) return;
                            card->m_download->setEnabled(true);
                            if (failure) {
-                               card->m_downloadNote->setText(failure->message());
-                               card->m_downloadNote->setVisible(!failure->message().isEmpty());
+                               card->showDownloadNote(failure->message(), Theme::failure());
                                return;
                            }
                            if (const auto voice = Platform::find<SystemVoice>())
@@ -227,18 +228,50 @@ void VoiceSettingsCard::followEngine() {
 }
 
 void VoiceSettingsCard::listSystemVoices() {
-    const auto voices = Speaker::voices(m_settings.localeID());
+    const quint64 asked = ++m_listing;
+    const auto voice = Platform::find<SystemVoice>();
+    if (!voice) {
+        showSystemVoices({});
+        return;
+    }
+    voice->listVoices(m_settings.localeID(),
+                      [card = QPointer(this), asked](std::vector<SystemVoice::Voice> voices) {
+                          if (card && card->m_listing == asked) card->showSystemVoices(voices);
+                      });
+    if (m_listing != asked) return; // answered at once
+    // Asking the synthesizer may take seconds the first time (it may have to start).
+    const QSignalBlocker block(m_systemVoice);
+    m_systemVoice->clear();
+    m_systemVoice->addItem(VoiceCardPresentation::loadingVoicesLabel());
+    m_systemVoice->setEnabled(false);
+    m_voicesLoading = true;
+    m_systemRow->setDetail(std::nullopt);
+}
+
+void VoiceSettingsCard::showSystemVoices(const std::vector<SystemVoice::Voice>& voices) {
+    ++m_listing; // answered
     {
         const QSignalBlocker block(m_systemVoice);
         m_systemVoice->clear();
         for (const auto& item : VoiceCardPresentation::systemVoiceItems(voices))
             m_systemVoice->addItem(item.label, item.identifier);
+        m_systemVoice->setEnabled(true);
     }
+    m_voicesLoading = false;
     m_systemRow->setDetail(VoiceCardPresentation::systemVoiceDetail(voices));
     showSystemVoice();
 }
 
+void VoiceSettingsCard::showDownloadNote(const QString& text, const QColor& color) {
+    QPalette p = m_downloadNote->palette();
+    p.setColor(QPalette::WindowText, color);
+    m_downloadNote->setPalette(p);
+    m_downloadNote->setText(text);
+    m_downloadNote->setVisible(!text.isEmpty());
+}
+
 void VoiceSettingsCard::showSystemVoice() {
+    if (m_voicesLoading) return;
     // A stored voice that is not listed leaves the picker without a choice; it is kept.
     const QSignalBlocker block(m_systemVoice);
     m_systemVoice->setCurrentIndex(m_systemVoice->findData(m_settings.voiceIdentifier()));

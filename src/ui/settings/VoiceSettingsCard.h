@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SystemVoice.h"
 #include "ui/kit/widgets/SettingsCard.h"
 
 class QComboBox;
@@ -16,7 +17,8 @@ class TTSServer;
 
 // "Voz e conversa": whether and how answers are spoken, the neural server's state, the speed
 // and follow-up listening; better system voices are fetched through the software installer. Warms
-// the chosen neural voice when shown and when the engine or the spoken answers change.
+// the chosen neural voice when shown and when the engine or the spoken answers change. The
+// system voices come when the synthesizer has told them; the card is built without waiting.
 class VoiceSettingsCard : public SettingsCard {
     Q_OBJECT
 
@@ -36,6 +38,8 @@ private:
     void followEngine();
     void followStatus();
     void listSystemVoices();
+    void showSystemVoices(const std::vector<SystemVoice::Voice>& voices);
+    void showDownloadNote(const QString& text, const QColor& color);
     void showSystemVoice();
     void fetchBetterVoices();
 
@@ -49,6 +53,8 @@ private:
     QLabel* m_statusText;
     SettingRow* m_systemRow;
     QComboBox* m_systemVoice;
+    quint64 m_listing = 0; // the latest asking for the voices; older answers are dropped
+    bool m_voicesLoading = false;
     QLabel* m_downloadNote;
     SiteButton* m_download;
 };

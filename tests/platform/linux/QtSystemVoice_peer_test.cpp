@@ -142,3 +142,35 @@ TEST(QtSystemVoice, ForgottenVoicesAreListedAgainFromAReloadedServer) {
     voice.speak(QStringLiteral("Oi."), {}, 1.4, [&] { done = true; });
     EXPECT_TRUE(test::spinUntil([&] { return done; }, 20000));
 }
+
+// Voices are listed without the caller waiting for the synthesizer: the answer comes from the
+// event loop, the same list `voices` gives, once for all who asked meanwhile; a voice gone
+// before the answer drops it.
+TEST(QtSystemVoice, ListsTheVoicesWithoutMakingTheCallerWait) {
+    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    using Voices = std::vector<SystemVoice::Voice>;
+    {
+        auto gone = std::make_unique<QtSystemVoice>();
+        gone->listVoices(QStringLiteral("pt-BR"), [](Voices) { ADD_FAILURE() << "answered"; });
+        gone.reset();
+    }
+    QtSystemVoice voice;
+    std::vector<Voices> answers;
+    for (int i = 0; i < 2; ++i)
+        voice.listVoices(QStringLiteral("pt-BR"), [&](Voices v) { answers.push_back(v); });
+    EXPECT_TRUE(answers.empty()) << "the first listing is asked off the main thread";
+    ASSERT_TRUE(test::spinUntil([&] { return answers.size() == 2; }, 20000));
+    ASSERT_FALSE(answers[0].empty());
+    EXPECT_EQ(answers[0].front().name, QStringLiteral("Portuguese (Brazil)"));
+    EXPECT_EQ(answers[1], answers[0]);
+    EXPECT_EQ(voice.voices(QStringLiteral("pt-BR")), answers[0]);
+
+    // Known voices come at once; forgotten ones are asked again.
+    voice.listVoices(QStringLiteral("pt-BR"), [&](Voices v) { answers.push_back(v); });
+    EXPECT_EQ(answers.size(), 3u);
+    voice.forgetVoices();
+    voice.listVoices(QStringLiteral("pt-BR"), [&](Voices v) { answers.push_back(v); });
+    EXPECT_EQ(answers.size(), 3u);
+    ASSERT_TRUE(test::spinUntil([&] { return answers.size() == 4; }, 20000));
+    EXPECT_EQ(answers[3], answers[0]);
+}

@@ -44,7 +44,8 @@ namespace {
 // its installer.
 const QRegularExpression
     kForeign(QStringLiteral(R"(\bMac\b|macOS|Finder|Spotlight|\bbrew\b|⌘|⌥|⌃|barra de menus|)"
-                            R"(Ajustes do Sistema|iCloud|AppleScript|iMessage)"),
+                            R"(Ajustes do Sistema|iCloud|AppleScript|iMessage|Luciana|)"
+                            R"(Conteúdo falado|Gerenciar vozes)"),
              QRegularExpression::UseUnicodePropertiesOption);
 
 // The few tools that speak of the other platform on purpose: the messages tool, which this
@@ -139,6 +140,9 @@ std::vector<Text> modelTexts() {
     }
     for (NeuralVoice v : VoiceCardPresentation::neuralVoices())
         add(texts, "voice", VoiceCardPresentation::neuralVoiceDetail(v));
+    add(texts, "voice", VoiceCardPresentation::compactVoicesHint());
+    for (bool installer : {false, true})
+        add(texts, "voice", VoiceCardPresentation::betterVoicesTooltip(installer));
     for (const auto& service : GoogleSetupRules::services())
         add(texts, "google", service.note.value_or(QString()));
     add(texts, "about", AboutPresentation::versionLine(QStringLiteral("1.2"), 12));
@@ -199,6 +203,8 @@ TEST(PlatformWords, TheRulesFindTheOtherPlatformsWords) {
         {"Pronto · segure ⌥ Option direito", true},
         {"Modo agente (+ ⌃)", true},
         {"A Nolvea fica na barra de menus", true},
+        {"Só vozes compactas instaladas — baixe a Luciana Aprimorada", true},
+        {"Acessibilidade › Conteúdo falado › Voz do sistema › Gerenciar vozes", true},
         {"Roda no seu computador, de graça", false},
         {"Macarrão, Machado e macarrões", false},
         {"Pronto · segure Alt direito", false},

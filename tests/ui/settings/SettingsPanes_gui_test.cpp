@@ -19,6 +19,7 @@
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
 #include "ui/kit/widgets/SiteButton.h"
+#include "ui/settings/DisclosureButton.h"
 #include "ui/settings/GoogleSetupCard.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/VoiceCardPresentation.h"
@@ -30,6 +31,7 @@
 #include "ui/shell/AppServices.h"
 #include "updates/Updater.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -260,6 +262,45 @@ TEST(SettingsWindowView, TheSelectedRowsSymbolStandsOutOfTheSelection) {
     }
 }
 
+// A screen reader chooses a section by selecting its row, which does not make the row current;
+// taking the selection away leaves the chosen section selected.
+TEST(SettingsWindowView, ARowSelectedThroughAccessibilityChoosesItsSection) {
+    struct Case {
+        const char* how;
+        std::function<void(QAccessibleInterface* list, int row)> select;
+    };
+    const QList<Case> cases{
+        {"the row's own toggle",
+         [](QAccessibleInterface* list, int row) {
+             QAccessibleInterface* item = list->child(row);
+             ASSERT_TRUE(item && item->actionInterface());
+             item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+        {"the list's row selection",
+         [](QAccessibleInterface* list, int row) {
+             ASSERT_NE(list->tableInterface(), nullptr);
+             list->tableInterface()->selectRow(row);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SettingsView view(AppServices::settings());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.sidebar());
+        ASSERT_NE(list, nullptr);
+        for (SettingsSection s : {SettingsSection::agent, SettingsSection::ai}) {
+            c.select(list, int(s));
+            EXPECT_EQ(view.section(), s);
+            EXPECT_EQ(view.sidebar()->currentRow(), int(s));
+            EXPECT_EQ(view.sidebar()->selectedItems().size(), 1);
+        }
+        view.sidebar()->clearSelection();
+        EXPECT_EQ(view.section(), SettingsSection::ai);
+        ASSERT_EQ(view.sidebar()->selectedItems().size(), 1);
+        EXPECT_EQ(view.sidebar()->row(view.sidebar()->selectedItems().front()),
+                  int(SettingsSection::ai));
+    }
+}
+
 TEST(AboutPane, TheModelLineFollowsTheAIPane) {
     AppSettings& s = AppSettings::shared();
     s.setAiProvider(AIProvider::ollama);
@@ -345,6 +386,35 @@ TEST(GoogleCard, ASaveThatCouldNotWriteSaysSo) {
     EXPECT_FALSE(card.missingLabel()->text().isEmpty());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "{ isto não é json") << "an unreadable file is left as it is";
+}
+
+// The credentials guide opens under a button that says it expands, not under a check box.
+TEST(GoogleCard, TheGuideOpensUnderAnExpandableButton) {
+    QTemporaryDir dir;
+    MCPManager manager(dir.filePath("mcp.json"));
+    GoogleSetupCard card(manager, GoogleConnect::shared());
+    card.show();
+    DisclosureButton* guide = nullptr;
+    for (auto* b : card.findChildren<DisclosureButton*>())
+        if (b->text() == QStringLiteral("Como criar as credenciais (5 minutos)")) guide = b;
+    ASSERT_NE(guide, nullptr);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(guide);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_TRUE(reader->state().expandable);
+    ASSERT_NE(reader->actionInterface(), nullptr);
+    const auto guideShown = [&] {
+        const auto labels = card.findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+            return l->text().startsWith(QStringLiteral("Crie um projeto")) && l->isVisible();
+        });
+    };
+    for (const bool open : {true, false}) {
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(reader->state().expanded, open);
+        EXPECT_EQ(reader->state().collapsed, !open);
+        EXPECT_EQ(guideShown(), open);
+    }
 }
 
 TEST(SettingsCard, TextsFromOutsideAreNeverMarkup) {
@@ -442,6 +512,10 @@ TEST_F(BetterVoicesCard, TheButtonWorksOnlyWhereAnInstallerAnswers) {
         VoiceSettingsCard card(AppSettings::shared(), server, Speaker::shared());
         ASSERT_NE(button(card), nullptr);
         EXPECT_EQ(button(card)->isEnabled(), c.enabled) << c.name;
+        // A greyed button says what to do instead, beside it and in its tooltip.
+        EXPECT_EQ(note(card)->isVisibleTo(&card), !c.enabled) << c.name;
+        if (!c.enabled) EXPECT_EQ(note(card)->text(), VoiceCardPresentation::noInstallerNote());
+        EXPECT_TRUE(button(card)->toolTip().contains(QStringLiteral("mbrola-br1"))) << c.name;
     }
 }
 
@@ -500,6 +574,67 @@ TEST_F(BetterVoicesCard, AnAnswerAfterTheCardIsGoneIsDropped) {
     }
     installer->answer(VoiceInstallFailure{VoiceInstallError::failed, "tarde demais"});
     EXPECT_EQ(voices->forgotten, 0);
+}
+
+// A synthesizer that has not told its voices yet: each asking waits until answered.
+class HeldVoices final : public SystemVoice {
+public:
+    QStringList asked;
+    std::vector<VoicesDone> waiting;
+    std::vector<Voice> voices(const QString&) override {
+        ADD_FAILURE() << "the card waited for the synthesizer";
+        return {};
+    }
+    void listVoices(const QString& localeID, VoicesDone done) override {
+        asked << localeID;
+        waiting.push_back(std::move(done));
+    }
+    void answer(size_t asking, std::vector<Voice> voices) { waiting.at(asking)(std::move(voices)); }
+    void speak(const QString&, const QString&, double, std::function<void()> done) override {
+        done();
+    }
+    void stop() override {}
+    bool isSpeaking() const override { return false; }
+};
+
+// The agent pane is built while the synthesizer is still asked for its voices; the picker says
+// so and shows them when they come. An answer for a speech language no longer chosen is dropped.
+TEST_F(BetterVoicesCard, ThePaneIsBuiltWithoutWaitingForTheVoices) {
+    auto held = std::make_shared<HeldVoices>();
+    Platform::install<SystemVoice>(held);
+    AppSettings& s = AppSettings::shared();
+    s.setLocaleID(QStringLiteral("pt-BR"));
+    s.setVoiceIdentifier(QStringLiteral("brazil-mbrola-4"));
+    const SettingsServices app = AppServices::settings();
+    const SettingsServices services{app.settings, app.permissions, app.aiStatus,
+                                    app.warmup,   app.mcp,         app.google,
+                                    app.updater,  server,          app.speaker};
+    const std::unique_ptr<QWidget> pane(
+        SettingsView::makePane(SettingsSection::agent, services, {}));
+    pane->show();
+    QComboBox* voices = picker(*pane);
+    ASSERT_NE(voices, nullptr);
+    ASSERT_FALSE(held->asked.isEmpty());
+    EXPECT_EQ(voices->count(), 1);
+    EXPECT_EQ(voices->itemText(0), VoiceCardPresentation::loadingVoicesLabel());
+    EXPECT_FALSE(voices->isEnabled());
+
+    s.setLocaleID(QStringLiteral("en-US"));
+    const size_t english = held->waiting.size() - 1;
+    for (size_t i = 0; i < english; ++i)
+        held->answer(
+            i, {{"Portuguese (Brazil)", "Portuguese (Brazil)", SystemVoice::Quality::compact}});
+    EXPECT_EQ(voices->itemText(0), VoiceCardPresentation::loadingVoicesLabel())
+        << "the Portuguese voices came too late";
+    held->answer(english,
+                 {{"English (America)", "English (America)", SystemVoice::Quality::compact},
+                  {"brazil-mbrola-4", "brazil-mbrola-4", SystemVoice::Quality::enhanced}});
+    EXPECT_TRUE(voices->isEnabled());
+    EXPECT_EQ(voices->count(), 3);
+    EXPECT_EQ(voices->itemText(1), "English (America) · Compacta");
+    EXPECT_EQ(voices->currentIndex(), 2) << "the stored voice is chosen once listed";
+    s.setLocaleID(QStringLiteral("pt-BR"));
+    s.setVoiceIdentifier({});
 }
 
 TEST(VoiceInstallFailure, TellsWhatHappenedInPortuguese) {

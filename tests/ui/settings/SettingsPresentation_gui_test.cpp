@@ -328,8 +328,8 @@ TEST(VoiceCard, SystemVoicesWithTheirQualityAndTheCompactHint) {
     EXPECT_EQ(VoiceCardPresentation::systemVoiceItems({}),
               (std::vector<Item>{{"Automática (melhor disponível)", ""}}));
 
-    const QString hint = "Só vozes compactas instaladas — baixe a Luciana Aprimorada para uma "
-                         "fala bem mais natural";
+    const QString hint = "Só vozes compactas instaladas — as vozes brasileiras do MBROLA "
+                         "(pacotes mbrola-br1 a mbrola-br4) dão uma fala bem mais natural";
     struct Case {
         std::vector<SystemVoice::Voice> voices;
         std::optional<QString> detail;

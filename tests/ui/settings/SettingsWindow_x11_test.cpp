@@ -241,6 +241,24 @@ TEST_F(SettingsWindowTest, AScreenReaderReadsTheSectionsAndThePaneControls) {
     EXPECT_EQ(vocabulary.filter(u"|Seu nome"_qs).size(), 0) << "the old pane is gone";
 }
 
+// On every pane, Tab from the sidebar lands on the pane's first control: the scrolling column
+// around the pane is no stop of its own.
+TEST_F(SettingsWindowTest, TabGoesFromTheSidebarStraightIntoThePane) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (Section s : SettingsSections::allCases()) {
+        SCOPED_TRACE(SettingsSections::rawValue(s).toStdString());
+        choose(s);
+        view->sidebar()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(view->sidebar()->hasFocus());
+        QTest::keyClick(view->sidebar(), Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(view->pane()->isAncestorOf(next))
+            << next->metaObject()->className() << " " << next->accessibleName().toStdString();
+    }
+}
+
 TEST_F(SettingsWindowTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     auto* general = qobject_cast<GeneralSettings*>(view->pane());
     ASSERT_NE(general, nullptr);

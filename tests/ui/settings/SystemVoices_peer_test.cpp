@@ -40,6 +40,7 @@ TEST(VoiceCardWithTheDesktopVoices, ListsTheVoicesAndAnswersSpeakWithTheOneChose
     ASSERT_NE(row, nullptr);
     picker = qobject_cast<QComboBox*>(row->trailing());
     ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return picker->isEnabled(); }, 20000));
     QStringList items;
     for (int i = 0; i < picker->count(); ++i)
         items << picker->itemText(i);
@@ -64,6 +65,7 @@ TEST(VoiceCardWithTheDesktopVoices, ListsTheVoicesAndAnswersSpeakWithTheOneChose
 
     // Another speech language lists its own voices; the chosen one stays stored.
     s.setLocaleID(QStringLiteral("en-US"));
+    ASSERT_TRUE(test::spinUntil([&] { return picker->isEnabled(); }, 20000));
     EXPECT_TRUE(picker->itemText(1).startsWith(QStringLiteral("English")))
         << picker->itemText(1).toStdString();
     EXPECT_EQ(picker->currentIndex(), -1);
