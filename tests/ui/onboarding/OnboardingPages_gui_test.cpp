@@ -194,9 +194,7 @@ TEST_F(LocalScan, TheAIStepReadsItsChoicesAsRadioGroupsAndTabGoesDownThePage) {
     auto chips = [&] {
         QList<QAbstractButton*> out;
         for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
-            if (b->isVisibleTo(page) &&
-                QStringList{"LM Studio", "Ollama", "Outro servidor"}.contains(b->accessibleName()))
-                out << b;
+            if (b->isVisibleTo(page) && b->isCheckable() && !tiles.contains(b)) out << b;
         return out;
     };
     EXPECT_EQ(radiosChecked(chips()), (QList<bool>{false, false, true}));
@@ -228,6 +226,20 @@ TEST_F(LocalScan, TheAIStepReadsItsChoicesAsRadioGroupsAndTabGoesDownThePage) {
     QCoreApplication::processEvents();
     EXPECT_EQ(radiosChecked(chips()), (QList<bool>{true, false, false}));
     expectDownThePage(QStringLiteral("LM Studio"));
+
+    // The tiles and the chips are two groups: one chosen in each, and a tile that had the
+    // keyboard leaves the chosen chip a Tab stop.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    tiles[0]->setFocus(Qt::TabFocusReason);
+    expectDownThePage(QStringLiteral("LM Studio"));
+    tiles[2]->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(radiosChecked(tiles), (QList<bool>{false, false, true}));
+    const QList<bool> cloud = radiosChecked(chips());
+    EXPECT_EQ(cloud.count(true), 1);
+    EXPECT_TRUE(!cloud.isEmpty() && cloud.first());
 }
 
 TEST_F(LocalScan, NeverOverridesAProviderChosenDuringTheScanNorActsAfterThePageWent) {

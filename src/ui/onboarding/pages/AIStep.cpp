@@ -139,7 +139,7 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
                        QStringLiteral("Ela limpa o seu ditado e executa as tarefas. "
                                       "Dá para trocar quando quiser em Ajustes › IA."),
                        this));
-    layout->addLayout(buildTiles());
+    layout->addWidget(buildTiles());
     QWidget* card = buildCard();
     layout->addWidget(card);
     layout->addStretch(1);
@@ -152,16 +152,20 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
     render();
 }
 
-QHBoxLayout* AIStep::buildTiles() {
-    auto* tiles = new QHBoxLayout;
+// The tiles have a row of their own: the radio buttons under one parent are one group, and the
+// chips below are another.
+QWidget* AIStep::buildTiles() {
+    auto* row = new QWidget(this);
+    auto* tiles = new QHBoxLayout(row);
+    tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(10);
     for (Family f : AIStepRules::families()) {
-        auto* tile = new FamilyTile(f, this);
+        auto* tile = new FamilyTile(f, row);
         connect(tile, &QAbstractButton::clicked, this, [this, f] { choose(f); });
         m_tiles.push_back(tile);
         tiles->addWidget(tile);
     }
-    return tiles;
+    return row;
 }
 
 // The chosen provider's card: its chips and what the scan found, its fields, the connection

@@ -68,7 +68,7 @@ protected:
 
 private:
     // The screen's sections, built in this order.
-    QHBoxLayout* buildTiles();
+    QWidget* buildTiles();
     QWidget* buildCard();
     QHBoxLayout* buildScanRow(QWidget* card);
     QHBoxLayout* buildStatusRow(QWidget* card);
