@@ -16,12 +16,15 @@
 #include "ui/shared/HistoryEntryIcon.h"
 #include "ui/shared/HistoryList.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -29,16 +32,50 @@ namespace nolvea {
 
 namespace {
 
-// The row's header: all of it is one button, blank space included.
+// The row's header: all of it is one button, blank space included, that says whether its
+// conversation is unfolded.
 class RowHeader : public QWidget {
 public:
-    explicit RowHeader(std::function<void()> activate)
-        : m_activate(std::move(activate)) {
+    // `focused` hears when the keyboard comes and goes, for the row to show where it is.
+    RowHeader(std::function<void()> activate, std::function<void(bool)> focused)
+        : m_activate(std::move(activate))
+        , m_focused(std::move(focused)) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        static const bool described = [] {
+            QAccessible::installFactory(&RowHeader::accessible);
+            return true;
+        }();
+        Q_UNUSED(described);
+    }
+
+    void activate() { m_activate(); }
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded) {
+        if (expanded == m_expanded) return;
+        m_expanded = expanded;
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
     }
 
 protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        // Tab into a long list scrolls the row into sight.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                scroll->ensureWidgetVisible(this);
+                break;
+            }
+        m_focused(true);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QWidget::focusOutEvent(e);
+        m_focused(false);
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (rect().contains(e->position().toPoint())) m_activate();
     }
@@ -51,7 +88,44 @@ protected:
     }
 
 private:
+    // A button that unfolds: pressing it by the screen reader's action toggles the row too.
+    class Accessible : public QAccessibleWidget {
+    public:
+        explicit Accessible(RowHeader* header)
+            : QAccessibleWidget(header, QAccessible::Button) {}
+
+        QAccessible::State state() const override {
+            QAccessible::State s = QAccessibleWidget::state();
+            const bool open = header()->isExpanded();
+            s.expandable = true;
+            s.expanded = open;
+            s.collapsed = !open;
+            return s;
+        }
+        QStringList actionNames() const override {
+            return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+        }
+        void doAction(const QString& name) override {
+            if (name == pressAction())
+                header()->activate();
+            else
+                QAccessibleWidget::doAction(name);
+        }
+
+    private:
+        RowHeader* header() const { return static_cast<RowHeader*>(widget()); }
+    };
+
+    // Asked for every class a widget is, the plain widget's name included: the header is
+    // told apart by its type.
+    static QAccessibleInterface* accessible(const QString&, QObject* object) {
+        if (auto* header = dynamic_cast<RowHeader*>(object)) return new Accessible(header);
+        return nullptr;
+    }
+
     std::function<void()> m_activate;
+    std::function<void(bool)> m_focused;
+    bool m_expanded = false;
 };
 
 // The chevron, turned and faded by the row's springs.
@@ -93,7 +167,11 @@ DrawerRow::DrawerRow(HistoryEntry entry, Actions actions, QWidget* parent)
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(12);
 
-    m_header = new RowHeader([this] { m_actions.toggle(); });
+    m_header = new RowHeader([this] { m_actions.toggle(); },
+                             [this](bool focused) {
+                                 m_focused = focused;
+                                 animateDecorations();
+                             });
     auto* line = new QHBoxLayout(m_header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
@@ -133,6 +211,7 @@ double DrawerRow::chevronAngle() const {
 void DrawerRow::setExpanded(bool expanded, bool animated) {
     if (expanded == m_expanded) return;
     m_expanded = expanded;
+    static_cast<RowHeader*>(m_header)->setExpanded(expanded);
     if (expanded)
         buildDetail(animated);
     else
@@ -141,8 +220,8 @@ void DrawerRow::setExpanded(bool expanded, bool animated) {
     if (animated) {
         animateDecorations();
     } else {
-        m_fill.jump(DrawerMotion::rowFill(m_expanded, m_hovering));
-        m_chevronOpacity.jump(m_hovering || m_expanded ? 1 : 0);
+        m_fill.jump(DrawerMotion::rowFill(m_expanded, m_hovering || m_focused));
+        m_chevronOpacity.jump(m_hovering || m_focused || m_expanded ? 1 : 0);
         m_chevronTurn.jump(m_expanded ? 1 : 0);
         update();
     }
@@ -161,7 +240,8 @@ void DrawerRow::buildDetail(bool animated) {
     m_copy =
         new GlassButton({.title = m_copied ? QStringLiteral("Copiado") : QStringLiteral("Copiar"),
                          .symbol = QStringLiteral("doc.on.doc"),
-                         .symbolFirst = true});
+                         .symbolFirst = true,
+                         .focusable = true});
     m_copy->setAccessibleName(m_copy->look().title);
     const SpringSpec copied = DrawerMotion::spring(DrawerMotion::Change::copied);
     m_copyChange = new ReplaceTransition(m_copy, copied, DrawerMotion::crossFade);
@@ -177,7 +257,8 @@ void DrawerRow::buildDetail(bool animated) {
     // Without a trash symbol in the icon theme, the word says it.
     m_delete = new GlassButton(
         {.title = Symbols::isKnown(QStringLiteral("trash")) ? QString() : QStringLiteral("Apagar"),
-         .symbol = QStringLiteral("trash")});
+         .symbol = QStringLiteral("trash"),
+         .focusable = true});
     m_delete->setAccessibleName(QStringLiteral("Apagar"));
     m_delete->setToolTip(QStringLiteral("Apagar"));
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_actions.remove(); });
@@ -191,6 +272,9 @@ void DrawerRow::buildDetail(bool animated) {
     m_detailMotion->setOnProgress([box](double p) { box->setFraction(p); });
     layout()->addWidget(m_detail);
     m_detail->show();
+    // Made after the rows below, its buttons would come last on Tab: they follow the header.
+    QWidget::setTabOrder(m_header, m_copy);
+    QWidget::setTabOrder(m_copy, m_delete);
     if (animated) m_detailMotion->appear(DrawerMotion::spring(DrawerMotion::Change::expand));
 }
 
@@ -242,8 +326,8 @@ void DrawerRow::animateDecorations() {
     const SpringSpec hover = DrawerMotion::spring(DrawerMotion::Change::hover);
     const SpringSpec fold = DrawerMotion::spring(m_expanded ? DrawerMotion::Change::expand
                                                             : DrawerMotion::Change::collapse);
-    m_driver->animate(m_fill, DrawerMotion::rowFill(m_expanded, m_hovering), hover);
-    m_driver->animate(m_chevronOpacity, m_hovering || m_expanded ? 1 : 0, hover);
+    m_driver->animate(m_fill, DrawerMotion::rowFill(m_expanded, m_hovering || m_focused), hover);
+    m_driver->animate(m_chevronOpacity, m_hovering || m_focused || m_expanded ? 1 : 0, hover);
     m_driver->animate(m_chevronTurn, m_expanded ? 1 : 0, fold);
     m_chevron->update();
 }

@@ -69,6 +69,7 @@ private:
     Actions m_actions;
     bool m_expanded = false;
     bool m_hovering = false;
+    bool m_focused = false; // the header has the keyboard: shown as hovering is
     bool m_copied = false;
     QWidget* m_header;
     QLabel* m_preview;

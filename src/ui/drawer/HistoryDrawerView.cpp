@@ -86,7 +86,7 @@ QLayout* HistoryDrawerView::buildHeader() {
     m_counts->setPalette(countsInk);
     titles->addWidget(m_counts);
     header->addLayout(titles, 1);
-    m_clear = new GlassButton({.symbol = QStringLiteral("trash")});
+    m_clear = new GlassButton({.symbol = QStringLiteral("trash"), .focusable = true});
     m_clear->setToolTip(QStringLiteral("Limpar histórico"));
     connect(m_clear, &QAbstractButton::clicked, this, &HistoryDrawerView::pressClear);
     // The trash and the question cross-fade into each other.
@@ -96,7 +96,7 @@ QLayout* HistoryDrawerView::buildHeader() {
     m_clearWidth = new WidthMotion(m_clear, confirm);
     m_clearWidth->setCompanion([this] { return m_clearChange->leaving(); });
     header->addWidget(m_clear, 0, Qt::AlignTop);
-    m_close = new GlassButton({.symbol = QStringLiteral("xmark")});
+    m_close = new GlassButton({.symbol = QStringLiteral("xmark"), .focusable = true});
     m_close->setToolTip(QStringLiteral("Fechar"));
     m_close->setAccessibleName(QStringLiteral("Fechar"));
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_closeDrawer(); });
@@ -120,7 +120,8 @@ QWidget* HistoryDrawerView::buildSearch() {
     m_search->setAccessibleName(QStringLiteral("Buscar no histórico"));
     m_search->installEventFilter(this);
     searchLine->addWidget(m_search, 1);
-    m_searchClear = new GlassButton({.symbol = QStringLiteral("xmark.circle.fill")});
+    m_searchClear =
+        new GlassButton({.symbol = QStringLiteral("xmark.circle.fill"), .focusable = true});
     m_searchClear->setAccessibleName(QStringLiteral("Limpar busca"));
     connect(m_searchClear, &QAbstractButton::clicked, this, [this] { m_model.setQuery({}); });
     m_searchClearMotion = new WidgetTransition(m_searchClear, DrawerMotion::fade, false);
@@ -134,6 +135,8 @@ QWidget* HistoryDrawerView::buildSearch() {
 QWidget* HistoryDrawerView::buildList() {
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the rows themselves, never to the list around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

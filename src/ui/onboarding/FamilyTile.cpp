@@ -34,7 +34,9 @@ FamilyTile::FamilyTile(Family family, QWidget* parent)
     setAccessibleName(look.title);
     setAccessibleDescription(look.subtitle);
     setCursor(Qt::PointingHandCursor);
-    setCheckable(false);
+    // One of three: read as radio buttons, the chosen one checked.
+    setCheckable(true);
+    setAutoExclusive(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_driver = new FrameDriver(this, [this](double dt) {
         const bool moving = m_highlight.advance(dt);
@@ -48,6 +50,7 @@ void FamilyTile::setState(bool selected, bool found) {
     if (found != m_found) m_driver->animate(m_foundShown, found ? 1 : 0, Theme::snappy());
     m_selected = selected;
     m_found = found;
+    setChecked(selected);
     update();
 }
 

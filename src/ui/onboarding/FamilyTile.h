@@ -28,6 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // The selection follows the chosen provider, never the click itself.
+    void nextCheckState() override {}
 
 private:
     AIStepRules::Family m_family;

@@ -31,6 +31,9 @@ KeyboardKey::KeyboardKey(QString symbol, QString name, int width,
     const QString label = choice ? HotkeyNames::full(*choice) : QString();
     setToolTip(label);
     setAccessibleName(choice ? label : (m_name.isEmpty() ? QStringLiteral("espaço") : m_name));
+    // The push-to-talk keys are one choice of three: read as radio buttons.
+    setCheckable(choice.has_value());
+    setAutoExclusive(choice.has_value());
     m_driver = new FrameDriver(this, [this](double dt) {
         const bool chosenMoves = m_chosenIn.advance(dt);
         const bool litMoves = m_litIn.advance(dt);
@@ -44,9 +47,9 @@ void KeyboardKey::setState(bool chosen, bool lit) {
     m_lit = lit;
     m_driver->animate(m_chosenIn, chosen ? 1 : 0, Theme::morph());
     m_driver->animate(m_litIn, lit ? 1 : 0, Theme::snappy());
-    setAccessibleDescription(
-        chosen ? (lit ? QStringLiteral("escolhida, pressionada") : QStringLiteral("escolhida"))
-               : QString());
+    // One of the three is always chosen: checking it unchecks the one before.
+    if (m_choice) setChecked(chosen);
+    setAccessibleDescription(lit ? QStringLiteral("pressionada") : QString());
     update();
 }
 

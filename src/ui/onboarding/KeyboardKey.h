@@ -34,6 +34,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // Chosen follows the setting, never the click itself.
+    void nextCheckState() override {}
 
 private:
     QString m_symbol;

@@ -78,7 +78,8 @@ OnboardingView::OnboardingView(OnboardingServices services, int initialStep,
     layout->addWidget(m_pageArea, 1);
     layout->addWidget(buildFooter());
 
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the keyboard for Return, but is no stop of its own for Tab.
+    setFocusPolicy(Qt::ClickFocus);
     m_driver = new FrameDriver(this, [this](double dt) { return stepMotion(dt); });
     watchServices();
     buildPage();
@@ -179,6 +180,14 @@ void OnboardingView::buildPage() {
     const bool tracked = OnboardingSteps::isTracked(m_step);
     m_pageArea->layout()->setContentsMargins(48, tracked ? 22 : 0, 48, 0);
     m_pageArea->layout()->addWidget(page);
+    // The page came after the footer; Tab goes down the page and then to the footer.
+    QWidget* last = nullptr;
+    for (QWidget* w = page->nextInFocusChain(); page->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus) last = w;
+    if (last) {
+        QWidget::setTabOrder(last, m_back);
+        QWidget::setTabOrder(m_back, m_primary);
+    }
     m_progress->setVisible(tracked);
     m_progress->setCurrent(tracked ? m_step : OnboardingStep::name);
     m_footer->setVisible(tracked);

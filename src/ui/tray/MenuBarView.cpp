@@ -200,6 +200,21 @@ void MenuBarView::fill(QWidget* slot, QWidget* card) {
     }
     if (card) layout->addWidget(card);
     slot->setVisible(card != nullptr);
+    orderTabs();
+}
+
+void MenuBarView::orderTabs() {
+    // The sections in the column's order; inside one, its widgets were made as they are read.
+    QWidget* previous = nullptr;
+    for (int i = 0; i < layout()->count(); ++i) {
+        QWidget* section = layout()->itemAt(i)->widget();
+        if (!section) continue;
+        for (QWidget* w : section->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+            if (previous) QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
 }
 
 QWidget* MenuBarView::buildHeader() {

@@ -68,7 +68,9 @@ private:
     void rebuildPermissionsCard();
     void rebuildRecentCard();
     // Empties `slot` and puts `card` in it; an empty slot is hidden.
-    static void fill(QWidget* slot, QWidget* card);
+    void fill(QWidget* slot, QWidget* card);
+    // Tab follows the column top to bottom: a card built again would otherwise come last.
+    void orderTabs();
 
     Sources m_sources;
     MenuBarActions m_actions;

@@ -19,6 +19,8 @@
 #include "ui/shared/HistoryConversationView.h"
 #include "ui/shared/HistoryList.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -187,6 +189,50 @@ TEST_F(DrawerView, ARowExpandsIntoItsConversationWithCopyAndDelete) {
     QTest::mouseClick(view->rows()[0]->header(), Qt::LeftButton, {}, {300, 10});
     QTest::mouseClick(view->rows()[0]->header(), Qt::LeftButton, {}, {300, 10});
     EXPECT_EQ(model.expandedID(), std::nullopt);
+}
+
+// By keyboard alone: Tab from the search field goes on through the rows and what an unfolded
+// one offers, round to the header's buttons; a row's header reads as a button that says
+// whether it is unfolded, and its press action unfolds it.
+TEST_F(DrawerView, TabReachesEveryButtonAndRowsReadAsButtonsThatUnfold) {
+    DrawerRow* dictation = view->rows()[1];
+    QAccessibleInterface* header = QAccessible::queryAccessibleInterface(dictation->header());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->role(), QAccessible::Button);
+    EXPECT_TRUE(header->state().expandable);
+    EXPECT_TRUE(header->state().collapsed);
+    EXPECT_FALSE(header->state().expanded);
+    ASSERT_NE(header->actionInterface(), nullptr);
+    header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(model.expandedID(), dictation->entry().id);
+    EXPECT_TRUE(header->state().expanded);
+    EXPECT_FALSE(header->state().collapsed);
+    run(1000);
+
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->searchField()->setFocus();
+    QStringList walk;
+    for (int step = 0; step < 20; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        walk << at->accessibleName();
+        if (at == view->searchField()) break;
+    }
+    EXPECT_EQ(walk, (QStringList{"que horas são em Lisboa", "Bom dia, equipe!", "Copiar", "Apagar",
+                                 "Relatório enviado", "Limpar histórico", "Fechar",
+                                 "Buscar no histórico"}));
+
+    // The keyboard's press on a reached button does what a click does.
+    QTest::keyClicks(view->searchField(), QStringLiteral("bom"));
+    QTest::keyClick(view->searchField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->searchClearButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(model.query(), QString());
+    view->closeButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->closeButton(), Qt::Key_Space);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(DrawerView, AnEntryOfMegabytesIsCutBeforeItIsShownAndCopiedWhole) {

@@ -13,6 +13,7 @@
 #include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "support/fakes/ManualClock.h"
+#include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerView.h"
@@ -20,6 +21,7 @@
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/shared/OverlayPanel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -211,6 +213,44 @@ TEST_F(DrawerX11, TypingInTheSearchKeepsItOpenAfterThePointerLeaves) {
     clock.advance(std::chrono::milliseconds(400));
     EXPECT_FALSE(isOpen());
     EXPECT_FALSE(panel.isKey());
+}
+
+// Through the X server's keyboard, as a person at it: Tab leaves the search field for the rows,
+// which a screen reader finds as buttons.
+TEST_F(DrawerX11, TabFromTheSearchFieldGoesOnToTheRowsThatReadAsButtons) {
+    controller->open();
+    landCard();
+    QStringList elements;
+    test::spinUntil(
+        [&] {
+            elements = test::atspiElements(QCoreApplication::applicationPid());
+            return elements.contains(QStringLiteral("push button|que horas são"));
+        },
+        5000);
+    EXPECT_TRUE(elements.contains(QStringLiteral("push button|que horas são")))
+        << elements.join(u'\n').toStdString();
+    EXPECT_TRUE(elements.contains(QStringLiteral("push button|Relatório enviado à diretoria")))
+        << elements.join(u'\n').toStdString();
+    QLineEdit* search = controller->view().searchField();
+    OverlayPanel& panel = controller->panel();
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            const QPoint center = search->mapTo(&panel, search->rect().center());
+            return panel.isVisible() && panel.drawnRegion().contains(center);
+        },
+        3000));
+    ASSERT_TRUE(clickUntil([&] { return search->mapToGlobal(search->rect().center()); },
+                           [&] { return panel.isKey() && search->hasFocus(); }));
+    ASSERT_TRUE(test::X11Keys::tap("Tab"));
+    QList<QWidget*> headers;
+    for (DrawerRow* row : controller->view().rows())
+        headers << row->header();
+    // A key sent through the server may repeat on a busy machine: any row will do.
+    EXPECT_TRUE(
+        test::spinUntil([&] { return headers.contains(QApplication::focusWidget()); }, 3000))
+        << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->accessibleName().toStdString()
+                : std::string("nothing has the keyboard"));
 }
 
 TEST_F(DrawerX11, AClickInAnotherOfOurWindowsClosesItToo) {

@@ -34,6 +34,7 @@
 #include "ui/onboarding/pages/WelcomeIntro.h"
 #include "ui/shell/AppServices.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -112,6 +113,29 @@ void screenshot(QWidget& window, const QString& name) {
     EXPECT_TRUE(window.grab().save(dir + "/" + name + ".png"));
 }
 
+// The accessible names of the widgets Tab stops at, in the order it reaches them from `from`.
+QStringList tabWalk(QWidget* from) {
+    QStringList out;
+    QWidget* w = from;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(from->window()) && w->isEnabled())
+            out << w->accessibleName();
+        w = w->nextInFocusChain();
+    } while (w != from);
+    return out;
+}
+
+// Each of `buttons` as a screen reader reads it: a radio button, and whether it is checked.
+QList<bool> radiosChecked(const QList<QAbstractButton*>& buttons) {
+    QList<bool> out;
+    for (QAbstractButton* b : buttons) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        EXPECT_EQ(a->role(), QAccessible::RadioButton) << b->accessibleName().toStdString();
+        out << bool(a->state().checked);
+    }
+    return out;
+}
+
 bool between(double v) {
     return v > 0.02 && v < 0.98;
 }
@@ -152,6 +176,70 @@ TEST_F(LocalScan, OnlyAFirstRunSwitchesFromAnUnreachableProviderToTheFirstServer
                 << "the server's first model is filled in";
         }
     }
+}
+
+// In the whole window: the family tiles and provider chips read as radio groups, the chosen
+// one checked, and Tab goes down the page (the chips built again for a new provider too) and
+// then to the footer, never stopping on the window's own frame.
+TEST_F(LocalScan, TheAIStepReadsItsChoicesAsRadioGroupsAndTabGoesDownThePage) {
+    auto* view = new OnboardingView(
+        AppServices::onboarding(), int(OnboardingStep::ai), [] {}, &window);
+    view->resize(window.size());
+    window.show();
+    QCoreApplication::processEvents(); // the rows laid out show their new widgets
+    auto* page = qobject_cast<AIStep*>(view->page());
+    ASSERT_NE(page, nullptr);
+    QList<QAbstractButton*> tiles(page->tiles().begin(), page->tiles().end());
+    EXPECT_EQ(radiosChecked(tiles), (QList<bool>{true, false, false}));
+    auto chips = [&] {
+        QList<QAbstractButton*> out;
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(page) && b->isCheckable() && !tiles.contains(b)) out << b;
+        return out;
+    };
+    EXPECT_EQ(radiosChecked(chips()), (QList<bool>{false, false, true}));
+
+    // Where each name stands in the walk; absent ones stand at -1.
+    auto order = [&](const QStringList& names) {
+        const QStringList walk = tabWalk(view);
+        QList<qsizetype> at;
+        for (const QString& n : names)
+            at << walk.indexOf(n);
+        return at;
+    };
+    auto expectDownThePage = [&](const QString& chip) {
+        const QStringList walk = tabWalk(view);
+        EXPECT_FALSE(walk.contains(QStringLiteral("Configuração inicial")));
+        ASSERT_FALSE(walk.isEmpty());
+        EXPECT_EQ(walk.first(), QStringLiteral("No seu computador"))
+            << walk.join(", ").toStdString();
+        const auto at = order({QStringLiteral("No seu computador"), chip, QStringLiteral("Modelo"),
+                               QStringLiteral("Voltar")});
+        EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.first() >= 0)
+            << walk.join(", ").toStdString();
+        EXPECT_EQ(walk.indexOf(QStringLiteral("Voltar")), walk.size() - 2)
+            << walk.join(", ").toStdString();
+    };
+    expectDownThePage(QStringLiteral("Outro servidor"));
+    page->select(AIProvider::lmStudio);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(radiosChecked(chips()), (QList<bool>{true, false, false}));
+    expectDownThePage(QStringLiteral("LM Studio"));
+
+    // The tiles and the chips are two groups: one chosen in each, and a tile that had the
+    // keyboard leaves the chosen chip a Tab stop.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    tiles[0]->setFocus(Qt::TabFocusReason);
+    expectDownThePage(QStringLiteral("LM Studio"));
+    tiles[2]->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(radiosChecked(tiles), (QList<bool>{false, false, true}));
+    const QList<bool> cloud = radiosChecked(chips());
+    EXPECT_EQ(cloud.count(true), 1);
+    EXPECT_TRUE(!cloud.isEmpty() && cloud.first());
 }
 
 TEST_F(LocalScan, NeverOverridesAProviderChosenDuringTheScanNorActsAfterThePageWent) {
@@ -1022,6 +1110,30 @@ TEST(HotkeyPage, EveryKeyNameFitsItsKey) {
     // A name that fits keeps the size of the layout.
     EXPECT_EQ(KeyboardKey::nameFont(QStringLiteral("alt"), 44),
               OnboardingFonts::system(10.5, QFont::DemiBold));
+}
+
+TEST(HotkeyPage, ThePushToTalkKeysReadAsRadioButtonsCheckedAsChosen) {
+    AppSettings& settings = AppSettings::shared();
+    settings.setHotkey(HotkeyChoice::fn);
+    HotkeyStep page(settings, OnboardingHost{});
+    QList<QAbstractButton*> keys;
+    for (KeyboardKey* k : page.keys())
+        if (k->choice()) keys << k;
+    ASSERT_EQ(keys.size(), 3);
+    const struct Case {
+        int click;
+        QList<bool> checked;
+    } cases[] = {{2, {false, false, true}},
+                 {0, {true, false, false}},
+                 {1, {false, true, false}},
+                 {1, {false, true, false}}};
+    for (const Case& c : cases) {
+        keys[c.click]->click();
+        EXPECT_EQ(radiosChecked(keys), c.checked) << c.click;
+        for (QAbstractButton* k : keys)
+            EXPECT_TRUE(k->accessibleDescription().isEmpty()) << "the state says it, not words";
+    }
+    settings.setHotkey(HotkeyChoice::fn);
 }
 
 class NamePage : public FrameSteps {};

@@ -389,6 +389,28 @@ TEST_F(MenuBarViewTest, PermissionsCardListsWhatIsMissing) {
     EXPECT_FALSE(labels().contains("Faltam permissões"));
 }
 
+// Cards built again after the window was made (permissions, recent results) still take their
+// place in the Tab walk: it reads the column top to bottom.
+TEST_F(MenuBarViewTest, TabWalksTheColumnInTheOrderItIsSeen) {
+    probe->granted = {int(PermissionKind::microphone)};
+    permissions->refresh();
+    history->add(HistoryEntry::make(HistoryEntry::Kind::dictation, "App", "t", "primeiro"));
+    history->add(HistoryEntry::make(HistoryEntry::Kind::dictation, "App", "t", "segundo"));
+    settle();
+    QStringList walk;
+    QWidget* start = button("Permitir Acessibilidade");
+    ASSERT_NE(start, nullptr);
+    QWidget* w = start;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(view.get()) && w->isEnabled())
+            walk << w->accessibleName();
+        w = w->nextInFocusChain();
+    } while (w != start);
+    EXPECT_EQ(walk, (QStringList{"Permitir Acessibilidade", "Permitir Monitoramento de Entrada",
+                                 "Refinar com IA", "Modo agente (+ Ctrl)", "Sons",
+                                 "Copiar: segundo", "Copiar: primeiro", "Ajustes", "Sair"}));
+}
+
 TEST_F(MenuBarViewTest, UpdateCardGoesAwayWhenPressed) {
     EXPECT_EQ(button("Atualizar para a versão 2.0"), nullptr);
     site.on("GET", "/nolvea/downloads/latest.json",

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace nolvea {
 
 namespace {
@@ -16,13 +18,14 @@ constexpr int kGap = 6;
 GlassButton::GlassButton(Look look, QWidget* parent)
     : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
     setLook(std::move(look));
 }
 
 void GlassButton::setLook(Look look) {
     m_look = std::move(look);
     if (!m_look.title.isEmpty()) setAccessibleName(m_look.title);
+    // Tab alone: a click never takes the keyboard from the field being typed in.
+    setFocusPolicy(m_look.focusable ? Qt::TabFocus : Qt::NoFocus);
     setText(m_look.title);
     updateGeometry();
     update();
@@ -111,6 +114,14 @@ void GlassButton::paintEvent(QPaintEvent*) {
         p.setPen(QPen(Brand::withOpacity(Qt::white, 0.28), 1));
     }
     p.drawPath(shape);
+    if (hasFocus()) {
+        // Inside the edge, where the widget's bounds do not clip it.
+        QPainterPath ring;
+        const QRectF in = r.adjusted(0.5, 0.5, -0.5, -0.5);
+        ring.addRoundedRect(in, std::max(0.0, corner - 0.5), std::max(0.0, corner - 0.5));
+        p.setPen(QPen(Brand::withOpacity(Qt::white, 0.85), 2));
+        p.drawPath(ring);
+    }
 
     const QColor base = m_look.ink.value_or(QColor(Qt::white));
     const QColor ink = isEnabled() ? base : Brand::withOpacity(base, 0.4);

@@ -21,6 +21,9 @@ public:
         bool symbolFirst = false;
         std::optional<QColor> ink{};    // the title's and symbol's colour; white when unset
         std::optional<double> corner{}; // a rounded square's corner; a capsule when unset
+        // Tab reaches it and it draws a ring while it has the keyboard; off for the overlays
+        // that must never take the keyboard from the app underneath.
+        bool focusable = false;
     };
 
     explicit GlassButton(Look look, QWidget* parent = nullptr);

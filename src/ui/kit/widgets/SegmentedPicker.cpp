@@ -23,6 +23,8 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, int width, QWidget* 
     for (int i = 0; i < labels.size(); ++i) {
         auto* b = new QPushButton(labels[i], this);
         b->setCheckable(true);
+        // An either-or choice: read as radio buttons, arrows move along the row.
+        b->setAutoExclusive(true);
         b->setAccessibleName(labels[i]);
         b->setFont(SettingsText::systemFont(12, QFont::Medium));
         b->setCursor(Qt::PointingHandCursor);

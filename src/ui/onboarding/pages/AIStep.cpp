@@ -60,7 +60,11 @@ public:
         , m_found(found ? 1 : 0) {
         setText(AIStepRules::chipName(provider));
         setAccessibleName(text());
-        if (selected) setAccessibleDescription(QStringLiteral("escolhido"));
+        // One provider of the family: read as radio buttons, the chosen one checked. A chip
+        // is built again when the choice changes, so the click never checks it by itself.
+        setCheckable(true);
+        setAutoExclusive(true);
+        setChecked(selected);
         setFont(OnboardingFonts::brand(13, OnboardingFonts::Weight::semibold));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -86,6 +90,7 @@ public:
     }
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -134,7 +139,7 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
                        QStringLiteral("Ela limpa o seu ditado e executa as tarefas. "
                                       "Dá para trocar quando quiser em Ajustes › IA."),
                        this));
-    layout->addLayout(buildTiles());
+    layout->addWidget(buildTiles());
     QWidget* card = buildCard();
     layout->addWidget(card);
     layout->addStretch(1);
@@ -147,16 +152,20 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
     render();
 }
 
-QHBoxLayout* AIStep::buildTiles() {
-    auto* tiles = new QHBoxLayout;
+// The tiles have a row of their own: the radio buttons under one parent are one group, and the
+// chips below are another.
+QWidget* AIStep::buildTiles() {
+    auto* row = new QWidget(this);
+    auto* tiles = new QHBoxLayout(row);
+    tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(10);
     for (Family f : AIStepRules::families()) {
-        auto* tile = new FamilyTile(f, this);
+        auto* tile = new FamilyTile(f, row);
         connect(tile, &QAbstractButton::clicked, this, [this, f] { choose(f); });
         m_tiles.push_back(tile);
         tiles->addWidget(tile);
     }
-    return tiles;
+    return row;
 }
 
 // The chosen provider's card: its chips and what the scan found, its fields, the connection
@@ -487,7 +496,20 @@ void AIStep::buildModelControl() {
     m_modelSlot->addWidget(m_modelControl);
 }
 
+void AIStep::orderTabs() {
+    QList<QWidget*> stops(m_tiles.begin(), m_tiles.end());
+    for (Chip* chip : m_chips->findChildren<Chip*>())
+        stops.append(chip);
+    for (QWidget* w : m_fields->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus) stops.append(w);
+    stops.append(m_retry);
+    stops.append(m_testButton);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
 void AIStep::render() {
+    orderTabs();
     const AIProvider provider = m_settings.aiProvider();
     const Family family = AIStepRules::familyOf(provider);
     for (FamilyTile* tile : m_tiles)

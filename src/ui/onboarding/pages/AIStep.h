@@ -68,7 +68,7 @@ protected:
 
 private:
     // The screen's sections, built in this order.
-    QHBoxLayout* buildTiles();
+    QWidget* buildTiles();
     QWidget* buildCard();
     QHBoxLayout* buildScanRow(QWidget* card);
     QHBoxLayout* buildStatusRow(QWidget* card);
@@ -82,6 +82,9 @@ private:
     void buildFields();
     void buildModelControl();
     void pickModelIfNeeded();
+    // Tab walks the screen top to bottom; the chips and fields are built again as the provider
+    // changes and would otherwise come last.
+    void orderTabs();
 
     AppSettings& m_settings;
     AIStatus& m_status;
