@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace nolvea {
 
 NotchIsland::NotchIsland(QWidget* parent)
@@ -65,18 +67,20 @@ void NotchIsland::paintEvent(QPaintEvent*) {
     const QPainterPath path = m_look.shape.path(b);
 
     // The glow: the outline drawn wider and fainter outwards, moved 2 px down. Put on the
-    // screen without a compositor, a faint glow would come out black: a solid rim instead,
-    // wider and brighter with the voice.
+    // screen without a compositor, faint light comes out black and a wide solid band reads as
+    // a slab under the island: a thin rim hugging the outline instead, brighter and a little
+    // wider with the voice.
     if (m_look.glow.radius > 0 && m_look.glow.color.alpha() > 0 &&
         !Compositing::isComposited(this)) {
         const QColor g = m_look.glow.color;
         const double k = 0.45 + 0.55 * g.alphaF();
         const QColor rim =
             QColor::fromRgbF(float(g.redF() * k), float(g.greenF() * k), float(g.blueF() * k));
-        p.setPen(QPen(rim, 2 * (2 + 0.2 * m_look.glow.radius), Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+        const double edge =
+            std::clamp(kRimEdge + (m_look.glow.radius - 10) / 22, kRimEdge, kRimEdge + 1);
+        p.setPen(QPen(rim, 2 * edge, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(path.translated(0, 2));
+        p.drawPath(path);
     } else if (m_look.glow.radius > 0 && m_look.glow.color.alpha() > 0) {
         const int rings = 8;
         for (int i = rings; i >= 1; --i) {

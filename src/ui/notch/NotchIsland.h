@@ -19,6 +19,9 @@ class NotchIsland : public QWidget {
 
 public:
     static constexpr int kGlowRoom = 36;
+    // How far the solid rim that stands for the glow without a compositor reaches past the
+    // outline at the quietest; one more at the loudest.
+    static constexpr double kRimEdge = 2;
 
     struct Look {
         NotchShape shape;

@@ -94,9 +94,7 @@ void OverlayPanel::setComposited(bool composited) {
 void OverlayPanel::updateRegions() {
     const quintptr id = nativeId();
     if (!id || !m_windowing) return;
-    const QRegion drawn = drawnRegion();
-    const QList<QRect> rects(drawn.begin(), drawn.end());
-    m_windowing->setInputRegion(id, m_ignoresMouse ? QList<QRect>{} : rects);
+    applyInputRegion();
     if (m_composited) {
         if (m_shape) {
             m_shape.reset();
@@ -106,6 +104,14 @@ void OverlayPanel::updateRegions() {
         return;
     }
     reshape();
+}
+
+void OverlayPanel::applyInputRegion() {
+    const quintptr id = nativeId();
+    if (!id || !m_windowing) return;
+    const QRegion drawn = drawnRegion();
+    m_windowing->setInputRegion(id, m_ignoresMouse ? QList<QRect>{}
+                                                   : QList<QRect>(drawn.begin(), drawn.end()));
 }
 
 QRegion OverlayPanel::paintedRegion() const {
@@ -191,7 +197,15 @@ bool OverlayPanel::takesTextInput(const QWidget* w) {
 }
 
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* e) {
-    // On screen at last: the keyboard wished for meanwhile is taken now.
+    // On screen (again). A window manager puts the window in a frame when it maps it, and
+    // gives the frame the window's input region only when told of a change after that: told
+    // again, or the frame takes every click over the whole window.
+    if (e->type() == QEvent::Expose && watched == windowHandle()) {
+        const bool exposed = windowHandle()->isExposed();
+        if (exposed && !m_exposed) applyInputRegion();
+        m_exposed = exposed;
+    }
+    // The keyboard wished for meanwhile is taken now.
     if (e->type() == QEvent::Expose && m_keyWhenShown && watched == windowHandle() &&
         windowHandle()->isExposed()) {
         QMetaObject::invokeMethod(
@@ -233,6 +247,7 @@ bool OverlayPanel::event(QEvent* e) {
     case QEvent::Show:
         if (m_windowing && nativeId()) m_windowing->prepareFloatingPanel(nativeId());
         m_painted = false;
+        m_exposed = false;
         updateRegions();
         break;
     default:

@@ -80,6 +80,7 @@ private:
     static bool takesTextInput(const QWidget* w);
     quintptr nativeId() const;
     void setComposited(bool composited);
+    void applyInputRegion();
     void scheduleReshape();
     void reshape();
     QRegion paintedRegion() const;
@@ -96,6 +97,7 @@ private:
     bool m_reshapePending = false;
     bool m_painted = false; // a frame was drawn since the panel was last shown
     bool m_keyWhenShown = false;
+    bool m_exposed = false; // on screen, as last heard from the window system
 };
 
 } // namespace nolvea

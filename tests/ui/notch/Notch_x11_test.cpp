@@ -27,6 +27,7 @@
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
 #include "ui/notch/NotchHoverPanel.h"
+#include "ui/notch/NotchIsland.h"
 #include "ui/notch/NotchResultCard.h"
 #include "ui/notch/NotchView.h"
 #include "ui/notch/NotchWorkingCard.h"
@@ -44,8 +45,11 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
@@ -64,6 +68,45 @@ QString silence() {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(16000 * 2, '\0'));
     return path;
+}
+
+// Whether the frames a window manager put round `window` take the pointer only where `window`
+// itself does. The manager copies the input region to them a moment after each change: until
+// then a click beside the window may land on a frame.
+bool framesFollowInput(quintptr window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    const auto input = [&](Window w) {
+        QRegion region;
+        int count = 0, ordering = 0;
+        if (XRectangle* r = XShapeGetRectangles(d, w, ShapeInput, &count, &ordering)) {
+            for (int i = 0; i < count; ++i)
+                region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+            XFree(r);
+        }
+        return region;
+    };
+    const QRegion own = input(Window(window));
+    QPoint offset;
+    bool follows = true;
+    for (Window w = Window(window);;) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) {
+            follows = false;
+            break;
+        }
+        if (children) XFree(children);
+        if (parent == root || parent == None) break;
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, w, &a);
+        offset += QPoint(a.x + a.border_width, a.y + a.border_width);
+        follows = follows && input(parent) == own.translated(offset);
+        w = parent;
+    }
+    XCloseDisplay(d);
+    return follows;
 }
 
 // Another client's window across the top of the screen, under the island.
@@ -292,6 +335,46 @@ TEST_F(NotchX11, PointerOpensTheHoverPanelLeavingClosesItAndClicksBesideGoThroug
     other->drain();
     other->click(beside);
     EXPECT_TRUE(other->waitFor(ButtonPress)) << "a click beside the island did not go through";
+}
+
+// The island takes clicks only inside its outline as drawn, with a compositor and without,
+// also once it has grown into the hover panel: the rest of its large panel belongs to the
+// window below, even though a window manager frames the panel whole.
+TEST_F(NotchX11, ClicksBesideTheIslandReachTheWindowBelowWithAndWithoutACompositor) {
+    const auto framed = [&] {
+        return test::spinUntil([&] { return framesFollowInput(panel().winId()); }, 5000);
+    };
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");
+        notch->setEnabled(false);
+        std::optional<test::Compositor> compositor;
+        if (composited) compositor.emplace();
+        ASSERT_TRUE(test::spinUntil([&] { return panel().isComposited() == composited; }, 5000));
+        notch->setEnabled(true);
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return panel().windowHandle() && panel().windowHandle()->isExposed(); }, 5000));
+        settleLayout();
+
+        const QPoint beside(12, panel().height() / 3);
+        ASSERT_FALSE(view().islandRegion().contains(beside));
+        EXPECT_TRUE(framed()) << "the frame takes clicks the island lets through";
+        other->drain();
+        other->click(panel().mapToGlobal(beside));
+        EXPECT_TRUE(other->waitFor(ButtonPress)) << "a click beside the compact island was eaten";
+
+        hoverIsland();
+        ASSERT_FALSE(view().islandRegion().contains(beside));
+        EXPECT_TRUE(framed());
+        other->drain();
+        other->click(panel().mapToGlobal(beside));
+        EXPECT_TRUE(other->waitFor(ButtonPress)) << "a click beside the open island was eaten";
+        other->moveTo({40, 500});
+        ASSERT_TRUE(test::spinUntil([&] { return notch->hover().pending() == false; }, 3000));
+        rig.advance(450);
+        ASSERT_TRUE(waitFor(Kind::compact));
+        screenshot(composited ? QStringLiteral("compacta-com-compositor")
+                              : QStringLiteral("compacta-sem-compositor"));
+    }
 }
 
 // A typed request takes the keyboard from the application in front while it is typed, and
@@ -586,26 +669,34 @@ TEST_F(NotchX11, ThePointerCallsTheAnswerBackAndATypedReplyFollowsUp) {
 }
 
 // The listening glow is faint light that only a compositor can blend: without one it is a
-// solid rim around the island, and the window shows it, and nothing else of the panel.
+// thin solid rim around the island, never a band under it, and the window shows it and
+// nothing else of the panel.
 TEST_F(NotchX11, ListeningGlowsWithAndWithoutACompositor) {
     ASSERT_FALSE(test::Compositor::selectionOwned());
-    rig.state().setLevels(QList<float>(32, 0.6f));
+    rig.state().setLevels(QList<float>(32, 1.0f));
     rig.state().setStage(Stage::listening);
     ASSERT_TRUE(waitFor(Kind::listening));
     const QRect island = view().islandFrame();
-    const QPoint below(island.center().x(), island.bottom() + 4);
+    const QPoint rim(island.center().x(), island.bottom() + 1);
+    const QPoint past(island.center().x(), island.bottom() + int(NotchIsland::kRimEdge) + 4);
     const auto matches = [&] {
         settleLayout();
         return test::WindowShape::of(panel().winId()).mismatches(panel().grab().toImage()) == 0;
     };
     ASSERT_TRUE(test::spinUntil(matches, 5000)) << "the window shows what is not drawn";
-    EXPECT_TRUE(test::WindowShape::of(panel().winId()).shows(below)) << "the rim shows";
-    const QColor rim = QGuiApplication::primaryScreen()
-                           ->grabWindow(0, panel().x() + below.x(), panel().y() + below.y(), 1, 1)
-                           .toImage()
-                           .pixelColor(0, 0);
-    EXPECT_GT(rim.blue(), 60) << "purple, neither black nor the window below";
-    EXPECT_LT(rim.green(), 200);
+    const test::WindowShape shape = test::WindowShape::of(panel().winId());
+    EXPECT_TRUE(shape.shows(rim)) << "the rim shows";
+    EXPECT_FALSE(shape.shows(past)) << "a band under the island";
+    const auto onScreen = [&](QPoint at) {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, panel().x() + at.x(), panel().y() + at.y(), 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    };
+    const QColor ink = onScreen(rim);
+    EXPECT_GT(ink.blue(), 60) << "purple, neither black nor the window below";
+    EXPECT_LT(ink.green(), 200);
+    EXPECT_EQ(onScreen(past), QColor(Qt::white)) << "the window below shows past the rim";
     screenshot(QStringLiteral("ouvindo-sem-compositor"));
 
     test::Compositor compositor;

@@ -2,10 +2,12 @@
 #include "platform/linux/X11PanelWindowing.h"
 #include "support/Async.h"
 #include "support/Compositor.h"
+#include "support/WindowManager.h"
 #include "support/WindowShape.h"
 #include "ui/kit/paint/Compositing.h"
 #include "ui/shared/OverlayPanel.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +17,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 using namespace nolvea;
 
@@ -72,9 +77,11 @@ public:
             },
             ms);
     }
-    // A real pointer click at a screen position, through XTest.
+    // A real pointer click at a screen position, through XTest, once the pointer is there.
     void click(QPoint at) {
         XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
+        XSync(m_display, False);
+        test::spinUntil([&] { return QCursor::pos() == at; }, 2000);
         XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XSync(m_display, False);
@@ -129,6 +136,56 @@ QColor onScreenColor(QPoint at) {
         ->grabWindow(0, at.x(), at.y(), 1, 1)
         .toImage()
         .pixelColor(0, 0);
+}
+
+// Whether the frames a window manager put round `window` take the pointer only where `window`
+// itself does. The manager copies the input region to them a moment after each change: until
+// then a click beside the window may land on a frame.
+bool framesFollowInput(quintptr window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    const auto input = [&](Window w) {
+        QRegion region;
+        int count = 0, ordering = 0;
+        if (XRectangle* r = XShapeGetRectangles(d, w, ShapeInput, &count, &ordering)) {
+            for (int i = 0; i < count; ++i)
+                region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+            XFree(r);
+        }
+        return region;
+    };
+    const QRegion own = input(Window(window));
+    QPoint offset;
+    bool follows = true;
+    for (Window w = Window(window);;) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) {
+            follows = false;
+            break;
+        }
+        if (children) XFree(children);
+        if (parent == root || parent == None) break;
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, w, &a);
+        offset += QPoint(a.x + a.border_width, a.y + a.border_width);
+        follows = follows && input(parent) == own.translated(offset);
+        w = parent;
+    }
+    XCloseDisplay(d);
+    return follows;
+}
+
+// Where a window's top left corner is on the screen, as the X server has it now.
+QPoint onScreenOrigin(quintptr window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return {};
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(d, Window(window), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    XCloseDisplay(d);
+    return {x, y};
 }
 
 bool isWhite(const QColor& c) {
@@ -275,6 +332,61 @@ TEST_F(OverlayPanelX11, WithoutCompositorTheWindowIsCutToWhatIsDrawn) {
     other.click(panel->mapToGlobal(QPoint(60, 80)));
     EXPECT_TRUE(other.waitFor(ButtonPress));
     EXPECT_EQ(panel->drawnRegion(), QRegion(0, 0, 120, 40));
+}
+
+// A window manager puts the panel in a frame of its own as large as the panel. Clicks beside
+// what is drawn pass the frame too, whether a compositor runs or not, also after the drawn
+// area grows and shrinks again.
+TEST_F(OverlayPanelX11, UnderAWindowManagerClicksBesideWhatIsDrawnGoThrough) {
+    const auto framed = [&] {
+        return test::spinUntil([&] { return framesFollowInput(panel->winId()); }, 5000);
+    };
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");
+        test::WindowManager openbox;
+        ASSERT_TRUE(openbox.isRunning());
+        std::optional<test::Compositor> compositor;
+        if (composited) compositor.emplace();
+        ASSERT_TRUE(test::spinUntil([&] { return panel->isComposited() == composited; }));
+        showPanel();
+        // Clicks land where the X server has the window; the panel may hear of the place the
+        // manager gave it only a moment later.
+        const QPoint origin = onScreenOrigin(panel->winId());
+        const QPoint onLabel = origin + label->mapTo(panel.get(), QPoint(5, 5));
+        const QPoint beside = origin + QPoint(250, 150);
+
+        // Click-through: all of it.
+        EXPECT_TRUE(framed()) << "the frame takes the clicks the panel lets through";
+        other.drain();
+        other.click(onLabel);
+        EXPECT_TRUE(other.waitFor(ButtonPress)) << "a click on the click-through panel was eaten";
+
+        panel->setIgnoresMouseEvents(false);
+        EXPECT_TRUE(framed());
+        other.drain();
+        PressCounter labelPresses(label);
+        other.click(onLabel);
+        EXPECT_TRUE(test::spinUntil([&] { return labelPresses.presses == 1; }, 3000));
+        other.click(beside);
+        EXPECT_TRUE(other.waitFor(ButtonPress)) << "a click beside the drawn area was eaten";
+
+        panel->setDrawnRegion(QRegion(panel->rect()));
+        EXPECT_TRUE(framed());
+        PressCounter onRoot(panel->root());
+        other.drain();
+        other.click(beside);
+        EXPECT_TRUE(test::spinUntil([&] { return onRoot.presses == 1; }, 3000))
+            << "the grown area does not take the click";
+        EXPECT_FALSE(other.waitFor(ButtonPress, 300));
+
+        panel->setDrawnRegion(std::nullopt);
+        EXPECT_TRUE(framed());
+        other.drain();
+        other.click(beside);
+        EXPECT_TRUE(other.waitFor(ButtonPress)) << "the shrunk area still takes the click";
+        panel->hide();
+        panel->setIgnoresMouseEvents(true);
+    }
 }
 
 // Without a compositor every clear pixel would come out black: the window shows only what
