@@ -334,9 +334,13 @@ QString PillView::fittedBubbleText(const QString& text) const {
 QSize PillView::bubbleSize(const QString& text) {
     const QFontMetrics fm(m_bubbleText->font());
     QSize textSize;
-    // One line when the newest words fit on one; otherwise the full two-line frame.
+    // One line when the newest words fit on one; otherwise the full two-line frame. The line
+    // is measured in fractions of a pixel, as it is laid out: rounded, it may come out a shade
+    // short and break before its last word.
     if (fm.horizontalAdvance(PillPresentation::bubbleTail(text)) <= kBubbleWidth)
-        textSize = QSize(fm.horizontalAdvance(text) + 1, fm.lineSpacing());
+        textSize =
+            QSize(int(std::ceil(QFontMetricsF(m_bubbleText->font()).horizontalAdvance(text))) + 1,
+                  fm.lineSpacing());
     else
         textSize = QSize(kBubbleWidth, fm.boundingRect(QRect(0, 0, kBubbleWidth, 10000),
                                                        Qt::TextWordWrap, fittedBubbleText(text))

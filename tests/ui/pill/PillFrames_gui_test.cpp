@@ -12,6 +12,7 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
+#include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/pill/PillLook.h"
 #include "ui/pill/PillProcessingContent.h"
@@ -414,28 +415,66 @@ TEST_F(PillFrames, WhatLeavesTheCapsuleIsItsMarksAndWordsOnly) {
 // The live-text bubble keeps its words on its glass: laid out once at the size it comes to
 // rest at while it grows, and shrinking with the glass as it melts away.
 TEST_F(PillFrames, TheBubbleKeepsItsWordsOnItsGlass) {
+    // In the brand face, whose advances are fractions of a pixel.
+    BrandFont::registerFonts();
+    struct Forget {
+        ~Forget() { BrandFont::forget(); }
+    } forget;
+    view = std::make_unique<PillView>(
+        state, []() -> VoiceController& { std::abort(); }, AppSettings::shared());
+    view->resize(640, 460);
+    view->show();
+    ASSERT_EQ(view->bubbleLabel()->font().family(), BrandFont::kFamily);
     state.setMode(VoiceMode::dictation);
     state.setListeningSince(clock.now());
     state.setStage(Stage::listening);
     state.setLiveText(QStringLiteral("Lembrar de comprar"));
     advance(1500);
 
-    state.setLiveText(QStringLiteral("Lembrar de comprar café e pão"));
-    ASSERT_TRUE(view->motion().layout().bubble);
-    const QRect resting = *view->motion().layout().bubble;
-    const QSize words = (QRect(QPoint(), resting.size()) - PillLook::kBubblePadding).size();
+    // Heard a word at a time, each while the last is still coming in.
     QLabel* label = view->bubbleLabel();
     bool grew = false;
-    for (int step = 0; step < 20; ++step) {
-        advance(17);
-        const QRectF now = view->motion().frame().bubble->rect;
-        grew = grew || now.width() < resting.width() - 4;
-        EXPECT_EQ(label->size(), words) << "step " << step << ": laid out as it will rest";
-        const QImage image = view->grab().toImage();
-        EXPECT_TRUE(inkOffTheGlass(image, resting).isEmpty()) << "step " << step;
-        if (step == 3) frame(QStringLiteral("bolha-crescendo"));
+    std::vector<QImage> growing;
+    QRect resting;
+    for (const char* words : {"Lembrar de comprar café", "Lembrar de comprar café e",
+                              "Lembrar de comprar café e pão"}) {
+        state.setLiveText(QString::fromUtf8(words));
+        ASSERT_TRUE(view->motion().layout().bubble);
+        resting = *view->motion().layout().bubble;
+        const QSize size = (QRect(QPoint(), resting.size()) - PillLook::kBubblePadding).size();
+        for (int step = 0; step < 8; ++step) {
+            advance(17);
+            const QRectF now = view->motion().frame().bubble->rect;
+            grew = grew || now.width() < resting.width() - 4;
+            EXPECT_EQ(label->size(), size) << words << " " << step << ": laid out as it rests";
+            const QImage image = view->grab().toImage();
+            EXPECT_TRUE(inkOffTheGlass(image, resting).isEmpty()) << words << " " << step;
+            growing.push_back(image);
+            if (growing.size() == 4) frame(QStringLiteral("bolha-crescendo"));
+        }
     }
     EXPECT_TRUE(grew) << "the bubble grew over the frames looked at";
+    // One line throughout, where it rests: never two lines cut by a bubble of one.
+    advance(1500);
+    const auto wordRows = [&](const QImage& image) {
+        int top = image.height(), bottom = -1;
+        for (int y = resting.top(); y <= resting.bottom(); ++y)
+            for (int x = resting.left(); x <= resting.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 200 && c.red() > 170 && c.green() > 170 && c.blue() > 170) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        return std::pair{top, bottom};
+    };
+    const auto [top, bottom] = wordRows(view->grab().toImage());
+    ASSERT_LT(top, bottom);
+    for (const QImage& image : growing) {
+        const auto [from, to] = wordRows(image);
+        EXPECT_GE(from, top - 1);
+        EXPECT_LE(to, bottom + 1);
+    }
 
     // The words are gone: the bubble melts back into the capsule, its words with it.
     state.setStatusText(QStringLiteral("Feito"));
