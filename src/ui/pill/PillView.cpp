@@ -122,10 +122,15 @@ QRegion shapeRegion(const QRectF& r, double radius, const QTransform& t = {}) {
     return QRegion(t.map(path).toFillPolygon().toPolygon());
 }
 
-// A shape as its transition draws it now; fading also shrinks it, so a shape that comes grows
-// out of its neighbour and one that goes melts back into it.
-GlassBlend::Shape silhouette(const QRect& surface, double radius, Look look) {
+// A shape of the melted surface as its transition draws it now: fading also shrinks it, so a
+// shape that comes grows out of its neighbour and one that goes melts back into it. What sits
+// on the shape takes the same look, so it never reaches past the glass.
+Look melting(Look look) {
     look.scale *= std::clamp(look.opacity, 0.0, 1.0);
+    return look;
+}
+
+GlassBlend::Shape silhouette(const QRect& surface, double radius, const Look& look) {
     const QTransform t = look.transform(QRectF(surface.marginsAdded(LiquidGlass::shadowMargins())));
     return {t.mapRect(QRectF(surface)), radius * look.scale};
 }
@@ -179,7 +184,8 @@ PillView::PillView(AppState& state, ControllerAccess controller, AppSettings& se
     });
 
     m_bubble = glass(rounded(&kBubbleRadiusF), m_group);
-    m_bubbleText = new MorphingLabel(m_bubble);
+    m_bubbleWindow = new QWidget(m_bubble);
+    m_bubbleText = new MorphingLabel(m_bubbleWindow);
     // Words heard or typed: plain text, never markup.
     m_bubbleText->setTextFormat(Qt::PlainText);
     m_bubbleText->setAlignment(Qt::AlignCenter);
@@ -256,7 +262,7 @@ void PillView::rebuildContent() {
     const bool animated = animates() && m_motion.frame().group;
     if (m_content && animated && !m_content->isHidden()) {
         // The old content blurs away as a picture while the new one blurs in.
-        auto* ghost = new StillPicture(m_content->grab(), m_pill);
+        auto* ghost = new StillPicture(StillPicture::pictureOf(m_content), m_pill);
         const QPointF pillCentre = QRectF(pillRect()).center();
         m_ghostOffset =
             QRectF(m_content->geometry().translated(m_pill->pos())).center() - pillCentre;
@@ -328,9 +334,13 @@ QString PillView::fittedBubbleText(const QString& text) const {
 QSize PillView::bubbleSize(const QString& text) {
     const QFontMetrics fm(m_bubbleText->font());
     QSize textSize;
-    // One line when the newest words fit on one; otherwise the full two-line frame.
+    // One line when the newest words fit on one; otherwise the full two-line frame. The line
+    // is measured in fractions of a pixel, as it is laid out: rounded, it may come out a shade
+    // short and break before its last word.
     if (fm.horizontalAdvance(PillPresentation::bubbleTail(text)) <= kBubbleWidth)
-        textSize = QSize(fm.horizontalAdvance(text) + 1, fm.lineSpacing());
+        textSize =
+            QSize(int(std::ceil(QFontMetricsF(m_bubbleText->font()).horizontalAdvance(text))) + 1,
+                  fm.lineSpacing());
     else
         textSize = QSize(kBubbleWidth, fm.boundingRect(QRect(0, 0, kBubbleWidth, 10000),
                                                        Qt::TextWordWrap, fittedBubbleText(text))
@@ -444,39 +454,32 @@ void PillView::applyFrame() {
         }
     }
 
-    auto show = [](LiquidGlass* g, const std::optional<PillMotion::Shape>& shape) {
+    // Out of the flat look the group draws its glass as one surface, so shapes that stand
+    // close melt together.
+    const bool melted = !FlatGlass::isFlat(this);
+    auto show = [melted](LiquidGlass* g, const std::optional<PillMotion::Shape>& shape) {
         if (!shape) {
             g->hide();
             return;
         }
         place(g, snapped(shape->rect));
-        effectOf(g)->setLook(shape->look);
+        effectOf(g)->setLook(melted ? melting(shape->look) : shape->look);
     };
     show(m_bubble, f.bubble);
-    if (f.bubble) {
-        m_bubbleText->setGeometry(m_bubble->contentsRect() - kBubblePadding);
-        // Words on their way are laid out at the size the bubble comes to rest at, so they
-        // never rewrap while it grows.
-        if (target.bubble)
-            m_bubbleText->setRestingSize(
-                (QRect(QPoint(), target.bubble->size()) - kBubblePadding).size());
-    }
+    if (f.bubble) placeBubbleText(target.bubble);
     show(m_agentDrop, f.agentDrop);
     if (f.agentDrop) m_agentSymbol->setGeometry(m_agentDrop->contentsRect());
     show(m_lockDrop, f.lockDrop);
     if (f.lockDrop) m_lockSymbol->setGeometry(m_lockDrop->contentsRect());
 
-    // Out of the flat look the group draws its glass as one surface, so shapes that stand
-    // close melt together.
-    const bool melted = !FlatGlass::isFlat(this);
     m_surfaceShapes.clear();
     if (melted) {
         m_surfaceShapes.push_back({QRectF(pill), f.radius});
         auto add = [&](LiquidGlass* g, const std::optional<PillMotion::Shape>& shape,
                        double radius) {
             if (shape)
-                m_surfaceShapes.push_back(
-                    silhouette(g->geometry() - LiquidGlass::shadowMargins(), radius, shape->look));
+                m_surfaceShapes.push_back(silhouette(g->geometry() - LiquidGlass::shadowMargins(),
+                                                     radius, melting(shape->look)));
         };
         add(m_bubble, f.bubble, kBubbleRadius);
         add(m_agentDrop, f.agentDrop, m_agentDrop->contentsRect().width() / 2.0);
@@ -508,6 +511,20 @@ void PillView::applyFrame() {
         Q_EMIT drawnRegionChanged();
     }
     m_group->update();
+}
+
+void PillView::placeBubbleText(const std::optional<QRect>& resting) {
+    // The words are laid out at the size the bubble comes to rest at, so they never rewrap
+    // while it grows or shrinks; the glass as it is now cuts them at its rounded edge.
+    const QRect glass = m_bubble->contentsRect();
+    if (m_bubbleWindow->geometry() != glass) {
+        m_bubbleWindow->setGeometry(glass);
+        m_bubbleWindow->setMask(shapeRegion(QRectF(QPointF(), glass.size()), kBubbleRadius));
+    }
+    QRect text(QPoint(), resting ? (QRect(QPoint(), resting->size()) - kBubblePadding).size()
+                                 : m_bubbleText->size());
+    text.moveCenter(QRect(QPoint(), glass.size()).center());
+    m_bubbleText->setGeometry(text);
 }
 
 void PillView::resizeEvent(QResizeEvent*) {

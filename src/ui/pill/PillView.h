@@ -69,6 +69,7 @@ private:
     void paintSurface(QPainter& p);
     bool animates() const;
     QSize bubbleSize(const QString& text);
+    void placeBubbleText(const std::optional<QRect>& resting);
     QString fittedBubbleText(const QString& text) const;
 
     AppState& m_state;
@@ -86,6 +87,7 @@ private:
     QString m_contentAnswer;
 
     LiquidGlass* m_bubble;
+    QWidget* m_bubbleWindow; // the bubble's glass as it is now: the words are cut to it
     MorphingLabel* m_bubbleText;
     LiquidGlass* m_agentDrop;
     QWidget* m_agentSymbol;

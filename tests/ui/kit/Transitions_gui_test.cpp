@@ -7,6 +7,7 @@
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/motion/Transitions.h"
 
 #include <QLabel>
@@ -199,6 +200,40 @@ TEST_F(Players, ReplaceLetsThePictureOfTheOldLookLeaveWhileTheNewComesIn) {
     host.hide();
     replace.aboutToChange();
     EXPECT_FALSE(replace.isRunning());
+}
+
+// A picture of what leaves holds only what the widget draws: on a window of a light palette it
+// must not leave as a light slab over whatever lies behind it.
+TEST_F(Players, PicturesOfWhatLeavesAreClearAroundTheWords) {
+    QPalette light = host.palette();
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::WindowText, Qt::black);
+    host.setPalette(light);
+    label->setFont(QFont(label->font().family(), 14));
+    label->adjustSize();
+    label->resize(label->width() + 20, label->height() + 20);
+    label->setAlignment(Qt::AlignCenter);
+    // What a widget draws over clear pixels, without the window's background.
+    const auto drawn = [](QWidget* w) {
+        QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w->render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage still = drawn(StillPicture::of(label, &host));
+    ReplaceTransition replace(label, {0.3, 1, 0}, &Transitions::blurReplace);
+    replace.aboutToChange();
+    ASSERT_NE(replace.leaving(), nullptr);
+    const QImage leaving = drawn(replace.leaving());
+    for (const QImage& picture : {still, leaving}) {
+        // A corner is clear; the middle, on the words, is drawn.
+        EXPECT_EQ(picture.pixelColor(2, 2).alpha(), 0);
+        bool inked = false;
+        const int middle = picture.height() / 2;
+        for (int x = 0; x < picture.width(); ++x)
+            inked = inked || picture.pixelColor(x, middle).alpha() > 200;
+        EXPECT_TRUE(inked);
+    }
 }
 
 TEST_F(Players, ReducedMotionEndsAReplaceAlreadyUnderWay) {

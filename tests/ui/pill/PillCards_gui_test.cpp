@@ -216,7 +216,7 @@ TEST_F(PillCards, BubbleShowsTheNewestWordsOnAtMostTwoLines) {
               2 * fm.lineSpacing());
 
     state.setStage(Stage::success);
-    EXPECT_TRUE(view.bubbleLabel()->parentWidget()->isHidden()) << "a bubble after listening";
+    EXPECT_FALSE(view.bubbleLabel()->isVisibleTo(&view)) << "a bubble after listening";
 }
 
 TEST_F(PillCards, CardsWidenThePillAndAnEmailConfirmationIsWider) {

@@ -12,7 +12,9 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
+#include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/pill/PillLook.h"
 #include "ui/pill/PillProcessingContent.h"
 #include "ui/pill/PillResultContent.h"
 #include "ui/pill/PillView.h"
@@ -67,6 +69,27 @@ protected:
             for (int x = 0; x < image.width(); ++x)
                 sum += image.pixelColor(x, y).alphaF();
         return sum;
+    }
+
+    // Where anything is drawn, in rows `band`, outside the columns the dark glass spans there:
+    // words or pictures hanging off the glass. Empty while no glass is drawn in the band.
+    QRegion inkOffTheGlass(const QImage& image, const QRect& band) {
+        int left = image.width(), right = -1;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() >= 200 && c.lightness() < 80) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        QRegion off;
+        if (right < 0) return off;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((x < left - 2 || x > right + 2) && image.pixelColor(x, y).alpha() > 60)
+                    off += QRect(x, y, 1, 1);
+        return off;
     }
 
     // The view over a desktop-like backdrop, saved for a person to look at.
@@ -351,4 +374,120 @@ TEST_F(PillFrames, LongOutcomesWrapWithinTheCardWidth) {
         state.setStage(Stage::idle);
         advance(1500);
     }
+}
+
+// A stage that replaces another leaves as a picture of its marks and words only: between and
+// around them the capsule stays its dark glass, in both looks of the glass.
+TEST_F(PillFrames, WhatLeavesTheCapsuleIsItsMarksAndWordsOnly) {
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "melted");
+        FlatGlass::set(view.get(), flat);
+        state.setStatusText(QStringLiteral("Criando lembrete…"));
+        state.setStage(Stage::processing);
+        advance(1500);
+        QWidget* processing = view->content();
+        ASSERT_NE(qobject_cast<PillProcessingContent*>(processing), nullptr);
+        const QRect before(processing->mapTo(view.get(), QPoint()), processing->size());
+
+        state.setStatusText(QStringLiteral("Lembrete criado"));
+        state.setStage(Stage::success);
+        ASSERT_TRUE(view->motion().frame().leaving);
+        for (int step = 0; step < 6 && view->motion().frame().leaving; ++step) {
+            advance(17);
+            const QImage image = view->grab().toImage();
+            // Where the old row of mark and words stood, inside the capsule: its words and
+            // the new ones cover a little of it, the glass the rest.
+            const QRect box = before & view->pillRect();
+            int pale = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 170 && c.green() > 170 && c.blue() > 170) ++pale;
+                }
+            EXPECT_LT(pale, box.width() * box.height() / 2) << "step " << step;
+            if (step == 1) frame(flat ? QStringLiteral("troca-plana") : QStringLiteral("troca"));
+        }
+        state.setStage(Stage::idle);
+        advance(1500);
+    }
+}
+
+// The live-text bubble keeps its words on its glass: laid out once at the size it comes to
+// rest at while it grows, and shrinking with the glass as it melts away.
+TEST_F(PillFrames, TheBubbleKeepsItsWordsOnItsGlass) {
+    // In the brand face, whose advances are fractions of a pixel.
+    BrandFont::registerFonts();
+    struct Forget {
+        ~Forget() { BrandFont::forget(); }
+    } forget;
+    view = std::make_unique<PillView>(
+        state, []() -> VoiceController& { std::abort(); }, AppSettings::shared());
+    view->resize(640, 460);
+    view->show();
+    ASSERT_EQ(view->bubbleLabel()->font().family(), BrandFont::kFamily);
+    state.setMode(VoiceMode::dictation);
+    state.setListeningSince(clock.now());
+    state.setStage(Stage::listening);
+    state.setLiveText(QStringLiteral("Lembrar de comprar"));
+    advance(1500);
+
+    // Heard a word at a time, each while the last is still coming in.
+    QLabel* label = view->bubbleLabel();
+    bool grew = false;
+    std::vector<QImage> growing;
+    QRect resting;
+    for (const char* words : {"Lembrar de comprar café", "Lembrar de comprar café e",
+                              "Lembrar de comprar café e pão"}) {
+        state.setLiveText(QString::fromUtf8(words));
+        ASSERT_TRUE(view->motion().layout().bubble);
+        resting = *view->motion().layout().bubble;
+        const QSize size = (QRect(QPoint(), resting.size()) - PillLook::kBubblePadding).size();
+        for (int step = 0; step < 8; ++step) {
+            advance(17);
+            const QRectF now = view->motion().frame().bubble->rect;
+            grew = grew || now.width() < resting.width() - 4;
+            EXPECT_EQ(label->size(), size) << words << " " << step << ": laid out as it rests";
+            const QImage image = view->grab().toImage();
+            EXPECT_TRUE(inkOffTheGlass(image, resting).isEmpty()) << words << " " << step;
+            growing.push_back(image);
+            if (growing.size() == 4) frame(QStringLiteral("bolha-crescendo"));
+        }
+    }
+    EXPECT_TRUE(grew) << "the bubble grew over the frames looked at";
+    // One line throughout, where it rests: never two lines cut by a bubble of one.
+    advance(1500);
+    const auto wordRows = [&](const QImage& image) {
+        int top = image.height(), bottom = -1;
+        for (int y = resting.top(); y <= resting.bottom(); ++y)
+            for (int x = resting.left(); x <= resting.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 200 && c.red() > 170 && c.green() > 170 && c.blue() > 170) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        return std::pair{top, bottom};
+    };
+    const auto [top, bottom] = wordRows(view->grab().toImage());
+    ASSERT_LT(top, bottom);
+    for (const QImage& image : growing) {
+        const auto [from, to] = wordRows(image);
+        EXPECT_GE(from, top - 1);
+        EXPECT_LE(to, bottom + 1);
+    }
+
+    // The words are gone: the bubble melts back into the capsule, its words with it.
+    state.setStatusText(QStringLiteral("Feito"));
+    state.setStage(Stage::success);
+    int seen = 0;
+    for (int step = 0; step < 40 && view->motion().frame().bubble; ++step) {
+        advance(17);
+        const QImage image = view->grab().toImage();
+        const QRegion off = inkOffTheGlass(image, resting);
+        EXPECT_TRUE(off.isEmpty())
+            << "step " << step << ": " << off.boundingRect().width() << " wide off the glass";
+        if (step == 6) frame(QStringLiteral("bolha-saindo"));
+        ++seen;
+    }
+    EXPECT_GT(seen, 3) << "the bubble took a few frames to go";
 }

@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/LiquidGlass.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/tray/MenuBarCard.h"
@@ -258,10 +259,8 @@ TEST_F(MenuBarViewTest, StatusLineCrossFadesToTheNextAndToggleSymbolsSwap) {
     ASSERT_NE(sounds, nullptr);
     const auto pictures = [&] {
         int n = 0;
-        for (QWidget* w : view->findChildren<QWidget*>())
-            if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && !qobject_cast<QLabel*>(w) &&
-                w->isVisible() && QString(w->metaObject()->className()) == "QWidget")
-                ++n;
+        for (StillPicture* w : view->findChildren<StillPicture*>())
+            if (w->isVisible()) ++n;
         return n;
     };
     const int before = pictures();

@@ -3,32 +3,13 @@
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/StillPicture.h"
 
-#include <QPainter>
 #include <QWidget>
 
 #include <cmath>
 
 namespace nolvea {
-
-namespace {
-
-class Picture : public QWidget {
-public:
-    Picture(QPixmap picture, QWidget* parent)
-        : QWidget(parent)
-        , m_picture(std::move(picture)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, m_picture); }
-
-private:
-    QPixmap m_picture;
-};
-
-} // namespace
 
 ReplaceTransition::ReplaceTransition(QWidget* target, SpringSpec spring, LookAt look)
     : QObject(target)
@@ -45,24 +26,20 @@ void ReplaceTransition::aboutToChange() {
         return;
     delete m_ghost;
     m_effect->setLook({});
-    // Only what the widget draws itself: the window's background behind it is not its look.
-    const qreal dpr = m_target->devicePixelRatioF();
-    QPixmap picture(m_target->size() * dpr);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    m_target->render(&picture, {}, {}, QWidget::DrawChildren);
-    auto* ghost = new Picture(picture, m_target->parentWidget());
+    auto* ghost = new StillPicture(StillPicture::pictureOf(m_target), m_target->parentWidget());
     ghost->setGeometry(m_target->geometry());
     ghost->show();
     m_ghost = ghost;
-    m_ghostEffect = new LookEffect;
-    ghost->setGraphicsEffect(m_ghostEffect);
     m_out.jump(true);
     m_out.disappear(m_spring);
     m_in.jump(false);
     m_in.appear(m_spring);
     apply();
     m_driver->kick();
+}
+
+QWidget* ReplaceTransition::leaving() const {
+    return m_ghost;
 }
 
 bool ReplaceTransition::isRunning() const {
@@ -83,7 +60,7 @@ void ReplaceTransition::apply() {
         delete m_ghost;
         return;
     }
-    m_ghostEffect->setLook(m_look(m_out.progress()));
+    m_ghost->setLook(m_look(m_out.progress()));
 }
 
 } // namespace nolvea

@@ -14,6 +14,7 @@ namespace nolvea {
 
 class FrameDriver;
 class LookEffect;
+class StillPicture;
 
 // Replaces what a widget shows with a transition: just before the change a picture of the
 // old look is taken and leaves where it was, while the widget comes in anew. The picture
@@ -30,7 +31,7 @@ public:
     void aboutToChange();
     bool isRunning() const;
     // The picture on its way out, while there is one.
-    QWidget* leaving() const { return m_ghost; }
+    QWidget* leaving() const;
     double progress() const { return m_in.progress(); }
 
 private:
@@ -42,8 +43,7 @@ private:
     LookAt m_look;
     LookEffect* m_effect;
     FrameDriver* m_driver;
-    QPointer<QWidget> m_ghost;
-    LookEffect* m_ghostEffect = nullptr;
+    QPointer<StillPicture> m_ghost;
     AppearTransition m_in{true};
     AppearTransition m_out;
 };

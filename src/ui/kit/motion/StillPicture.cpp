@@ -14,9 +14,18 @@ StillPicture::StillPicture(QPixmap picture, QWidget* parent)
 }
 
 StillPicture* StillPicture::of(QWidget* view, QWidget* parent) {
-    auto* picture = new StillPicture(view->grab(), parent);
+    auto* picture = new StillPicture(pictureOf(view), parent);
     picture->setGeometry(QRect(view->mapTo(parent, QPoint(0, 0)), view->size()));
     picture->raise();
+    return picture;
+}
+
+QPixmap StillPicture::pictureOf(QWidget* view) {
+    const qreal dpr = view->devicePixelRatioF();
+    QPixmap picture(view->size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    view->render(&picture, {}, {}, QWidget::DrawChildren);
     return picture;
 }
 

@@ -18,6 +18,9 @@ public:
     // A picture of `view` laid where it stands in `parent`, one of its ancestors, above what
     // is there already. Whatever the view ran has nothing to do with it.
     static StillPicture* of(QWidget* view, QWidget* parent);
+    // What `view` and its children draw, on clear pixels: the window's background behind it is
+    // not part of its look, and would leave as a slab of the platform's colour.
+    static QPixmap pictureOf(QWidget* view);
 
     // How it is drawn while it leaves; at rest it draws as it was taken.
     Look look() const;
