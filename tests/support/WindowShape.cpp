@@ -38,4 +38,40 @@ int WindowShape::mismatches(const QImage& drawn, int step) const {
     return wrong;
 }
 
+bool framesFollowInput(quintptr window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    const auto input = [&](Window w) {
+        QRegion region;
+        int count = 0, ordering = 0;
+        if (XRectangle* r = XShapeGetRectangles(d, w, ShapeInput, &count, &ordering)) {
+            for (int i = 0; i < count; ++i)
+                region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+            XFree(r);
+        }
+        return region;
+    };
+    const QRegion own = input(Window(window));
+    QPoint offset;
+    bool follows = true;
+    for (Window w = Window(window);;) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) {
+            follows = false;
+            break;
+        }
+        if (children) XFree(children);
+        if (parent == root || parent == None) break;
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, w, &a);
+        offset += QPoint(a.x + a.border_width, a.y + a.border_width);
+        follows = follows && input(parent) == own.translated(offset);
+        w = parent;
+    }
+    XCloseDisplay(d);
+    return follows;
+}
+
 } // namespace nolvea::test

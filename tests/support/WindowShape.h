@@ -19,4 +19,9 @@ struct WindowShape {
     int mismatches(const QImage& drawn, int step = 4) const;
 };
 
+// Whether the frames a window manager put round `window` take the pointer only where `window`
+// itself does. The manager copies the input region to them a moment after each change: until
+// then a click beside the window may land on a frame.
+bool framesFollowInput(quintptr window);
+
 } // namespace nolvea::test

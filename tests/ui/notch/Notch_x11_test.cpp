@@ -49,7 +49,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/shape.h>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
@@ -68,45 +67,6 @@ QString silence() {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(16000 * 2, '\0'));
     return path;
-}
-
-// Whether the frames a window manager put round `window` take the pointer only where `window`
-// itself does. The manager copies the input region to them a moment after each change: until
-// then a click beside the window may land on a frame.
-bool framesFollowInput(quintptr window) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    const auto input = [&](Window w) {
-        QRegion region;
-        int count = 0, ordering = 0;
-        if (XRectangle* r = XShapeGetRectangles(d, w, ShapeInput, &count, &ordering)) {
-            for (int i = 0; i < count; ++i)
-                region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
-            XFree(r);
-        }
-        return region;
-    };
-    const QRegion own = input(Window(window));
-    QPoint offset;
-    bool follows = true;
-    for (Window w = Window(window);;) {
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &count)) {
-            follows = false;
-            break;
-        }
-        if (children) XFree(children);
-        if (parent == root || parent == None) break;
-        XWindowAttributes a{};
-        XGetWindowAttributes(d, w, &a);
-        offset += QPoint(a.x + a.border_width, a.y + a.border_width);
-        follows = follows && input(parent) == own.translated(offset);
-        w = parent;
-    }
-    XCloseDisplay(d);
-    return follows;
 }
 
 // Another client's window across the top of the screen, under the island.
@@ -342,7 +302,7 @@ TEST_F(NotchX11, PointerOpensTheHoverPanelLeavingClosesItAndClicksBesideGoThroug
 // window below, even though a window manager frames the panel whole.
 TEST_F(NotchX11, ClicksBesideTheIslandReachTheWindowBelowWithAndWithoutACompositor) {
     const auto framed = [&] {
-        return test::spinUntil([&] { return framesFollowInput(panel().winId()); }, 5000);
+        return test::spinUntil([&] { return test::framesFollowInput(panel().winId()); }, 5000);
     };
     for (const bool composited : {false, true}) {
         SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");

@@ -22,7 +22,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/shape.h>
 
 using namespace nolvea;
 
@@ -136,45 +135,6 @@ QColor onScreenColor(QPoint at) {
         ->grabWindow(0, at.x(), at.y(), 1, 1)
         .toImage()
         .pixelColor(0, 0);
-}
-
-// Whether the frames a window manager put round `window` take the pointer only where `window`
-// itself does. The manager copies the input region to them a moment after each change: until
-// then a click beside the window may land on a frame.
-bool framesFollowInput(quintptr window) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    const auto input = [&](Window w) {
-        QRegion region;
-        int count = 0, ordering = 0;
-        if (XRectangle* r = XShapeGetRectangles(d, w, ShapeInput, &count, &ordering)) {
-            for (int i = 0; i < count; ++i)
-                region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
-            XFree(r);
-        }
-        return region;
-    };
-    const QRegion own = input(Window(window));
-    QPoint offset;
-    bool follows = true;
-    for (Window w = Window(window);;) {
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &count)) {
-            follows = false;
-            break;
-        }
-        if (children) XFree(children);
-        if (parent == root || parent == None) break;
-        XWindowAttributes a{};
-        XGetWindowAttributes(d, w, &a);
-        offset += QPoint(a.x + a.border_width, a.y + a.border_width);
-        follows = follows && input(parent) == own.translated(offset);
-        w = parent;
-    }
-    XCloseDisplay(d);
-    return follows;
 }
 
 // Where a window's top left corner is on the screen, as the X server has it now.
@@ -339,7 +299,7 @@ TEST_F(OverlayPanelX11, WithoutCompositorTheWindowIsCutToWhatIsDrawn) {
 // area grows and shrinks again.
 TEST_F(OverlayPanelX11, UnderAWindowManagerClicksBesideWhatIsDrawnGoThrough) {
     const auto framed = [&] {
-        return test::spinUntil([&] { return framesFollowInput(panel->winId()); }, 5000);
+        return test::spinUntil([&] { return test::framesFollowInput(panel->winId()); }, 5000);
     };
     for (const bool composited : {false, true}) {
         SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");
