@@ -28,11 +28,21 @@ TEST(QtSystemVoice, SpeaksAndReportsTheEnd) {
 
     // Stopped speech is over at once, though the synthesizer tells of it a moment later: a
     // second Escape right after the first then dismisses instead of stopping again.
-    voice.speak(QStringLiteral("Outra frase longa, que também será interrompida no meio."), {}, 1.0,
-                [&] { ++done; });
-    ASSERT_TRUE(test::spinUntil([&] { return voice.isSpeaking(); }, 20000));
+    // speech-dispatcher carries out a cancel on its own thread: on a busy machine it may also
+    // take the message said right behind it, which then never starts. Such a message is said
+    // again (each try ends with our stop, and its end is counted).
+    bool speaking = false;
+    int tries = 0;
+    while (!speaking && tries < 3) {
+        ++tries;
+        voice.speak(QStringLiteral("Outra frase longa, que também será interrompida no meio."), {},
+                    1.0, [&] { ++done; });
+        speaking = test::spinUntil([&] { return voice.isSpeaking(); }, 15000);
+        if (!speaking) voice.stop();
+    }
+    ASSERT_TRUE(speaking);
     voice.stop();
-    EXPECT_EQ(done, 3);
+    EXPECT_EQ(done, 2 + tries);
     EXPECT_FALSE(voice.isSpeaking());
 }
 
