@@ -5,6 +5,7 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/tray/MenuBarLook.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,6 +67,18 @@ void MenuBarButton::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
 }
 
+void MenuBarButton::focusInEvent(QFocusEvent* e) {
+    const Qt::FocusReason why = e->reason();
+    m_keyboardFocus = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+                      why == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(e);
+}
+
+void MenuBarButton::focusOutEvent(QFocusEvent* e) {
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(e);
+}
+
 void MenuBarButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -81,7 +94,7 @@ void MenuBarButton::paintEvent(QPaintEvent*) {
     p.fillPath(capsule, fill);
     p.setPen(QPen(GlassInk::ink(m_tint ? 0.25 : 0.3), 1));
     p.drawPath(capsule);
-    if (hasFocus()) {
+    if (m_keyboardFocus && hasFocus()) {
         p.setPen(QPen(Brand::roxoClaro(), 1.5));
         p.drawPath(capsule);
     }
