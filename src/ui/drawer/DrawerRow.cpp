@@ -11,6 +11,7 @@
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/shared/HistoryConversationView.h"
 #include "ui/shared/HistoryEntryIcon.h"
@@ -178,10 +179,14 @@ DrawerRow::DrawerRow(HistoryEntry entry, Actions actions, QWidget* parent)
     line->addWidget(new HistoryEntryIcon(m_entry.kind, 28), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    m_preview = ComposerLook::label(HistoryList::preview(m_entry).simplified(), 13, QFont::Normal,
-                                    GlassInk::ink());
-    m_preview->setWordWrap(true);
-    m_preview->setMaximumHeight(2 * m_preview->fontMetrics().lineSpacing());
+    // Two lines at most, cut after a word with "…": a height cap cut the second line's
+    // descenders off.
+    m_preview = new ClampedLabel(2);
+    m_preview->setFont(ComposerLook::font(13));
+    QPalette ink = m_preview->palette();
+    ink.setColor(QPalette::WindowText, GlassInk::ink());
+    m_preview->setPalette(ink);
+    m_preview->setFullText(HistoryList::preview(m_entry).simplified());
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_preview);
     m_meta = ComposerLook::label(

@@ -12,6 +12,8 @@ class QLabel;
 
 namespace nolvea {
 
+class ClampedLabel;
+
 class FrameDriver;
 class GlassButton;
 class HistoryConversationView;
@@ -38,7 +40,7 @@ public:
     void setExpanded(bool expanded, bool animated = true);
     bool isExpanded() const { return m_expanded; }
 
-    QLabel* preview() const { return m_preview; }
+    ClampedLabel* preview() const { return m_preview; }
     QLabel* meta() const { return m_meta; }
     QWidget* header() const { return m_header; }
     HistoryConversationView* conversation() const { return m_conversation; }
@@ -72,7 +74,7 @@ private:
     bool m_focused = false; // the header has the keyboard: shown as hovering is
     bool m_copied = false;
     QWidget* m_header;
-    QLabel* m_preview;
+    ClampedLabel* m_preview;
     QLabel* m_meta;
     QWidget* m_chevron;
     FrameDriver* m_driver;

@@ -14,6 +14,7 @@
 #include "ui/kit/motion/RevealBox.h"
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/shared/HistoryConversationView.h"
@@ -90,7 +91,7 @@ protected:
     QStringList previews() const {
         QStringList out;
         for (DrawerRow* r : view->rows())
-            out.append(r->preview()->text());
+            out.append(r->preview()->fullText());
         return out;
     }
 
@@ -132,6 +133,28 @@ TEST_F(DrawerView, ListsTheHistoryByDayAndSearchesIt) {
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(model.query(), QStringLiteral("bom"));
+}
+
+// A long request shows two whole lines, the second cut after a word with "…": the label is as
+// tall as the two lines it draws, descenders included.
+TEST_F(DrawerView, ALongPreviewShowsTwoWholeLines) {
+    history.add(HistoryEntry::make(Kind::agent, QStringLiteral("Kate"),
+                                   QStringLiteral("manda um e-mail pra Maria dizendo que eu chego "
+                                                  "atrasado hoje porque o trem parou na estação, "
+                                                  "e avisa também o João e a equipe do projeto"),
+                                   QStringLiteral("Avisado.")));
+    run(1000);
+    const ClampedLabel* preview = nullptr;
+    for (DrawerRow* r : view->rows())
+        if (r->preview()->fullText().startsWith(u"manda")) preview = r->preview();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->text().endsWith(u'…')) << preview->text().toStdString();
+    const int width = preview->contentsRect().width();
+    EXPECT_EQ(ClampedLabel::lineCount(preview->text(), preview->font(), width), 2);
+    const QRect drawn =
+        QFontMetrics(preview->font())
+            .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, preview->text());
+    EXPECT_GE(preview->contentsRect().height(), drawn.height());
 }
 
 TEST_F(DrawerView, ARowExpandsIntoItsConversationWithCopyAndDelete) {

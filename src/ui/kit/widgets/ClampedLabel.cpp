@@ -86,8 +86,13 @@ int ClampedLabel::lineCount(const QString& text, const QFont& font, int width) {
 int ClampedLabel::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     const int w = std::min(width - m.left() - m.right(), m_maxTextWidth);
-    const int lines = std::clamp(lineCount(m_full, font(), w), 1, m_maxLines);
-    return lines * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom();
+    // As tall as the lines drawn, the last one's descenders included: a count of line
+    // spacings falls short of them where the font's leading is negative.
+    const QString shown = clamped(m_full, font(), w, m_maxLines);
+    const QRect drawn = QFontMetrics(font()).boundingRect(
+        QRect(0, 0, std::max(w, 1), QWIDGETSIZE_MAX), Qt::TextWordWrap,
+        shown.isEmpty() ? QStringLiteral(" ") : shown);
+    return drawn.height() + m.top() + m.bottom();
 }
 
 QSize ClampedLabel::sizeHint() const {
@@ -99,7 +104,7 @@ QSize ClampedLabel::sizeHint() const {
 
 QSize ClampedLabel::minimumSizeHint() const {
     const QMargins m = contentsMargins();
-    return {0, QFontMetrics(font()).lineSpacing() + m.top() + m.bottom()};
+    return {0, QFontMetrics(font()).height() + m.top() + m.bottom()};
 }
 
 void ClampedLabel::resizeEvent(QResizeEvent* e) {
