@@ -1,7 +1,5 @@
 #include "ui/composer/ComposerMotion.h"
 
-#include "ui/kit/motion/Transitions.h"
-
 #include <algorithm>
 
 namespace nolvea {
@@ -26,14 +24,6 @@ SpringSpec ComposerMotion::spring(Change change) {
 
 Look ComposerMotion::chipLook(double progress) {
     return {.opacity = opacity(progress), .scale = 0.7 + 0.3 * progress};
-}
-
-Look ComposerMotion::fade(double progress) {
-    return Transitions::fade(progress);
-}
-
-Look ComposerMotion::crossFade(double progress) {
-    return Transitions::fade(progress);
 }
 
 } // namespace nolvea

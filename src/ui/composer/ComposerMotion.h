@@ -33,9 +33,6 @@ public:
 
     // A chip grows from 0.7 of its size about its centre as it fades in, and shrinks out.
     static Look chipLook(double progress);
-    static Look fade(double progress);
-    // A label giving way to another, one fading out as the other fades in.
-    static Look crossFade(double progress);
 
     ComposerMotion() = delete;
 };

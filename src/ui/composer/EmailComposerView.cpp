@@ -11,6 +11,7 @@
 #include "ui/composer/RecipientChip.h"
 #include "ui/composer/RecipientField.h"
 #include "ui/kit/motion/RevealBox.h"
+#include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/paint/Sheet.h"
 #include "ui/kit/paint/Symbols.h"
@@ -271,7 +272,7 @@ QWidget* EmailComposerView::buildCcRow() {
     m_ccRow = fieldRow(QStringLiteral("Cc"), m_cc);
     ccLines->addWidget(m_ccRow);
     m_ccBox = new RevealBox(ccBlock);
-    m_ccMotion = new WidgetTransition(m_ccBox, ComposerMotion::fade, false);
+    m_ccMotion = new WidgetTransition(m_ccBox, &Transitions::fade, false);
     m_ccMotion->setOnProgress([box = m_ccBox](double p) { box->setFraction(p); });
     m_ccBox->hide();
     return m_ccBox;
@@ -357,7 +358,7 @@ QWidget* EmailComposerView::buildWarning() {
     ink.setColor(QPalette::WindowText, ComposerLook::warning());
     m_warning->setPalette(ink);
     line->addWidget(m_warning, 1);
-    m_warningMotion = new WidgetTransition(box, ComposerMotion::fade, false);
+    m_warningMotion = new WidgetTransition(box, &Transitions::fade, false);
     m_warningIcon->hide();
     m_warning->hide();
     return box;
@@ -378,7 +379,7 @@ void EmailComposerView::refresh() {
         m_original = new OriginalEmailView(*d.original);
         m_originalSlot->layout()->addWidget(m_original);
         // One that comes while the card is up fades in.
-        auto* arrival = new WidgetTransition(m_original, ComposerMotion::fade, !m_appeared);
+        auto* arrival = new WidgetTransition(m_original, &Transitions::fade, !m_appeared);
         if (m_appeared) arrival->appear(ComposerMotion::spring(ComposerMotion::Change::original));
     } else if (!d.original && m_original) {
         m_original->deleteLater();

@@ -4,6 +4,7 @@
 #include "ui/composer/ComposerMotion.h"
 #include "ui/composer/EmailComposerRules.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
@@ -52,7 +53,7 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     });
     row->addWidget(m_address);
     const SpringSpec change = ComposerMotion::spring(ComposerMotion::Change::recipients);
-    m_addressChange = new ReplaceTransition(m_address, change, ComposerMotion::crossFade);
+    m_addressChange = new ReplaceTransition(m_address, change, &Transitions::fade);
     m_addressWidth = new WidthMotion(m_address, change);
     m_addressWidth->setCompanion([this] { return m_addressChange->leaving(); });
 

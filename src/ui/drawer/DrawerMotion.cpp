@@ -1,7 +1,5 @@
 #include "ui/drawer/DrawerMotion.h"
 
-#include "ui/kit/motion/Transitions.h"
-
 #include <algorithm>
 
 namespace nolvea {
@@ -27,14 +25,6 @@ SpringSpec DrawerMotion::spring(Change change) {
 
 Look DrawerMotion::card(double progress, double travel) {
     return {.opacity = std::clamp(progress, 0.0, 1.0), .offset = {-(1 - progress) * travel, 0}};
-}
-
-Look DrawerMotion::fade(double progress) {
-    return Transitions::fade(progress);
-}
-
-Look DrawerMotion::crossFade(double progress) {
-    return Transitions::fade(progress);
 }
 
 double DrawerMotion::rowFill(bool expanded, bool hovering) {

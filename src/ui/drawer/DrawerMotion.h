@@ -5,7 +5,7 @@
 
 namespace nolvea {
 
-// How the drawer moves: which spring each change takes and the poses of what comes and goes.
+// How the drawer moves: which spring each change takes and the looks of what comes and goes.
 class DrawerMotion {
 public:
     enum class Change {
@@ -25,10 +25,6 @@ public:
     // The card at `progress` (0 off to the left, 1 in place), `travel` points from its place
     // to where it is hidden behind the screen's edge.
     static Look card(double progress, double travel);
-    // What fades as it comes: a row's conversation, the search's clear button.
-    static Look fade(double progress);
-    // A button's old and new labels, one fading out as the other fades in.
-    static Look crossFade(double progress);
     // The chevron's turn in degrees: a quarter turn once expanded.
     static double chevronAngle(double progress) { return 90 * progress; }
     // A row's fill: stronger when expanded than when only hovered.

@@ -6,6 +6,7 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/RevealBox.h"
+#include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/paint/RoundedSheet.h"
@@ -249,7 +250,7 @@ void DrawerRow::buildDetail(bool animated) {
                          .focusable = true});
     m_copy->setAccessibleName(m_copy->look().title);
     const SpringSpec copied = DrawerMotion::spring(DrawerMotion::Change::copied);
-    m_copyChange = new ReplaceTransition(m_copy, copied, DrawerMotion::crossFade);
+    m_copyChange = new ReplaceTransition(m_copy, copied, &Transitions::fade);
     m_copyWidth = new WidthMotion(m_copy, copied);
     m_copyWidth->setCompanion([change = m_copyChange] { return change->leaving(); });
     connect(m_copy, &QAbstractButton::clicked, this, [this] {
@@ -272,7 +273,7 @@ void DrawerRow::buildDetail(bool animated) {
 
     // It comes down from under the header, fading in, and pushes the rows below along.
     m_detail = new RevealBox(detail);
-    m_detailMotion = new WidgetTransition(m_detail, DrawerMotion::fade, !animated);
+    m_detailMotion = new WidgetTransition(m_detail, &Transitions::fade, !animated);
     RevealBox* box = m_detail;
     m_detailMotion->setOnProgress([box](double p) { box->setFraction(p); });
     layout()->addWidget(m_detail);

@@ -9,6 +9,7 @@
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/kit/motion/ReplaceTransition.h"
+#include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/paint/Sheet.h"
@@ -91,7 +92,7 @@ QLayout* HistoryDrawerView::buildHeader() {
     connect(m_clear, &QAbstractButton::clicked, this, &HistoryDrawerView::pressClear);
     // The trash and the question cross-fade into each other.
     const SpringSpec confirm = DrawerMotion::spring(DrawerMotion::Change::confirm);
-    m_clearChange = new ReplaceTransition(m_clear, confirm, DrawerMotion::crossFade);
+    m_clearChange = new ReplaceTransition(m_clear, confirm, &Transitions::fade);
     // The capsule grows and shrinks with the same spring; the old label fades in its middle.
     m_clearWidth = new WidthMotion(m_clear, confirm);
     m_clearWidth->setCompanion([this] { return m_clearChange->leaving(); });
@@ -124,7 +125,7 @@ QWidget* HistoryDrawerView::buildSearch() {
         new GlassButton({.symbol = QStringLiteral("xmark.circle.fill"), .focusable = true});
     m_searchClear->setAccessibleName(QStringLiteral("Limpar busca"));
     connect(m_searchClear, &QAbstractButton::clicked, this, [this] { m_model.setQuery({}); });
-    m_searchClearMotion = new WidgetTransition(m_searchClear, DrawerMotion::fade, false);
+    m_searchClearMotion = new WidgetTransition(m_searchClear, &Transitions::fade, false);
     m_searchClear->hide();
     searchLine->addWidget(m_searchClear);
     connect(m_search, &QLineEdit::textEdited, &m_model, &HistoryDrawerModel::setQuery);
@@ -301,7 +302,7 @@ void HistoryDrawerView::leave(DrawerRow* row) {
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->lower();
     m_leaving.append(row);
-    auto* motion = new WidgetTransition(row, DrawerMotion::fade);
+    auto* motion = new WidgetTransition(row, &Transitions::fade);
     motion->disappear(DrawerMotion::spring(DrawerMotion::Change::remove), [this, row] {
         m_leaving.removeAll(row);
         row->hide();

@@ -76,9 +76,10 @@ void NotchIsland::paintEvent(QPaintEvent*) {
         const double k = 0.45 + 0.55 * g.alphaF();
         const QColor rim =
             QColor::fromRgbF(float(g.redF() * k), float(g.greenF() * k), float(g.blueF() * k));
-        const double edge =
-            std::clamp(kRimEdge + (m_look.glow.radius - 10) / 22, kRimEdge, kRimEdge + 1);
-        p.setPen(QPen(rim, 2 * edge, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        using P = NotchPresentation;
+        const double loudness = std::clamp(
+            (m_look.glow.radius - P::kQuietGlow) / (P::kLoudGlow - P::kQuietGlow), 0.0, 1.0);
+        p.setPen(QPen(rim, 2 * (kRimEdge + loudness), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     } else if (m_look.glow.radius > 0 && m_look.glow.color.alpha() > 0) {

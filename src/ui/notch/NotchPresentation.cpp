@@ -60,7 +60,8 @@ double NotchPresentation::bottomRadius(Kind kind) {
 NotchPresentation::Glow NotchPresentation::glow(Stage stage, const QList<float>& levels) {
     if (stage != Stage::listening) return {QColor(Qt::transparent), 0};
     const double level = levels.isEmpty() ? 0.0 : double(levels.last());
-    return {Brand::withOpacity(Brand::roxo(), 0.35 + 0.5 * level), 10 + 22 * level};
+    return {Brand::withOpacity(Brand::roxo(), 0.35 + 0.5 * level),
+            kQuietGlow + (kLoudGlow - kQuietGlow) * level};
 }
 
 QString NotchPresentation::name(Kind kind) {

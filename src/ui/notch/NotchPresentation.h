@@ -18,6 +18,9 @@ public:
         double radius = 0;
         bool operator==(const Glow&) const = default;
     };
+    // The glow's reach while listening: from silence to the loudest voice.
+    static constexpr double kQuietGlow = 10;
+    static constexpr double kLoudGlow = 32;
 
     static Kind of(AppState::Stage stage, VoiceMode mode, bool hovering, const QString& liveText);
     // The island's frame width for a notch `notchWidth` wide.

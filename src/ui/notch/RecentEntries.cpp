@@ -19,20 +19,8 @@ QString RecentEntries::title(const HistoryEntry& entry) {
     return HistoryList::preview(entry);
 }
 
-QString RecentEntries::kindLabel(HistoryEntry::Kind kind) {
-    switch (kind) {
-    case HistoryEntry::Kind::dictation:
-        return QStringLiteral("Ditado");
-    case HistoryEntry::Kind::edit:
-        return QStringLiteral("Edição");
-    case HistoryEntry::Kind::agent:
-        break;
-    }
-    return QStringLiteral("Agente");
-}
-
 QString RecentEntries::subtitle(const HistoryEntry& entry, const QDateTime& now) {
-    QString out = kindLabel(entry.kind);
+    QString out = HistoryList::kindLabel(entry.kind);
     if (!entry.appName.isEmpty()) out += QStringLiteral(" · ") + entry.appName;
     return out + QStringLiteral(" · ") + relativeDate(entry.date, now, true);
 }

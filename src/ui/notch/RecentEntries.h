@@ -25,7 +25,6 @@ public:
     static Slot slot(const std::optional<QUuid>& expanded, const QList<HistoryEntry>& entries);
 
     static QString title(const HistoryEntry& entry);
-    static QString kindLabel(HistoryEntry::Kind kind);
     static QString subtitle(const HistoryEntry& entry, const QDateTime& now);
     static bool detailScrolls(const HistoryEntry& entry);
 

@@ -10,6 +10,7 @@
 #include "ui/notch/NotchLook.h"
 #include "ui/notch/RecentEntries.h"
 #include "ui/shared/HistoryEntryIcon.h"
+#include "ui/shared/HistoryList.h"
 
 #include <QPainter>
 
@@ -24,7 +25,7 @@ RecentTaskRow::RecentTaskRow(HistoryEntry entry, QWidget* parent)
     , m_driver(new FrameDriver(this, [this](double dt) { return m_highlight.advance(dt); })) {
     const QString title = RecentEntries::title(m_entry);
     setAccessibleName(title);
-    setAccessibleDescription(RecentEntries::kindLabel(m_entry.kind));
+    setAccessibleDescription(HistoryList::kindLabel(m_entry.kind));
     setToolTip(QStringLiteral("Ver conversa inteira"));
     setCursor(Qt::PointingHandCursor);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);

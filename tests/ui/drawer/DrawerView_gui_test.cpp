@@ -247,6 +247,17 @@ TEST_F(DrawerView, TabReachesEveryButtonAndRowsReadAsButtonsThatUnfold) {
                                  "Relatório enviado", "Limpar histórico", "Fechar",
                                  "Buscar no histórico"}));
 
+    // The row the keyboard is on is lit as one under the pointer is, until the keyboard moves on.
+    DrawerRow* first = view->rows()[0];
+    QTest::keyClick(view->searchField(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), first->header());
+    run(1000);
+    EXPECT_EQ(first->fill(), 0.045);
+    QTest::keyClick(first->header(), Qt::Key_Tab);
+    run(1000);
+    EXPECT_EQ(first->fill(), 0);
+    view->searchField()->setFocus();
+
     // The keyboard's press on a reached button does what a click does.
     QTest::keyClicks(view->searchField(), QStringLiteral("bom"));
     QTest::keyClick(view->searchField(), Qt::Key_Tab);
