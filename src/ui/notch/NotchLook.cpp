@@ -4,6 +4,7 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
+#include "ui/kit/widgets/TextLook.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -45,14 +46,7 @@ QLabel* label(const QString& text, double pixels, QFont::Weight weight, const QC
 }
 
 void style(QLabel* l, double pixels, QFont::Weight weight, const QColor& ink) {
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    BrandFont::setPixels(f, pixels);
-    f.setWeight(weight);
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, ink);
-    l->setPalette(pal);
+    TextLook{.pixels = pixels, .weight = weight, .ink = ink}.apply(l);
 }
 
 void styleField(QLineEdit* field, double pixels) {

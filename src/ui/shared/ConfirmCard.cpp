@@ -8,7 +8,6 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/Transitions.h"
-#include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
@@ -16,6 +15,7 @@
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/SymbolBadge.h"
+#include "ui/kit/widgets/TextLook.h"
 #include "ui/shared/ConfirmCardRules.h"
 
 #include <QHBoxLayout>
@@ -28,29 +28,12 @@ namespace nolvea {
 
 namespace {
 
-void dress(QLabel* label, double pixels, QFont::Weight weight, const QColor& ink) {
-    QFont f = label->font();
-    BrandFont::setPixels(f, pixels);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ink);
-    label->setPalette(pal);
-}
-
-QLabel* plainLabel(const QString& text, double pixels, QFont::Weight weight, const QColor& ink) {
+QLabel* plainLabel(const QString& text, const TextLook& look) {
     auto* label = new QLabel;
     // Titles and details come from the model and its tools: never rich text.
-    label->setTextFormat(Qt::PlainText);
+    look.apply(label);
     label->setText(text);
     label->setWordWrap(true);
-    QFont f = label->font();
-    BrandFont::setPixels(f, pixels);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ink);
-    label->setPalette(pal);
     return label;
 }
 
@@ -99,7 +82,7 @@ QWidget* ConfirmCard::buildComposer() {
 // The request the card answers, on one line; a longer one ends in an ellipsis.
 QWidget* ConfirmCard::buildRequest() {
     auto* request = new ElidedLabel;
-    dress(request, 12, QFont::Normal, GlassInk::ink(0.5));
+    TextLook{.pixels = 12, .ink = GlassInk::ink(0.5)}.apply(request);
     request->setFullText(m_state.lastRequest().simplified());
     request->setAccessibleName(QStringLiteral("Pedido"));
     m_request = request;
@@ -123,15 +106,18 @@ QLayout* ConfirmCard::buildHeader() {
     m_bounce = new Bounce(m_icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_style.textSpacing);
-    m_title = plainLabel(m_action.title, m_style.titlePixels, QFont::DemiBold, Qt::white);
+    m_title =
+        plainLabel(m_action.title,
+                   {.pixels = m_style.titlePixels, .weight = QFont::DemiBold, .ink = Qt::white});
     texts->addWidget(m_title);
     m_lines = m_style.leadingDetail ? ConfirmCardRules::detailLines(m_action.details)
                                     : ConfirmCardRules::plainDetailLines(m_action.details);
     for (const ConfirmDetailLine& line : m_lines) {
         // Longer text is cut with an ellipsis at its last allowed line.
         auto* label = new ClampedLabel(line.maxLines);
-        dress(label, m_style.detailPixels, QFont::Normal,
-              line.primary ? GlassInk::ink() : GlassInk::secondary());
+        TextLook{.pixels = m_style.detailPixels,
+                 .ink = line.primary ? GlassInk::ink() : GlassInk::secondary()}
+            .apply(label);
         label->setFullText(line.text);
         texts->addWidget(label);
         m_details.append(label);

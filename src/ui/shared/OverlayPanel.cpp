@@ -197,23 +197,21 @@ bool OverlayPanel::takesTextInput(const QWidget* w) {
 }
 
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* e) {
-    // On screen (again). A window manager puts the window in a frame when it maps it, and
-    // gives the frame the window's input region only when told of a change after that: told
-    // again, or the frame takes every click over the whole window.
     if (e->type() == QEvent::Expose && watched == windowHandle()) {
         const bool exposed = windowHandle()->isExposed();
+        // On screen (again). A window manager puts the window in a frame when it maps it, and
+        // gives the frame the window's input region only when told of a change after that:
+        // told again, or the frame takes every click over the whole window.
         if (exposed && !m_exposed) applyInputRegion();
         m_exposed = exposed;
-    }
-    // The keyboard wished for meanwhile is taken now.
-    if (e->type() == QEvent::Expose && m_keyWhenShown && watched == windowHandle() &&
-        windowHandle()->isExposed()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_keyWhenShown) makeKeyWhenShown();
-            },
-            Qt::QueuedConnection);
+        // The keyboard wished for meanwhile is taken now.
+        if (exposed && m_keyWhenShown)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_keyWhenShown) makeKeyWhenShown();
+                },
+                Qt::QueuedConnection);
     }
     // Something of the panel draws: the shape follows once the frame is done.
     if (e->type() == QEvent::Paint && !m_composited && watched->isWidgetType() &&

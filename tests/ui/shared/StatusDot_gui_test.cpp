@@ -17,6 +17,23 @@ using namespace nolvea;
 
 namespace {
 
+// A dot laid out with room around it, shown, and the halo it puts behind itself.
+struct ShownDot {
+    explicit ShownDot(AIConnection connection) {
+        auto* layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(20, 20, 20, 20);
+        dot = new StatusDot(connection);
+        layout->addWidget(dot);
+        host.show();
+        for (auto* w : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != dot) halo = w;
+    }
+
+    QWidget host;
+    StatusDot* dot = nullptr;
+    QWidget* halo = nullptr;
+};
+
 TEST(StatusDot, ColourByConnection) {
     const QColor orange(255, 149, 0), gray(142, 142, 147);
     const std::pair<AIConnection, QColor> cases[] = {
@@ -59,18 +76,12 @@ TEST(StatusDot, HaloGrowsAndFadesEveryPulse) {
 }
 
 TEST(StatusDot, TakesTenByTenWhileTheHaloSpills) {
-    QWidget host;
-    auto* layout = new QHBoxLayout(&host);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* dot = new StatusDot(AIConnection::checking);
-    layout->addWidget(dot);
-    host.show();
+    const ShownDot shown(AIConnection::checking);
+    const StatusDot* dot = shown.dot;
     EXPECT_EQ(dot->size(), QSize(10, 10));
     EXPECT_EQ(dot->sizeHint().isValid() ? dot->minimumSize() : QSize(10, 10), QSize(10, 10));
     // The halo is a sibling behind the dot, big enough for 2.4 × 10 and centred on it.
-    QWidget* halo = nullptr;
-    for (auto* w : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != dot) halo = w;
+    const QWidget* halo = shown.halo;
     ASSERT_NE(halo, nullptr);
     EXPECT_GE(halo->width(), 24);
     EXPECT_TRUE(halo->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -114,15 +125,9 @@ private:
 class StatusDotFrames : public test::FrameSteps {};
 
 TEST_F(StatusDotFrames, PaintsOncePerFrameAndRestsBetweenFrames) {
-    QWidget host;
-    auto* layout = new QHBoxLayout(&host);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* dot = new StatusDot(AIConnection::online);
-    layout->addWidget(dot);
-    host.show();
-    QWidget* halo = nullptr;
-    for (auto* w : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != dot) halo = w;
+    ShownDot shown(AIConnection::online);
+    StatusDot* dot = shown.dot;
+    QWidget* halo = shown.halo;
     ASSERT_NE(halo, nullptr);
     PaintCounter paints;
     paints.watch(dot);
@@ -152,7 +157,7 @@ TEST_F(StatusDotFrames, PaintsOncePerFrameAndRestsBetweenFrames) {
     EXPECT_GT(dot->pulseTime(), 0.4);
 
     // Hidden, it asks for no frames at all.
-    host.hide();
+    shown.host.hide();
     EXPECT_FALSE(FrameClock::shared().isRunning());
 }
 
@@ -166,15 +171,8 @@ long waits() {
 // The halo is drawn on every frame while the dot shows; a translucent disc filled by the
 // painter itself is handed to helper threads that the frame then waits for.
 TEST_F(StatusDotFrames, TheHaloDrawsWithoutWaitingForOtherThreads) {
-    QWidget host;
-    auto* layout = new QHBoxLayout(&host);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* dot = new StatusDot(AIConnection::online);
-    layout->addWidget(dot);
-    host.show();
-    QWidget* halo = nullptr;
-    for (auto* w : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != dot) halo = w;
+    ShownDot shown(AIConnection::online);
+    QWidget* halo = shown.halo;
     ASSERT_NE(halo, nullptr);
     for (const double dpr : {1.0, 2.0}) {
         QImage picture(halo->size() * dpr, QImage::Format_ARGB32_Premultiplied);
