@@ -80,7 +80,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        RoundedSheet::paint(p, QRectF(rect()), SheetLooks::folha(12, isChecked()));
+        RoundedSheet::paint(p, QRectF(rect()), SheetLooks::folhaFundo(12, isChecked()));
     }
 
 private:

@@ -52,7 +52,7 @@ TEST(RoundedSheet, DrawsEachPlacementAndCornerWhereItBelongs) {
           {{8, 30}, Seen::colour, Brand::folha()},
           {{0, 0}, Seen::clear}}},
         {"site sheet, plain: a one-pixel mist line, then white",
-         SheetLooks::folha(14, false),
+         SheetLooks::folhaFundo(14, false),
          {100, 60},
          {{{0, 30}, Seen::colour, Brand::nevoa()},
           {{1, 30}, Seen::colour, Brand::folha()},

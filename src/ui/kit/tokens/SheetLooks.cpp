@@ -10,6 +10,10 @@
 namespace nolvea::SheetLooks {
 
 SheetLook folha(double radius, bool highlighted) {
+    return folhaFundo(radius, highlighted);
+}
+
+SheetLook folhaFundo(double radius, bool highlighted) {
     const SiteKit::SheetBorder border = SiteKit::sheetBorder(highlighted);
     return {.fill = Brand::folha(),
             .radius = radius,

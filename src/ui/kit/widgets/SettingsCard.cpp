@@ -29,7 +29,7 @@ SettingsCard::SettingsCard(std::optional<QString> title, std::optional<QString> 
         m_title->setAccessibleName(*title);
         outer->addWidget(m_title);
     }
-    auto* sheet = new Sheet(SheetLooks::folha(14, false), this);
+    auto* sheet = new Sheet(SheetLooks::folhaFundo(14, false), this);
     m_content = new QVBoxLayout(sheet);
     m_content->setContentsMargins(16, 16, 16, 16);
     m_content->setSpacing(14);

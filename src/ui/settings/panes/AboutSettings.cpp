@@ -74,7 +74,7 @@ void AboutSettings::buildHeader(QVBoxLayout* stack, Updater& updater) {
 
 // The card of how Nolvea runs here, a symbol before each line.
 QWidget* AboutSettings::infoCard() {
-    auto* card = new Sheet(SheetLooks::folha(14, false));
+    auto* card = new Sheet(SheetLooks::folhaFundo(14, false));
     card->setAccessibleName(QStringLiteral("Como a Nolvea roda aqui"));
     auto* lines = new QVBoxLayout(card);
     lines->setContentsMargins(16, 16, 16, 16);
