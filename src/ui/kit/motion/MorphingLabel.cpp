@@ -31,29 +31,14 @@ void MorphingLabel::morphTo(const QString& next) {
     if (m_progress.isSettled()) m_morph.reset();
 }
 
-void MorphingLabel::setRestingSize(QSize size) {
-    if (size == m_restingSize) return;
-    m_restingSize = size;
-    if (m_morph) rebuild();
-}
-
-QRect MorphingLabel::layoutBox() const {
-    const QRect box = contentsRect();
-    if (m_restingSize.isEmpty()) return box;
-    QRect resting(QPoint(), m_restingSize);
-    resting.moveCenter(box.center());
-    return resting;
-}
-
 void MorphingLabel::rebuild() {
-    const QRect box = layoutBox();
+    const QRect box = contentsRect();
     m_morph.emplace(m_from, text(), font(), box.width(), box.height(), alignment());
 }
 
 void MorphingLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    // Only the resting size decides where words go, when it is known.
-    if (m_morph && m_restingSize.isEmpty()) rebuild();
+    if (m_morph) rebuild();
 }
 
 void MorphingLabel::paintEvent(QPaintEvent* event) {
@@ -65,7 +50,7 @@ void MorphingLabel::paintEvent(QPaintEvent* event) {
     p.setClipRect(contentsRect());
     p.setFont(font());
     p.setPen(palette().color(foregroundRole()));
-    const QPointF offset = layoutBox().topLeft();
+    const QPointF offset = contentsRect().topLeft();
     for (const TextMorph::Piece& piece : m_morph->pieces(m_progress.value())) {
         p.setOpacity(piece.opacity);
         p.drawText(offset + piece.origin, piece.text);

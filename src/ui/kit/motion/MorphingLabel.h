@@ -21,9 +21,6 @@ public:
     // Shows `text`, morphing from the current one while the label is on screen.
     void morphTo(const QString& text);
     bool isMorphing() const { return m_morph.has_value(); }
-    // The size the label will come to rest at, when it is still resizing: words on their way
-    // are laid out at that size, centred on the label and cut at its edges.
-    void setRestingSize(QSize size);
     // The morph's progress (0 old text, 1 new), for tests and previews.
     double progress() const { return m_progress.value(); }
 
@@ -33,12 +30,10 @@ protected:
 
 private:
     void rebuild();
-    QRect layoutBox() const;
 
     FrameDriver* m_driver;
     SpringValue m_progress{1};
     QString m_from;
-    QSize m_restingSize;
     std::optional<TextMorph> m_morph;
 };
 
