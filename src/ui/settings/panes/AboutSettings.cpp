@@ -110,11 +110,7 @@ void AboutSettings::showTranscription() {
 }
 
 void AboutSettings::showModel() {
-    const AppSettings& s = m_settings;
-    const QString text = AboutPresentation::infoLines(
-                             TranscriptionPresentation::engineFor(s.localeID()), s.aiProvider(),
-                             s.model(), AppPaths::support(), QDir::homePath())[1]
-                             .text;
+    const QString text = AboutPresentation::modelLine(m_settings.aiProvider(), m_settings.model());
     m_modelLine->setText(text);
     m_modelLine->setAccessibleName(text);
 }
