@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bit>
 
 namespace nolvea {
 
@@ -136,10 +137,7 @@ OnboardingView::~OnboardingView() {
 
 OnboardingFlow::FooterFacts OnboardingView::facts() const {
     const GoogleConnect& google = m_services.google;
-    int granted = 0;
-    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
-                      PermissionKind::inputMonitoring})
-        granted += m_services.permissions.isGranted(kind) ? 1 : 0;
+    const int granted = std::popcount(unsigned(m_services.permissions.grantedMask()));
     return {m_services.settings.userName(), granted,
             m_services.aiStatus.connection() == AIConnection::online, m_services.settings.model(),
             !google.macAccounts().isEmpty() || google.hasUnnamedAccount() ||

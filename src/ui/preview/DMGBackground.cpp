@@ -135,10 +135,10 @@ void paintCard(QPainter& p) {
 const QList<DMGBackground::Step>& DMGBackground::steps() {
     static const QList<Step> steps{
         {QStringLiteral("Abra a Nolvea em Aplicativos."),
-         QStringLiteral("Se aparecer “Nolvea não foi aberto”, clique em Concluído.")},
-        {QStringLiteral("Abra Ajustes do Sistema › Privacidade e Segurança."),
-         QStringLiteral("Role até o fim e clique em Abrir Mesmo Assim.")},
-        {QStringLiteral("Confirme com a sua senha."),
+         QStringLiteral("Se nada acontecer, o arquivo ainda não pode ser executado.")},
+        {QStringLiteral("Clique com o botão direito › Propriedades."),
+         QStringLiteral("Marque “Permitir executar como programa”.")},
+        {QStringLiteral("Abra a Nolvea de novo."),
          QStringLiteral("Pronto! Isso só acontece na primeira vez.")},
     };
     return steps;

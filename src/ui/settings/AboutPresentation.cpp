@@ -7,6 +7,10 @@ QString versionLine(const QString& version, qint64 build) {
            QStringLiteral(") · feito para o seu computador");
 }
 
+QString modelLine(AIProvider provider, const QString& model) {
+    return QStringLiteral("IA: ") + provider.label() + QStringLiteral(" · ") + model;
+}
+
 std::vector<InfoLine>
 infoLines(TranscriptionPresentation::Engine transcription, AIProvider provider,
           const QString& model, const QString& dataFolder, const QString& home,
@@ -16,8 +20,7 @@ infoLines(TranscriptionPresentation::Engine transcription, AIProvider provider,
         folder = u'~' + folder.mid(home.size());
     return {
         {TranscriptionPresentation::aboutLine(transcription, download), QStringLiteral("waveform")},
-        {QStringLiteral("IA: ") + provider.label() + QStringLiteral(" · ") + model,
-         QStringLiteral("cpu")},
+        {modelLine(provider, model), QStringLiteral("cpu")},
         {QStringLiteral("Interface: Qt"), QStringLiteral("macwindow")},
         {QStringLiteral("Dados: ") + folder, QStringLiteral("externaldrive")},
     };

@@ -16,6 +16,8 @@ struct InfoLine {
     QString text;
     QString symbol;
 };
+// "IA: LM Studio · qwen", the card's second line.
+QString modelLine(AIProvider provider, const QString& model);
 // The four lines of the card describing how Nolvea runs here; `dataFolder` is shown with the
 // home folder as "~", and a speech model on its way is named on the first line.
 std::vector<InfoLine>

@@ -8,6 +8,7 @@ class GoogleConnect;
 class MCPManager;
 class Permissions;
 class Speaker;
+class SpeechModelDownload;
 class TTSServer;
 class Updater;
 class Warmup;
@@ -24,6 +25,8 @@ struct SettingsServices {
     Updater& updater;
     TTSServer& tts;
     Speaker& speaker;
+    // The speech model being fetched, named beside the speech engine while it comes.
+    const SpeechModelDownload& speechModelDownload;
 };
 
 } // namespace nolvea

@@ -191,7 +191,8 @@ QWidget* SettingsView::makePane(Section section, const SettingsServices& service
                                 const SettingsActions& actions) {
     switch (section) {
     case Section::general:
-        return new GeneralSettings(services.settings, services.permissions, actions);
+        return new GeneralSettings(services.settings, services.permissions,
+                                   services.speechModelDownload, actions);
     case Section::ai:
         return new AISettings(services.settings, services.aiStatus, services.warmup);
     case Section::vocabulary:
@@ -203,7 +204,7 @@ QWidget* SettingsView::makePane(Section section, const SettingsServices& service
     case Section::about:
         break;
     }
-    return new AboutSettings(services.settings, services.updater, actions.speechModelDownload);
+    return new AboutSettings(services.settings, services.updater, services.speechModelDownload);
 }
 
 QWidget* SettingsView::previewSection(Section section, const SettingsServices& services) {

@@ -61,18 +61,19 @@ QString downloadText(const Download& download) {
 QString languageDetail(Engine engine, const std::optional<Download>& download) {
     if (engine == Engine::none)
         return QStringLiteral("Transcrição local: sem modelo de voz para este idioma");
-    if (const auto n = name(engine))
-        return withDownload(QStringLiteral("Transcrição local (") + *n + u')', download);
-    return withDownload(QStringLiteral("Transcrição local"), download);
+    const auto n = name(engine);
+    return withDownload(n ? QStringLiteral("Transcrição local (") + *n + u')'
+                          : QStringLiteral("Transcrição local"),
+                        download);
 }
 
 QString aboutLine(Engine engine, const std::optional<Download>& download) {
     if (engine == Engine::none)
         return QStringLiteral("Transcrição: sem modelo de voz para o idioma da fala");
-    if (const auto n = name(engine))
-        return withDownload(QStringLiteral("Transcrição: ") + *n + QStringLiteral(" (no aparelho)"),
-                            download);
-    return withDownload(QStringLiteral("Transcrição: no aparelho"), download);
+    const auto n = name(engine);
+    return withDownload(n ? QStringLiteral("Transcrição: ") + *n + QStringLiteral(" (no aparelho)")
+                          : QStringLiteral("Transcrição: no aparelho"),
+                        download);
 }
 
 } // namespace nolvea::TranscriptionPresentation

@@ -7,6 +7,7 @@
 #include "core/UserDefaults.h"
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
+#include "platform/SpeechModelDownload.h"
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
 #include "updates/Updater.h"
@@ -14,9 +15,11 @@
 namespace nolvea::AppServices {
 
 SettingsServices settings() {
-    return {AppSettings::shared(), Permissions::shared(), AIStatus::shared(),
-            Warmup::shared(),      MCPManager::shared(),  GoogleConnect::shared(),
-            Updater::shared(),     TTSServer::shared(),   Speaker::shared()};
+    return {AppSettings::shared(), Permissions::shared(),
+            AIStatus::shared(),    Warmup::shared(),
+            MCPManager::shared(),  GoogleConnect::shared(),
+            Updater::shared(),     TTSServer::shared(),
+            Speaker::shared(),     SpeechModelDownload::shared()};
 }
 
 OnboardingServices onboarding() {

@@ -1,6 +1,5 @@
 #include "ui/shell/WindowManager.h"
 
-#include "platform/SpeechModelDownload.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
@@ -136,9 +135,8 @@ QWidget* WindowManager::build(Kind kind) {
         w->setFixedSize(s.contentSize);
     } else {
         layout->addWidget(new SettingsView(
-            AppServices::settings(), {.openOnboarding = [this] { show(Kind::onboarding); },
-                                      .runDemo = m_runDemo,
-                                      .speechModelDownload = &SpeechModelDownload::shared()}));
+            AppServices::settings(),
+            {.openOnboarding = [this] { show(Kind::onboarding); }, .runDemo = m_runDemo}));
         w->setMinimumSize(s.minimumSize);
         w->resize(s.contentSize);
     }

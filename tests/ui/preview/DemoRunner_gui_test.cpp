@@ -5,6 +5,7 @@
 #include "ui/preview/DemoRunner.h"
 
 #include "core/AppState.h"
+#include "platform/SpeechModelDownload.h"
 #include "support/Printers.h"
 #include "support/RecordedSpeech.h"
 #include "support/VoiceRig.h"
@@ -297,7 +298,7 @@ TEST(DemoButton, SettingsButtonPlaysTheDemoWhenTheApplicationOffersIt) {
     int runs = 0;
     {
         GeneralSettings pane(AppSettings::shared(), Permissions::shared(),
-                             {.runDemo = [&] { ++runs; }});
+                             SpeechModelDownload::shared(), {.runDemo = [&] { ++runs; }});
         QAbstractButton* button = nullptr;
         for (auto* b : pane.findChildren<QAbstractButton*>())
             if (b->text() == QStringLiteral("Reproduzir")) button = b;
@@ -306,7 +307,8 @@ TEST(DemoButton, SettingsButtonPlaysTheDemoWhenTheApplicationOffersIt) {
         button->click();
         EXPECT_EQ(runs, 1);
     }
-    GeneralSettings pane(AppSettings::shared(), Permissions::shared());
+    GeneralSettings pane(AppSettings::shared(), Permissions::shared(),
+                         SpeechModelDownload::shared());
     for (auto* b : pane.findChildren<QAbstractButton*>())
         if (b->text() == QStringLiteral("Reproduzir")) {
             EXPECT_FALSE(b->isEnabled());

@@ -13,6 +13,7 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/PageTexts.h"
 #include "ui/onboarding/pages/PermissionsStep.h"
+#include "ui/preview/DMGBackground.h"
 #include "ui/settings/AboutPresentation.h"
 #include "ui/settings/GeneralSettingsPresentation.h"
 #include "ui/settings/GoogleSetupRules.h"
@@ -149,6 +150,10 @@ std::vector<Text> modelTexts() {
     add(texts, "composer", EmailComposerRules::sender({}).text);
     for (Permissions::Kind kind : allCases<Permissions::Kind>())
         add(texts, "permissions", PermissionsStep::look(kind).detail);
+    for (const DMGBackground::Step& step : DMGBackground::steps()) {
+        add(texts, "installer", step.title);
+        add(texts, "installer", step.detail);
+    }
     return texts;
 }
 

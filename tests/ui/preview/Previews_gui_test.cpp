@@ -257,8 +257,8 @@ TEST(DMGBackground, DrawsTheLayoutAtBothScales) {
     EXPECT_EQ(badges, 3);
 
     const QStringList titles{"Abra a Nolvea em Aplicativos.",
-                             "Abra Ajustes do Sistema › Privacidade e Segurança.",
-                             "Confirme com a sua senha."};
+                             "Clique com o botão direito › Propriedades.",
+                             "Abra a Nolvea de novo."};
     ASSERT_EQ(DMGBackground::steps().size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(DMGBackground::steps()[i].title, titles[i]);

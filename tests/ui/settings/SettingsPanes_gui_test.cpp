@@ -58,7 +58,8 @@ TEST(GeneralPane, ASwitchThatCouldNotRegisterFallsBackWithoutRunningAgain) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    GeneralSettings pane(AppSettings::shared(), Permissions::shared());
+    GeneralSettings pane(AppSettings::shared(), Permissions::shared(),
+                         SpeechModelDownload::shared());
     SettingsSwitch* toggle = pane.launchAtLoginSwitch();
     QSignalSpy toggled(toggle, &SettingsSwitch::toggled);
     EXPECT_FALSE(toggle->isChecked());
@@ -72,7 +73,8 @@ TEST(GeneralPane, EveryControlWritesItsSettingAtOnce) {
     AppSettings& s = AppSettings::shared();
     s.setPlaySounds(true);
     s.setUserName(QString());
-    GeneralSettings pane(AppSettings::shared(), Permissions::shared());
+    GeneralSettings pane(AppSettings::shared(), Permissions::shared(),
+                         SpeechModelDownload::shared());
     for (auto* row : pane.findChildren<SettingRow*>()) {
         if (row->title() == "Sons de feedback") QTest::mouseClick(row->trailing(), Qt::LeftButton);
         if (row->title() == "Seu nome") QTest::keyClicks(row->trailing(), "Ana");
@@ -90,7 +92,8 @@ TEST(GeneralPane, PollsThePermissionsOnlyWhileOnScreen) {
     {
         Permissions permissions(probe);
         QWidget window;
-        auto* pane = new GeneralSettings(AppSettings::shared(), permissions, {}, &window);
+        auto* pane = new GeneralSettings(AppSettings::shared(), permissions,
+                                         SpeechModelDownload::shared(), {}, &window);
         EXPECT_FALSE(permissions.isPolling()) << "built, not yet shown";
         window.show();
         EXPECT_TRUE(permissions.isPolling());
@@ -112,7 +115,8 @@ TEST(GeneralPane, PollsThePermissionsOnlyWhileOnScreen) {
         // Drawn only for a picture.
         QWidget offscreen;
         offscreen.setAttribute(Qt::WA_DontShowOnScreen);
-        new GeneralSettings(AppSettings::shared(), permissions, {}, &offscreen);
+        new GeneralSettings(AppSettings::shared(), permissions, SpeechModelDownload::shared(), {},
+                            &offscreen);
         offscreen.show();
         EXPECT_FALSE(permissions.isPolling());
     }
@@ -305,7 +309,7 @@ TEST(AboutPane, TheModelLineFollowsTheAIPane) {
     AppSettings& s = AppSettings::shared();
     s.setAiProvider(AIProvider::ollama);
     s.setModel("qwen3:8b");
-    AboutSettings pane(AppSettings::shared(), Updater::shared());
+    AboutSettings pane(AppSettings::shared(), Updater::shared(), SpeechModelDownload::shared());
     auto lines = [&] {
         QStringList out;
         for (auto* l : pane.findChildren<QLabel*>())
@@ -335,10 +339,8 @@ TEST(SettingsPanes, TheSpeechModelBeingFetchedIsNamedBesideTheEngine) {
     Platform::install<SpeechEngine>(std::make_shared<WhisperToFetch>());
     AppSettings::shared().setLocaleID("pt-BR");
     SpeechModelDownload download;
-    AboutSettings about(AppSettings::shared(), Updater::shared(), &download);
-    SettingsActions actions;
-    actions.speechModelDownload = &download;
-    GeneralSettings general(AppSettings::shared(), Permissions::shared(), actions);
+    AboutSettings about(AppSettings::shared(), Updater::shared(), download);
+    GeneralSettings general(AppSettings::shared(), Permissions::shared(), download);
     auto texts = [&] {
         QStringList out;
         for (QWidget* pane : {static_cast<QWidget*>(&about), static_cast<QWidget*>(&general)})
@@ -606,9 +608,9 @@ TEST_F(BetterVoicesCard, ThePaneIsBuiltWithoutWaitingForTheVoices) {
     s.setLocaleID(QStringLiteral("pt-BR"));
     s.setVoiceIdentifier(QStringLiteral("brazil-mbrola-4"));
     const SettingsServices app = AppServices::settings();
-    const SettingsServices services{app.settings, app.permissions, app.aiStatus,
-                                    app.warmup,   app.mcp,         app.google,
-                                    app.updater,  server,          app.speaker};
+    const SettingsServices services{
+        app.settings, app.permissions, app.aiStatus, app.warmup,  app.mcp,
+        app.google,   app.updater,     server,       app.speaker, app.speechModelDownload};
     const std::unique_ptr<QWidget> pane(
         SettingsView::makePane(SettingsSection::agent, services, {}));
     pane->show();

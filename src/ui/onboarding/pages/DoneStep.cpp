@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <bit>
+
 namespace nolvea {
 
 namespace {
@@ -195,10 +197,7 @@ DoneStep::~DoneStep() {
 PageTexts::DoneFacts DoneStep::facts() const {
     const AppSettings& s = m_services.settings;
     const GoogleConnect& g = m_services.google;
-    int granted = 0;
-    for (auto kind : {PermissionKind::microphone, PermissionKind::accessibility,
-                      PermissionKind::inputMonitoring})
-        granted += m_services.permissions.isGranted(kind) ? 1 : 0;
+    const int granted = std::popcount(unsigned(m_services.permissions.grantedMask()));
     return {s.hotkey(),
             m_services.aiStatus.connection(),
             s.aiProvider(),

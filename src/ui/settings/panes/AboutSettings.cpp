@@ -32,7 +32,7 @@ QFont textFont() {
 } // namespace
 
 AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
-                             const SpeechModelDownload* download, QWidget* parent)
+                             const SpeechModelDownload& download, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_download(download) {
@@ -44,8 +44,7 @@ AboutSettings::AboutSettings(AppSettings& settings, Updater& updater,
     stack->addWidget(infoCard());
     connect(&settings, &AppSettings::aiProviderChanged, this, &AboutSettings::showModel);
     connect(&settings, &AppSettings::modelChanged, this, &AboutSettings::showModel);
-    if (m_download)
-        connect(m_download, &SpeechModelDownload::changed, this, &AboutSettings::showTranscription);
+    connect(&download, &SpeechModelDownload::changed, this, &AboutSettings::showTranscription);
 }
 
 // The mark, the wordmark, the version and the update row, centred.
@@ -83,7 +82,7 @@ QWidget* AboutSettings::infoCard() {
     for (const auto& info : AboutPresentation::infoLines(
              TranscriptionPresentation::engineFor(s.localeID()), s.aiProvider(), s.model(),
              AppPaths::support(), QDir::homePath(),
-             TranscriptionPresentation::download(m_download))) {
+             TranscriptionPresentation::download(&m_download))) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
         auto* icon = new QLabel;
@@ -103,18 +102,14 @@ QWidget* AboutSettings::infoCard() {
 void AboutSettings::showTranscription() {
     const QString text = TranscriptionPresentation::aboutLine(
         TranscriptionPresentation::engineFor(m_settings.localeID()),
-        TranscriptionPresentation::download(m_download));
+        TranscriptionPresentation::download(&m_download));
     if (m_transcriptionLine->text() == text) return;
     m_transcriptionLine->setText(text);
     m_transcriptionLine->setAccessibleName(text);
 }
 
 void AboutSettings::showModel() {
-    const AppSettings& s = m_settings;
-    const QString text = AboutPresentation::infoLines(
-                             TranscriptionPresentation::engineFor(s.localeID()), s.aiProvider(),
-                             s.model(), AppPaths::support(), QDir::homePath())[1]
-                             .text;
+    const QString text = AboutPresentation::modelLine(m_settings.aiProvider(), m_settings.model());
     m_modelLine->setText(text);
     m_modelLine->setAccessibleName(text);
 }

@@ -12,13 +12,13 @@ class SpeechModelDownload;
 class Updater;
 
 // The "Sobre" pane: the brand, the version and build, the update row and how Nolvea runs here.
-// With `download`, a speech model being fetched is named beside the engine.
+// A speech model being fetched is named beside the engine.
 class AboutSettings : public QWidget {
     Q_OBJECT
 
 public:
-    AboutSettings(AppSettings& settings, Updater& updater,
-                  const SpeechModelDownload* download = nullptr, QWidget* parent = nullptr);
+    AboutSettings(AppSettings& settings, Updater& updater, const SpeechModelDownload& download,
+                  QWidget* parent = nullptr);
 
 private:
     void buildHeader(QVBoxLayout* stack, Updater& updater);
@@ -27,7 +27,7 @@ private:
     void showTranscription();
 
     const AppSettings& m_settings;
-    const SpeechModelDownload* m_download;
+    const SpeechModelDownload& m_download;
     QLabel* m_transcriptionLine = nullptr;
     QLabel* m_modelLine = nullptr;
 };

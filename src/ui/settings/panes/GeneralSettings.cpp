@@ -22,10 +22,12 @@
 namespace nolvea {
 
 GeneralSettings::GeneralSettings(AppSettings& settings, Permissions& permissions,
-                                 SettingsActions actions, QWidget* parent)
+                                 const SpeechModelDownload& download, SettingsActions actions,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_permissions(permissions)
+    , m_download(download)
     , m_actions(std::move(actions)) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -110,17 +112,15 @@ SettingsCard* GeneralSettings::activationCard() {
     auto* languageRow = new SettingRow(QStringLiteral("Idioma da fala"), QString(), language);
     // The engine that will transcribe the language chosen (whisper where it has a model), and
     // the model it is fetching.
-    auto showEngine = [languageRow, &s, download = m_actions.speechModelDownload] {
+    auto showEngine = [languageRow, &s, &download = m_download] {
         languageRow->setDetail(TranscriptionPresentation::languageDetail(
             TranscriptionPresentation::engineFor(s.localeID()),
-            TranscriptionPresentation::download(download)));
+            TranscriptionPresentation::download(&download)));
     };
     showEngine();
     connect(&s, &AppSettings::localeIDChanged, language, showLanguage);
     connect(&s, &AppSettings::localeIDChanged, languageRow, showEngine);
-    if (m_actions.speechModelDownload)
-        connect(m_actions.speechModelDownload, &SpeechModelDownload::changed, languageRow,
-                showEngine);
+    connect(&m_download, &SpeechModelDownload::changed, languageRow, showEngine);
     card->add(languageRow);
     return card;
 }

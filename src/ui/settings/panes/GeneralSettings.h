@@ -12,6 +12,7 @@ class AppSettings;
 class Permissions;
 class SettingsCard;
 class SettingsSwitch;
+class SpeechModelDownload;
 
 // The "Geral" pane: name, push-to-talk key, speech language, overlay, history drawer, sounds,
 // launch at login and the three permissions.
@@ -19,7 +20,8 @@ class GeneralSettings : public QWidget {
     Q_OBJECT
 
 public:
-    GeneralSettings(AppSettings& settings, Permissions& permissions, SettingsActions actions = {},
+    GeneralSettings(AppSettings& settings, Permissions& permissions,
+                    const SpeechModelDownload& download, SettingsActions actions = {},
                     QWidget* parent = nullptr);
 
     ~GeneralSettings() override;
@@ -42,6 +44,7 @@ private:
 
     AppSettings& m_settings;
     Permissions& m_permissions;
+    const SpeechModelDownload& m_download;
     SettingsActions m_actions;
     SettingsSwitch* m_launch = nullptr;
     SettingsCard* m_permissionsCard = nullptr;
