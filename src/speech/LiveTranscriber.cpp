@@ -121,13 +121,9 @@ bool LiveTranscriber::feed(const AudioBuffer& buffer) {
     return m_input->push(buffer.deepCopy());
 }
 
-void LiveTranscriber::closeInput(bool cancelled) {
-    std::shared_ptr<Stream> input;
-    {
-        std::lock_guard lock(m_inputMutex);
-        input = std::exchange(m_input, nullptr);
-    }
-    if (input) input->close(cancelled);
+std::shared_ptr<LiveTranscriber::Stream> LiveTranscriber::takeInput() {
+    std::lock_guard lock(m_inputMutex);
+    return std::exchange(m_input, nullptr);
 }
 
 LiveTranscriber::Feed LiveTranscriber::input() const {
@@ -144,11 +140,7 @@ QCoro::Task<QString> LiveTranscriber::finish() {
 }
 
 QCoro::Task<QString> LiveTranscriber::finish(Promise<> lastAudio) {
-    std::shared_ptr<Stream> input;
-    {
-        std::lock_guard lock(m_inputMutex);
-        input = std::exchange(m_input, nullptr);
-    }
+    const std::shared_ptr<Stream> input = takeInput();
     auto session = std::exchange(m_session, nullptr);
     // Nothing of `this` is used past here: a new transcription may have begun meanwhile.
     try {
@@ -163,7 +155,7 @@ QCoro::Task<QString> LiveTranscriber::finish(Promise<> lastAudio) {
 }
 
 void LiveTranscriber::cancel() {
-    closeInput(true);
+    if (const auto input = takeInput()) input->close(true);
     m_session.reset();
 }
 

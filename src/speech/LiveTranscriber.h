@@ -64,7 +64,8 @@ private:
     static QString run(SpeechEngine& engine, Stream& raw, const QString& localeID,
                        const QStringList& vocabulary, const Callback& onPartial,
                        const Callback& onStatus);
-    void closeInput(bool cancelled);
+    // Detaches the open transcription's input, for the caller to close.
+    std::shared_ptr<Stream> takeInput();
 
     std::shared_ptr<SpeechEngine> m_engine;
     // Guards `m_input` between the audio thread (feed) and the main thread.

@@ -49,83 +49,76 @@ TEST(Permissions, RequestsAskOrOpenTheSettingsPage) {
     EXPECT_EQ(probe->opened.last(), PermissionKind::inputMonitoring);
 }
 
-TEST(Permissions, PollingRefreshesEverySecondWithOneTimer) {
+// The polling runs on a clock of the test's own.
+class PermissionsPolling : public ::testing::Test {
+protected:
+    PermissionsPolling() { Clock::install(&clock); }
+    ~PermissionsPolling() override { Clock::install(nullptr); }
+
     ManualClock clock;
-    Clock::install(&clock);
-    auto probe = std::make_shared<test::FakePermissionProbe>();
-    {
-        Permissions p(probe);
-        p.startPolling();
-        p.startPolling();
-        EXPECT_EQ(clock.pendingTimers(), 1);
-        probe->granted.insert(int(PermissionKind::inputMonitoring));
-        clock.advance(std::chrono::milliseconds(999));
-        EXPECT_FALSE(p.isGranted(PermissionKind::inputMonitoring));
-        clock.advance(std::chrono::milliseconds(1));
-        EXPECT_TRUE(p.isGranted(PermissionKind::inputMonitoring));
-    }
-    Clock::install(nullptr);
+    std::shared_ptr<test::FakePermissionProbe> probe =
+        std::make_shared<test::FakePermissionProbe>();
+};
+
+TEST_F(PermissionsPolling, RefreshesEverySecondWithOneTimer) {
+    Permissions p(probe);
+    p.startPolling();
+    p.startPolling();
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    probe->granted.insert(int(PermissionKind::inputMonitoring));
+    clock.advance(std::chrono::milliseconds(999));
+    EXPECT_FALSE(p.isGranted(PermissionKind::inputMonitoring));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(p.isGranted(PermissionKind::inputMonitoring));
 }
 
 // Two screens showing the permissions (the settings pane, the first run) poll at once; each
 // re-read asks the desktop, so the polling ends when the last one stops or nothing is left
 // to grant, and comes back when something is taken away while a screen still looks.
-TEST(Permissions, PollingLastsWhileAScreenLooksAndSomethingIsMissing) {
+TEST_F(PermissionsPolling, LastsWhileAScreenLooksAndSomethingIsMissing) {
     using K = PermissionKind;
-    ManualClock clock;
-    Clock::install(&clock);
-    auto probe = std::make_shared<test::FakePermissionProbe>();
-    {
-        Permissions p(probe);
-        p.startPolling();
-        p.startPolling();
-        p.stopPolling();
-        EXPECT_TRUE(p.isPolling()) << "one screen still looks";
-        EXPECT_EQ(clock.pendingTimers(), 1);
+    Permissions p(probe);
+    p.startPolling();
+    p.startPolling();
+    p.stopPolling();
+    EXPECT_TRUE(p.isPolling()) << "one screen still looks";
+    EXPECT_EQ(clock.pendingTimers(), 1);
 
-        probe->granted = {int(K::microphone), int(K::accessibility), int(K::inputMonitoring)};
-        clock.advance(std::chrono::seconds(1));
-        EXPECT_TRUE(p.isGranted(K::inputMonitoring));
-        EXPECT_FALSE(p.isPolling()) << "nothing left to grant";
-        EXPECT_EQ(clock.pendingTimers(), 0);
+    probe->granted = {int(K::microphone), int(K::accessibility), int(K::inputMonitoring)};
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(p.isGranted(K::inputMonitoring));
+    EXPECT_FALSE(p.isPolling()) << "nothing left to grant";
+    EXPECT_EQ(clock.pendingTimers(), 0);
 
-        // Taken away and noticed by a re-read (a request): the polling resumes.
-        probe->granted.remove(int(K::accessibility));
-        p.request(K::inputMonitoring);
-        EXPECT_FALSE(p.isGranted(K::accessibility));
-        EXPECT_TRUE(p.isPolling());
+    // Taken away and noticed by a re-read (a request): the polling resumes.
+    probe->granted.remove(int(K::accessibility));
+    p.request(K::inputMonitoring);
+    EXPECT_FALSE(p.isGranted(K::accessibility));
+    EXPECT_TRUE(p.isPolling());
 
-        p.stopPolling();
-        EXPECT_FALSE(p.isPolling());
-        EXPECT_EQ(clock.pendingTimers(), 0);
-        // A stop too many does not leave the next screen's start without effect.
-        p.stopPolling();
-        p.startPolling();
-        EXPECT_TRUE(p.isPolling());
-        p.stopPolling();
-        EXPECT_FALSE(p.isPolling());
-    }
-    Clock::install(nullptr);
+    p.stopPolling();
+    EXPECT_FALSE(p.isPolling());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    // A stop too many does not leave the next screen's start without effect.
+    p.stopPolling();
+    p.startPolling();
+    EXPECT_TRUE(p.isPolling());
+    p.stopPolling();
+    EXPECT_FALSE(p.isPolling());
 }
 
-TEST(Permissions, StartingReadsAtOnceAndNeedsNoTimerWhenAllIsGranted) {
+TEST_F(PermissionsPolling, StartingReadsAtOnceAndNeedsNoTimerWhenAllIsGranted) {
     using K = PermissionKind;
-    ManualClock clock;
-    Clock::install(&clock);
-    auto probe = std::make_shared<test::FakePermissionProbe>();
-    {
-        Permissions p(probe);
-        // Granted while no screen looked.
-        probe->granted = {int(K::microphone), int(K::accessibility), int(K::inputMonitoring)};
-        QSignalSpy changed(&p, &Permissions::grantedChanged);
-        p.startPolling();
-        EXPECT_EQ(changed.count(), 1);
-        EXPECT_TRUE(p.isGranted(K::microphone));
-        EXPECT_FALSE(p.isPolling());
-        EXPECT_EQ(clock.pendingTimers(), 0);
-        p.stopPolling();
-    }
-    Clock::install(nullptr);
+    Permissions p(probe);
+    // Granted while no screen looked.
+    probe->granted = {int(K::microphone), int(K::accessibility), int(K::inputMonitoring)};
+    QSignalSpy changed(&p, &Permissions::grantedChanged);
+    p.startPolling();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(p.isGranted(K::microphone));
+    EXPECT_FALSE(p.isPolling());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    p.stopPolling();
 }
 
 TEST(Permissions, KindsAreIdentifiedByTheirExactRawValue) {

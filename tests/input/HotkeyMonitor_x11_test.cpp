@@ -3,6 +3,7 @@
 #include "platform/linux/XInputKeySource.h"
 #include "support/Async.h"
 #include "support/FrontApp.h"
+#include "support/Watchdog.h"
 #include "support/WindowManager.h"
 #include "support/X11Keys.h"
 #include "support/fakes/ManualClock.h"
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 using namespace nolvea;
 using namespace nolvea::test;
@@ -276,30 +273,15 @@ TEST_F(TriggerInFront, ANewTriggerIsKeptWithoutWaitingForTheDisplay) {
     ASSERT_NE(holder, nullptr);
     XGrabServer(holder);
     XSync(holder, False);
-    // Should the change wait for the listener, this lets the server go after all, so that
-    // the test ends and says so instead of hanging.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool returned = false, letGoByWatchdog = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) {
-            letGoByWatchdog = true;
-            XUngrabServer(holder);
-            XSync(holder, False);
-        }
+    test::Watchdog watchdog(std::chrono::seconds(30), [holder] {
+        XUngrabServer(holder);
+        XSync(holder, False);
     });
     l.monitor.setTrigger(HotkeyChoice::fn);
     l.monitor.setTrigger(HotkeyChoice::rightOption);
     l.monitor.setTrigger(HotkeyChoice::fn);
     const bool keptAtOnce = l.monitor.isTriggerKept();
-    {
-        std::lock_guard lock(mutex);
-        returned = true;
-    }
-    changed.notify_all();
-    watchdog.join();
-    EXPECT_FALSE(letGoByWatchdog) << "the change waited for the display";
+    EXPECT_FALSE(watchdog.disarm()) << "the change waited for the display";
     EXPECT_FALSE(keptAtOnce);
     XUngrabServer(holder);
     XCloseDisplay(holder);

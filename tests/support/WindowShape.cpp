@@ -5,6 +5,22 @@
 
 namespace nolvea::test {
 
+namespace {
+
+// The region of `window`'s shape of `kind` (bounding or input), in window coordinates.
+QRegion shapeRegion(Display* d, Window window, int kind) {
+    QRegion region;
+    int count = 0, ordering = 0;
+    if (XRectangle* r = XShapeGetRectangles(d, window, kind, &count, &ordering)) {
+        for (int i = 0; i < count; ++i)
+            region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+        XFree(r);
+    }
+    return region;
+}
+
+} // namespace
+
 WindowShape WindowShape::of(quintptr window) {
     WindowShape out;
     Display* d = XOpenDisplay(nullptr);
@@ -14,14 +30,7 @@ WindowShape WindowShape::of(quintptr window) {
     XShapeQueryExtents(d, Window(window), &bShaped, &xb, &yb, &wb, &hb, &cShaped, &xc, &yc, &wc,
                        &hc);
     out.shaped = bShaped;
-    int count = 0, ordering = 0;
-    if (out.shaped)
-        if (XRectangle* r =
-                XShapeGetRectangles(d, Window(window), ShapeBounding, &count, &ordering)) {
-            for (int i = 0; i < count; ++i)
-                out.region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
-            XFree(r);
-        }
+    if (out.shaped) out.region = shapeRegion(d, Window(window), ShapeBounding);
     XCloseDisplay(d);
     return out;
 }
@@ -41,16 +50,7 @@ int WindowShape::mismatches(const QImage& drawn, int step) const {
 bool framesFollowInput(quintptr window) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return false;
-    const auto input = [&](Window w) {
-        QRegion region;
-        int count = 0, ordering = 0;
-        if (XRectangle* r = XShapeGetRectangles(d, w, ShapeInput, &count, &ordering)) {
-            for (int i = 0; i < count; ++i)
-                region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
-            XFree(r);
-        }
-        return region;
-    };
+    const auto input = [d](Window w) { return shapeRegion(d, w, ShapeInput); };
     const QRegion own = input(Window(window));
     QPoint offset;
     bool follows = true;

@@ -7,6 +7,7 @@
 #include "support/HeardSpeech.h"
 #include "support/RecordedSpeech.h"
 #include "support/VirtualMicrophone.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace nolvea;
@@ -103,7 +103,7 @@ TEST(QtAudioInput, StartAndStopNeverWaitForTheAudioThread) {
 
     std::mutex mutex;
     std::condition_variable changed;
-    bool held = false, letGo = false, letGoByWatchdog = false;
+    bool held = false, letGo = false;
     std::vector<std::string> events; // the audio thread's, in order
     std::atomic<bool> secondEnded{false};
 
@@ -125,15 +125,14 @@ TEST(QtAudioInput, StartAndStopNeverWaitForTheAudioThread) {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return held; }));
     }
-    // Should the main thread wait for the audio thread after all, this lets it go, so that
-    // the test ends and says so instead of hanging.
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return letGo; })) {
-            letGo = letGoByWatchdog = true;
-            changed.notify_all();
+    const auto letTheThreadGo = [&] {
+        {
+            std::lock_guard lock(mutex);
+            letGo = true;
         }
-    });
+        changed.notify_all();
+    };
+    test::Watchdog watchdog(std::chrono::seconds(30), letTheThreadGo);
 
     input.stop();
     input.start(
@@ -150,13 +149,8 @@ TEST(QtAudioInput, StartAndStopNeverWaitForTheAudioThread) {
             secondEnded = true;
         });
     input.stop();
-    {
-        std::lock_guard lock(mutex);
-        EXPECT_FALSE(letGoByWatchdog) << "the main thread waited for the audio thread";
-        letGo = true;
-    }
-    changed.notify_all();
-    watchdog.join();
+    EXPECT_FALSE(watchdog.disarm()) << "the main thread waited for the audio thread";
+    letTheThreadGo();
     ASSERT_TRUE(test::spinUntil([&] { return secondEnded.load(); }));
     std::lock_guard lock(mutex);
     // The second capture may end before its first buffer.

@@ -1,5 +1,7 @@
 #include "ui/kit/paint/ShapeLayer.h"
 
+#include "support/ImageDifference.h"
+
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QPainter>
@@ -46,17 +48,6 @@ QImage backdrop(QSize size, double dpr) {
     p.fillRect(QRectF(0, size.height() / 2.0, size.width(), size.height() / 2.0),
                QColor(240, 240, 230));
     return image;
-}
-
-int largestDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
 }
 
 struct Scene {
@@ -134,7 +125,7 @@ TEST(ShapeLayer, FillsAsThePainterWould) {
             layer.fill(shape, s.brush, s.opacity);
             layer.end(p);
         }
-        EXPECT_LE(largestDifference(layered, expected), 3) << s.name;
+        EXPECT_LE(test::largestDifference(layered, expected), 3) << s.name;
     }
 }
 
@@ -187,7 +178,7 @@ TEST(ShapeLayer, WidgetDrawnIntoABiggerPictureKeepsItsSharpness) {
             w.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
             return image;
         };
-        EXPECT_LE(largestDifference(draw(layered), draw(direct)), 3) << c.name;
+        EXPECT_LE(test::largestDifference(draw(layered), draw(direct)), 3) << c.name;
     }
 }
 
@@ -214,7 +205,7 @@ TEST(ShapeLayer, ShapesStackLikeSuccessiveFills) {
         layer.fill(front, QColor(30, 30, 200, 180), 0.7);
         layer.end(p);
     }
-    EXPECT_LE(largestDifference(layered, expected), 3);
+    EXPECT_LE(test::largestDifference(layered, expected), 3);
 }
 
 TEST(ShapeLayer, DrawsNothingOutsideItsAreaOrTheClip) {

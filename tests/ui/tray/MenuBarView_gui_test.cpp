@@ -8,6 +8,7 @@
 #include "core/Permissions.h"
 #include "platform/PermissionProbe.h"
 #include "support/Async.h"
+#include "support/ImageDifference.h"
 #include "support/LoopbackServer.h"
 #include "support/Printers.h"
 #include "support/TestEnvironment.h"
@@ -56,17 +57,6 @@ struct Probe : PermissionProbe {
     bool openSettings(PermissionKind) override { return false; }
 };
 
-int largestDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
-}
-
 // The connection dot's halo has a corner of its card repainted on every frame: the card's
 // glass is drawn once for its size and pixel scale, and laid down as if painted in place.
 TEST(MenuBarCardGlass, DrawnOnceForItsSizeAndScaleAndLaidDownAsPainted) {
@@ -104,7 +94,7 @@ TEST(MenuBarCardGlass, DrawnOnceForItsSizeAndScaleAndLaidDownAsPainted) {
             LiquidGlass::paintBack(p, shape, {}, Qt::transparent, false);
             LiquidGlass::paintFront(p, shape, {}, false);
         }
-        EXPECT_LE(largestDifference(cached, direct), 1) << dpr;
+        EXPECT_LE(test::largestDifference(cached, direct), 1) << dpr;
     }
     EXPECT_EQ(card->glassDrawings(), first + 2) << "once more for the doubled picture";
 }
