@@ -412,6 +412,10 @@ TEST_F(VornelTest, ServerThatNeverGetsReadyGivesUpAfterThreeMinutes) {
     const auto begun = m_clock->uptime();
     EXPECT_TRUE(startError(task, 5ms, 5s)); // each poll then stands for ten
     EXPECT_GE(m_clock->uptime() - begun, Vornel::startLimit);
+    // The three minutes pass on the test clock in well under a second: a loaded machine may
+    // not have started the interpreter yet, so its own record of the launch is waited for.
+    EXPECT_TRUE(
+        test::spinUntil([&] { return QFile::exists(m_serverDir + QStringLiteral("/pid")); }));
     EXPECT_EQ(launches(), 1);
     EXPECT_EQ(m_changed, 0);
 }
