@@ -43,7 +43,9 @@ QColor fromOklab(const Lab& lab, double alpha) {
 
 } // namespace
 
-QList<QPointF> EffectsRules::auroraPoints(double t) {
+namespace EffectsRules {
+
+QList<QPointF> auroraPoints(double t) {
     const double s = 0.25 * t;
     auto w = [&](double phi) { return double(float(0.5 + 0.28 * std::sin(s + phi))); };
     return {{0, 0},      {w(0), 0},        {1, 0},      //
@@ -51,7 +53,7 @@ QList<QPointF> EffectsRules::auroraPoints(double t) {
             {0, 1},      {w(5.5), 1},      {1, 1}};
 }
 
-QList<QColor> EffectsRules::auroraColors(const Theme::Palette& palette) {
+QList<QColor> auroraColors(const Theme::Palette& palette) {
     QList<QColor> c = palette.colors;
     if (c.isEmpty()) c << Qt::black;
     while (c.size() < 4)
@@ -64,23 +66,23 @@ QList<QColor> EffectsRules::auroraColors(const Theme::Palette& palette) {
             c[0]};
 }
 
-QColor EffectsRules::auroraVeil(bool dark) {
+QColor auroraVeil(bool dark) {
     return dark ? Brand::withOpacity(Qt::black, 0.35) : Brand::withOpacity(Qt::white, 0.15);
 }
 
-QColor EffectsRules::mixTowardsWhite(const QColor& c, double amount) {
+QColor mixTowardsWhite(const QColor& c, double amount) {
     const Lab a = toOklab(c), w = toOklab(Qt::white);
     return fromOklab(
         {a.L + (w.L - a.L) * amount, a.a + (w.a - a.a) * amount, a.b + (w.b - a.b) * amount},
         c.alphaF());
 }
 
-EffectsRules::Band EffectsRules::shimmerBand(double t, double width) {
+Band shimmerBand(double t, double width) {
     const double p = std::fmod(t, 1.6) / 1.6;
     return {p * 1.45 * width - 0.45 * width, 0.45 * width};
 }
 
-KeyframeTrack EffectsRules::shakeTrack() {
+KeyframeTrack shakeTrack() {
     const auto spring = KeyframeTrack::defaultSpring();
     return KeyframeTrack(0, {{-9, 0.07, spring},
                              {8, 0.07, spring},
@@ -89,18 +91,18 @@ KeyframeTrack EffectsRules::shakeTrack() {
                              {0, 0.12, spring}});
 }
 
-EffectsRules::Appearance EffectsRules::liquidAppear(bool active) {
+Appearance liquidAppear(bool active) {
     return active ? Appearance{0.55, 26, 0} : Appearance{1, 0, 1};
 }
 
-EffectsRules::Appearance EffectsRules::liquidAppear(double progress) {
+Appearance liquidAppear(double progress) {
     const Appearance a = liquidAppear(true), b = liquidAppear(false);
     auto mix = [&](double x, double y) { return x + (y - x) * progress; };
     return {mix(a.scale, b.scale), mix(a.offsetY, b.offsetY),
             std::clamp(mix(a.opacity, b.opacity), 0.0, 1.0)};
 }
 
-EffectsRules::KeyCapColors EffectsRules::keyCapColors(bool pressed, bool dark) {
+KeyCapColors keyCapColors(bool pressed, bool dark) {
     if (!pressed)
         return dark ? KeyCapColors{Brand::withOpacity(Qt::white, 0.55),
                                    Brand::withOpacity(Qt::white, 0.09)}
@@ -109,13 +111,15 @@ EffectsRules::KeyCapColors EffectsRules::keyCapColors(bool pressed, bool dark) {
     return dark ? KeyCapColors{Brand::tinta(), Qt::white} : KeyCapColors{Qt::white, Brand::tinta()};
 }
 
-QColor EffectsRules::keyCapLip(bool dark) {
+QColor keyCapLip(bool dark) {
     return dark ? Brand::withOpacity(Qt::white, 0.08) : Brand::withOpacity(Brand::tinta(), 0.08);
 }
 
-double EffectsRules::keyCapWidth(double textWidth, double size, qsizetype characters) {
+double keyCapWidth(double textWidth, double size, qsizetype characters) {
     const double padding = characters > 1 ? 0.24 * size : 0;
     return std::max(size, textWidth) + 2 * padding;
 }
+
+} // namespace EffectsRules
 
 } // namespace nolvea
