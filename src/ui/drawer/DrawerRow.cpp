@@ -16,7 +16,6 @@
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/shared/HistoryConversationView.h"
 #include "ui/shared/HistoryEntryIcon.h"
-#include "ui/shared/HistoryList.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -27,7 +26,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace nolvea {
@@ -161,9 +159,9 @@ private:
 
 } // namespace
 
-DrawerRow::DrawerRow(HistoryEntry entry, Actions actions, QWidget* parent)
+DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions, QWidget* parent)
     : QWidget(parent)
-    , m_entry(std::move(entry))
+    , m_entry(row.entry)
     , m_actions(std::move(actions)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
@@ -187,20 +185,18 @@ DrawerRow::DrawerRow(HistoryEntry entry, Actions actions, QWidget* parent)
     QPalette ink = m_preview->palette();
     ink.setColor(QPalette::WindowText, GlassInk::ink());
     m_preview->setPalette(ink);
-    m_preview->setFullText(HistoryList::preview(m_entry).simplified());
+    m_preview->setFullText(row.preview.simplified());
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_preview);
-    m_meta = ComposerLook::label(
-        HistoryList::meta(m_entry, QTimeZone::systemTimeZone(), HistoryList::locale()), 11,
-        QFont::Normal, GlassInk::secondary());
+    m_meta = ComposerLook::label(row.meta, 11, QFont::Normal, GlassInk::secondary());
     texts->addWidget(m_meta);
     line->addLayout(texts, 1);
     line->addSpacing(4);
     m_chevron = new Chevron(m_chevronOpacity, m_chevronTurn);
     line->addWidget(m_chevron, 0, Qt::AlignTop);
     column->addWidget(m_header);
-    setAccessibleName(HistoryList::preview(m_entry));
-    m_header->setAccessibleName(HistoryList::preview(m_entry).simplified());
+    setAccessibleName(row.preview);
+    m_header->setAccessibleName(row.preview.simplified());
     m_header->setAccessibleDescription(m_meta->text());
     m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
     refresh();

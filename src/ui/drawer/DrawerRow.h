@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HistoryEntry.h"
+#include "ui/drawer/HistoryDrawerPresentation.h"
 #include "ui/kit/motion/SpringValue.h"
 
 #include <QPointer>
@@ -33,7 +34,9 @@ public:
         std::function<void()> remove;
     };
 
-    DrawerRow(HistoryEntry entry, Actions actions, QWidget* parent = nullptr);
+    // Comes folded; `setExpanded` unfolds it.
+    DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
+              QWidget* parent = nullptr);
 
     const HistoryEntry& entry() const { return m_entry; }
     // Unfolds or folds the conversation; `animated` false shows it as it ends up.

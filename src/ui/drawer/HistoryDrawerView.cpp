@@ -8,6 +8,7 @@
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerModel.h"
+#include "ui/drawer/HistoryDrawerPresentation.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidgetTransition.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/GlassButton.h"
-#include "ui/shared/HistoryList.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSet>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -188,24 +187,32 @@ QStringList HistoryDrawerView::groupTitles() const {
     return out;
 }
 
+HistoryDrawerPresentation HistoryDrawerView::presentation() const {
+    return HistoryDrawerPresentation::of(
+        HistoryDrawerInputs::of(m_model, m_history, m_settings, m_confirmingClear));
+}
+
 void HistoryDrawerView::refreshHeader() {
-    const int count = int(m_history.entries().size());
-    m_counts->setCounts(HistoryList::counts(count, m_history.totalWords()));
-    m_clear->setVisible(count > 0);
+    refreshHeader(presentation());
+}
+
+void HistoryDrawerView::refreshHeader(const HistoryDrawerPresentation& p) {
+    m_counts->setCounts(p.counts);
+    m_clear->setVisible(p.clear.shown);
     GlassButton::Look look = m_clear->look();
-    look.symbol = m_confirmingClear ? QString() : QStringLiteral("trash");
-    look.title = m_confirmingClear               ? QStringLiteral("Apagar tudo?")
-                 : Symbols::isKnown(look.symbol) ? QString()
-                                                 : QStringLiteral("Limpar");
-    look.ink = m_confirmingClear ? std::optional<QColor>(Theme::failure()) : std::nullopt;
+    look.symbol = p.clear.symbol;
+    // Without a drawing of the trash, a word says it.
+    look.title = p.clear.title.isEmpty() && !Symbols::isKnown(look.symbol)
+                     ? QStringLiteral("Limpar")
+                     : p.clear.title;
+    look.ink = p.clear.warns ? std::optional<QColor>(Theme::failure()) : std::nullopt;
     if (look.symbol != m_clear->look().symbol || look.title != m_clear->look().title) {
         m_clearWidth->change([&] {
             m_clearChange->aboutToChange();
             m_clear->setLook(look);
         });
     }
-    m_clear->setAccessibleName(m_confirmingClear ? QStringLiteral("Apagar tudo?")
-                                                 : QStringLiteral("Limpar histórico"));
+    m_clear->setAccessibleName(p.clear.accessibleName);
 }
 
 void HistoryDrawerView::pressClear() {
@@ -226,12 +233,12 @@ void HistoryDrawerView::pressClear() {
 }
 
 void HistoryDrawerView::rebuild() {
-    refreshHeader();
-    if (m_search->text() != m_model.query()) m_search->setText(m_model.query());
-    const bool clearable = !m_model.query().isEmpty();
-    if (clearable != m_searchClearMotion->isAppearing()) {
+    const HistoryDrawerPresentation p = presentation();
+    refreshHeader(p);
+    if (m_search->text() != p.query) m_search->setText(p.query);
+    if (p.showsSearchClear != m_searchClearMotion->isAppearing()) {
         const SpringSpec spring = DrawerMotion::spring(DrawerMotion::Change::query);
-        if (clearable) {
+        if (p.showsSearchClear) {
             m_searchClear->show();
             m_searchClearMotion->appear(spring);
         } else {
@@ -239,9 +246,6 @@ void HistoryDrawerView::rebuild() {
         }
     }
 
-    const auto groups = HistoryList::groups(
-        HistoryList::filtered(m_history.entries(), m_model.query()), Clock::shared().now(),
-        QTimeZone::systemTimeZone(), HistoryList::locale());
     while (QLayoutItem* item = m_listLayout->takeAt(0))
         delete item;
     // Hidden at once: out of the layout, a title would stay drawn where it stood until the
@@ -253,19 +257,20 @@ void HistoryDrawerView::rebuild() {
     m_groupLabels.clear();
 
     QHash<QUuid, DrawerRow*> kept;
-    for (const HistoryList::Group& g : groups) {
+    for (const HistoryDrawerPresentation::Group& g : p.groups) {
         QLabel* title = ComposerLook::label(g.title, 11, QFont::DemiBold, GlassInk::secondary());
         title->setContentsMargins(8, m_groupLabels.isEmpty() ? 0 : 14, 0, 4);
         m_groupLabels.append(title);
         m_listLayout->addWidget(title);
-        for (const HistoryEntry& e : g.entries) {
+        for (const HistoryDrawerPresentation::Row& r : g.rows) {
+            const HistoryEntry& e = r.entry;
             DrawerRow* row = m_rows.take(e.id);
             if (!row) {
                 const QUuid id = e.id;
-                row = new DrawerRow(e, {.toggle = [this, id] { m_model.toggle(id); },
+                row = new DrawerRow(r, {.toggle = [this, id] { m_model.toggle(id); },
                                         .remove = [this, e] { m_history.remove(e); }});
                 // A row that comes with the list comes as it is.
-                row->setExpanded(m_model.expandedID() == e.id, false);
+                row->setExpanded(r.expanded, false);
             }
             kept.insert(e.id, row);
             m_listLayout->addWidget(row);
@@ -288,14 +293,12 @@ void HistoryDrawerView::rebuild() {
     }
     m_rows = std::move(kept);
 
-    const bool empty = groups.isEmpty();
-    m_scroll->setVisible(!empty);
-    m_empty->setVisible(empty);
-    const auto state = HistoryList::emptyState(m_model.query(), m_settings.hotkey());
+    m_scroll->setVisible(!p.showsEmpty);
+    m_empty->setVisible(p.showsEmpty);
     m_emptySymbol->setPixmap(
-        Symbols::pixmap(state.symbol, 30, GlassInk::secondary(), devicePixelRatioF()));
-    m_emptyTitle->setText(state.title);
-    m_emptyHint->setText(state.hint);
+        Symbols::pixmap(p.empty.symbol, 30, GlassInk::secondary(), devicePixelRatioF()));
+    m_emptyTitle->setText(p.empty.title);
+    m_emptyHint->setText(p.empty.hint);
 }
 
 void HistoryDrawerView::leave(DrawerRow* row) {
@@ -311,7 +314,7 @@ void HistoryDrawerView::leave(DrawerRow* row) {
 }
 
 void HistoryDrawerView::openChanged() {
-    if (m_model.isOpen()) {
+    if (presentation().showsCard) {
         m_card->show();
         m_cardMotion->appear(DrawerMotion::spring(DrawerMotion::Change::open));
     } else {
@@ -321,8 +324,11 @@ void HistoryDrawerView::openChanged() {
 }
 
 void HistoryDrawerView::refreshExpanded() {
-    for (DrawerRow* row : std::as_const(m_rows))
-        row->setExpanded(m_model.expandedID() == row->entry().id);
+    const HistoryDrawerPresentation p = presentation();
+    for (DrawerRow* row : std::as_const(m_rows)) {
+        const HistoryDrawerPresentation::Row* shown = p.row(row->entry().id);
+        row->setExpanded(shown && shown->expanded);
+    }
 }
 
 bool HistoryDrawerView::eventFilter(QObject* watched, QEvent* e) {

@@ -26,6 +26,7 @@ class WidthMotion;
 class GlassButton;
 class HistoryDrawerModel;
 class HistoryStore;
+struct HistoryDrawerPresentation;
 
 // The drawer's content: one card with the title and counts, clear-all and close, the search
 // field, and the history grouped by day, each row expanding into its conversation. It keeps
@@ -70,8 +71,11 @@ private:
     QWidget* buildSearch();
     QWidget* buildList();
     QWidget* buildEmpty();
+    // What the card shows now; each refresh below applies its part of it.
+    HistoryDrawerPresentation presentation() const;
     void rebuild();
     void refreshHeader();
+    void refreshHeader(const HistoryDrawerPresentation& p);
     void refreshExpanded();
     void pressClear();
     void openChanged();
