@@ -1,7 +1,5 @@
 #include "ui/tray/MenuBarView.h"
 
-#include "ui/shared/HotkeyNames.h"
-
 #include "ai/AIStatus.h"
 #include "core/AppSettings.h"
 #include "core/AppState.h"
@@ -23,6 +21,7 @@
 #include "ui/tray/MenuBarCard.h"
 #include "ui/tray/MenuBarHeaderBox.h"
 #include "ui/tray/MenuBarLook.h"
+#include "ui/tray/MenuBarPresentation.h"
 #include "ui/tray/MenuBarRules.h"
 #include "ui/tray/RecentRow.h"
 #include "updates/Updater.h"
@@ -87,18 +86,6 @@ QHBoxLayout* row(int spacing) {
     return layout;
 }
 
-bool toggleValue(const AppSettings& s, MenuBarRules::Toggle t) {
-    switch (t) {
-    case MenuBarRules::Toggle::aiCleanup:
-        return s.aiCleanupEnabled();
-    case MenuBarRules::Toggle::agent:
-        return s.agentEnabled();
-    case MenuBarRules::Toggle::sounds:
-        break;
-    }
-    return s.playSounds();
-}
-
 void setToggleValue(AppSettings& s, MenuBarRules::Toggle t, bool on) {
     switch (t) {
     case MenuBarRules::Toggle::aiCleanup:
@@ -114,6 +101,12 @@ void setToggleValue(AppSettings& s, MenuBarRules::Toggle t, bool on) {
 }
 
 } // namespace
+
+MenuBarPresentation MenuBarView::presentation() const {
+    const MenuBarRules::Reachable reachable{bool(m_actions.openHistory),
+                                            bool(m_actions.openSettings), bool(m_actions.runDemo)};
+    return MenuBarPresentation::of(MenuBarInputs::of(m_sources, reachable));
+}
 
 MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* parent)
     : QWidget(parent)
@@ -143,7 +136,7 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
     connect(&state, &AppState::stageChanged, this, [this] {
         updateHeader();
         updateBrandMark();
-        if (m_keyCap) m_keyCap->setPressed(m_sources.state.stage() == AppState::Stage::listening);
+        if (m_keyCap) m_keyCap->setPressed(presentation().keyPressed);
     });
     connect(&state, &AppState::modeChanged, this, [this] {
         updateHeader();
@@ -252,25 +245,21 @@ QWidget* MenuBarView::buildHeader() {
 
 void MenuBarView::updateKeyCap() {
     delete m_keyCap;
-    const HotkeyChoice key = m_sources.settings.hotkey();
-    m_keyCap = new KeyCap(MenuBarRules::keyCapLabel(key), 26,
-                          m_sources.state.stage() == AppState::Stage::listening);
-    m_keyCap->setAccessibleName(QStringLiteral("Tecla de atalho: ") + HotkeyNames::full(key));
+    const MenuBarPresentation p = presentation();
+    m_keyCap = new KeyCap(p.keyCap, 26, p.keyPressed);
+    m_keyCap->setAccessibleName(p.keyCapName);
     m_keyCapSlot->addWidget(m_keyCap);
 }
 
 void MenuBarView::updateHeader() {
-    const AppState& s = m_sources.state;
-    const QString line =
-        MenuBarRules::statusLine(s.stage(), s.mode(), m_sources.settings.hotkey(), s.statusText());
+    const QString line = presentation().statusLine;
     if (line == m_status->text()) return;
     m_statusChange->aboutToChange();
     m_status->setText(line);
 }
 
 void MenuBarView::updateBrandMark() {
-    const AppState& s = m_sources.state;
-    m_mark->setInputs(MenuBarRules::brandMark(s.stage(), s.mode(), s.levels()));
+    m_mark->setInputs(presentation().brandMark);
 }
 
 QWidget* MenuBarView::buildModelCard() {
@@ -278,7 +267,7 @@ QWidget* MenuBarView::buildModelCard() {
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_dot = new StatusDot(m_sources.ai.connection());
+    m_dot = new StatusDot(presentation().connection);
     layout->addWidget(m_dot, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -291,16 +280,19 @@ QWidget* MenuBarView::buildModelCard() {
 }
 
 void MenuBarView::updateModelCard() {
-    m_dot->setConnection(m_sources.ai.connection());
-    m_aiTitle->setFullText(m_sources.ai.title());
-    m_modelLine->setFullText(MenuBarRules::modelLine(m_sources.settings.model()));
+    const MenuBarPresentation p = presentation();
+    m_dot->setConnection(p.connection);
+    m_aiTitle->setFullText(p.aiTitle);
+    m_modelLine->setFullText(p.modelLine);
 }
 
 QWidget* MenuBarView::buildTogglesCard() {
     auto* card = new MenuBarCard;
     auto* layout = column(card, 10);
     AppSettings& settings = m_sources.settings;
-    for (const MenuBarRules::ToggleRow& spec : MenuBarRules::toggles()) {
+    const QList<MenuBarPresentation::ToggleRow> toggles = presentation().toggles;
+    for (qsizetype i = 0; i < toggles.size(); ++i) {
+        const MenuBarPresentation::ToggleRow& spec = toggles[i];
         auto* line = row(10);
         auto* symbol = new QLabel;
         symbol->setFixedWidth(18);
@@ -316,8 +308,8 @@ QWidget* MenuBarView::buildTogglesCard() {
             return Transitions::scaleFade(0.5, QPointF(0.5, 0.5), p);
         });
         const auto shownOn = std::make_shared<std::optional<bool>>();
-        const auto show = [symbol, toggle, spec, &settings, swap, shownOn] {
-            const bool on = toggleValue(settings, spec.toggle);
+        const auto show = [this, i, symbol, toggle, spec, swap, shownOn] {
+            const bool on = presentation().toggles[i].on;
             toggle->setChecked(on);
             if (*shownOn == on) return;
             if (shownOn->has_value()) swap->aboutToChange();
@@ -339,7 +331,7 @@ QWidget* MenuBarView::buildTogglesCard() {
 }
 
 void MenuBarView::rebuildUpdateCard() {
-    const auto offer = MenuBarRules::updateOffer(m_sources.updater.phase());
+    const auto offer = presentation().update;
     if (!offer) return fill(m_updateSlot, nullptr);
     auto* card = new MenuBarCard;
     auto* layout = new QHBoxLayout(card);
@@ -363,7 +355,7 @@ void MenuBarView::rebuildUpdateCard() {
 }
 
 void MenuBarView::rebuildPermissionsCard() {
-    const auto missing = MenuBarRules::missingPermissions(m_sources.permissions.grantedMask());
+    const auto missing = presentation().missingPermissions;
     if (missing.isEmpty()) return fill(m_permissionsSlot, nullptr);
     const QColor orange(255, 149, 0);
     auto* card = new MenuBarCard(Brand::withOpacity(orange, 0.12));
@@ -392,7 +384,7 @@ void MenuBarView::rebuildPermissionsCard() {
 }
 
 void MenuBarView::rebuildRecentCard() {
-    const auto rows = MenuBarRules::recentRows(m_sources.history.entries());
+    const auto rows = presentation().recent;
     if (rows.isEmpty()) return fill(m_recentSlot, nullptr);
     auto* card = new MenuBarCard;
     auto* layout = column(card, 8);
@@ -416,9 +408,7 @@ QWidget* MenuBarView::buildFooter() {
     auto* layout = new QHBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    const MenuBarRules::Reachable reachable{bool(m_actions.openHistory),
-                                            bool(m_actions.openSettings), bool(m_actions.runDemo)};
-    for (const MenuBarRules::FooterButton& b : MenuBarRules::footer(reachable)) {
+    for (const MenuBarRules::FooterButton& b : presentation().footer) {
         if (b.action == MenuBarRules::Action::demo) layout->addStretch(1);
         auto* button =
             new MenuBarButton(b.title, b.symbol, b.iconOnly, MenuBarButton::Size::regular);

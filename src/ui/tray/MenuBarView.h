@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/tray/MenuBarActions.h"
+#include "ui/tray/MenuBarSources.h"
 
 #include <QWidget>
 
@@ -9,19 +10,13 @@ class QLabel;
 
 namespace nolvea {
 
-class AIStatus;
-class AppSettings;
-class AppState;
 class BrandMark;
 class ElidedLabel;
-class HistoryStore;
 class KeyCap;
 class MenuBarHeaderBox;
-class Permissions;
+struct MenuBarPresentation;
 class ReplaceTransition;
 class StatusDot;
-class SwitchToggle;
-class Updater;
 
 // The column that drops from the tray icon: header, update offer, missing permissions, model
 // connection, three toggles, the latest results and the footer. It holds nothing of its own:
@@ -30,14 +25,7 @@ class MenuBarView : public QWidget {
     Q_OBJECT
 
 public:
-    struct Sources {
-        AppState& state;
-        AppSettings& settings;
-        Permissions& permissions;
-        AIStatus& ai;
-        HistoryStore& history;
-        Updater& updater;
-    };
+    using Sources = MenuBarSources;
 
     MenuBarView(Sources sources, MenuBarActions actions, QWidget* parent = nullptr);
 
@@ -56,6 +44,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // What the column shows now; each update below applies its part of it.
+    MenuBarPresentation presentation() const;
     QWidget* buildHeader();
     QWidget* buildModelCard();
     QWidget* buildTogglesCard();

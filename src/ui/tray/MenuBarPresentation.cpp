@@ -1,0 +1,57 @@
+#include "ui/tray/MenuBarPresentation.h"
+
+#include "ai/AIStatus.h"
+#include "core/AppSettings.h"
+#include "core/HistoryStore.h"
+#include "core/Permissions.h"
+#include "ui/shared/HotkeyNames.h"
+#include "ui/tray/MenuBarSources.h"
+#include "updates/Updater.h"
+
+namespace nolvea {
+
+MenuBarInputs MenuBarInputs::of(const MenuBarSources& s, MenuBarRules::Reachable reachable) {
+    MenuBarInputs in;
+    in.stage = s.state.stage();
+    in.mode = s.state.mode();
+    in.levels = s.state.levels();
+    in.statusText = s.state.statusText();
+    in.hotkey = s.settings.hotkey();
+    in.update = s.updater.phase();
+    in.grantedMask = s.permissions.grantedMask();
+    in.connection = s.ai.connection();
+    in.aiTitle = s.ai.title();
+    in.model = s.settings.model();
+    in.aiCleanup = s.settings.aiCleanupEnabled();
+    in.agent = s.settings.agentEnabled();
+    in.sounds = s.settings.playSounds();
+    in.entries = s.history.entries();
+    in.reachable = reachable;
+    return in;
+}
+
+MenuBarPresentation MenuBarPresentation::of(const MenuBarInputs& in) {
+    MenuBarPresentation p;
+    p.statusLine = MenuBarRules::statusLine(in.stage, in.mode, in.hotkey, in.statusText);
+    p.brandMark = MenuBarRules::brandMark(in.stage, in.mode, in.levels);
+    p.keyCap = MenuBarRules::keyCapLabel(in.hotkey);
+    p.keyCapName = QStringLiteral("Tecla de atalho: ") + HotkeyNames::full(in.hotkey);
+    p.keyPressed = in.stage == AppState::Stage::listening;
+
+    p.update = MenuBarRules::updateOffer(in.update);
+    p.missingPermissions = MenuBarRules::missingPermissions(in.grantedMask);
+    p.connection = in.connection;
+    p.aiTitle = in.aiTitle;
+    p.modelLine = MenuBarRules::modelLine(in.model);
+    for (const MenuBarRules::ToggleRow& t : MenuBarRules::toggles()) {
+        const bool on = t.toggle == MenuBarRules::Toggle::aiCleanup ? in.aiCleanup
+                        : t.toggle == MenuBarRules::Toggle::agent   ? in.agent
+                                                                    : in.sounds;
+        p.toggles.append({t.toggle, t.symbol, t.title, on});
+    }
+    p.recent = MenuBarRules::recentRows(in.entries);
+    p.footer = MenuBarRules::footer(in.reachable);
+    return p;
+}
+
+} // namespace nolvea

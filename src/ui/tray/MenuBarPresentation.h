@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/AIConnection.h"
+#include "core/AppState.h"
+#include "core/HistoryEntry.h"
+#include "core/HotkeyChoice.h"
+#include "core/VoiceMode.h"
+#include "ui/brand/BrandMarkRules.h"
+#include "ui/tray/MenuBarRules.h"
+#include "updates/UpdatePhase.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace nolvea {
+
+struct MenuBarSources;
+
+// What of the program's state the tray window shows, and which places its footer can reach.
+struct MenuBarInputs {
+    AppState::Stage stage = AppState::Stage::idle;
+    VoiceMode mode = VoiceMode::dictation;
+    QList<float> levels;
+    QString statusText;
+    HotkeyChoice hotkey = HotkeyChoice::fn;
+    UpdatePhase update;
+    int grantedMask = 0; // bit 1 << kind for each permission granted
+    AIConnection connection = AIConnection::unknown;
+    QString aiTitle;
+    QString model;
+    bool aiCleanup = false;
+    bool agent = false;
+    bool sounds = false;
+    QList<HistoryEntry> entries; // newest first
+    MenuBarRules::Reachable reachable;
+
+    static MenuBarInputs of(const MenuBarSources& sources, MenuBarRules::Reachable reachable);
+};
+
+// The tray window's column as the inputs make it, top to bottom. A card with nothing to say
+// (no release on offer, no permission missing, no history) is not shown.
+struct MenuBarPresentation {
+    struct ToggleRow {
+        MenuBarRules::Toggle toggle;
+        QString symbol;
+        QString title;
+        bool on = false;
+    };
+
+    // The header.
+    QString statusLine;
+    BrandMarkInputs brandMark;
+    QString keyCap;
+    QString keyCapName; // what a screen reader says of the key cap
+    bool keyPressed = false;
+
+    std::optional<MenuBarRules::UpdateOffer> update;
+    QList<MenuBarRules::PermissionRow> missingPermissions;
+    // The model card.
+    AIConnection connection = AIConnection::unknown;
+    QString aiTitle;
+    QString modelLine;
+    QList<ToggleRow> toggles;
+    QList<MenuBarRules::RecentRow> recent;
+    QList<MenuBarRules::FooterButton> footer;
+
+    static MenuBarPresentation of(const MenuBarInputs& in);
+};
+
+} // namespace nolvea
