@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "ui/brand/BrandMarkImage.h"
 #include "ui/kit/paint/Symbols.h"
+#include "ui/tray/MenuBarMotion.h"
 #include "ui/tray/MenuBarRules.h"
 #include "ui/tray/MenuBarWindow.h"
 
@@ -13,18 +14,12 @@
 
 namespace nolvea {
 
-namespace {
-
-constexpr int kPulseIntervalMs = 200;
-
-} // namespace
-
 MenuBarExtra::MenuBarExtra(MenuBarView::Sources sources, MenuBarActions actions, QObject* parent)
     : QObject(parent)
     , m_sources(sources)
     , m_window(std::make_unique<MenuBarWindow>(new MenuBarView(sources, std::move(actions))))
     , m_tray(new QSystemTrayIcon(this)) {
-    m_pulse.setInterval(kPulseIntervalMs);
+    m_pulse.setInterval(MenuBarMotion::kPulseStep);
     connect(&m_pulse, &QTimer::timeout, this, &MenuBarExtra::pulse);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context ||

@@ -1,7 +1,7 @@
 #include "ui/tray/MenuBarHeaderBox.h"
 
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/tokens/Theme.h"
+#include "ui/tray/MenuBarMotion.h"
 
 #include <QEvent>
 
@@ -76,7 +76,7 @@ void MenuBarHeaderBox::follow() {
     const int wanted = naturalHeight(width());
     if (wanted == targetHeight()) return;
     // At once while the window is away or motion is reduced.
-    m_driver->animate(m_height, wanted, Theme::snappy());
+    m_driver->animate(m_height, wanted, MenuBarMotion::spring(MenuBarMotion::Change::header));
     m_lastHeight = int(std::lround(m_height.value()));
     updateGeometry();
 }

@@ -12,7 +12,6 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
-#include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/KeyCap.h"
 #include "ui/kit/widgets/SwitchToggle.h"
@@ -21,6 +20,7 @@
 #include "ui/tray/MenuBarCard.h"
 #include "ui/tray/MenuBarHeaderBox.h"
 #include "ui/tray/MenuBarLook.h"
+#include "ui/tray/MenuBarMotion.h"
 #include "ui/tray/MenuBarPresentation.h"
 #include "ui/tray/MenuBarRules.h"
 #include "ui/tray/RecentRow.h"
@@ -233,7 +233,8 @@ QWidget* MenuBarView::buildHeader() {
     m_status->setWordWrap(true);
     texts->addWidget(m_status);
     // One status gives way to the next by a cross-fade.
-    m_statusChange = new ReplaceTransition(m_status, Theme::snappy(), &Transitions::fade);
+    m_statusChange = new ReplaceTransition(
+        m_status, MenuBarMotion::spring(MenuBarMotion::Change::status), &Transitions::fade);
     layout->addLayout(texts, 1);
 
     m_keyCapSlot = new QHBoxLayout;
@@ -304,9 +305,9 @@ QWidget* MenuBarView::buildTogglesCard() {
         layout->addLayout(line);
 
         // The symbol's colour follows the switch, the old one shrinking away as the new grows.
-        auto* swap = new ReplaceTransition(symbol, Theme::snappy(), [](double p) {
-            return Transitions::scaleFade(0.5, QPointF(0.5, 0.5), p);
-        });
+        auto* swap =
+            new ReplaceTransition(symbol, MenuBarMotion::spring(MenuBarMotion::Change::toggle),
+                                  &MenuBarMotion::toggleSymbol);
         const auto shownOn = std::make_shared<std::optional<bool>>();
         const auto show = [this, i, symbol, toggle, spec, swap, shownOn] {
             const bool on = presentation().toggles[i].on;
