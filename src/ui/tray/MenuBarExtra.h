@@ -1,15 +1,13 @@
 #pragma once
 
 #include "ui/tray/MenuBarActions.h"
+#include "ui/tray/MenuBarController.h"
 #include "ui/tray/MenuBarIconRules.h"
 #include "ui/tray/MenuBarView.h"
 
 #include <QIcon>
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 
-#include <memory>
 #include <optional>
 
 class QSystemTrayIcon;
@@ -18,7 +16,8 @@ namespace nolvea {
 
 class MenuBarWindow;
 
-// The tray icon, labelled by the stage, and the window it drops when clicked.
+// The tray icon, labelled by the stage, and the window it drops when clicked. The controller
+// decides both; this draws the icon it describes.
 class MenuBarExtra : public QObject {
     Q_OBJECT
 
@@ -31,23 +30,16 @@ public:
     // Opens the window and brings it to the front (a second start of the program asks this).
     void showWindow();
 
-    MenuBarWindow* window() const { return m_window.get(); }
+    MenuBarWindow* window() const { return m_controller.window(); }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
-    MenuBarLabel label() const { return m_label; }
+    MenuBarLabel label() const { return m_controller.label(); }
 
 private:
-    void updateLabel();
-    void updateToolTip();
-    void pulse();
     // The label's icon; `step` lights one layer while the effect runs.
     QIcon iconFor(const MenuBarLabel& label, std::optional<int> step = std::nullopt) const;
 
-    MenuBarView::Sources m_sources;
-    std::unique_ptr<MenuBarWindow> m_window;
+    MenuBarController m_controller;
     QSystemTrayIcon* m_tray;
-    MenuBarLabel m_label;
-    QTimer m_pulse;
-    int m_pulseStep = 0;
 };
 
 } // namespace nolvea

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/tray/MenuBarActions.h"
+#include "ui/tray/MenuBarIconRules.h"
+#include "ui/tray/MenuBarSources.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace nolvea {
+
+class MenuBarWindow;
+
+// Decides what the tray shows of the stage and when its window opens: the icon's label, the
+// layer its running effect lights, the icon's tooltip, and the window opened under the icon
+// or closed again. It draws nothing; the tray entry draws the icon it describes.
+class MenuBarController : public QObject {
+    Q_OBJECT
+
+public:
+    MenuBarController(MenuBarSources sources, MenuBarActions actions, QObject* parent = nullptr);
+    ~MenuBarController() override;
+
+    MenuBarWindow* window() const { return m_window.get(); }
+    MenuBarLabel label() const { return m_label; }
+    // The layer the running effect lights now; none while the label is still.
+    std::optional<int> pulseStep() const { return m_pulseStep; }
+    QString toolTip() const;
+
+    // Opens the window under `icon` (at the top right corner when it is unknown), or closes
+    // it. A click on the icon that took the focus from the window leaves it closed.
+    void toggleWindow(const QRect& icon);
+    // Opens the window and brings it to the front (a second start of the program asks this).
+    void showWindow(const QRect& icon);
+
+Q_SIGNALS:
+    // The label or the lit layer changed.
+    void iconChanged();
+    void toolTipChanged();
+
+private:
+    void updateLabel();
+    void pulse();
+
+    MenuBarSources m_sources;
+    std::unique_ptr<MenuBarWindow> m_window;
+    MenuBarLabel m_label;
+    std::optional<int> m_pulseStep;
+    QTimer m_pulse;
+};
+
+} // namespace nolvea
