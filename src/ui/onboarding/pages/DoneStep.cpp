@@ -73,7 +73,7 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
     layout->setSpacing(0);
     layout->addSpacing(20);
     layout->addStretch(1);
-    QWidget* subtitle = buildGreeting(layout);
+    StepHeader* header = buildGreeting(layout);
     layout->addSpacing(28);
     m_summary = buildSummary();
     layout->addWidget(m_summary);
@@ -93,8 +93,8 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
         return effect;
     };
     m_entering = {{motion(m_mark), &OnboardingMotion::doneMark},
-                  {motion(m_title), &OnboardingMotion::doneTitle},
-                  {motion(subtitle), &OnboardingMotion::fade},
+                  {motion(header->titleLabel()), &OnboardingMotion::doneTitle},
+                  {motion(header->subtitleLabel()), &OnboardingMotion::fade},
                   {motion(m_summary), &OnboardingMotion::doneGrid},
                   {motion(tryBlock), &OnboardingMotion::fade},
                   {motion(start), &OnboardingMotion::fade}};
@@ -108,8 +108,8 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
     m_confetti->lower();
 }
 
-// The mark, the person's name and where the assistant waits; gives back the last line.
-QWidget* DoneStep::buildGreeting(QVBoxLayout* layout) {
+// The mark, the person's name and where the assistant waits; gives back the title block.
+StepHeader* DoneStep::buildGreeting(QVBoxLayout* layout) {
     BrandMarkInputs inputs;
     inputs.level = 0.3;
     inputs.animated = true;
@@ -118,18 +118,11 @@ QWidget* DoneStep::buildGreeting(QVBoxLayout* layout) {
     m_mark->setFixedSize(120, 96);
     layout->addWidget(m_mark, 0, Qt::AlignHCenter);
     layout->addSpacing(26);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    SiteKit::applyTitle(m_title, 48);
-    layout->addWidget(m_title);
-    layout->addSpacing(8);
-    QLabel* subtitle = OnboardingFonts::label(
-        QStringLiteral("A Nolvea fica na bandeja do sistema e no notch, esperando a sua voz."),
-        OnboardingFonts::brand(15, OnboardingFonts::Weight::regular), Brand::suave(), this);
-    subtitle->setAlignment(Qt::AlignCenter);
-    layout->addWidget(subtitle);
-    return subtitle;
+    StepHeader* header = buildTitle(
+        {}, QStringLiteral("A Nolvea fica na bandeja do sistema e no notch, esperando a sua voz."),
+        {.size = 48, .centred = true});
+    layout->addWidget(header);
+    return header;
 }
 
 // What was set up, two tiles a row, filled in by `render`.
@@ -209,12 +202,11 @@ PageTexts::DoneFacts DoneStep::facts() const {
 }
 
 QString DoneStep::titleText() const {
-    return m_title->text();
+    return titleLabel()->text();
 }
 
 void DoneStep::render() {
-    m_title->setText(PageTexts::doneTitle(m_services.settings.userName()));
-    m_title->setAccessibleName(m_title->text());
+    setTitle(PageTexts::doneTitle(m_services.settings.userName()));
     m_tryDetail->setText(PageTexts::tryItDetail(m_services.settings.hotkey()));
     while (QLayoutItem* item = m_tiles->takeAt(0)) {
         // Hidden at once, or the old tile stays drawn under the new one until deleted.

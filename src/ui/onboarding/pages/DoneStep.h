@@ -46,7 +46,7 @@ protected:
 
 private:
     // The screen's sections, built in this order.
-    QWidget* buildGreeting(QVBoxLayout* layout);
+    StepHeader* buildGreeting(QVBoxLayout* layout);
     QWidget* buildSummary();
     QWidget* buildTryIt();
     void watchServices();
@@ -57,7 +57,6 @@ private:
 
     OnboardingServices m_services;
     BrandMark* m_mark;
-    QLabel* m_title;
     QWidget* m_summary;
     QGridLayout* m_tiles;
     QLabel* m_tryDetail;

@@ -45,12 +45,8 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     layout->setSpacing(0);
     layout->addStretch(1);
     buildMark(layout);
-    m_title = new QLabel(PageTexts::greetings().first(), this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFixedHeight(84);
-    SiteKit::applyTitle(m_title, 68);
-    layout->addWidget(m_title);
+    layout->addWidget(buildTitle(PageTexts::greetings().first(), {},
+                                 {.size = 68, .centred = true, .height = 84}));
     m_text = buildText();
     layout->addWidget(m_text);
     layout->addStretch(1);
@@ -58,7 +54,7 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     layout->addWidget(m_buttons);
 
     m_markMotion = motion(m_mark);
-    m_titleMotion = motion(m_title);
+    m_titleMotion = motion(titleLabel());
     m_textMotion = motion(m_text);
     m_buttonsMotion = motion(m_buttons);
     m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
@@ -134,7 +130,7 @@ WelcomeIntro::~WelcomeIntro() {
 }
 
 QString WelcomeIntro::titleText() const {
-    return m_title->text();
+    return titleLabel()->text();
 }
 
 WelcomeIntro::Progress WelcomeIntro::progress() const {
@@ -153,8 +149,7 @@ void WelcomeIntro::jumpToEnd() {
     m_ripple.jump(0);
     const QString greeting =
         PageTexts::finalGreeting(m_settings.userName(), AppSettings::suggestedName());
-    m_title->setText(greeting);
-    m_title->setAccessibleName(greeting);
+    setTitle(greeting);
     applyLooks();
 }
 
@@ -163,17 +158,16 @@ void WelcomeIntro::animate(SpringValue& value, const OnboardingMotion::Curve& cu
 }
 
 void WelcomeIntro::changeWord(const QString& word, const OnboardingMotion::Curve& curve) {
-    if (word == m_title->text()) return;
+    if (word == titleLabel()->text()) return;
     // The old word leaves as a picture while the new one rises in.
     delete m_oldWord.data();
     if (isVisible() && !FrameClock::shared().reduceMotion()) {
         m_titleMotion->setLook({});
-        m_oldWord = StillPicture::of(m_title, this);
+        m_oldWord = StillPicture::of(titleLabel(), this);
         m_oldWord->show();
         m_word.jump(0);
     }
-    m_title->setText(word);
-    m_title->setAccessibleName(word);
+    setTitle(word);
     animate(m_word, curve);
     applyLooks();
 }
@@ -238,8 +232,7 @@ void WelcomeIntro::appear() {
     m_titleIn.jump(0);
     m_ripple.jump(0);
     m_word.jump(1);
-    m_title->setText(PageTexts::greetings().first());
-    m_title->setAccessibleName(m_title->text());
+    setTitle(PageTexts::greetings().first());
     applyLooks();
     Clock& clock = Clock::shared();
     for (const auto& beat : OnboardingMotion::welcomeTimeline(PageTexts::greetings()))

@@ -65,7 +65,6 @@ private:
     AppSettings& m_settings;
     int m_phase = 4;
     BrandMark* m_mark;
-    QLabel* m_title;
     QWidget* m_text;
     QWidget* m_buttons;
     SiteButton* m_start;
