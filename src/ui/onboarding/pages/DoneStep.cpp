@@ -8,10 +8,6 @@
 #include "mcp/MCPManager.h"
 #include "support/Clock.h"
 #include "ui/brand/BrandMark.h"
-#include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
-#include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/SiteKit.h"
@@ -86,23 +82,14 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
     connect(start, &QAbstractButton::clicked, this, [finish = std::move(finish)] { finish(); });
     layout->addWidget(start, 0, Qt::AlignHCenter);
 
-    // What comes in with the entrance, and how.
-    auto motion = [](QWidget* w) {
-        auto* effect = new LookEffect(w);
-        w->setGraphicsEffect(effect);
-        return effect;
-    };
-    m_entering = {{motion(m_mark), &OnboardingMotion::doneMark},
-                  {motion(header->titleLabel()), &OnboardingMotion::doneTitle},
-                  {motion(header->subtitleLabel()), &OnboardingMotion::fade},
-                  {motion(m_summary), &OnboardingMotion::doneGrid},
-                  {motion(tryBlock), &OnboardingMotion::fade},
-                  {motion(start), &OnboardingMotion::fade}};
-    m_driver = new FrameDriver(this, [this](double dt) {
-        const bool moving = m_entrance.advance(dt);
-        applyEntrance();
-        return moving;
-    });
+    // Every row comes in at once, each in its own way.
+    enterTogether(OnboardingMotion::doneEntrance().spring,
+                  {{m_mark, &OnboardingMotion::doneMark},
+                   {header->titleLabel(), &OnboardingMotion::doneTitle},
+                   {header->subtitleLabel(), &OnboardingMotion::fade},
+                   {m_summary, &OnboardingMotion::doneGrid},
+                   {tryBlock, &OnboardingMotion::fade},
+                   {start, &OnboardingMotion::fade}});
     watchServices();
     render();
     m_confetti->lower();
@@ -226,30 +213,16 @@ void DoneStep::resizeEvent(QResizeEvent* e) {
     m_confetti->setGeometry(rect());
 }
 
-void DoneStep::applyEntrance() {
-    const double p = m_entrance.value();
-    for (const auto& [effect, look] : m_entering)
-        effect->setLook(look(p));
-}
-
 void DoneStep::appear() {
-    // Each showing starts before the entrance and celebrates again; flat shows the end, and
-    // reduced motion the end with the sound: no ball, no burst.
+    // Each showing celebrates again with its entrance; flat shows the end, and reduced motion
+    // the end with the sound: no ball, no burst.
     m_burst.reset();
-    const bool flat = FlatGlass::isFlat(this);
-    if (flat || FrameClock::shared().reduceMotion()) {
-        m_entrance.jump(1);
-        applyEntrance();
-        if (!flat) Sounds::play(Sounds::Cue::success);
-        return;
-    }
-    m_celebrated = true;
-    m_entrance.jump(0);
-    applyEntrance();
+    if (arrival() == Arrival::flat) return;
     Sounds::play(Sounds::Cue::success);
+    if (arrival() == Arrival::reducedMotion) return;
+    m_celebrated = true;
     m_mark->setBall(true);
     m_mark->setBusy(true);
-    m_driver->animate(m_entrance, 1, OnboardingMotion::doneEntrance().spring);
     m_burst = Clock::shared().schedule(
         std::chrono::milliseconds(int(OnboardingMotion::kBurstDelay * 1000)), false,
         [this] { burst(); });
@@ -265,8 +238,6 @@ void DoneStep::burst() {
 void DoneStep::disappear() {
     // Leaving during the wait still ends the celebration as it would have.
     if (m_burst) burst();
-    m_entrance.jump(1);
-    applyEntrance();
 }
 
 } // namespace nolvea
