@@ -9,18 +9,23 @@
 
 namespace nolvea {
 
-StepHeader::StepHeader(const QString& title, const QString& subtitle, QWidget* parent)
+StepHeader::StepHeader(const QString& title, const QString& subtitle, Style style, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(style.gap);
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
-    SiteKit::applyTitle(m_title, 36);
+    if (style.centred) m_title->setAlignment(Qt::AlignCenter);
+    if (style.height > 0) m_title->setFixedHeight(style.height);
+    SiteKit::applyTitle(m_title, style.size);
+    m_title->setAccessibleName(title);
+    layout->addWidget(m_title);
+    if (subtitle.isEmpty()) return;
     m_subtitle = OnboardingFonts::label(
         subtitle, OnboardingFonts::brand(15, OnboardingFonts::Weight::regular), Brand::suave(),
         this);
-    layout->addWidget(m_title);
+    if (style.centred) m_subtitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_subtitle);
 }
 

@@ -914,6 +914,89 @@ TEST_F(PageEntrances, NothingStartsUntilThePageIsReallyShownNorPlaysWhenItMayNot
     }
 }
 
+// Every page, through what the page base gives them all: a title a screen reader reads as it
+// is shown, and an entrance that plays from its start on each showing and, whenever the page
+// leaves, ends with every part that enters at rest.
+TEST_F(PageEntrances, EveryPageReadsItsTitleAsShownAndLeavesItsEntranceAtRest) {
+    Permissions permissions(std::make_shared<FakePermissionProbe>());
+    const struct Case {
+        const char* name;
+        std::function<OnboardingPage*(QWidget*)> make;
+        std::string title; // at rest
+        bool enters;
+    } cases[] = {
+        {"welcome",
+         [](QWidget* w) {
+             return new WelcomeIntro(
+                 AppSettings::shared(), [] {}, w);
+         },
+         "Olá, Bia.", true},
+        {"name",
+         [](QWidget* w) {
+             return new NameStep(
+                 AppSettings::shared(), [] {}, w);
+         },
+         "Como você quer\nser chamado?", false},
+        {"permissions", [&](QWidget* w) { return new PermissionsStep(permissions, w); },
+         "Permissões", false},
+        {"hotkey", [](QWidget* w) { return new HotkeyStep(AppSettings::shared(), {}, w); },
+         "Sua tecla para falar", false},
+        {"ai",
+         [](QWidget* w) {
+             return new AIStep(AppSettings::shared(), AIStatus::shared(), Warmup::shared(),
+                               UserDefaults::standard(), w);
+         },
+         "Escolha a IA", false},
+        {"google", [this](QWidget* w) { return new GoogleStep(google, MCPManager::shared(), w); },
+         "Conecte o Google", false},
+        {"done",
+         [](QWidget* w) {
+             return new DoneStep(
+                 AppServices::onboarding(), [] {}, w);
+         },
+         PageTexts::doneTitle(QStringLiteral("Bia")).toStdString(), true},
+    };
+    const auto readAloud = [](QLabel* label) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        return a ? a->text(QAccessible::Name).toStdString() : std::string();
+    };
+    const auto atRest = [](OnboardingPage* page) {
+        for (QWidget* w : page->entering()) {
+            const auto* effect = qobject_cast<LookEffect*>(w->graphicsEffect());
+            if (!effect || !effect->look().isAtRest()) return false;
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(780, 660);
+        OnboardingPage* page = c.make(&window);
+        page->resize(window.size());
+        QLabel* title = page->titleLabel();
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(page->isAncestorOf(title));
+        EXPECT_EQ(title->text().toStdString(), c.title) << "built at the end of its entrance";
+        EXPECT_EQ(readAloud(title), title->text().toStdString());
+        EXPECT_EQ(page->entering().isEmpty(), !c.enters);
+        EXPECT_TRUE(atRest(page));
+        for (int showing = 1; showing <= 2; ++showing) {
+            SCOPED_TRACE(showing);
+            window.show();
+            ASSERT_TRUE(page->isOnScreen());
+            EXPECT_EQ(page->arrival(), OnboardingPage::Arrival::played);
+            if (c.enters) EXPECT_FALSE(atRest(page)) << "the entrance starts from its beginning";
+            // Midway (the welcome says "Hello" by now), the title is read as it stands.
+            clock.advance(std::chrono::milliseconds(1600));
+            EXPECT_EQ(readAloud(title), title->text().toStdString());
+            window.hide();
+            EXPECT_TRUE(atRest(page)) << "leaving midway ends the entrance";
+            EXPECT_EQ(title->text().toStdString(), c.title);
+            EXPECT_EQ(readAloud(title), c.title);
+        }
+    }
+}
+
 class OnboardingSlide : public FrameSteps {};
 
 TEST_F(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFromTheEdges) {

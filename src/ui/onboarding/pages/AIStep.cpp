@@ -24,7 +24,6 @@
 #include "ui/onboarding/LocalServerScan.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingSymbolLabel.h"
-#include "ui/onboarding/StepHeader.h"
 #include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AccountRow.h"
 #include "ui/shared/StatusDot.h"
@@ -134,11 +133,9 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(
-        new StepHeader(QStringLiteral("Escolha a IA"),
-                       QStringLiteral("Ela limpa o seu ditado e executa as tarefas. "
-                                      "Dá para trocar quando quiser em Ajustes › IA."),
-                       this));
+    layout->addWidget(buildTitle(QStringLiteral("Escolha a IA"),
+                                 QStringLiteral("Ela limpa o seu ditado e executa as tarefas. "
+                                                "Dá para trocar quando quiser em Ajustes › IA.")));
     layout->addWidget(buildTiles());
     QWidget* card = buildCard();
     layout->addWidget(card);

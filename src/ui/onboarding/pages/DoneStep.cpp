@@ -8,10 +8,6 @@
 #include "mcp/MCPManager.h"
 #include "support/Clock.h"
 #include "ui/brand/BrandMark.h"
-#include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
-#include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/SiteKit.h"
@@ -73,7 +69,7 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
     layout->setSpacing(0);
     layout->addSpacing(20);
     layout->addStretch(1);
-    QWidget* subtitle = buildGreeting(layout);
+    StepHeader* header = buildGreeting(layout);
     layout->addSpacing(28);
     m_summary = buildSummary();
     layout->addWidget(m_summary);
@@ -86,30 +82,21 @@ DoneStep::DoneStep(OnboardingServices services, std::function<void()> finish, QW
     connect(start, &QAbstractButton::clicked, this, [finish = std::move(finish)] { finish(); });
     layout->addWidget(start, 0, Qt::AlignHCenter);
 
-    // What comes in with the entrance, and how.
-    auto motion = [](QWidget* w) {
-        auto* effect = new LookEffect(w);
-        w->setGraphicsEffect(effect);
-        return effect;
-    };
-    m_entering = {{motion(m_mark), &OnboardingMotion::doneMark},
-                  {motion(m_title), &OnboardingMotion::doneTitle},
-                  {motion(subtitle), &OnboardingMotion::fade},
-                  {motion(m_summary), &OnboardingMotion::doneGrid},
-                  {motion(tryBlock), &OnboardingMotion::fade},
-                  {motion(start), &OnboardingMotion::fade}};
-    m_driver = new FrameDriver(this, [this](double dt) {
-        const bool moving = m_entrance.advance(dt);
-        applyEntrance();
-        return moving;
-    });
+    // Every row comes in at once, each in its own way.
+    enterTogether(OnboardingMotion::doneEntrance().spring,
+                  {{m_mark, &OnboardingMotion::doneMark},
+                   {header->titleLabel(), &OnboardingMotion::doneTitle},
+                   {header->subtitleLabel(), &OnboardingMotion::fade},
+                   {m_summary, &OnboardingMotion::doneGrid},
+                   {tryBlock, &OnboardingMotion::fade},
+                   {start, &OnboardingMotion::fade}});
     watchServices();
     render();
     m_confetti->lower();
 }
 
-// The mark, the person's name and where the assistant waits; gives back the last line.
-QWidget* DoneStep::buildGreeting(QVBoxLayout* layout) {
+// The mark, the person's name and where the assistant waits; gives back the title block.
+StepHeader* DoneStep::buildGreeting(QVBoxLayout* layout) {
     BrandMarkInputs inputs;
     inputs.level = 0.3;
     inputs.animated = true;
@@ -118,18 +105,11 @@ QWidget* DoneStep::buildGreeting(QVBoxLayout* layout) {
     m_mark->setFixedSize(120, 96);
     layout->addWidget(m_mark, 0, Qt::AlignHCenter);
     layout->addSpacing(26);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    SiteKit::applyTitle(m_title, 48);
-    layout->addWidget(m_title);
-    layout->addSpacing(8);
-    QLabel* subtitle = OnboardingFonts::label(
-        QStringLiteral("A Nolvea fica na bandeja do sistema e no notch, esperando a sua voz."),
-        OnboardingFonts::brand(15, OnboardingFonts::Weight::regular), Brand::suave(), this);
-    subtitle->setAlignment(Qt::AlignCenter);
-    layout->addWidget(subtitle);
-    return subtitle;
+    StepHeader* header = buildTitle(
+        {}, QStringLiteral("A Nolvea fica na bandeja do sistema e no notch, esperando a sua voz."),
+        {.size = 48, .centred = true});
+    layout->addWidget(header);
+    return header;
 }
 
 // What was set up, two tiles a row, filled in by `render`.
@@ -209,12 +189,11 @@ PageTexts::DoneFacts DoneStep::facts() const {
 }
 
 QString DoneStep::titleText() const {
-    return m_title->text();
+    return titleLabel()->text();
 }
 
 void DoneStep::render() {
-    m_title->setText(PageTexts::doneTitle(m_services.settings.userName()));
-    m_title->setAccessibleName(m_title->text());
+    setTitle(PageTexts::doneTitle(m_services.settings.userName()));
     m_tryDetail->setText(PageTexts::tryItDetail(m_services.settings.hotkey()));
     while (QLayoutItem* item = m_tiles->takeAt(0)) {
         // Hidden at once, or the old tile stays drawn under the new one until deleted.
@@ -234,30 +213,16 @@ void DoneStep::resizeEvent(QResizeEvent* e) {
     m_confetti->setGeometry(rect());
 }
 
-void DoneStep::applyEntrance() {
-    const double p = m_entrance.value();
-    for (const auto& [effect, look] : m_entering)
-        effect->setLook(look(p));
-}
-
 void DoneStep::appear() {
-    // Each showing starts before the entrance and celebrates again; flat shows the end, and
-    // reduced motion the end with the sound: no ball, no burst.
+    // Each showing celebrates again with its entrance; flat shows the end, and reduced motion
+    // the end with the sound: no ball, no burst.
     m_burst.reset();
-    const bool flat = FlatGlass::isFlat(this);
-    if (flat || FrameClock::shared().reduceMotion()) {
-        m_entrance.jump(1);
-        applyEntrance();
-        if (!flat) Sounds::play(Sounds::Cue::success);
-        return;
-    }
-    m_celebrated = true;
-    m_entrance.jump(0);
-    applyEntrance();
+    if (arrival() == Arrival::flat) return;
     Sounds::play(Sounds::Cue::success);
+    if (arrival() == Arrival::reducedMotion) return;
+    m_celebrated = true;
     m_mark->setBall(true);
     m_mark->setBusy(true);
-    m_driver->animate(m_entrance, 1, OnboardingMotion::doneEntrance().spring);
     m_burst = Clock::shared().schedule(
         std::chrono::milliseconds(int(OnboardingMotion::kBurstDelay * 1000)), false,
         [this] { burst(); });
@@ -273,8 +238,6 @@ void DoneStep::burst() {
 void DoneStep::disappear() {
     // Leaving during the wait still ends the celebration as it would have.
     if (m_burst) burst();
-    m_entrance.jump(1);
-    applyEntrance();
 }
 
 } // namespace nolvea

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
-#include "ui/kit/motion/SpringValue.h"
 #include "ui/onboarding/OnboardingPage.h"
 #include "ui/onboarding/OnboardingServices.h"
 #include "ui/onboarding/PageTexts.h"
 
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 
 class QGridLayout;
 class QLabel;
@@ -20,9 +16,6 @@ namespace nolvea {
 class BrandMark;
 class ClockTimer;
 class Confetti;
-class FrameDriver;
-class KeyCap;
-class LookEffect;
 
 // The last page: the person greeted by name, what was set up in four tiles, the first agent
 // gesture to try, and "Começar a usar", with the success sound and a burst of confetti.
@@ -37,7 +30,7 @@ public:
     bool hasCelebrated() const { return m_celebrated; }
     Confetti* confetti() const { return m_confetti; }
     // The entrance's progress: 0 before it, 1 once every row is in place.
-    double entrance() const { return m_entrance.value(); }
+    double entrance() const { return togetherProgress(); }
 
 protected:
     void appear() override;
@@ -46,27 +39,22 @@ protected:
 
 private:
     // The screen's sections, built in this order.
-    QWidget* buildGreeting(QVBoxLayout* layout);
+    StepHeader* buildGreeting(QVBoxLayout* layout);
     QWidget* buildSummary();
     QWidget* buildTryIt();
     void watchServices();
     PageTexts::DoneFacts facts() const;
     void render();
-    void applyEntrance();
     void burst();
 
     OnboardingServices m_services;
     BrandMark* m_mark;
-    QLabel* m_title;
     QWidget* m_summary;
     QGridLayout* m_tiles;
     QLabel* m_tryDetail;
     Confetti* m_confetti;
     std::unique_ptr<ClockTimer> m_burst;
     bool m_celebrated = false;
-    FrameDriver* m_driver;
-    SpringValue m_entrance{1};
-    std::vector<std::pair<LookEffect*, Look (*)(double)>> m_entering;
 };
 
 } // namespace nolvea

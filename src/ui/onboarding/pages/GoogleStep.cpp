@@ -18,7 +18,6 @@
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingSymbolLabel.h"
 #include "ui/onboarding/PageTexts.h"
-#include "ui/onboarding/StepHeader.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -141,11 +140,9 @@ GoogleStep::GoogleStep(GoogleConnect& google, MCPManager& mcp, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(
-        new StepHeader(QStringLiteral("Conecte o Google"),
-                       QStringLiteral("Para a Nolvea ler e responder seus e-mails, ver "
-                                      "a agenda e achar contatos. Opcional."),
-                       this));
+    layout->addWidget(buildTitle(QStringLiteral("Conecte o Google"),
+                                 QStringLiteral("Para a Nolvea ler e responder seus e-mails, ver "
+                                                "a agenda e achar contatos. Opcional.")));
     // The cards scroll under the title when the open guide, an error and the uv warning need
     // more height than the window gives.
     m_scroll = new QScrollArea(this);

@@ -14,7 +14,6 @@
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/onboarding/StepHeader.h"
 #include "ui/shared/HotkeyNames.h"
 
 #include <QAbstractButton>
@@ -35,10 +34,9 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->addWidget(new StepHeader(QStringLiteral("Sua tecla para falar"),
-                                     QStringLiteral("Segure para ditar e solte para colar. Com "
-                                                    "Ctrl junto, você fala com o agente."),
-                                     this));
+    layout->addWidget(buildTitle(QStringLiteral("Sua tecla para falar"),
+                                 QStringLiteral("Segure para ditar e solte para colar. Com "
+                                                "Ctrl junto, você fala com o agente.")));
     layout->addWidget(buildKeyboard());
     layout->addLayout(buildPanel());
     layout->addWidget(new Regua(true, this));

@@ -5,7 +5,6 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/SpringValue.h"
 #include "ui/kit/tokens/Brand.h"
-#include "ui/kit/tokens/SiteKit.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/PageTexts.h"
 
@@ -87,17 +86,9 @@ NameStep::NameStep(AppSettings& settings, std::function<void()> onSubmit, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addStretch(1);
-    auto* title = new QLabel(QStringLiteral("Como você quer\nser chamado?"), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    SiteKit::applyTitle(title, 48);
-    layout->addWidget(title);
-    layout->addSpacing(10);
-    QLabel* text = OnboardingFonts::label(
-        QStringLiteral("A Nolvea usa seu nome quando conversa com você."),
-        OnboardingFonts::brand(15, OnboardingFonts::Weight::regular), Brand::suave(), this);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
+    layout->addWidget(buildTitle(QStringLiteral("Como você quer\nser chamado?"),
+                                 QStringLiteral("A Nolvea usa seu nome quando conversa com você."),
+                                 {.size = 48, .centred = true, .gap = 10}));
     layout->addSpacing(30);
     layout->addWidget(buildField(), 0, Qt::AlignHCenter);
     layout->addSpacing(34);

@@ -12,7 +12,6 @@
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingSymbolLabel.h"
-#include "ui/onboarding/StepHeader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,11 +42,10 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(new StepHeader(QStringLiteral("Permissões"),
-                                     QStringLiteral("A Nolvea confere cada uma no sistema. O "
-                                                    "áudio e o texto nunca saem do seu "
-                                                    "computador."),
-                                     this));
+    layout->addWidget(buildTitle(QStringLiteral("Permissões"),
+                                 QStringLiteral("A Nolvea confere cada uma no sistema. O "
+                                                "áudio e o texto nunca saem do seu "
+                                                "computador.")));
     auto* list = new QVBoxLayout;
     list->setContentsMargins(0, 6, 0, 0);
     list->setSpacing(0);

@@ -8,7 +8,6 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/StillPicture.h"
-#include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/SiteKit.h"
 #include "ui/kit/widgets/SiteButton.h"
@@ -21,19 +20,13 @@
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 namespace nolvea {
 
 namespace {
 
 constexpr int kMarkWidth = 150, kMarkHeight = 120, kLogoHeight = 170, kRing = 150;
-
-LookEffect* motion(QWidget* w) {
-    auto* effect = new LookEffect(w);
-    w->setGraphicsEffect(effect);
-    return effect;
-}
 
 } // namespace
 
@@ -45,27 +38,22 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     layout->setSpacing(0);
     layout->addStretch(1);
     buildMark(layout);
-    m_title = new QLabel(PageTexts::greetings().first(), this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFixedHeight(84);
-    SiteKit::applyTitle(m_title, 68);
-    layout->addWidget(m_title);
+    layout->addWidget(buildTitle(PageTexts::greetings().first(), {},
+                                 {.size = 68, .centred = true, .height = 84}));
     m_text = buildText();
     layout->addWidget(m_text);
     layout->addStretch(1);
     m_buttons = buildButtons(std::move(onStart));
     layout->addWidget(m_buttons);
 
-    m_markMotion = motion(m_mark);
-    m_titleMotion = motion(m_title);
-    m_textMotion = motion(m_text);
-    m_buttonsMotion = motion(m_buttons);
-    m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
-
-    // Built in the final state: an offscreen rendering shows the whole page; showing it on
-    // screen starts from the beginning.
-    jumpToEnd();
+    // The parts come in as the welcome's timeline moves them; the title's look is its
+    // word's, faded in as a whole.
+    enterInTurn(
+        OnboardingMotion::welcomeTimeline(PageTexts::greetings()),
+        {{m_mark, [this] { return OnboardingMotion::welcomeMark(m_markIn.value()); }},
+         {titleLabel(), [this] { return titleLook(); }},
+         {m_text, [this] { return OnboardingMotion::welcomeText(m_textIn.value()); }},
+         {m_buttons, [this] { return OnboardingMotion::welcomeButtons(m_buttonsIn.value()); }}});
 }
 
 // The logo area: the mark centred in it, the ring drawn around the mark by the page.
@@ -134,7 +122,7 @@ WelcomeIntro::~WelcomeIntro() {
 }
 
 QString WelcomeIntro::titleText() const {
-    return m_title->text();
+    return titleLabel()->text();
 }
 
 WelcomeIntro::Progress WelcomeIntro::progress() const {
@@ -142,8 +130,7 @@ WelcomeIntro::Progress WelcomeIntro::progress() const {
             m_word.value(),   m_textIn.value(), m_buttonsIn.value()};
 }
 
-void WelcomeIntro::jumpToEnd() {
-    m_steps.clear();
+void WelcomeIntro::endEntrance() {
     m_phase = 4;
     m_ring = false;
     delete m_oldWord.data();
@@ -153,32 +140,30 @@ void WelcomeIntro::jumpToEnd() {
     m_ripple.jump(0);
     const QString greeting =
         PageTexts::finalGreeting(m_settings.userName(), AppSettings::suggestedName());
-    m_title->setText(greeting);
-    m_title->setAccessibleName(greeting);
-    applyLooks();
+    setTitle(greeting);
 }
 
 void WelcomeIntro::animate(SpringValue& value, const OnboardingMotion::Curve& curve) {
-    m_driver->animate(value, 1, curve.spring);
+    entranceDriver().animate(value, 1, curve.spring);
 }
 
 void WelcomeIntro::changeWord(const QString& word, const OnboardingMotion::Curve& curve) {
-    if (word == m_title->text()) return;
+    if (word == titleLabel()->text()) return;
     // The old word leaves as a picture while the new one rises in.
     delete m_oldWord.data();
     if (isVisible() && !FrameClock::shared().reduceMotion()) {
-        m_titleMotion->setLook({});
-        m_oldWord = StillPicture::of(m_title, this);
+        qobject_cast<LookEffect*>(titleLabel()->graphicsEffect())->setLook({});
+        m_oldWord = StillPicture::of(titleLabel(), this);
         m_oldWord->show();
         m_word.jump(0);
     }
-    m_title->setText(word);
-    m_title->setAccessibleName(word);
+    setTitle(word);
     animate(m_word, curve);
-    applyLooks();
+    applyEntrance();
+    applyOldWord();
 }
 
-void WelcomeIntro::play(const OnboardingMotion::Beat& beat) {
+void WelcomeIntro::playBeat(const OnboardingMotion::Beat& beat) {
     using K = OnboardingMotion::Beat::Kind;
     switch (beat.kind) {
     case K::ripple:
@@ -187,7 +172,7 @@ void WelcomeIntro::play(const OnboardingMotion::Beat& beat) {
         } else {
             m_ripple = EaseOutValue(0, beat.curve.duration);
             m_ripple.retarget(1);
-            m_driver->kick();
+            entranceDriver().kick();
         }
         break;
     case K::word:
@@ -206,7 +191,7 @@ void WelcomeIntro::play(const OnboardingMotion::Beat& beat) {
             } else {
                 m_titleIn = EaseOutValue(0, beat.curve.duration);
                 m_titleIn.retarget(1);
-                m_driver->kick();
+                entranceDriver().kick();
             }
         } else if (beat.phase == 3) {
             animate(m_textIn, beat.curve);
@@ -218,19 +203,19 @@ void WelcomeIntro::play(const OnboardingMotion::Beat& beat) {
         }
         break;
     }
-    applyLooks();
+    applyOldWord();
 }
 
 void WelcomeIntro::appear() {
-    if (FlatGlass::isFlat(this) || FrameClock::shared().reduceMotion()) {
-        jumpToEnd();
-        // Reduced motion keeps the ring at rest around the mark; flat shows none.
-        m_ring = !FlatGlass::isFlat(this);
-        update();
-        return;
-    }
-    // Phase 0: only the resting ring.
-    m_steps.clear();
+    // Standing at the end at once, reduced motion keeps the ring at rest around the mark; flat
+    // shows none.
+    if (arrival() == Arrival::played) return;
+    m_ring = arrival() == Arrival::reducedMotion;
+    update();
+}
+
+// Phase 0: only the resting ring.
+void WelcomeIntro::rewindEntrance() {
     m_phase = 0;
     m_ring = true;
     for (SpringValue* v : {&m_markIn, &m_textIn, &m_buttonsIn})
@@ -238,44 +223,36 @@ void WelcomeIntro::appear() {
     m_titleIn.jump(0);
     m_ripple.jump(0);
     m_word.jump(1);
-    m_title->setText(PageTexts::greetings().first());
-    m_title->setAccessibleName(m_title->text());
-    applyLooks();
-    Clock& clock = Clock::shared();
-    for (const auto& beat : OnboardingMotion::welcomeTimeline(PageTexts::greetings()))
-        m_steps.push_back(clock.schedule(std::chrono::milliseconds(std::llround(beat.at * 1000)),
-                                         false, [this, beat] { play(beat); }));
+    setTitle(PageTexts::greetings().first());
 }
 
 void WelcomeIntro::disappear() {
     m_breath.reset();
-    jumpToEnd();
 }
 
-bool WelcomeIntro::step(double dt) {
+bool WelcomeIntro::stepEntrance(double dt) {
     bool moving = false;
     for (SpringValue* v : {&m_markIn, &m_word, &m_textIn, &m_buttonsIn})
         moving = v->advance(dt) || moving;
     moving = m_ripple.advance(dt) || moving;
     moving = m_titleIn.advance(dt) || moving;
     if (m_word.isSettled() && m_word.value() == 1) delete m_oldWord.data();
-    applyLooks();
+    applyOldWord();
     update();
     return moving;
 }
 
-void WelcomeIntro::applyLooks() {
-    m_markMotion->setLook(OnboardingMotion::welcomeMark(m_markIn.value()));
+Look WelcomeIntro::titleLook() const {
     Look title = OnboardingMotion::wordIn(m_word.value());
     title.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
-    m_titleMotion->setLook(title);
-    if (m_oldWord) {
-        Look old = OnboardingMotion::wordOut(m_word.value());
-        old.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
-        m_oldWord->setLook(old);
-    }
-    m_textMotion->setLook(OnboardingMotion::welcomeText(m_textIn.value()));
-    m_buttonsMotion->setLook(OnboardingMotion::welcomeButtons(m_buttonsIn.value()));
+    return title;
+}
+
+void WelcomeIntro::applyOldWord() {
+    if (!m_oldWord) return;
+    Look old = OnboardingMotion::wordOut(m_word.value());
+    old.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
+    m_oldWord->setLook(old);
 }
 
 void WelcomeIntro::paintEvent(QPaintEvent*) {

@@ -9,9 +9,7 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace nolvea {
@@ -19,8 +17,6 @@ namespace nolvea {
 class AppSettings;
 class BrandMark;
 class ClockTimer;
-class FrameDriver;
-class LookEffect;
 class SiteButton;
 class StillPicture;
 
@@ -48,6 +44,10 @@ public:
 protected:
     void appear() override;
     void disappear() override;
+    void rewindEntrance() override;
+    void playBeat(const OnboardingMotion::Beat& beat) override;
+    bool stepEntrance(double dt) override;
+    void endEntrance() override;
     void paintEvent(QPaintEvent*) override;
 
 private:
@@ -55,26 +55,19 @@ private:
     void buildMark(QVBoxLayout* layout);
     QWidget* buildText();
     QWidget* buildButtons(std::function<void()> onStart);
-    void play(const OnboardingMotion::Beat& beat);
-    void jumpToEnd();
     void changeWord(const QString& word, const OnboardingMotion::Curve& curve);
     void animate(SpringValue& value, const OnboardingMotion::Curve& curve);
-    bool step(double dt);
-    void applyLooks();
+    Look titleLook() const;
+    // The leaving word's picture fades with the title as a whole.
+    void applyOldWord();
 
     AppSettings& m_settings;
     int m_phase = 4;
     BrandMark* m_mark;
-    QLabel* m_title;
     QWidget* m_text;
     QWidget* m_buttons;
     SiteButton* m_start;
-    LookEffect* m_markMotion;
-    LookEffect* m_titleMotion;
-    LookEffect* m_textMotion;
-    LookEffect* m_buttonsMotion;
     QPointer<StillPicture> m_oldWord;
-    FrameDriver* m_driver;
     // Springs and ease-outs, each towards 1 when its part comes in.
     SpringValue m_markIn{1};
     EaseOutValue m_ripple{0, 1.6};
@@ -84,7 +77,6 @@ private:
     SpringValue m_buttonsIn{1};
     // The resting ring shows only while the sequence plays (never flat).
     bool m_ring = false;
-    std::vector<std::unique_ptr<ClockTimer>> m_steps;
     std::unique_ptr<ClockTimer> m_breath;
 };
 
