@@ -6,6 +6,7 @@
 #include "support/Detached.h"
 #include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
+#include "ui/composer/EmailComposerPresentation.h"
 #include "ui/composer/EmailComposerRules.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
@@ -368,33 +369,35 @@ OriginalEmailView* EmailComposerView::original() const {
     return m_original;
 }
 
-void EmailComposerView::refresh() {
-    const EmailDraft& d = m_state.emailDraft();
-    m_title->setText(EmailComposerRules::title(d));
-    const auto request = EmailComposerRules::requestLine(m_state.lastRequest());
-    m_request->setText(request.value_or(QString()));
-    m_request->setVisible(request.has_value());
+EmailComposerPresentation EmailComposerView::presentation() const {
+    return EmailComposerPresentation::of(EmailComposerInputs::of(m_state, m_askedForCc));
+}
 
-    if (d.original && !m_original) {
-        m_original = new OriginalEmailView(*d.original);
+void EmailComposerView::refresh() {
+    const EmailComposerPresentation p = presentation();
+    m_title->setText(p.title);
+    m_request->setText(p.request.value_or(QString()));
+    m_request->setVisible(p.request.has_value());
+
+    if (p.original && !m_original) {
+        m_original = new OriginalEmailView(*p.original);
         m_originalSlot->layout()->addWidget(m_original);
         // One that comes while the card is up fades in.
         auto* arrival = new WidgetTransition(m_original, &Transitions::fade, !m_appeared);
         if (m_appeared) arrival->appear(ComposerMotion::spring(ComposerMotion::Change::original));
-    } else if (!d.original && m_original) {
+    } else if (!p.original && m_original) {
         m_original->deleteLater();
         m_original = nullptr;
     }
-    m_originalSlot->setVisible(bool(d.original));
+    m_originalSlot->setVisible(p.original.has_value());
 
-    m_to->setRecipients(d.to);
-    m_to->setPlaceholder(d.to.empty() ? QStringLiteral("nome ou e-mail") : QString());
-    m_cc->setRecipients(d.cc);
-    m_cc->setPlaceholder(d.cc.empty() ? QStringLiteral("e-mail") : QString());
-    const bool ccRow = EmailComposerRules::showsCcRow(m_askedForCc, d);
-    if (ccRow != m_ccMotion->isAppearing()) {
+    m_to->setRecipients(p.to);
+    m_to->setPlaceholder(p.toPlaceholder);
+    m_cc->setRecipients(p.cc);
+    m_cc->setPlaceholder(p.ccPlaceholder);
+    if (p.showsCcRow != m_ccMotion->isAppearing()) {
         const SpringSpec spring = ComposerMotion::spring(ComposerMotion::Change::ccRow);
-        if (ccRow) {
+        if (p.showsCcRow) {
             m_ccBox->show();
             if (m_appeared)
                 m_ccMotion->appear(spring);
@@ -404,17 +407,16 @@ void EmailComposerView::refresh() {
             m_ccMotion->disappear(spring, [this] { m_ccBox->hide(); });
         }
     }
-    m_ccButton->setVisible(!ccRow);
+    m_ccButton->setVisible(p.showsCcButton);
 
-    if (m_subject->text() != d.subject) m_subject->setText(d.subject);
-    if (m_body->toPlainText() != d.body) m_body->setPlainText(d.body);
+    if (m_subject->text() != p.subject) m_subject->setText(p.subject);
+    if (m_body->toPlainText() != p.body) m_body->setPlainText(p.body);
 
-    const auto warning = EmailComposerRules::warning(d);
     // A warning that goes keeps its last words while it fades.
-    if (warning) m_warning->setFullText(*warning);
-    if (warning.has_value() != m_warningMotion->isAppearing()) {
+    if (p.warning) m_warning->setFullText(*p.warning);
+    if (p.warning.has_value() != m_warningMotion->isAppearing()) {
         const SpringSpec spring = ComposerMotion::spring(ComposerMotion::Change::warning);
-        if (warning) {
+        if (p.warning) {
             m_warningIcon->show();
             m_warning->show();
             if (m_appeared)
@@ -428,16 +430,16 @@ void EmailComposerView::refresh() {
             });
         }
     }
-    m_send->setEnabled(d.canSend());
+    m_send->setEnabled(p.canSend);
 }
 
+// The accounts change apart from the draft: the picker is filled again only then.
 void EmailComposerView::refreshAccounts() {
-    const auto sender = EmailComposerRules::sender(m_state.mailAccounts());
+    const EmailComposerPresentation::SenderRow sender = presentation().sender;
     m_senderPicker->clear();
-    for (const QString& value : sender.options)
-        m_senderPicker->addItem(EmailComposerRules::senderOptionTitle(value), value);
-    m_senderPicker->setCurrentIndex(
-        std::max(0, int(sender.options.indexOf(m_state.emailDraft().from))));
+    for (const auto& option : sender.options)
+        m_senderPicker->addItem(option.title, option.value);
+    m_senderPicker->setCurrentIndex(sender.current);
     m_senderPicker->setVisible(sender.picker);
     m_senderText->setText(sender.text);
     m_senderText->setVisible(!sender.picker);

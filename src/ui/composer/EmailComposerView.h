@@ -25,6 +25,7 @@ class RecipientField;
 class RevealBox;
 class WidgetTransition;
 class VoiceController;
+struct EmailComposerPresentation;
 
 // The card in which the person reviews the e-mail the agent wants to send: sending account,
 // To and Cc chips, subject, body and the message answered. It edits the state's e-mail draft
@@ -91,6 +92,8 @@ private:
     QWidget* buildBody();
     QWidget* buildFooter();
     QWidget* buildWarning();
+    // What the card shows now; each refresh below applies its part of it.
+    EmailComposerPresentation presentation() const;
     void refresh();
     void refreshAccounts();
     void addCopyRecipient();

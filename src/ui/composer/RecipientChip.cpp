@@ -2,7 +2,7 @@
 
 #include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
-#include "ui/composer/EmailComposerRules.h"
+#include "ui/composer/EmailComposerPresentation.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/motion/WidthMotion.h"
@@ -97,51 +97,45 @@ void RecipientChip::finishEditing() {
 }
 
 void RecipientChip::refresh() {
-    const EmailRecipient& r = m_recipient;
-    const QString label = r.name.isEmpty() ? r.address : r.name;
-    setAccessibleName(label.isEmpty() ? QStringLiteral("Destinatário") : label);
-    const QString initials = EmailComposerRules::initials(r);
-    m_avatar->setText(initials.isEmpty() ? QStringLiteral("@") : initials);
-    m_avatar->setAccessibleName(QStringLiteral("Iniciais ") + m_avatar->text());
-    m_name->setText(r.name);
-    m_name->setVisible(!r.name.isEmpty());
+    m_shown = EmailComposerPresentation::chip(m_recipient, m_editing);
+    const EmailComposerPresentation::Chip& c = m_shown;
+    setAccessibleName(c.accessibleName);
+    m_avatar->setText(c.initials);
+    m_avatar->setAccessibleName(c.initialsName);
+    m_name->setText(c.name);
+    m_name->setVisible(!c.name.isEmpty());
 
-    const Part part = m_editing ? Part::entry : EmailComposerRules::addressPart(r);
     const bool shown = m_address->isVisible();
-    m_address->setVisible(part != Part::entry);
-    m_field->setVisible(part == Part::entry);
-    const QString text = part == Part::choice ? r.address + QStringLiteral(" ▾") : r.address;
-    if (text != m_address->text()) {
+    m_address->setVisible(c.address != Part::entry);
+    m_field->setVisible(c.address == Part::entry);
+    if (c.addressText != m_address->text()) {
         // Only a shown address gives way to another; one coming from the field just shows.
-        if (shown && part != Part::entry) {
+        if (shown && c.address != Part::entry) {
             m_addressWidth->change([&] {
                 m_addressChange->aboutToChange();
-                m_address->setText(text);
+                m_address->setText(c.addressText);
             });
         } else {
-            m_address->setText(text);
+            m_address->setText(c.addressText);
         }
     }
-    if (part == Part::choice) {
+    if (c.address == Part::choice) {
         auto* menu = new QMenu(m_address);
-        for (const QString& a : r.alternatives)
+        for (const QString& a : c.choices)
             menu->addAction(a, this, [this, a] { Q_EMIT addressChanged(m_recipient.id, a); });
         QMenu* old = m_address->menu();
         m_address->setMenu(menu);
         m_address->setPopupMode(QToolButton::InstantPopup);
-        m_address->setAccessibleName(QStringLiteral("Escolher e-mail de ") + label);
         if (old) old->deleteLater();
-    } else {
-        if (QMenu* old = m_address->menu()) {
-            m_address->setMenu(nullptr);
-            old->deleteLater();
-        }
-        m_address->setAccessibleName(QStringLiteral("Editar e-mail de ") + label);
+    } else if (QMenu* old = m_address->menu()) {
+        m_address->setMenu(nullptr);
+        old->deleteLater();
     }
+    m_address->setAccessibleName(c.addressName);
     // Text being typed is the person's: a new value of the draft does not replace it.
-    if (part == Part::entry && !m_field->hasFocus()) m_field->setText(r.address);
-    m_field->setAccessibleName(QStringLiteral("E-mail de ") + label);
-    m_remove->setAccessibleName(QStringLiteral("Remover ") + label);
+    if (c.address == Part::entry && !m_field->hasFocus()) m_field->setText(m_recipient.address);
+    m_field->setAccessibleName(c.fieldName);
+    m_remove->setAccessibleName(c.removeName);
     adjustSize();
     updateGeometry();
     update();
@@ -149,7 +143,7 @@ void RecipientChip::refresh() {
 
 void RecipientChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    RoundedSheet::paint(p, QRectF(rect()), ComposerLook::chip(m_recipient.isValid()));
+    RoundedSheet::paint(p, QRectF(rect()), ComposerLook::chip(!m_shown.incomplete));
 }
 
 } // namespace nolvea

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EmailRecipient.h"
+#include "ui/composer/EmailComposerPresentation.h"
 
 #include <QWidget>
 
@@ -51,6 +52,7 @@ private:
 
     EmailRecipient m_recipient;
     bool m_editing = false; // the field is being typed in, or was asked for again
+    EmailComposerPresentation::Chip m_shown;
     QLabel* m_avatar;
     QLabel* m_name;
     QToolButton* m_address;
