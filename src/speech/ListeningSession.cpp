@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <atomic>
+
 namespace nolvea {
 
 // One listening: settled on the main thread once its microphone is done with it.
 struct ListeningSession::Listening {
     Promise<> audioEnded;
+    std::atomic<bool> heard = false; // set on the audio thread
 };
 
 ListeningSession::ListeningSession(std::unique_ptr<AudioRecorder> recorder,
@@ -70,10 +73,22 @@ void ListeningSession::start(const QString& localeID, const QStringList& vocabul
             },
             Qt::QueuedConnection);
     };
+    // Told on the main thread, once, while this listening is still the one under way.
+    auto heard = [self, listening] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, listening] {
+                if (self && self->m_current == listening && self->onHearing) self->onHearing();
+            },
+            Qt::QueuedConnection);
+    };
     try {
         // Only a copy of each buffer goes into this listening's transcription.
         m_recorder->start(
-            [feed = m_transcriber->input()](const AudioBuffer& buffer) { feed(buffer); },
+            [feed = m_transcriber->input(), listening, heard](const AudioBuffer& buffer) {
+                feed(buffer);
+                if (!listening->heard.exchange(true)) heard();
+            },
             std::move(ended));
     } catch (...) {
         m_transcriber->cancel();

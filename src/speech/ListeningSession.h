@@ -33,6 +33,10 @@ public:
     std::function<void(const QString&)> onStatus;
     // Main thread: the microphone could not start for the listening under way.
     std::function<void(const QString&)> onFailure;
+    // Main thread, once a listening: its microphone delivered its first audio. The device
+    // opens on the audio thread, a while after `start` on a busy machine; what is said
+    // before this is not heard.
+    std::function<void()> onHearing;
 
     // Why listening cannot start at all: there is no input device.
     std::optional<AudioRecorderError> missingInput() const;

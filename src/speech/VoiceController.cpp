@@ -110,6 +110,13 @@ void VoiceController::wireCallbacks() {
         abandonListening();
         finish(VoiceOutcome::error(message));
     };
+    // Listening is announced once the microphone hears: a person starts talking at the cue, and
+    // a busy machine opens the device a while after the press.
+    m_listening->onHearing = [this] {
+        if (m_state.stage() != Stage::listening) return;
+        m_state.setListeningSince(m_clock.now());
+        m_services.playCue(Sounds::Cue::start);
+    };
     m_gestures->onTapExpired = [this] { cancelListening(false); };
     m_answers->onFollowUp = [this] { beginListening(VoiceMode::agent, true); };
 }
@@ -267,7 +274,8 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
         return;
     }
     m_gestures->listeningBegan(autoStop);
-    m_state.setListeningSince(m_clock.now());
+    // Its time and its cue start once the microphone hears.
+    m_state.setListeningSince(std::nullopt);
     m_state.setStage(Stage::listening);
     m_isFollowUpListening = autoStop;
     if (autoStop) {
@@ -278,7 +286,6 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
         m_services.warmAgent();
     else
         m_services.warmCleanup();
-    m_services.playCue(Sounds::Cue::start);
 }
 
 void VoiceController::stopAndProcess() {

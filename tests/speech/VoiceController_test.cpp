@@ -627,6 +627,41 @@ TEST(VoiceControllerMicrophone, AMicrophoneThatWouldNotOpenEndsTheListening) {
     EXPECT_EQ(log.starts, 2);
 }
 
+// Listening is announced once the microphone hears: its time starts with the first audio, not
+// at the press, which a busy machine answers a while before the device opens. A late buffer of
+// a listening already cancelled starts nothing of the next one.
+TEST(VoiceControllerMicrophone, ListeningIsTimedFromTheFirstAudio) {
+    test::FakeAudioInput::Log log;
+    VoiceRig rig(std::make_unique<test::FakeAudioInput>(log),
+                 std::make_shared<test::FakeSpeechEngine>(QStringLiteral("oi")));
+    AppState& state = rig.state();
+    const AudioBuffer silence{log.format, QByteArray(1024 * log.format.bytesPerFrame(), 0)};
+
+    rig.controller().triggerDown();
+    ASSERT_EQ(state.stage(), Stage::listening);
+    const AudioInput::Tap first = log.tap;
+    rig.controller().escapePressed();
+    ASSERT_EQ(state.stage(), Stage::error);
+    rig.controller().triggerUp();
+    rig.advance(3000);
+    ASSERT_EQ(state.stage(), Stage::idle);
+
+    rig.controller().triggerDown();
+    ASSERT_EQ(state.stage(), Stage::listening);
+    first(silence);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.listeningSince().has_value());
+    rig.advance(700); // the device takes its time to open
+    const QDateTime heardAt = rig.clock().now();
+    log.tap(silence);
+    ASSERT_TRUE(test::spinUntil([&] { return state.listeningSince().has_value(); }));
+    EXPECT_EQ(*state.listeningSince(), heardAt);
+    rig.advance(100);
+    log.tap(silence);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*state.listeningSince(), heardAt);
+}
+
 // A paste that did not go in is a failure that says where the text is; it is still recorded.
 TEST(VoiceControllerPaste, AFailedPasteIsShownAsAFailure) {
     VoiceRig rig(test::RecordedSpeech::goForwardPath(), nullptr, [](VoiceController::Services& s) {

@@ -13,6 +13,7 @@
 #include "platform/KeyPoster.h"
 #include "platform/Platform.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/QtAudioInput.h"
 #include "platform/linux/XTestKeyPoster.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/Speaker.h"
@@ -389,10 +390,17 @@ TEST_F(VoiceEndToEnd, AnAnswerThatAsksListensForTheReply) {
     EXPECT_EQ(state.stage(), Stage::listening);
     EXPECT_TRUE(state.handsFree());
     EXPECT_TRUE(state.awaitingReply());
-    // The silence watcher runs on the test's clock, in step with the sound heard.
+    // The silence watcher runs on the test's clock, in step with the sound the controller's
+    // own microphone delivered (one level a buffer): a busy machine hands it on later than to
+    // the test's recording, and the watcher would judge sound it has not had yet.
+    const int rate = QtAudioInput().format().sampleRate;
+    ASSERT_GT(rate, 0);
+    const int buffersATick =
+        (rate / 10 + AudioRecorder::kFramesPerBuffer - 1) / AudioRecorder::kFramesPerBuffer;
     auto tick = [&] {
-        const qint64 until = heard.milliseconds() + 100;
-        ASSERT_TRUE(spinUntil([&] { return heard.milliseconds() >= until; }, kPatience));
+        const int until = levelsHeard + buffersATick;
+        ASSERT_TRUE(spinUntil(
+            [&] { return levelsHeard >= until || state.stage() != Stage::listening; }, kPatience));
         clock.advance(Clock::Duration(100));
     };
     const int before = levelsHeard;

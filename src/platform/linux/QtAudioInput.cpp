@@ -54,9 +54,11 @@ public:
         m_chunkBytes = qsizetype(frames) * format.bytesPerFrame();
         m_tap = std::move(tap);
         m_source = std::make_unique<QAudioSource>(device, toQt(format));
-        // About a third of a second of room: a busy machine loses nothing, and the tail of a
-        // released key is read out at the stop.
-        m_source->setBufferSize(int(m_chunkBytes * 8));
+        // The audio server hands the recording on in blocks of this size and keeps what is not
+        // read yet on its side, so a busy machine loses nothing either way. One chunk: the first
+        // audio comes a chunk after the device opens, not a block of many, and so does the
+        // tail of a released key.
+        m_source->setBufferSize(int(m_chunkBytes));
         m_io = m_source->start();
         if (!m_io || m_source->error() != QAudio::NoError)
             return fail(errorText(m_source->error()));

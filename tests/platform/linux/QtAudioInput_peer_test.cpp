@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -72,6 +75,45 @@ TEST(QtAudioInput, RecordsSpeechFromTheMicrophone) {
     EXPECT_GT(fullBuffers.load(), 20);
     EXPECT_EQ(onMainThread.load(), 0);
     EXPECT_GT(loudest.load(), 0.3f);
+}
+
+// The audio server hands a recording on in blocks, late on a busy machine; a stop keeps what
+// the microphone had recorded up to it. A tone that has just ended when the stop is asked
+// comes in whole: the block it ended in was still at the server.
+TEST(QtAudioInput, AStopKeepsWhatWasRecordedUpToIt) {
+    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    // One second of a loud tone, in the player's 16 kHz mono 16-bit.
+    constexpr int kRate = 16000;
+    QByteArray tone(kRate * 2, Qt::Uninitialized);
+    auto* samples = reinterpret_cast<qint16*>(tone.data());
+    for (int i = 0; i < kRate; ++i)
+        samples[i] = qint16(16000 * std::sin(2 * M_PI * 440 * i / kRate));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("tone.raw")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(tone);
+    file.close();
+
+    QtAudioInput input;
+    const AudioFormat f = input.format();
+    ASSERT_TRUE(f.isValid());
+    std::atomic<int> buffers{0};
+    std::atomic<qint64> loudFrames{0};
+    std::atomic<bool> ended{false};
+    input.start(
+        f, 1024,
+        [&](const AudioBuffer& b) {
+            ++buffers;
+            // A buffer the tone starts or ends in counts whole.
+            if (AudioRecorder::level(b) > 0.5f) loudFrames += b.frames();
+        },
+        [&](const std::optional<AudioInputError>&) { ended = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return buffers.load() > 0; }));
+    ASSERT_TRUE(test::VirtualMicrophone::playAndWait(file.fileName()));
+    input.stop();
+    ASSERT_TRUE(test::spinUntil([&] { return ended.load(); }));
+    // The whole second, give or take what the resampler smears at the edges.
+    EXPECT_GE(loudFrames.load(), f.sampleRate * 99 / 100) << "of " << f.sampleRate;
 }
 
 TEST(QtAudioInput, ReportsTheDefaultInputFormat) {
