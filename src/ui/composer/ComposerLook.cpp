@@ -1,5 +1,6 @@
 #include "ui/composer/ComposerLook.h"
 
+#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/SheetLooks.h"
@@ -26,6 +27,14 @@ QColor sendGreen() {
 
 QColor rule() {
     return GlassInk::ink(0.06);
+}
+
+QColor addressInk() {
+    return QColor(255, 255, 255, 150);
+}
+
+QColor avatarFill() {
+    return Brand::roxo();
 }
 
 SheetLook well() {

@@ -15,12 +15,23 @@ namespace nolvea {
 // plain labels and fields dressed in them.
 namespace ComposerLook {
 
+// Every row of the fields block is one field high; its labels stand in a column this wide.
+inline constexpr int kRowHeight = 26;
+inline constexpr int kLabelWidth = 50;
+// The entry that takes a new recipient, and the one that edits a recipient's address: room
+// for their placeholders.
+inline constexpr int kNewRecipientWidth = 110;
+inline constexpr int kAddressFieldWidth = 130;
+
 QFont font(double pixels, QFont::Weight weight = QFont::Normal);
 QColor warning(double opacity = 1);
 // The send button's fill.
 QColor sendGreen();
 // The rule between the rows of the fields block.
 QColor rule();
+// A recipient's address beside the name, and the avatar behind the initials.
+QColor addressInk();
+QColor avatarFill();
 
 // The fields block's and the body's well.
 SheetLook well();

@@ -96,8 +96,8 @@ QWidget* fieldRow(const QString& label, QWidget* content, QWidget* trailing = nu
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(10);
     QLabel* text = ComposerLook::label(label, 11, QFont::Medium, GlassInk::secondary());
-    text->setFixedWidth(50);
-    text->setFixedHeight(26);
+    text->setFixedWidth(ComposerLook::kLabelWidth);
+    text->setFixedHeight(ComposerLook::kRowHeight);
     line->addWidget(text, 0, Qt::AlignTop);
     line->addWidget(content, 1);
     if (trailing) line->addWidget(trailing, 0, Qt::AlignTop);
@@ -213,7 +213,7 @@ QWidget* EmailComposerView::buildFields() {
     ComposerLook::plainField(m_subject, 13, QFont::DemiBold);
     m_subject->setPlaceholderText(QStringLiteral("Assunto"));
     m_subject->setAccessibleName(QStringLiteral("Assunto"));
-    m_subject->setFixedHeight(26);
+    m_subject->setFixedHeight(ComposerLook::kRowHeight);
     rows->addWidget(fieldRow(QStringLiteral("Assunto"), m_subject));
     connect(m_subject, &QLineEdit::textEdited, this, [this](const QString& text) {
         EmailDraft d = m_state.emailDraft();
@@ -251,7 +251,7 @@ QWidget* EmailComposerView::buildSender() {
     m_senderPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     senderLine->addWidget(m_senderPicker);
     m_senderText = ComposerLook::label({}, 12, QFont::Normal, GlassInk::secondary());
-    m_senderText->setFixedHeight(26);
+    m_senderText->setFixedHeight(ComposerLook::kRowHeight);
     senderLine->addWidget(m_senderText);
     senderLine->addStretch(1);
     connect(m_senderPicker, &QComboBox::activated, this, [this](int index) {

@@ -8,7 +8,6 @@
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
-#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/GlassInk.h"
 
 #include <QHBoxLayout>
@@ -32,7 +31,7 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     m_avatar->setFixedSize(20, 20);
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }")
-                                .arg(Brand::roxo().name()));
+                                .arg(ComposerLook::avatarFill().name()));
     row->addWidget(m_avatar);
     m_name = ComposerLook::label({}, 12, QFont::Medium, GlassInk::ink());
     row->addWidget(m_name);
@@ -42,8 +41,12 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     m_address->setFont(ComposerLook::font(11));
     m_address->setCursor(Qt::PointingHandCursor);
     m_address->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; padding: 0; color: rgba(255,255,255,150); }"
-                       "QToolButton::menu-indicator { image: none; }"));
+        QStringLiteral("QToolButton { border: none; padding: 0; color: rgba(%1,%2,%3,%4); }"
+                       "QToolButton::menu-indicator { image: none; }")
+            .arg(ComposerLook::addressInk().red())
+            .arg(ComposerLook::addressInk().green())
+            .arg(ComposerLook::addressInk().blue())
+            .arg(ComposerLook::addressInk().alpha()));
     connect(m_address, &QToolButton::clicked, this, [this] {
         if (m_address->menu()) return;
         m_editing = true;
@@ -60,7 +63,7 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     m_field = new QLineEdit(this);
     ComposerLook::plainField(m_field, 11);
     m_field->setPlaceholderText(QStringLiteral("e-mail"));
-    m_field->setFixedWidth(130);
+    m_field->setFixedWidth(ComposerLook::kAddressFieldWidth);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_editing = true;
         const QString typed = text.trimmed();

@@ -16,8 +16,8 @@ RecipientField::RecipientField(const QString& entryName, QWidget* parent)
     m_entry = new QLineEdit(this);
     ComposerLook::plainField(m_entry, 12);
     m_entry->setAccessibleName(entryName);
-    m_entry->setFixedWidth(110); // room for its placeholder; the flow measures it so
-    m_entry->setFixedHeight(26);
+    m_entry->setFixedWidth(ComposerLook::kNewRecipientWidth); // the flow measures it so
+    m_entry->setFixedHeight(ComposerLook::kRowHeight);
     connect(m_entry, &QLineEdit::editingFinished, this,
             [this] { Q_EMIT entryFinished(m_entry->text()); });
     m_flow->addWidget(m_entry);
