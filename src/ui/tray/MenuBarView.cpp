@@ -196,18 +196,26 @@ void MenuBarView::fill(QWidget* slot, QWidget* card) {
     orderTabs();
 }
 
-void MenuBarView::orderTabs() {
+QList<QWidget*> MenuBarView::tabStops() const {
     // The sections in the column's order; inside one, its widgets were made as they are read.
-    QWidget* previous = nullptr;
-    for (int i = 0; i < layout()->count(); ++i) {
-        QWidget* section = layout()->itemAt(i)->widget();
-        if (!section) continue;
-        for (QWidget* w : section->findChildren<QWidget*>()) {
-            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
-            if (previous) QWidget::setTabOrder(previous, w);
-            previous = w;
-        }
-    }
+    QList<QWidget*> stops;
+    for (int i = 0; i < layout()->count(); ++i)
+        if (QWidget* section = layout()->itemAt(i)->widget())
+            for (QWidget* w : section->findChildren<QWidget*>())
+                if (w->focusPolicy() & Qt::TabFocus) stops << w;
+    return stops;
+}
+
+void MenuBarView::orderTabs() {
+    const QList<QWidget*> stops = tabStops();
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+QWidget* MenuBarView::firstStop() const {
+    for (QWidget* w : tabStops())
+        if (w->isVisibleTo(this) && w->isEnabled()) return w;
+    return nullptr;
 }
 
 QWidget* MenuBarView::buildHeader() {

@@ -32,6 +32,8 @@ public:
     // Re-reads the permissions and probes the model connection; the window calls it each time
     // it opens.
     void refreshOnAppear();
+    // The first control of the Tab walk that can take the keyboard now: the top of the column.
+    QWidget* firstStop() const;
 
     QLabel* statusLine() const { return m_status; }
     MenuBarHeaderBox* header() const { return m_header; }
@@ -60,6 +62,7 @@ private:
     // Empties `slot` and puts `card` in it; an empty slot is hidden.
     void fill(QWidget* slot, QWidget* card);
     // Tab follows the column top to bottom: a card built again would otherwise come last.
+    QList<QWidget*> tabStops() const;
     void orderTabs();
 
     Sources m_sources;

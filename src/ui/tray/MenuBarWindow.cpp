@@ -47,6 +47,8 @@ void MenuBarWindow::open(const QRect& icon) {
     const QRect frame = MenuBarPlacement::place(icon, sizeHint(), area);
     move(frame.topLeft());
     show();
+    // The keyboard starts at the top each time, not where it was when the window last closed.
+    if (QWidget* first = m_view->firstStop()) first->setFocus(Qt::ActiveWindowFocusReason);
     raise();
     activateWindow();
 }

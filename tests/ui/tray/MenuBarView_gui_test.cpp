@@ -400,6 +400,45 @@ TEST_F(MenuBarViewTest, TabWalksTheColumnInTheOrderItIsSeen) {
                                  "Copiar: segundo", "Copiar: primeiro", "Ajustes", "Sair"}));
 }
 
+// Each opening puts the keyboard at the top of the column, whatever held it when the window
+// last closed: a person who opens the tray with the keyboard starts reading from the top.
+TEST_F(MenuBarViewTest, OpeningPutsTheKeyboardAtTheTopOfTheColumn) {
+    view.reset();
+    auto* inWindow = new MenuBarView({state, settings, *permissions, ai, *history, *updater},
+                                     MenuBarActions{[] {}, [] {}, [] {}, [] {}});
+    MenuBarWindow window(inWindow);
+    const auto focused = [&]() -> QString {
+        // The window's own choice, which it keeps while another window is active.
+        QWidget* w = window.focusWidget();
+        return w ? w->accessibleName() : QStringLiteral("(nada)");
+    };
+    // The control a reader meets first: the highest, then the leftmost.
+    const auto top = [&] {
+        QWidget* best = nullptr;
+        QPoint bestAt;
+        for (QWidget* w : inWindow->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&window) || !w->isEnabled())
+                continue;
+            const QPoint at = w->mapTo(&window, QPoint(0, 0));
+            if (!best || std::pair(at.y(), at.x()) < std::pair(bestAt.y(), bestAt.x())) {
+                best = w;
+                bestAt = at;
+            }
+        }
+        return best ? best->accessibleName() : QString();
+    };
+    for (const QString& last : {QStringLiteral("Histórico"), QStringLiteral("Sair")}) {
+        window.open(QRect());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(focused(), top()) << last.toStdString();
+        for (auto* b : inWindow->findChildren<QAbstractButton*>())
+            if (b->accessibleName() == last) b->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(focused(), last);
+        window.hide();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(MenuBarViewTest, UpdateCardGoesAwayWhenPressed) {
     EXPECT_EQ(button("Atualizar para a versão 2.0"), nullptr);
     site.on("GET", "/nolvea/downloads/latest.json",
