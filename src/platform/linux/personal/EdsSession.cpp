@@ -129,6 +129,16 @@ bool EdsSession::connectRegistry() {
         g_clear_error(&error);
         return false;
     }
+    // The registry is made even when no server owns its name; a server that answered has at
+    // least its built-in sources.
+    GList* any = e_source_registry_list_sources(m_registry, nullptr);
+    const bool answered = any != nullptr;
+    g_list_free_full(any, g_object_unref);
+    if (!answered) {
+        qInfo() << "Evolution Data Server não respondeu: nenhuma fonte no registro";
+        g_clear_object(&m_registry);
+        return false;
+    }
     for (const char* name : {"source-added", "source-changed", "source-enabled"})
         g_signal_connect(m_registry, name, G_CALLBACK(sourceEvent), this);
     for (const char* name : {"source-removed", "source-disabled"})
