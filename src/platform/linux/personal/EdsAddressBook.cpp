@@ -64,6 +64,7 @@ QCoro::Task<bool> EdsAddressBook::isAvailable() {
 QCoro::Task<std::vector<AddressBook::Contact>> EdsAddressBook::matching(QString name) {
     const QStringList words = PersonName::words(name);
     if (words.isEmpty()) co_return {};
+    co_await m_session->ready();
     std::vector<EdsSession::Source> books;
     for (const auto& s : m_session->sources())
         if (s.addressBook && s.enabled) books.push_back(s);

@@ -119,6 +119,7 @@ QCoro::Task<bool> EdsCalendars::isAvailable() {
 }
 
 QCoro::Task<Calendars::Listing> EdsCalendars::events(QDateTime from, QDateTime to) {
+    co_await m_session->ready();
     const auto calendars = enabled(*m_session, &EdsSession::Source::calendar);
     EdsSession* session = m_session.get();
     auto reading =
@@ -149,6 +150,7 @@ QCoro::Task<Calendars::Listing> EdsCalendars::events(QDateTime from, QDateTime t
 }
 
 QCoro::Task<std::vector<Calendars::Reminder>> EdsCalendars::pendingReminders(int limit) {
+    co_await m_session->ready();
     const auto lists = enabled(*m_session, &EdsSession::Source::taskList);
     EdsSession* session = m_session.get();
     auto reading = m_session->run([session, lists, limit](ESourceRegistry*, GCancellable* cancel) {
@@ -213,6 +215,7 @@ QCoro::Task<std::vector<Calendars::Reminder>> EdsCalendars::pendingReminders(int
 }
 
 QCoro::Task<void> EdsCalendars::add(NewReminder reminder) {
+    co_await m_session->ready();
     const QDateTime now = Clock::shared().now();
     EdsSession* session = m_session.get();
     auto storing = m_session->run([session, reminder, now](ESourceRegistry* registry,
@@ -255,6 +258,7 @@ QCoro::Task<void> EdsCalendars::add(NewReminder reminder) {
 }
 
 QCoro::Task<void> EdsCalendars::add(NewEvent event) {
+    co_await m_session->ready();
     const QDateTime now = Clock::shared().now();
     EdsSession* session = m_session.get();
     auto storing =

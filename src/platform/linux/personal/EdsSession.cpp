@@ -99,6 +99,8 @@ void EdsSession::post(std::function<void()> job) {
 
 QCoro::Task<bool> EdsSession::open() {
     if (m_answered == true) co_return true;
+    // Alive till the answer comes, whoever lets go of the session meanwhile.
+    const auto keep = shared_from_this();
     if (m_answered == false && Clock::shared().uptime() - m_failedAt < kRetry) co_return false;
     if (m_opening) {
         Promise<bool> waiting;
@@ -118,6 +120,13 @@ QCoro::Task<bool> EdsSession::open() {
     for (auto& waiter : std::exchange(m_waiters, {}))
         waiter.resolve(answered);
     co_return answered;
+}
+
+QCoro::Task<void> EdsSession::ready() {
+    auto opening = open();
+    if (!co_await std::move(opening))
+        throw PersonalDataError(PersonalDataError::Kind::storeFailed,
+                                QStringLiteral("o Evolution Data Server não respondeu"));
 }
 
 bool EdsSession::connectRegistry() {

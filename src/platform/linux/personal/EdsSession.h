@@ -30,8 +30,8 @@ namespace nolvea {
 // task lists and contacts. The source registry and the clients live on a thread of the
 // session's own, where every (blocking) library call is made, so the caller's thread never
 // waits; what the registry holds is kept as a picture that any thread may read. Shared by the
-// calendars, the address book and the account detection.
-class EdsSession {
+// calendars, the address book and the account detection; always made by `std::make_shared`.
+class EdsSession : public std::enable_shared_from_this<EdsSession> {
 public:
     // One source of the registry, as the picture keeps it.
     struct Source {
@@ -58,6 +58,9 @@ public:
     // Connects to the registry (D-Bus starts it when it is installed): whether it answers on
     // the session bus. After a failure it is tried again at most every `kRetry`. Main thread.
     QCoro::Task<bool> open();
+    // `open`, for the operations of the store: throws `PersonalDataError` when it does not
+    // answer.
+    QCoro::Task<void> ready();
     // What `open` found; nothing until it first finished.
     std::optional<bool> answered() const { return m_answered; }
     // The sources as last seen, in the registry's order.

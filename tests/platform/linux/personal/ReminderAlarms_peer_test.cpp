@@ -12,9 +12,12 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -31,12 +34,27 @@ protected:
     }
     void TearDown() override { Clock::install(nullptr); }
 
-    // The titles of the notifications shown so far.
+    // The titles of the notifications shown so far, but the test's own marks.
     QStringList shown() const {
         QStringList out;
         for (const auto& line : service.lines())
-            if (line.contains("summary")) out << line.value("summary").toString();
+            if (line.contains("summary") && line.value("app").toString() != u"teste")
+                out << line.value("summary").toString();
         return out;
+    }
+    // The service shows notifications in the order asked: once a mark of the test's own is
+    // shown, everything the program asked for before is too.
+    void everythingShown() {
+        const QString mark = QUuid::createUuid().toString();
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+        call << QStringLiteral("teste") << uint(0) << QString() << mark << QString()
+             << QStringList() << QVariantMap() << int(-1);
+        QDBusConnection::sessionBus().call(call);
+        ASSERT_TRUE(service.waitFor(
+            [&](const QJsonObject& l) { return l.value("summary").toString() == mark; }));
     }
     bool waitForShown(const QString& title) {
         return service
@@ -64,6 +82,7 @@ TEST_F(Alarms, AReminderRingsAtItsTime) {
     ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == nine; }));
     clock.advance(std::chrono::minutes(59));
     QCoreApplication::processEvents();
+    everythingShown();
     EXPECT_TRUE(shown().isEmpty());
 
     clock.advance(std::chrono::minutes(1));
@@ -114,6 +133,7 @@ TEST_F(Alarms, AtStartTheLastDaysAlarmsRingOnce) {
     QSignalSpy checked(first.get(), &ReminderAlarms::checked);
     first->start();
     ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }));
+    everythingShown();
     QStringList titles = shown();
     titles.sort();
     EXPECT_EQ(titles,
@@ -124,6 +144,7 @@ TEST_F(Alarms, AtStartTheLastDaysAlarmsRingOnce) {
     QSignalSpy again(second.get(), &ReminderAlarms::checked);
     second->start();
     ASSERT_TRUE(test::spinUntil([&] { return !again.isEmpty(); }));
+    everythingShown();
     EXPECT_EQ(shown().size(), 2) << "nothing rings twice";
 }
 
