@@ -113,8 +113,7 @@ KdeConnectMessages::KdeConnectMessages(QDBusConnection bus)
 QCoro::Task<void> KdeConnectMessages::send(QString to, QString text) {
     if (!m_bus.isConnected()) throw PersonalDataError(Kind::noMessageService);
     // Each call is built before it is awaited: g++ 12 mishandles braced lists inside a
-    // co_await expression.
-    // The paired phones in reach.
+    // co_await expression. First the paired phones in reach.
     const QDBusMessage devicesCall =
         call(QStringLiteral("/modules/kdeconnect"), QStringLiteral("org.kde.kdeconnect.daemon"),
              QStringLiteral("devices"), QVariantList{true, true});

@@ -124,6 +124,8 @@ TEST_F(EdsTools, ListsThePendingTasksOfEveryList) {
 
 // "O que tenho amanhã?": the events of every calendar, repeats expanded, each with its
 // account and calendar; a new event goes to the default calendar as another program reads it.
+// An event without a start needs one to be made (the tool's own check, tested with the
+// folders), and one that another program wrote without it is passed over.
 TEST_F(EdsTools, ReadsEveryCalendarAndWritesToTheDefaultOne) {
     const QString name = unique(QStringLiteral("Trabalho"));
     const QString work = addSource(QStringLiteral("calendar"), name);
@@ -135,6 +137,11 @@ TEST_F(EdsTools, ReadsEveryCalendarAndWritesToTheDefaultOne) {
     addItem(work, QStringLiteral("calendar"),
             QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTART;VALUE=DATE:20261012\n"
                            "DTEND;VALUE=DATE:20261013\nEND:VEVENT\n")
+                .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+
+    // Written without a start: it has no time to be listed at, and spoils nothing else.
+    addItem(work, QStringLiteral("calendar"),
+            QStringLiteral("BEGIN:VEVENT\nUID:%1\nSUMMARY:Sem data\nEND:VEVENT\n")
                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
 
     const QString title = unique(QStringLiteral("Dentista"));
@@ -176,6 +183,7 @@ TEST_F(EdsTools, ReadsEveryCalendarAndWritesToTheDefaultOne) {
              QStringLiteral("- Reunião de equipe: %1 @ Sala 3").arg(at(19, 13)) + bracket}))
         << listed.toStdString();
     EXPECT_EQ(all.filter(title).size(), 1);
+    EXPECT_TRUE(all.filter(QStringLiteral("Sem data")).isEmpty());
 }
 
 // A calendar removed while it is listed is left out and named nowhere; listing never fails.
