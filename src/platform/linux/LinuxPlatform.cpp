@@ -12,6 +12,7 @@
 #include "platform/linux/X11PanelWindowing.h"
 #include "platform/linux/X11PointerSource.h"
 #include "platform/linux/XdgLauncher.h"
+#include "platform/linux/personal/LinuxPersonalData.h"
 
 namespace nolvea::LinuxPlatform {
 
@@ -27,7 +28,7 @@ void install(const QString& speechModels) {
     Platform::install<PanelWindowing>(std::make_shared<X11PanelWindowing>());
     Platform::install<PointerSource>(std::make_shared<X11PointerSource>());
     Platform::install<VoiceInstaller>(std::make_shared<PackageKitVoiceInstaller>());
-    // No calendar store on this desktop: CalendarAccounts stays uninstalled on purpose.
+    LinuxPersonalData::install();
 }
 
 } // namespace nolvea::LinuxPlatform
