@@ -196,8 +196,9 @@ private:
     QCoro::Task<> process(VoiceMode mode, CancelToken token, int run);
     QCoro::Task<> processTyped(QString text, CancelToken token, int run);
     QCoro::Task<> runAgent(QString request, CancelToken token, int run);
-    // Pastes once the push-to-talk key is up: while it is held our own grab of the keyboard
-    // would take the paste keystroke, and the application would get nothing.
+    // Pastes once the push-to-talk key is up: while it is held the application would read the
+    // paste keystroke with it (Super+Control+V pastes nothing), and the key's release would
+    // then reach the application.
     static QCoro::Task<> insertOnceReleased(QPointer<VoiceController> self,
                                             std::function<QCoro::Task<>(QString)> insert,
                                             QString text);
