@@ -20,7 +20,8 @@ class WhisperModelDownloader;
 // serves is supported and not installed: installing fetches the standard model. A model is
 // loaded on first use, kept while used, and freed after a minute without use. Partial text
 // comes from decoding the audio heard so far every so often, on the thread that feeds the
-// recognizer; the final text from the whole recording.
+// recognizer; the final text from the whole recording. A partial decode under way when the
+// input ends stops where it is, so the final one begins at once.
 class WhisperEngine final : public SpeechEngine {
 public:
     struct Options {
@@ -30,6 +31,8 @@ public:
         Clock::Duration idlePeriod{60'000};
         // 0: half this machine's cores, at most four, fewer when it is busy.
         int threads = 0;
+        // Attention computed in one pass over its blocks, without its whole matrix.
+        bool flashAttention = true;
         // Fetches a model for a language that has none; without one, only the models in the
         // folder serve.
         std::shared_ptr<WhisperModelDownloader> downloader{};
