@@ -13,7 +13,9 @@
 // 10 s of speech: the spectrogram, the encoder and as many decoder steps as such speech has
 // tokens (random weights never stop by themselves, so the steps are counted out). Each with
 // whisper's flash attention off and on; with it on, `tokens_differ` counts the tokens that
-// differ from those decoded with it off.
+// differ from those decoded with it off, `logit_diff` is the largest difference of the first
+// token's scores (`logit_diff_rerun` the same between two runs without it), and `top_gap` how
+// far the best of those scores leads the second without it.
 #include "BenchMain.h"
 #include "platform/linux/PocketsphinxEngine.h"
 #include "platform/linux/WhisperEngine.h"
@@ -307,6 +309,31 @@ std::vector<whisper_token> tokensOf(whisper_state* state) {
     return tokens;
 }
 
+// The scores of the first token of a transcription, and how far the best leads the second.
+struct FirstStep {
+    std::vector<float> logits;
+    double gap = 0;
+};
+
+FirstStep firstStep(whisper_context* context, const std::vector<float>& audio, int threads) {
+    whisper_state* state = whisper_init_state(context);
+    whisper_pcm_to_mel_with_state(context, state, audio.data(), int(audio.size()), threads);
+    whisper_encode_with_state(context, state, 0, threads);
+    const whisper_token prompt[] = {whisper_token_sot(context),
+                                    whisper_token_lang(context, whisper_lang_id("pt")),
+                                    whisper_token_transcribe(context), whisper_token_not(context)};
+    whisper_decode_with_state(context, state, prompt, 4, 0, threads);
+    const int vocabulary = whisper_n_vocab(context);
+    const float* last = whisper_get_logits_from_state(state) + size_t(3) * size_t(vocabulary);
+    FirstStep out;
+    out.logits.assign(last, last + vocabulary);
+    whisper_free_state(state);
+    std::vector<float> sorted = out.logits;
+    std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(), std::greater<>());
+    out.gap = double(sorted[0] - sorted[1]);
+    return out;
+}
+
 // About 3.5 tokens a second of Portuguese speech.
 void whisperFinalText(benchmark::State& st, const Shape& shape, double seconds) {
     const bool flashAttention = st.range(1) != 0;
@@ -339,6 +366,19 @@ void whisperFinalText(benchmark::State& st, const Shape& shape, double seconds) 
         for (size_t i = 0; i < std::min(with.size(), without.size()); ++i)
             differ += with[i] != without[i];
         st.counters["tokens_differ"] = double(differ);
+        const FirstStep a = firstStep(context, audio, p.n_threads);
+        const FirstStep b = firstStep(plain, audio, p.n_threads);
+        // A second run without it: the difference that comes from running again alone.
+        const FirstStep c = firstStep(plain, audio, p.n_threads);
+        const auto largestDifference = [](const FirstStep& x, const FirstStep& y) {
+            double largest = 0;
+            for (size_t i = 0; i < x.logits.size(); ++i)
+                largest = std::max(largest, double(std::abs(x.logits[i] - y.logits[i])));
+            return largest;
+        };
+        st.counters["logit_diff"] = largestDifference(a, b);
+        st.counters["logit_diff_rerun"] = largestDifference(b, c);
+        st.counters["top_gap"] = b.gap;
     }
     whisper_free_state(state);
 }

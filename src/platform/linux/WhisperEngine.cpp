@@ -59,13 +59,15 @@ struct Model {
     }
 };
 
-std::shared_ptr<Model> load(const QString& path, bool flashAttention) {
+std::shared_ptr<Model> load(const QString& path) {
     WhisperModelFile::Fault fault{};
     if (!WhisperModelFile::check(path, &fault))
         throw SpeechEngineError(WhisperModelFile::describe(fault, path));
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = false;
-    params.flash_attn = flashAttention;
+    // Faster on the processor, but its scores are not those of the plain attention (the
+    // speech bench measures both): the text would change.
+    params.flash_attn = false;
     auto model = std::make_shared<Model>();
     try {
         model->context = whisper_init_from_file_with_params_no_state(
@@ -89,9 +91,8 @@ QString fileKey(const QString& path) {
 
 // The one model in memory, shared by the engine and its recognizers.
 struct WhisperEngine::Cache : std::enable_shared_from_this<Cache> {
-    Cache(Clock::Duration idle, bool flashAttention)
-        : idlePeriod(idle)
-        , flashAttention(flashAttention) {}
+    explicit Cache(Clock::Duration idle)
+        : idlePeriod(idle) {}
 
     // The last owner may be a transcription's thread; the timer belongs to the main one.
     ~Cache() {
@@ -116,7 +117,7 @@ struct WhisperEngine::Cache : std::enable_shared_from_this<Cache> {
             modelKey.clear();
         }
         if (onLoading) onLoading(path);
-        auto fresh = load(path, flashAttention);
+        auto fresh = load(path);
         std::lock_guard lock(mutex);
         model = fresh;
         modelKey = key;
@@ -149,7 +150,6 @@ struct WhisperEngine::Cache : std::enable_shared_from_this<Cache> {
     }
 
     const Clock::Duration idlePeriod;
-    const bool flashAttention;
     std::mutex loadMutex;
     mutable std::mutex mutex;
     std::shared_ptr<Model> model;
@@ -316,7 +316,7 @@ WhisperEngine::WhisperEngine(QString modelFolder)
 WhisperEngine::WhisperEngine(QString modelFolder, Options options)
     : m_folder(std::move(modelFolder))
     , m_options(options)
-    , m_cache(std::make_shared<Cache>(options.idlePeriod, options.flashAttention)) {
+    , m_cache(std::make_shared<Cache>(options.idlePeriod)) {
     silenceLibrary();
 }
 

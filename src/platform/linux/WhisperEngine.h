@@ -31,8 +31,6 @@ public:
         Clock::Duration idlePeriod{60'000};
         // 0: half this machine's cores, at most four, fewer when it is busy.
         int threads = 0;
-        // Attention computed in one pass over its blocks, without its whole matrix.
-        bool flashAttention = true;
         // Fetches a model for a language that has none; without one, only the models in the
         // folder serve.
         std::shared_ptr<WhisperModelDownloader> downloader{};
