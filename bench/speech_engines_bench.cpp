@@ -3,8 +3,9 @@
 // text when it is fed in real time (what a person waits for after letting go of the key),
 // beside the engine's own time for that final text. Whisper runs on the tiny random model, on
 // one of the published tiny model's shape, and, when one is there, on the user's own model;
-// whisper's end-of-speech rows are also run with the partial decode under way left to finish
-// before the final one begins ("partials_run_on"), as the transcriber did before.
+// whisper's end-of-speech rows are also run with the key going up just as a partial decode
+// has begun ("key_up_in_partial"), and with that decode left to finish before the final one
+// begins ("partials_run_on"), as the transcriber did before. One decoding thread.
 //
 // To choose the model fetched by default: files in the real format with the real shapes of
 // the published tiny, base and small models (random weights), timed on this machine with the
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -54,22 +56,33 @@ struct Subject {
     std::function<std::shared_ptr<SpeechEngine>()> makeQuiet = {};
 };
 
-// Hands everything to the real engine but the end of the input: a partial decode under way
-// when the key goes up runs to its end before the final one.
-class PartialsRunOn final : public SpeechEngine {
+// Hands everything to the real engine, and tells when a decode is under way (the decoder asks
+// whether to stop from its first step on). With `passInputEnd` false the end of the input is
+// kept from it: a partial decode under way when the key goes up runs to its end before the
+// final one, as the transcriber had it before.
+class Watched final : public SpeechEngine {
 public:
-    explicit PartialsRunOn(std::shared_ptr<SpeechEngine> real)
-        : m_real(std::move(real)) {}
+    Watched(std::shared_ptr<SpeechEngine> real, bool passInputEnd)
+        : m_real(std::move(real))
+        , m_passInputEnd(passInputEnd) {}
     std::optional<QString> supportedLocale(const QString& id) override {
         return m_real->supportedLocale(id);
     }
     std::unique_ptr<SpeechRecognizer> open(const QString& locale) override {
         struct Recognizer final : SpeechRecognizer {
             std::unique_ptr<SpeechRecognizer> real;
+            std::shared_ptr<std::atomic<bool>> decoding;
+            bool passInputEnd = true;
             AudioFormat format() const override { return real->format(); }
             bool setVocabulary(const QStringList& w) override { return real->setVocabulary(w); }
             void setInterruption(std::function<bool()> stop) override {
-                real->setInterruption(std::move(stop));
+                real->setInterruption([stop, decoding = decoding] {
+                    *decoding = true;
+                    return stop();
+                });
+            }
+            void setInputEnd(std::function<bool()> ended) override {
+                if (passInputEnd) real->setInputEnd(std::move(ended));
             }
             void start() override { real->start(); }
             void process(const AudioBuffer& b, std::vector<SpeechResult>& r) override {
@@ -79,11 +92,17 @@ public:
         };
         auto r = std::make_unique<Recognizer>();
         r->real = m_real->open(locale);
+        r->decoding = m_decoding;
+        r->passInputEnd = m_passInputEnd;
         return r;
     }
+    // Whether a decode began since the last call.
+    bool tookDecoding() { return m_decoding->exchange(false); }
 
 private:
     std::shared_ptr<SpeechEngine> m_real;
+    bool m_passInputEnd;
+    std::shared_ptr<std::atomic<bool>> m_decoding = std::make_shared<std::atomic<bool>>(false);
 };
 
 double audioSeconds() {
@@ -128,8 +147,12 @@ double finalDecodeSeconds(const Subject& s, int rounds) {
     return times[times.size() / 2];
 }
 
-void endOfSpeechToText(benchmark::State& st, const Subject& s, bool partialsRunOn) {
-    const auto engine = partialsRunOn ? std::make_shared<PartialsRunOn>(s.make()) : s.make();
+// How the key goes up: after the recording was spoken at the microphone's pace, or just as a
+// partial decode of its first part has begun (all of it heard by then).
+enum class KeyUp { afterSpeech, inPartial };
+
+void endOfSpeechToText(benchmark::State& st, const Subject& s, KeyUp keyUp, bool partialsRunOn) {
+    const auto engine = std::make_shared<Watched>(s.make(), !partialsRunOn);
     const auto buffers = test::RecordedSpeech::goForward48kStereo();
     const auto bufferTime = std::chrono::microseconds(1024 * 1'000'000 / 48000);
     LiveTranscriber t(engine);
@@ -139,16 +162,24 @@ void endOfSpeechToText(benchmark::State& st, const Subject& s, bool partialsRunO
     for (auto _ : st) {
         st.PauseTiming();
         t.begin(s.locale, {});
-        // The microphone's pace: one buffer every 21 ms, from a thread of its own.
-        std::thread microphone([&] {
-            auto next = std::chrono::steady_clock::now();
-            for (const auto& b : buffers) {
-                next += bufferTime;
-                std::this_thread::sleep_until(next); // the buffer is full only now
+        engine->tookDecoding();
+        if (keyUp == KeyUp::afterSpeech) {
+            // The microphone's pace: one buffer every 21 ms, from a thread of its own.
+            std::thread microphone([&] {
+                auto next = std::chrono::steady_clock::now();
+                for (const auto& b : buffers) {
+                    next += bufferTime;
+                    std::this_thread::sleep_until(next); // the buffer is full only now
+                    t.feed(b);
+                }
+            });
+            microphone.join();
+        } else {
+            for (const auto& b : buffers)
                 t.feed(b);
-            }
-        });
-        microphone.join();
+            while (!engine->tookDecoding())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         st.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -159,19 +190,26 @@ void endOfSpeechToText(benchmark::State& st, const Subject& s, bool partialsRunO
     std::sort(waits.begin(), waits.end());
     const double wait = waits[waits.size() / 2];
     st.counters["wait_s"] = wait;
-    if (const double own = finalDecodeSeconds(s, 3); own > 0) {
+    if (const double own = finalDecodeSeconds(s, 5); own > 0) {
         // The wait over the engine's own time: 1 when the final decode begins at once.
         st.counters["engine_s"] = own;
         st.counters["wait_over_engine"] = wait / own;
     }
 }
 
+// One decoding thread, as on a two-core machine: a busy machine's spare cores would
+// otherwise decide the figures.
 Subject whisperSubject(std::string name, QString folder, QString locale) {
-    return {std::move(name), [folder] { return std::make_shared<WhisperEngine>(folder); },
+    return {std::move(name),
+            [folder] {
+                return std::make_shared<WhisperEngine>(folder,
+                                                       WhisperEngine::Options{.threads = 1});
+            },
             std::move(locale),
             [folder] {
                 WhisperEngine::Options quiet;
                 quiet.partialInterval = std::chrono::hours(1);
+                quiet.threads = 1;
                 return std::make_shared<WhisperEngine>(folder, quiet);
             }};
 }
@@ -421,15 +459,21 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(3);
-        for (const bool runOn : {false, true}) {
-            if (runOn && !s.makeQuiet) continue;
-            benchmark::RegisterBenchmark(
-                ("endOfSpeechToText/" + s.name + (runOn ? "/partials_run_on" : "")).c_str(),
-                [s, runOn](benchmark::State& st) { endOfSpeechToText(st, s, runOn); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(3);
-        }
+        for (const KeyUp keyUp : {KeyUp::afterSpeech, KeyUp::inPartial})
+            for (const bool runOn : {false, true}) {
+                // Only whisper decodes its partial text apart from the final one.
+                if ((runOn || keyUp == KeyUp::inPartial) && !s.makeQuiet) continue;
+                const std::string name = "endOfSpeechToText/" + s.name +
+                                         (keyUp == KeyUp::inPartial ? "/key_up_in_partial" : "") +
+                                         (runOn ? "/partials_run_on" : "");
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [s, keyUp, runOn](benchmark::State& st) {
+                                                 endOfSpeechToText(st, s, keyUp, runOn);
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(5);
+            }
     }
     return bench::runInTestEnvironment<QCoreApplication>(argc, argv);
 }
