@@ -8,6 +8,7 @@
 //   clip (<type> <base64>)*   -> puts these formats on the clipboard
 //   keys                      -> "keys <hex keysym>,…": the keys pressed in the window since
 //                                the last asking
+//   released                  -> "released <hex keysym>,…": the same for the keys let go
 //   quit
 // Options: --app-class NAME (window class), --window-title TEXT, --background COLOR,
 // --rect X,Y,W,H (not the toolkit's own -geometry and -title, which it takes for itself),
@@ -69,19 +70,25 @@ int main(int argc, char** argv) {
         window.setWindowIcon(icon);
     }
 
-    // Every key press the window is given, once (the toolkit hands it to several objects).
+    // Every key press and release the window is given, once (the toolkit hands it to several
+    // objects).
     QStringList keys;
+    QStringList released;
     struct KeyLog : QObject {
         QStringList* keys;
-        explicit KeyLog(QStringList* k)
-            : keys(k) {}
+        QStringList* released;
+        KeyLog(QStringList* k, QStringList* r)
+            : keys(k)
+            , released(r) {}
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::KeyPress && watched->isWindowType())
-                keys->append(
-                    QString::number(static_cast<QKeyEvent*>(event)->nativeVirtualKey(), 16));
+            if (!watched->isWindowType()) return false;
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+                (event->type() == QEvent::KeyPress ? keys : released)
+                    ->append(
+                        QString::number(static_cast<QKeyEvent*>(event)->nativeVirtualKey(), 16));
             return false;
         }
-    } keyLog(&keys);
+    } keyLog(&keys, &released);
     app.installEventFilter(&keyLog);
 
     QTextStream out(stdout);
@@ -142,6 +149,9 @@ int main(int argc, char** argv) {
             } else if (command == "keys") {
                 reply(QStringLiteral("keys ") + keys.join(','));
                 keys.clear();
+            } else if (command == "released") {
+                reply(QStringLiteral("released ") + released.join(','));
+                released.clear();
             } else if (command == "quit") {
                 QCoreApplication::quit();
             } else {
