@@ -84,7 +84,7 @@ QWidget* ConfirmCard::buildRequest() {
     auto* request = new ElidedLabel;
     TextLook{.pixels = 12, .ink = GlassInk::ink(0.5)}.apply(request);
     request->setFullText(m_state.lastRequest().simplified());
-    request->setAccessibleName(QStringLiteral("Pedido"));
+    request->setAccessibleDescription(QStringLiteral("Pedido"));
     m_request = request;
     return m_request;
 }
