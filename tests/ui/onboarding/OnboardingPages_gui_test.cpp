@@ -8,6 +8,7 @@
 #include "support/Async.h"
 #include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
+#include "support/fakes/FakeCalendarAccounts.h"
 #include "support/fakes/FakePermissionProbe.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
@@ -20,9 +21,11 @@
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/Confetti.h"
 #include "ui/onboarding/FamilyTile.h"
+#include "ui/onboarding/GoogleBadge.h"
 #include "ui/onboarding/GoogleStepChevron.h"
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
+#include "ui/onboarding/OnboardingSymbolLabel.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/PageTexts.h"
 #include "ui/onboarding/pages/AIStep.h"
@@ -44,6 +47,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -536,6 +540,120 @@ TEST_F(GoogleDrive, TheDriveHeaderTogglesTheGuideFromAnywhereOnItsRow) {
     header->setFocus();
     QTest::keyClick(header, Qt::Key_Space);
     EXPECT_TRUE(page->showsDriveSteps()) << "and from the keyboard";
+}
+
+// A screen reader hears that the Drive header opens and closes the guide, and whether it is
+// open; once set up, the header says so in green, its words as well as its check mark.
+TEST_F(GoogleDrive, TheDriveHeaderSaysItOpensAndClosesAndItsConfiguredMarkIsGreen) {
+    window.show();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(page->driveHeader());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(reader->text(QAccessible::Name), "Drive, Docs e Planilhas");
+    ASSERT_NE(reader->actionInterface(), nullptr);
+    for (const bool open : {false, true, false}) {
+        EXPECT_TRUE(reader->state().expandable);
+        EXPECT_EQ(reader->state().expanded, open);
+        EXPECT_EQ(reader->state().collapsed, !open);
+        EXPECT_EQ(page->showsDriveSteps(), open);
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    drop("client_secret_1.json", kClient);
+    page->setShowDrive(true);
+    clock.advance(GoogleStep::kFileWatch);
+    page->setEmail(QStringLiteral("ana.lima@gmail.com"));
+    page->importCredentials();
+    ASSERT_NE(google.workspaceServer(), nullptr);
+    QLabel* words = page->configuredMark()->textLabel();
+    ASSERT_TRUE(words->isVisibleTo(&window));
+    EXPECT_EQ(words->text(), "Configurado");
+    EXPECT_FALSE(reader->state().expanded) << "the guide is gone";
+    // Drawn as it is on screen: every inked pixel of the word is green, none black.
+    const QImage drawn = words->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.lightness() > 170) continue; // the ground around the letters, their edges
+            ++inked;
+            EXPECT_GT(c.green(), c.red() + 40) << x << "," << y;
+            if (c.green() <= c.red() + 40) return;
+        }
+    EXPECT_GT(inked, 20);
+}
+
+// The sign-in button of a desktop with online accounts and none of Google's yet: Google's "G"
+// in its colours before the words.
+TEST_F(GoogleDrive, TheSignInButtonCarriesGooglesColouredG) {
+    auto accounts = std::make_shared<test::FakeCalendarAccounts>();
+    GoogleConnect withStore{accounts};
+    GoogleStep signIn(withStore, MCPManager::shared());
+    signIn.resize(700, 560);
+    signIn.show();
+    SiteButton* button = nullptr;
+    for (auto* b : signIn.findChildren<SiteButton*>())
+        if (b->accessibleName() == "Entrar com o Google") button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Entrar com o Google");
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->iconSize(), QSize(16, 16));
+    screenshot(signIn, QStringLiteral("google-entrar"));
+    // The badge's colours, drawn before the words: red, yellow, green and blue are all there.
+    const QImage drawn = button->grab().toImage();
+    const QColor stops[] = {
+        QColor::fromRgbF(0.92f, 0.26f, 0.21f), QColor::fromRgbF(0.98f, 0.74f, 0.02f),
+        QColor::fromRgbF(0.2f, 0.66f, 0.33f), QColor::fromRgbF(0.26f, 0.52f, 0.96f)};
+    for (const QColor& stop : stops) {
+        bool found = false;
+        for (int y = 0; y < drawn.height() && !found; ++y)
+            for (int x = 0; x < drawn.width() / 3 && !found; ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                found = std::abs(c.hueF() - stop.hueF()) < 0.05 && c.saturationF() > 0.5;
+            }
+        EXPECT_TRUE(found) << stop.name().toStdString();
+    }
+}
+
+// The letter's colours turn around its centre clockwise from its right side: red on the
+// right, yellow below, green on the left, blue above.
+TEST(GoogleBadgeDrawing, TheColoursTurnClockwiseFromTheRight) {
+    constexpr int kSide = 96;
+    QImage picture(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        GoogleBadge::paint(p, QRectF(0, 0, kSide, kSide), true);
+    }
+    const struct {
+        const char* side;
+        double degrees; // counter-clockwise from the right, as on a clock face's maths
+        QColor stop;
+    } sides[] = {
+        {"right", 0, QColor::fromRgbF(0.92f, 0.26f, 0.21f)},
+        {"above", 90, QColor::fromRgbF(0.26f, 0.52f, 0.96f)},
+        {"left", 180, QColor::fromRgbF(0.2f, 0.66f, 0.33f)},
+        {"below", 270, QColor::fromRgbF(0.98f, 0.74f, 0.02f)},
+    };
+    for (const auto& side : sides) {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const QColor c = QColor::fromRgba(picture.pixel(x, y));
+                if (c.alpha() < 250) continue;
+                const double angle =
+                    std::fmod(std::atan2(kSide / 2.0 - y, x - kSide / 2.0) * 180 / M_PI + 360, 360);
+                const double off = std::abs(std::remainder(angle - side.degrees, 360));
+                if (off > 15) continue;
+                r += c.redF(), g += c.greenF(), b += c.blueF();
+                ++n;
+            }
+        ASSERT_GT(n, 0) << side.side;
+        const QColor mean = QColor::fromRgbF(float(r / n), float(g / n), float(b / n));
+        EXPECT_LT(std::abs(mean.hueF() - side.stop.hueF()), 0.06)
+            << side.side << " " << mean.name().toStdString();
+    }
 }
 
 // The open guide, an import error and the uv warning, in the page's room inside the window:

@@ -126,6 +126,8 @@ QLabel* SettingsText::label(const QString& text, const QFont& font, const QColor
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
+    // Its own ink also inside a button, whose texts would otherwise take the button's.
+    l->setForegroundRole(QPalette::WindowText);
     return l;
 }
 

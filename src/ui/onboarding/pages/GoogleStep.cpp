@@ -9,10 +9,12 @@
 #include "ui/kit/paint/Folha.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/DisclosureAccess.h"
 #include "ui/kit/widgets/InlineMarkdown.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/onboarding/Badge.h"
+#include "ui/onboarding/GoogleBadge.h"
 #include "ui/onboarding/GoogleStepChevron.h"
 #include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingFonts.h"
@@ -47,6 +49,8 @@ QLabel* note(const QString& text, QWidget* parent) {
 
 // Room around the Drive header's words for its focus ring; the card's margins give it back.
 constexpr int kHeaderPad = 6;
+// Google's "G" in the sign-in button.
+constexpr int kBadgeSide = 16;
 
 // A card's header row, built into `row`.
 void fillHeader(QWidget* row, const QString& title, Badge* badge, QWidget* trailing,
@@ -207,6 +211,7 @@ QWidget* GoogleStep::buildDrive(QWidget* body) {
     m_chevron = new GoogleStepChevron(trailing);
     trailingRow->addWidget(m_chevron);
     m_driveHeader = new HeaderButton(drive);
+    DisclosureAccess::mark(m_driveHeader, false);
     m_driveHeader->setAccessibleName(QStringLiteral("Drive, Docs e Planilhas"));
     fillHeader(m_driveHeader, QStringLiteral("Drive, Docs e Planilhas"),
                new Badge(QStringLiteral("Opcional · 5 min"), Brand::suave()), trailing,
@@ -341,6 +346,7 @@ void GoogleStep::render() {
     m_configured->setVisible(configured);
     m_chevron->setVisible(!configured);
     m_chevron->setOpen(!configured && m_showDrive);
+    DisclosureAccess::setOpen(m_driveHeader, showsDriveSteps());
     updateFileWatch();
 }
 
@@ -372,8 +378,10 @@ QWidget* GoogleStep::accountCard() {
                  card));
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* button = new SiteButton(QStringLiteral("G  Entrar com o Google"),
+        auto* button = new SiteButton(QStringLiteral("Entrar com o Google"),
                                       SiteKit::Kind::secondary, SiteKit::Size::regular, card);
+        button->setIcon(GoogleBadge::icon(kBadgeSide, true));
+        button->setIconSize(QSize(kBadgeSide, kBadgeSide));
         button->setAccessibleName(QStringLiteral("Entrar com o Google"));
         connect(button, &QAbstractButton::clicked, this, &GoogleStep::connectAccount);
         row->addWidget(button);
