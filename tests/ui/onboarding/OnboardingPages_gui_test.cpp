@@ -18,6 +18,7 @@
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/Confetti.h"
 #include "ui/onboarding/FamilyTile.h"
@@ -48,6 +49,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -699,6 +701,43 @@ TEST_F(GoogleDrive, AfterAnImportErrorTheWholeGuideCanBeScrolledTo) {
 
 class WelcomePage : public FrameSteps {};
 class PermissionsPage : public FrameSteps {};
+
+// Whether the face one of the families `font` names resolves to holds `c` itself (not through
+// the desktop's own last resort for a missing character).
+bool namedFamiliesHold(const QFont& font, char32_t c) {
+    for (const QString& family : font.families()) {
+        QFont one(font);
+        one.setFamilies({family});
+        const QRawFont raw = QRawFont::fromFont(one);
+        if (raw.isValid() && raw.supportsCharacter(c)) return true;
+    }
+    return false;
+}
+
+// Each greeting the welcome turns through, in its title's font with and without the brand face:
+// every character is in a family the title names, none left to empty boxes.
+TEST(WelcomeTitle, EveryGreetingIsInTheFamiliesTheTitleNames) {
+    const QString fonts = QStringLiteral(NOLVEA_SOURCE_DIR "/share/nolvea/fonts");
+    const bool hadBrand = BrandFont::isAvailable();
+    for (const bool brand : {false, true}) {
+        if (brand && !QFile::exists(fonts + "/InterTight_800ExtraBold.ttf")) {
+            ADD_FAILURE() << "the brand faces are not installed (scripts/setup)";
+            continue;
+        }
+        brand ? BrandFont::registerFrom({fonts}) : BrandFont::forget();
+        QWidget window;
+        auto* page = new WelcomeIntro(
+            AppSettings::shared(), [] {}, &window);
+        const QFont title = page->titleLabel()->font();
+        for (const QString& greeting : PageTexts::greetings())
+            for (const char32_t c : greeting.toUcs4())
+                EXPECT_TRUE(namedFamiliesHold(title, c))
+                    << (brand ? "brand " : "desktop ") << greeting.toStdString() << " U+"
+                    << std::hex << unsigned(c) << " in "
+                    << title.families().join(u',').toStdString();
+    }
+    if (!hadBrand) BrandFont::forget();
+}
 
 TEST_F(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnce) {
     AppSettings::shared().setUserName(QStringLiteral("Bia"));

@@ -59,6 +59,7 @@ QFont SettingsText::font(Style style) {
         f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         f.setWeight(s.weight);
     }
+    BrandFont::addFallbacks(f);
     BrandFont::setPixels(f, s.pixels);
     return f;
 }
@@ -89,6 +90,7 @@ QFont SettingsText::systemFont(double pixels, QFont::Weight weight, bool monospa
         f.setStyleHint(QFont::Monospace);
     }
     f.setWeight(weight);
+    if (!monospaced) BrandFont::addFallbacks(f);
     BrandFont::setPixels(f, pixels);
     return f;
 }
