@@ -7,6 +7,7 @@
 #include "app/DevFlags.h"
 #include "app/DevPlatform.h"
 #include "app/DisplaySession.h"
+#include "app/QtTranslations.h"
 #include "app/QuitSignals.h"
 #include "app/SelfTest.h"
 #include "app/SingleInstance.h"
@@ -80,6 +81,7 @@ int runApplication(int argc, char** argv, const QStringList& args) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     BrandFont::registerFonts();
+    QtTranslations::install(app);
 
     SingleInstance instance;
     switch (instance.claim(args.mid(1))) {
