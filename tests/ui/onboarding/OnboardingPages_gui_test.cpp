@@ -8,6 +8,7 @@
 #include "support/Async.h"
 #include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
+#include "support/ScriptedModel.h"
 #include "support/fakes/FakeCalendarAccounts.h"
 #include "support/fakes/FakePermissionProbe.h"
 #include "ui/brand/BrandMark.h"
@@ -39,6 +40,7 @@
 #include "ui/shell/AppServices.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -55,6 +57,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace nolvea;
 using namespace nolvea::test;
@@ -246,6 +250,40 @@ TEST_F(LocalScan, TheAIStepReadsItsChoicesAsRadioGroupsAndTabGoesDownThePage) {
     const QList<bool> cloud = radiosChecked(chips());
     EXPECT_EQ(cloud.count(true), 1);
     EXPECT_TRUE(!cloud.isEmpty() && cloud.first());
+}
+
+// On the AI step, the model's picker is read by its row, "Modelo", and a test's result is read
+// once: not a second time by what holds its words beside its mark.
+TEST_F(LocalScan, TheModelPickerIsReadByItsRowAndATestResultOnce) {
+    lmStudio.on("POST", "/v1/chat/completions",
+                HttpResponse::json(ScriptedModel::body(QStringLiteral("Bom dia."), {})));
+    AppSettings::shared().setAiProvider(AIProvider::lmStudio);
+    AppSettings::shared().setModel(QStringLiteral("qwen3-8b"));
+    AIStep* page = show();
+    QComboBox* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto* box : page->findChildren<QComboBox*>())
+            if (box->isVisibleTo(page)) picker = box;
+        return picker != nullptr;
+    })) << "the server's models never came";
+    QStringList labels;
+    for (const auto& [label, relation] :
+         QAccessible::queryAccessibleInterface(picker)->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    EXPECT_EQ(labels, QStringList{"Modelo"});
+
+    page->test();
+    ASSERT_TRUE(spinUntil([&] { return page->testResult().has_value(); }));
+    const QString result = *page->testResult();
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) return;
+        names << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(page));
+    EXPECT_EQ(names.count(result), 1) << result.toStdString();
 }
 
 TEST_F(LocalScan, NeverOverridesAProviderChosenDuringTheScanNorActsAfterThePageWent) {

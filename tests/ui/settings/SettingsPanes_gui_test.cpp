@@ -15,6 +15,7 @@
 #include "system/LoginItem.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
@@ -31,6 +32,7 @@
 #include "ui/shell/AppServices.h"
 #include "updates/Updater.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
@@ -82,6 +84,36 @@ TEST(GeneralPane, EveryControlWritesItsSettingAtOnce) {
     EXPECT_FALSE(s.playSounds());
     EXPECT_EQ(s.userName(), "Ana");
     s.setPlaySounds(true);
+}
+
+// A picker's list opens in a window of its own: the choice under the keyboard is lit in the
+// brand's purple there too, not in the platform's blue.
+TEST(GeneralPane, APickersListLightsItsChoiceInTheBrandsPurple) {
+    SettingsView view(AppServices::settings());
+    view.resize(760, 560);
+    view.show();
+    QComboBox* key = nullptr;
+    for (auto* row : view.pane()->findChildren<SettingRow*>())
+        if (row->title() == "Tecla para falar") key = qobject_cast<QComboBox*>(row->trailing());
+    ASSERT_NE(key, nullptr);
+    key->showPopup();
+    QAbstractItemView* list = key->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(key->model()->index(1, 0));
+    QCoreApplication::processEvents();
+    const QRect row = list->visualRect(list->currentIndex());
+    const QImage shown = list->viewport()->grab(row).toImage();
+    // Lit in the purple over most of the row (the words aside), nowhere in the blue.
+    int purple = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            purple += std::abs(c.red() - Brand::roxo().red()) < 12 &&
+                      std::abs(c.green() - Brand::roxo().green()) < 12 &&
+                      std::abs(c.blue() - Brand::roxo().blue()) < 12;
+        }
+    EXPECT_GT(purple, shown.width() * shown.height() / 3);
+    key->hidePopup();
 }
 
 // Each re-read of the permissions asks the desktop: the pane polls only while it is on screen.

@@ -3,6 +3,7 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/ColorBlend.h"
+#include "ui/kit/widgets/FocusRing.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -47,6 +48,7 @@ SiteButton::SiteButton(const QString& text, SiteKit::Kind kind, SiteKit::Size si
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::setCorner(this, SiteKit::kButtonRadius);
     m_driver = new FrameDriver(this, [this](double dt) {
         bool moving = m_hoverAmount.advance(dt);
         return m_scale.advance(dt) || moving;

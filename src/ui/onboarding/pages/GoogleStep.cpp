@@ -10,6 +10,7 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/DisclosureAccess.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/InlineMarkdown.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
@@ -78,26 +79,21 @@ QWidget* cardHeader(const QString& title, Badge* badge, QWidget* parent) {
 }
 
 // A header that is one button from edge to edge: a click anywhere on the row, its words, its
-// badge or the space between them, presses it. It draws only what it holds, and a ring around
-// it while the keyboard is on it (a click leaves no ring).
+// badge or the space between them, presses it. It draws only what it holds; the keyboard's
+// ring goes around it (a click leaves none).
 class HeaderButton : public QAbstractButton {
 public:
     explicit HeaderButton(QWidget* parent)
         : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        FocusRing::setCorner(this, 8);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!hasFocus()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Brand::roxo(), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-    }
+    void paintEvent(QPaintEvent*) override {}
 };
 
 // One numbered guide step: the number in a bubble, the instruction, its button.
