@@ -35,6 +35,20 @@ public:
         double opacity;
     };
     static Halo halo(double elapsed);
+    // How far through its pulse the halo is, 0 to 1, and the halo at that point.
+    static double haloProgress(double elapsed);
+    static Halo haloAt(double progress);
+
+    // The halo is drawn in steps, each as small a change as a person can see: its edge moves
+    // half a pixel of the screen at most, its ink four levels of 255 at most. Between steps the
+    // picture stays and no frame is asked for.
+    static constexpr double kHaloInk = 0.35;
+    static int haloSteps(double devicePixelRatio);
+    // The progress drawn at `elapsed`: the step reached.
+    static double haloStep(double elapsed, int steps);
+    // When, after `elapsed`, the drawn halo takes its next step (the next pulse's start after
+    // the last one).
+    static double nextHaloStep(double elapsed, int steps);
 
     QColor shownColor() const;
     double pulseTime() const;

@@ -20,6 +20,7 @@
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/Confetti.h"
 #include "ui/onboarding/FamilyTile.h"
@@ -185,6 +186,33 @@ TEST_F(LocalScan, OnlyAFirstRunSwitchesFromAnUnreachableProviderToTheFirstServer
             EXPECT_TRUE(spinUntil([&] { return AppSettings::shared().model() == c.model; }))
                 << "the server's first model is filled in";
         }
+    }
+}
+
+// On every page of the window, each stop Tab makes is a control that shows its ring and says
+// what it is; no page, column or card is a stop of its own that shows nothing.
+TEST_F(LocalScan, EveryTabStopOfEveryPageShowsItsRingAndHasAName) {
+    for (int raw = 0; raw <= int(OnboardingStep::done); ++raw) {
+        const OnboardingStep step = *OnboardingSteps::fromRaw(raw);
+        SCOPED_TRACE(raw);
+        QWidget frame;
+        frame.resize(window.size());
+        auto* view = new OnboardingView(
+            AppServices::onboarding(), int(step), [] {}, &frame);
+        view->resize(frame.size());
+        frame.show();
+        QCoreApplication::processEvents();
+        QWidget* w = view;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&frame) && w->isEnabled()) {
+                EXPECT_TRUE(FocusRing::marks(w))
+                    << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+                EXPECT_FALSE(
+                    QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+                    << w->metaObject()->className();
+            }
+            w = w->nextInFocusChain();
+        } while (w != view);
     }
 }
 

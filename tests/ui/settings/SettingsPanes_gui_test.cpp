@@ -16,6 +16,7 @@
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
@@ -84,6 +85,57 @@ TEST(GeneralPane, EveryControlWritesItsSettingAtOnce) {
     EXPECT_FALSE(s.playSounds());
     EXPECT_EQ(s.userName(), "Ana");
     s.setPlaySounds(true);
+}
+
+// In every section, each stop Tab makes is a control that shows its ring and says what it is.
+TEST(SettingsWindowView, EveryTabStopOfEverySectionShowsItsRingAndHasAName) {
+    SettingsView view(AppServices::settings());
+    view.resize(760, 560);
+    view.show();
+    for (SettingsSection section : SettingsSections::allCases()) {
+        SCOPED_TRACE(SettingsSections::rawValue(section).toStdString());
+        view.setSection(section);
+        QCoreApplication::processEvents();
+        QWidget* w = &view;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&view) && w->isEnabled()) {
+                EXPECT_TRUE(FocusRing::marks(w))
+                    << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+                EXPECT_FALSE(
+                    QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+                    << w->metaObject()->className();
+            }
+            w = w->nextInFocusChain();
+        } while (w != &view);
+    }
+}
+
+// Counts the layout passes asked of the widgets it watches.
+class LayoutCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+// A pane at rest lays nothing out again: naming its pickers and fields by their rows is done
+// once, not on every pass.
+TEST(SettingsWindowView, APaneAtRestLaysNothingOutAgain) {
+    SettingsView view(AppServices::settings());
+    view.resize(760, 560);
+    view.show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    LayoutCounter passes;
+    for (QWidget* w : view.findChildren<QWidget*>())
+        w->installEventFilter(&passes);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(passes.count, 0);
 }
 
 // A picker's list opens in a window of its own: the choice under the keyboard is lit in the

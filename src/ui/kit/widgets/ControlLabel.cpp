@@ -42,7 +42,8 @@ void label(QWidget* control, const QString& title, QLabel* shown) {
     if (!control || title.isEmpty()) return;
     if (control->accessibleName().isEmpty()) control->setAccessibleName(title);
     if (shown && shown->parentWidget() == control->parentWidget()) {
-        shown->setBuddy(control);
+        // Setting it again would lay the label out anew.
+        if (shown->buddy() != control) shown->setBuddy(control);
         return;
     }
     if (!control->parentWidget()) return;

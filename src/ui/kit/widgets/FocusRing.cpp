@@ -198,6 +198,10 @@ void markControl(QWidget* control) {
     control->setProperty(kControl, true);
 }
 
+bool marks(const QWidget* w) {
+    return isControl(w);
+}
+
 QWidget* shownFor() {
     Manager* m = manager();
     return m ? m->shown() : nullptr;

@@ -25,5 +25,7 @@ void markControl(QWidget* control);
 
 // The control whose ring shows now, if any.
 QWidget* shownFor();
+// Whether Tab bringing the keyboard to `w` draws its ring: whether it is such a control.
+bool marks(const QWidget* w);
 
 } // namespace nolvea::FocusRing

@@ -147,6 +147,8 @@ GoogleStep::GoogleStep(GoogleConnect& google, MCPManager& mcp, QWidget* parent)
     // more height than the window gives.
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the cards' controls, never to the column around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBar(new ThinScrollBar(Brand::tinta()));
