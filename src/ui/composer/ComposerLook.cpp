@@ -5,6 +5,7 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/SheetLooks.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,8 @@ void picker(QComboBox* box, double pixels) {
         pal.setColor(group, QPalette::HighlightedText, Qt::white);
     }
     box->setPalette(pal);
+    // The list of choices opens in a window of its own, which takes the application's colours.
+    box->view()->setPalette(pal);
 }
 
 void plainField(QLineEdit* field, double pixels, QFont::Weight weight) {

@@ -32,7 +32,7 @@ public:
             return start + StatusDot::nextHaloStep(now - start, steps());
         });
     }
-    int steps() const { return StatusDot::haloSteps(devicePixelRatioF()); }
+    static int steps() { return StatusDot::haloSteps(); }
     double time() const { return m_driver->time(); }
 
 protected:
@@ -127,10 +127,10 @@ StatusDot::Halo StatusDot::halo(double elapsed) {
     return haloAt(haloProgress(elapsed));
 }
 
-int StatusDot::haloSteps(double devicePixelRatio) {
+int StatusDot::haloSteps() {
     // The edge runs from the dot's radius to 2.4 times it; the ink fades from its full strength.
-    const double edge = kSide / 2 * (kHaloScale - 1) * std::max(1.0, devicePixelRatio) / 0.5;
-    const double ink = kHaloInk * 255 / 4;
+    const double edge = kSide / 2 * (kHaloScale - 1) / kStepEdge;
+    const double ink = kHaloInk * 255 / kStepInk;
     return int(std::ceil(std::max(edge, ink)));
 }
 

@@ -25,6 +25,7 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/notch/NotchController.h"
@@ -32,6 +33,7 @@
 #include "ui/shared/ConfirmCard.h"
 #include "ui/shared/ConfirmCardStyle.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -198,6 +200,20 @@ TEST_F(Composer, TakesTheWholeConfirmCardAndShowsTheDraft) {
     c.senderPicker()->setCurrentIndex(0);
     Q_EMIT c.senderPicker()->activated(0);
     EXPECT_EQ(state.emailDraft().from, QString());
+
+    // In the card's inks, its list of accounts too: white words on the dark glass, the choice
+    // lit in the brand's purple.
+    QComboBox* from = c.senderPicker();
+    const QImage closed = from->grab().toImage();
+    EXPECT_LT(closed.pixelColor(3, closed.height() / 2).lightness(), 80) << "not a white box";
+    EXPECT_EQ(from->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    from->showPopup();
+    QAbstractItemView* list = from->view();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_LT(list->palette().color(QPalette::Base).lightness(), 80);
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(list->palette().color(QPalette::Highlight), Brand::roxo());
+    from->hidePopup();
 }
 
 TEST_F(Composer, TheBodyKeepsItsHeightInThePillsRoomAndThePiecesAboveItScroll) {
