@@ -41,6 +41,25 @@ namespace {
 
 const bool kAccessible = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 
+// Counts the wheel events sent to `target`, seen before any other filter of the application.
+class WheelCounter : public QObject {
+public:
+    explicit WheelCounter(QObject* target)
+        : m_target(target) {
+        qApp->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        count += watched == m_target && e->type() == QEvent::Wheel;
+        return false;
+    }
+
+private:
+    QObject* m_target;
+};
+
 class ComposerX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -178,12 +197,15 @@ TEST_F(ComposerX11, TheSenderPickerIsReadAsItsRowTakesTheWheelWithTheKeyboardAnd
         5000);
     EXPECT_TRUE(labelled);
 
-    // The wheel over it, without the keyboard: nothing changes.
+    // The wheel over it, without the keyboard: once the picker has had the wheel, nothing
+    // changed.
     test::X11Wheel wheel;
+    WheelCounter turns(from);
     const int chosen = from->currentIndex();
     const QString sender = rig.state().emailDraft().from;
     wheel.turn(from->mapToGlobal(from->rect().center()), true);
-    test::spinUntil([&] { return from->currentIndex() != chosen; }, 1000);
+    ASSERT_TRUE(test::spinUntil([&] { return turns.count > 0; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(from->currentIndex(), chosen);
     EXPECT_EQ(rig.state().emailDraft().from, sender);
     from->setFocus(Qt::TabFocusReason);
