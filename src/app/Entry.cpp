@@ -22,9 +22,9 @@
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/widgets/ControlRules.h"
+#include "ui/menubar/MenuBarExtra.h"
 #include "ui/preview/DemoRunner.h"
 #include "ui/shell/WindowManager.h"
-#include "ui/tray/MenuBarExtra.h"
 #include "updates/Updater.h"
 
 #include <QApplication>

@@ -36,7 +36,7 @@ const std::vector<QStringList> kTiers = {
     {"ui/brand"},
     {"ui/composer"},
     {"ui/shared"},
-    {"ui/pill", "ui/notch", "ui/drawer", "ui/tray"},
+    {"ui/pill", "ui/notch", "ui/drawer", "ui/menubar"},
     {"ui/settings", "ui/onboarding"},
     {"ui/shell"},
     {"ui/preview"},
@@ -156,7 +156,7 @@ TEST(Layering, TheRuleCatchesIncludesAgainstTheOrder) {
         {"ui/kit/paint/Blur.cpp", "core/AppState.h", false}, // the kit knows no app state
         {"ui/kit/paint/Blur.cpp", "support/Graphemes.h", true},
         {"ui/brand/BrandMark.cpp", "core/AppState.h", true},
-        {"ui/drawer/HistoryList.cpp", "ui/tray/MenuBarRules.h", false}, // rooms of one row
+        {"ui/drawer/HistoryList.cpp", "ui/menubar/MenuBarRules.h", false}, // rooms of one row
         {"ui/notch/NotchHoverPanel.cpp", "ui/shell/WindowManager.h", false},
         {"ui/onboarding/pages/AIStep.cpp", "ui/settings/AccountRow.h", false},
         {"ui/shared/ConfirmCard.cpp", "ui/pill/PillView.h", false},

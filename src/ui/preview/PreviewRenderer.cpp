@@ -12,6 +12,8 @@
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarView.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchView.h"
 #include "ui/onboarding/OnboardingView.h"
@@ -20,8 +22,6 @@
 #include "ui/preview/StillClock.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/AppServices.h"
-#include "ui/tray/MenuBarLook.h"
-#include "ui/tray/MenuBarView.h"
 #include "updates/Updater.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "core/VoiceMode.h"
 #include "support/json/JSONValue.h"
 #include "ui/composer/EmailComposerRules.h"
+#include "ui/menubar/MenuBarRules.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/onboarding/AIStepRules.h"
 #include "ui/onboarding/HotkeyTest.h"
@@ -25,7 +26,6 @@
 #include "ui/shared/HistoryList.h"
 #include "ui/shared/HotkeyNames.h"
 #include "ui/shell/AppServices.h"
-#include "ui/tray/MenuBarRules.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -9,11 +9,11 @@
 #include "support/X11Wheel.h"
 #include "system/LoginItem.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
+#include "ui/menubar/MenuBarView.h"
 #include "ui/settings/GeneralSettingsPresentation.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/panes/GeneralSettings.h"
 #include "ui/shell/WindowManager.h"
-#include "ui/tray/MenuBarView.h"
 #include "updates/Updater.h"
 
 #include <QApplication>

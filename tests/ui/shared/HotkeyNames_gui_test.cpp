@@ -2,6 +2,7 @@
 // has, and each view taking its words from that one place.
 #include "core/AppState.h"
 #include "core/VoiceMode.h"
+#include "ui/menubar/MenuBarRules.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/PageTexts.h"
@@ -9,7 +10,6 @@
 #include "ui/shared/AnswerCardRules.h"
 #include "ui/shared/HistoryList.h"
 #include "ui/shared/HotkeyNames.h"
-#include "ui/tray/MenuBarRules.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarRules.h"
+#include "ui/menubar/MenuBarRules.h"
 
 #include "ui/shared/HotkeyNames.h"
 

@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarPlacement.h"
+#include "ui/menubar/MenuBarPlacement.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/tray/MenuBarActions.h"
-#include "ui/tray/MenuBarIconRules.h"
-#include "ui/tray/MenuBarSources.h"
+#include "ui/menubar/MenuBarActions.h"
+#include "ui/menubar/MenuBarIconRules.h"
+#include "ui/menubar/MenuBarSources.h"
 
 #include <QObject>
 #include <QRect>

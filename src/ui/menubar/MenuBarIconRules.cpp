@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarIconRules.h"
+#include "ui/menubar/MenuBarIconRules.h"
 
 namespace nolvea {
 

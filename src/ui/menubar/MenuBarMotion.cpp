@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarMotion.h"
+#include "ui/menubar/MenuBarMotion.h"
 
 #include "ui/kit/motion/Transitions.h"
 

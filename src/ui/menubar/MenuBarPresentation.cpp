@@ -1,11 +1,11 @@
-#include "ui/tray/MenuBarPresentation.h"
+#include "ui/menubar/MenuBarPresentation.h"
 
 #include "ai/AIStatus.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "core/Permissions.h"
+#include "ui/menubar/MenuBarSources.h"
 #include "ui/shared/HotkeyNames.h"
-#include "ui/tray/MenuBarSources.h"
 #include "updates/Updater.h"
 
 namespace nolvea {

@@ -16,14 +16,14 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/LiquidGlass.h"
+#include "ui/menubar/MenuBarCard.h"
+#include "ui/menubar/MenuBarHeaderBox.h"
+#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarRecentRow.h"
+#include "ui/menubar/MenuBarRules.h"
+#include "ui/menubar/MenuBarView.h"
+#include "ui/menubar/MenuBarWindow.h"
 #include "ui/shared/HistoryList.h"
-#include "ui/tray/MenuBarCard.h"
-#include "ui/tray/MenuBarHeaderBox.h"
-#include "ui/tray/MenuBarLook.h"
-#include "ui/tray/MenuBarRules.h"
-#include "ui/tray/MenuBarView.h"
-#include "ui/tray/MenuBarWindow.h"
-#include "ui/tray/RecentRow.h"
 #include "updates/Updater.h"
 
 #include <QAbstractButton>
@@ -140,9 +140,9 @@ protected:
                 out << (l->accessibleName().isEmpty() ? l->text() : l->accessibleName());
         return out;
     }
-    QList<RecentRow*> recentRows() const {
-        QList<RecentRow*> out;
-        for (auto* r : view->findChildren<RecentRow*>())
+    QList<MenuBarRecentRow*> recentRows() const {
+        QList<MenuBarRecentRow*> out;
+        for (auto* r : view->findChildren<MenuBarRecentRow*>())
             if (r->isVisibleTo(view.get())) out << r;
         return out;
     }
@@ -333,12 +333,12 @@ TEST_F(MenuBarViewTest, InTheWindowRecentRowsTakeTheLinesTheirTextNeedsAtTheirWi
     window.open(QRect());
     QCoreApplication::processEvents();
 
-    QList<RecentRow*> rows = inWindow->findChildren<RecentRow*>();
+    QList<MenuBarRecentRow*> rows = inWindow->findChildren<MenuBarRecentRow*>();
     ASSERT_EQ(rows.size(), 3);
     std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
     for (int i = 0; i < 3; ++i) {
         const Case& c = cases[2 - i]; // the newest, the last added, on top
-        RecentRow* row = rows[i];
+        MenuBarRecentRow* row = rows[i];
         ASSERT_EQ(row->output(), c.text) << c.name;
         const QStringList lines = row->shownLines();
         EXPECT_EQ(lines.size(), c.lines) << c.name;
@@ -354,7 +354,7 @@ TEST_F(MenuBarViewTest, ARecentEntryOfMegabytesIsCutBeforeItIsLaidOutAndCopiedWh
     history->add(HistoryEntry::make(HistoryEntry::Kind::dictation, "App", "t", huge));
     settle();
     ASSERT_EQ(recentRows().size(), 1);
-    RecentRow* row = recentRows()[0];
+    MenuBarRecentRow* row = recentRows()[0];
     EXPECT_EQ(row->preview().size(), HistoryList::kPreviewLength + 1);
     EXPECT_EQ(row->shownLines().size(), 2);
     EXPECT_LE(row->accessibleName().size(), HistoryList::kPreviewLength + 16);

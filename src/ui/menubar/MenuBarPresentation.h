@@ -6,7 +6,7 @@
 #include "core/HotkeyChoice.h"
 #include "core/VoiceMode.h"
 #include "ui/brand/BrandMarkRules.h"
-#include "ui/tray/MenuBarRules.h"
+#include "ui/menubar/MenuBarRules.h"
 #include "updates/UpdatePhase.h"
 
 #include <QList>

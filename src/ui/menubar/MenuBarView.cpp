@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarView.h"
+#include "ui/menubar/MenuBarView.h"
 
 #include "ai/AIStatus.h"
 #include "core/AppSettings.h"
@@ -15,15 +15,15 @@
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/KeyCap.h"
 #include "ui/kit/widgets/SwitchToggle.h"
+#include "ui/menubar/MenuBarButton.h"
+#include "ui/menubar/MenuBarCard.h"
+#include "ui/menubar/MenuBarHeaderBox.h"
+#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarMotion.h"
+#include "ui/menubar/MenuBarPresentation.h"
+#include "ui/menubar/MenuBarRecentRow.h"
+#include "ui/menubar/MenuBarRules.h"
 #include "ui/shared/StatusDot.h"
-#include "ui/tray/MenuBarButton.h"
-#include "ui/tray/MenuBarCard.h"
-#include "ui/tray/MenuBarHeaderBox.h"
-#include "ui/tray/MenuBarLook.h"
-#include "ui/tray/MenuBarMotion.h"
-#include "ui/tray/MenuBarPresentation.h"
-#include "ui/tray/MenuBarRules.h"
-#include "ui/tray/RecentRow.h"
 #include "updates/Updater.h"
 
 #include <QClipboard>
@@ -400,7 +400,7 @@ void MenuBarView::rebuildRecentCard() {
     QFont headingFont = MenuBarLook::font(10, QFont::DemiBold);
     layout->addWidget(textLabel(QStringLiteral("Recentes"), headingFont, GlassInk::secondary()));
     for (const MenuBarRules::RecentRow& r : rows) {
-        auto* button = new RecentRow(r.symbol, r.output);
+        auto* button = new MenuBarRecentRow(r.symbol, r.output);
         const QString output = r.output;
         connect(button, &QAbstractButton::clicked, this, [output] {
             QClipboard* clipboard = QGuiApplication::clipboard();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/tray/MenuBarActions.h"
-#include "ui/tray/MenuBarController.h"
-#include "ui/tray/MenuBarIconRules.h"
-#include "ui/tray/MenuBarView.h"
+#include "ui/menubar/MenuBarActions.h"
+#include "ui/menubar/MenuBarController.h"
+#include "ui/menubar/MenuBarIconRules.h"
+#include "ui/menubar/MenuBarView.h"
 
 #include <QIcon>
 #include <QObject>

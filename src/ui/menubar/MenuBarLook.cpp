@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarLook.h"
+#include "ui/menubar/MenuBarLook.h"
 
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"

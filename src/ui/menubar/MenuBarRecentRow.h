@@ -7,13 +7,13 @@ namespace nolvea {
 // One recent result: its kind's symbol, up to two lines of the output and a copy mark. The
 // whole row is the button. Its height follows the width it is given: the text wraps to a
 // second line there, and the rest is cut with an ellipsis.
-class RecentRow : public QAbstractButton {
+class MenuBarRecentRow : public QAbstractButton {
     Q_OBJECT
 
 public:
     static constexpr int kMaxLines = 2;
 
-    RecentRow(const QString& symbol, const QString& output, QWidget* parent = nullptr);
+    MenuBarRecentRow(const QString& symbol, const QString& output, QWidget* parent = nullptr);
 
     QString output() const { return m_output; }
     // The part of the output it lays out.

@@ -1,6 +1,6 @@
 // The tray window's column as a value: for a few states of the program, what each section
 // says, which cards show, which switches are on and which footer buttons can be used.
-#include "ui/tray/MenuBarPresentation.h"
+#include "ui/menubar/MenuBarPresentation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarExtra.h"
+#include "ui/menubar/MenuBarExtra.h"
 
 #include "ui/brand/BrandMarkImage.h"
 #include "ui/kit/paint/Symbols.h"

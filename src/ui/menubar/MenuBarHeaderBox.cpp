@@ -1,7 +1,7 @@
-#include "ui/tray/MenuBarHeaderBox.h"
+#include "ui/menubar/MenuBarHeaderBox.h"
 
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/tray/MenuBarMotion.h"
+#include "ui/menubar/MenuBarMotion.h"
 
 #include <QEvent>
 

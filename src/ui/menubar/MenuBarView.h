@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/tray/MenuBarActions.h"
-#include "ui/tray/MenuBarSources.h"
+#include "ui/menubar/MenuBarActions.h"
+#include "ui/menubar/MenuBarSources.h"
 
 #include <QWidget>
 

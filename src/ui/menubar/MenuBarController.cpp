@@ -1,11 +1,11 @@
-#include "ui/tray/MenuBarController.h"
+#include "ui/menubar/MenuBarController.h"
 
 #include "core/AppSettings.h"
 #include "core/AppState.h"
-#include "ui/tray/MenuBarMotion.h"
-#include "ui/tray/MenuBarRules.h"
-#include "ui/tray/MenuBarView.h"
-#include "ui/tray/MenuBarWindow.h"
+#include "ui/menubar/MenuBarMotion.h"
+#include "ui/menubar/MenuBarRules.h"
+#include "ui/menubar/MenuBarView.h"
+#include "ui/menubar/MenuBarWindow.h"
 
 namespace nolvea {
 

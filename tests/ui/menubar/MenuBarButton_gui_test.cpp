@@ -1,4 +1,4 @@
-#include "ui/tray/MenuBarButton.h"
+#include "ui/menubar/MenuBarButton.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "ui/tray/MenuBarWindow.h"
+#include "ui/menubar/MenuBarWindow.h"
 
-#include "ui/tray/MenuBarLook.h"
-#include "ui/tray/MenuBarPlacement.h"
-#include "ui/tray/MenuBarView.h"
+#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarPlacement.h"
+#include "ui/menubar/MenuBarView.h"
 
 #include <QCursor>
 #include <QDateTime>

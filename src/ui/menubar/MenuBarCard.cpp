@@ -1,8 +1,8 @@
-#include "ui/tray/MenuBarCard.h"
+#include "ui/menubar/MenuBarCard.h"
 
 #include "ui/kit/paint/LiquidGlass.h"
 #include "ui/kit/paint/ShapeLayer.h"
-#include "ui/tray/MenuBarLook.h"
+#include "ui/menubar/MenuBarLook.h"
 
 #include <QPainter>
 #include <QPainterPath>

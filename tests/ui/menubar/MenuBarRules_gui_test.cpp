@@ -6,9 +6,9 @@
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/widgets/SwitchToggle.h"
-#include "ui/tray/MenuBarIconRules.h"
-#include "ui/tray/MenuBarPlacement.h"
-#include "ui/tray/MenuBarRules.h"
+#include "ui/menubar/MenuBarIconRules.h"
+#include "ui/menubar/MenuBarPlacement.h"
+#include "ui/menubar/MenuBarRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ui/tray/MenuBarButton.h"
+#include "ui/menubar/MenuBarButton.h"
 
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/widgets/FocusRing.h"
-#include "ui/tray/MenuBarLook.h"
+#include "ui/menubar/MenuBarLook.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
-#include "ui/tray/RecentRow.h"
+#include "ui/menubar/MenuBarRecentRow.h"
 
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
+#include "ui/menubar/MenuBarLook.h"
 #include "ui/shared/HistoryList.h"
-#include "ui/tray/MenuBarLook.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -24,7 +24,7 @@ constexpr int kNominalWidth = 288;
 
 } // namespace
 
-RecentRow::RecentRow(const QString& symbol, const QString& output, QWidget* parent)
+MenuBarRecentRow::MenuBarRecentRow(const QString& symbol, const QString& output, QWidget* parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_output(output)
@@ -40,11 +40,11 @@ RecentRow::RecentRow(const QString& symbol, const QString& output, QWidget* pare
     setSizePolicy(policy);
 }
 
-int RecentRow::textWidth(int width) const {
+int MenuBarRecentRow::textWidth(int width) const {
     return std::max(20, width - kKindFrame - kCopySide - 3 * kSpacing);
 }
 
-QStringList RecentRow::lines(int width) const {
+QStringList MenuBarRecentRow::lines(int width) const {
     const QFontMetrics fm(font());
     QTextLayout layout(m_preview, font());
     QTextOption option;
@@ -70,27 +70,27 @@ QStringList RecentRow::lines(int width) const {
     return out;
 }
 
-int RecentRow::heightForWidth(int width) const {
+int MenuBarRecentRow::heightForWidth(int width) const {
     return int(lines(textWidth(width)).size()) * QFontMetrics(font()).lineSpacing();
 }
 
-QSize RecentRow::sizeHint() const {
+QSize MenuBarRecentRow::sizeHint() const {
     return {kNominalWidth, heightForWidth(kNominalWidth)};
 }
 
-void RecentRow::enterEvent(QEnterEvent* e) {
+void MenuBarRecentRow::enterEvent(QEnterEvent* e) {
     m_hover = true;
     update();
     QAbstractButton::enterEvent(e);
 }
 
-void RecentRow::leaveEvent(QEvent* e) {
+void MenuBarRecentRow::leaveEvent(QEvent* e) {
     m_hover = false;
     update();
     QAbstractButton::leaveEvent(e);
 }
 
-void RecentRow::paintEvent(QPaintEvent*) {
+void MenuBarRecentRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_hover || hasFocus())

@@ -8,8 +8,8 @@
 #include "core/Permissions.h"
 #include "platform/PermissionProbe.h"
 #include "support/Async.h"
-#include "ui/tray/MenuBarController.h"
-#include "ui/tray/MenuBarWindow.h"
+#include "ui/menubar/MenuBarController.h"
+#include "ui/menubar/MenuBarWindow.h"
 #include "updates/Updater.h"
 
 #include <QSignalSpy>
