@@ -99,7 +99,7 @@ TEST(ConfirmationDesk, LookUpsWriteOnlyWhileTheirCardIsUp) {
     }
 }
 
-// Look-ups of a card replaced before they began never start.
+// Pose-ups of a card replaced before they began never start.
 TEST(ConfirmationDesk, AReplacedCardDeclinesItsAgentAndLooksNothingUp) {
     Desk d;
     auto first = d.desk->confirm(emailPreview());

@@ -14,7 +14,7 @@ ComposerMotion::Timing ComposerMotion::entrance(int index) {
     return {Theme::snappy(), kStaggerStep * index};
 }
 
-Look ComposerMotion::entranceLook(double progress) {
+Pose ComposerMotion::entrancePose(double progress) {
     return {.opacity = opacity(progress), .offset = {0, kRise * (1 - progress)}};
 }
 
@@ -22,7 +22,7 @@ SpringSpec ComposerMotion::spring(Change change) {
     return change == Change::original ? Theme::gentle() : Theme::snappy();
 }
 
-Look ComposerMotion::chipLook(double progress) {
+Pose ComposerMotion::chipPose(double progress) {
     return {.opacity = opacity(progress), .scale = 0.7 + 0.3 * progress};
 }
 

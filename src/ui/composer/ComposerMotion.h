@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 #include "ui/kit/tokens/Theme.h"
 
 namespace nolvea {
@@ -20,7 +20,7 @@ public:
     };
     // The entrance of piece `index` (0 the header … 4 the footer).
     static Timing entrance(int index);
-    static Look entranceLook(double progress);
+    static Pose entrancePose(double progress);
 
     enum class Change {
         recipients, // a chip added or removed
@@ -32,7 +32,7 @@ public:
     static SpringSpec spring(Change change);
 
     // A chip grows from 0.7 of its size about its centre as it fades in, and shrinks out.
-    static Look chipLook(double progress);
+    static Pose chipPose(double progress);
 
     ComposerMotion() = delete;
 };

@@ -4,8 +4,8 @@
 #include "core/AppState.h"
 #include "speech/VoiceController.h"
 #include "support/Detached.h"
-#include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
+#include "ui/composer/ComposerTokens.h"
 #include "ui/composer/EmailComposerPresentation.h"
 #include "ui/composer/EmailComposerRules.h"
 #include "ui/composer/OriginalEmailView.h"
@@ -47,7 +47,7 @@ namespace {} // namespace
 class EmailComposerView::BodyWell : public Sheet {
 public:
     BodyWell()
-        : Sheet(ComposerLook::well()) {
+        : Sheet(ComposerTokens::well()) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     // The height of its whole text, in the well.
@@ -146,7 +146,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), ComposerLook::rule());
+        QPainter(this).fillRect(rect(), ComposerTokens::rule());
     }
 };
 
@@ -156,9 +156,9 @@ QWidget* fieldRow(const QString& label, QWidget* content, QWidget* trailing = nu
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(10);
-    QLabel* text = ComposerLook::label(label, 11, QFont::Medium, GlassInk::secondary());
-    text->setFixedWidth(ComposerLook::kLabelWidth);
-    text->setFixedHeight(ComposerLook::kRowHeight);
+    QLabel* text = ComposerTokens::label(label, 11, QFont::Medium, GlassInk::secondary());
+    text->setFixedWidth(ComposerTokens::kLabelWidth);
+    text->setFixedHeight(ComposerTokens::kRowHeight);
     line->addWidget(text, 0, Qt::AlignTop);
     line->addWidget(content, 1);
     if (trailing) line->addWidget(trailing, 0, Qt::AlignTop);
@@ -219,7 +219,7 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
 
     m_pieces = {header, m_originalSlot, fields, body, footer};
     for (int i = 0; i < m_pieces.size(); ++i)
-        m_entrances.append(new WidgetTransition(m_pieces[i], ComposerMotion::entranceLook, false));
+        m_entrances.append(new WidgetTransition(m_pieces[i], ComposerMotion::entrancePose, false));
 
     connect(&m_state, &AppState::emailDraftChanged, this, &EmailComposerView::refresh);
     connect(&m_state, &AppState::lastRequestChanged, this, &EmailComposerView::refresh);
@@ -241,9 +241,9 @@ QWidget* EmailComposerView::buildHeader() {
     header->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    m_title = ComposerLook::label({}, 14, QFont::DemiBold, GlassInk::ink());
+    m_title = ComposerTokens::label({}, 14, QFont::DemiBold, GlassInk::ink());
     titles->addWidget(m_title);
-    m_request = ComposerLook::label({}, 11, QFont::Normal, GlassInk::secondary());
+    m_request = ComposerTokens::label({}, 11, QFont::Normal, GlassInk::secondary());
     m_request->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_request);
     header->addLayout(titles, 1);
@@ -252,7 +252,7 @@ QWidget* EmailComposerView::buildHeader() {
 
 // De, Para, Cc and Assunto in their well, each edit going straight into the draft.
 QWidget* EmailComposerView::buildFields() {
-    auto* fields = new Sheet(ComposerLook::well());
+    auto* fields = new Sheet(ComposerTokens::well());
     auto* rows = new QVBoxLayout(fields);
     rows->setContentsMargins(12, 0, 12, 0);
     rows->setSpacing(0);
@@ -272,10 +272,10 @@ QWidget* EmailComposerView::buildFields() {
     rows->addWidget(new Divider);
 
     m_subject = new QLineEdit;
-    ComposerLook::plainField(m_subject, 13, QFont::DemiBold);
+    ComposerTokens::plainField(m_subject, 13, QFont::DemiBold);
     m_subject->setPlaceholderText(QStringLiteral("Assunto"));
     m_subject->setAccessibleName(QStringLiteral("Assunto"));
-    m_subject->setFixedHeight(ComposerLook::kRowHeight);
+    m_subject->setFixedHeight(ComposerTokens::kRowHeight);
     rows->addWidget(fieldRow(QStringLiteral("Assunto"), m_subject));
     connect(m_subject, &QLineEdit::textEdited, this, [this](const QString& text) {
         EmailDraft d = m_state.emailDraft();
@@ -311,11 +311,11 @@ QWidget* EmailComposerView::buildSender() {
     m_senderPicker = new QComboBox;
     m_senderPicker->setAccessibleName(QStringLiteral("Conta de envio"));
     m_senderPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComposerLook::picker(m_senderPicker, 12);
+    ComposerTokens::picker(m_senderPicker, 12);
     senderLine->addWidget(m_senderPicker);
     ControlLabel::label(m_senderPicker, QStringLiteral("De"));
-    m_senderText = ComposerLook::label({}, 12, QFont::Normal, GlassInk::secondary());
-    m_senderText->setFixedHeight(ComposerLook::kRowHeight);
+    m_senderText = ComposerTokens::label({}, 12, QFont::Normal, GlassInk::secondary());
+    m_senderText->setFixedHeight(ComposerTokens::kRowHeight);
     senderLine->addWidget(m_senderText);
     senderLine->addStretch(1);
     connect(m_senderPicker, &QComboBox::activated, this, [this](int index) {
@@ -355,7 +355,7 @@ QWidget* EmailComposerView::buildBody() {
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: transparent; color: white; }"));
-    m_body->setFont(ComposerLook::font(13));
+    m_body->setFont(ComposerTokens::font(13));
     m_body->setTabChangesFocus(true);
     m_body->setVerticalScrollBar(new ThinScrollBar(GlassInk::ink()));
     layout->addWidget(m_body);
@@ -406,7 +406,7 @@ QWidget* EmailComposerView::buildFooter() {
     m_send = new GlassButton({.title = QStringLiteral("Enviar"),
                               .symbol = QStringLiteral("paperplane.fill"),
                               .keyHint = QStringLiteral("Ctrl+⏎"),
-                              .prominent = ComposerLook::sendGreen(),
+                              .prominent = ComposerTokens::sendGreen(),
                               .symbolFirst = true});
     m_send->setAccessibleName(QStringLiteral("Enviar"));
     connect(m_send, &QAbstractButton::clicked, this, &EmailComposerView::send);
@@ -424,12 +424,12 @@ QWidget* EmailComposerView::buildWarning() {
     line->setSpacing(4);
     m_warningIcon = new QLabel;
     m_warningIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 11,
-                                             ComposerLook::warning(), devicePixelRatioF()));
+                                             ComposerTokens::warning(), devicePixelRatioF()));
     line->addWidget(m_warningIcon);
     m_warning = new ElidedLabel;
-    m_warning->setFont(ComposerLook::font(11));
+    m_warning->setFont(ComposerTokens::font(11));
     QPalette ink = m_warning->palette();
-    ink.setColor(QPalette::WindowText, ComposerLook::warning());
+    ink.setColor(QPalette::WindowText, ComposerTokens::warning());
     m_warning->setPalette(ink);
     line->addWidget(m_warning, 1);
     m_warningMotion = new WidgetTransition(box, &Transitions::fade, false);

@@ -1,7 +1,7 @@
 #include "ui/composer/OriginalEmailView.h"
 
-#include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
+#include "ui/composer/ComposerTokens.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
@@ -36,17 +36,17 @@ OriginalEmailView::OriginalEmailView(const EmailSummary& email, QWidget* parent)
     arrow->setPixmap(Symbols::pixmap(QStringLiteral("arrowshape.turn.up.left.fill"), 9,
                                      GlassInk::secondary(), devicePixelRatioF()));
     header->addWidget(arrow);
-    auto* sender = ComposerLook::label(QStringLiteral("Em resposta a ") + email.sender, 11,
-                                       QFont::Medium, GlassInk::secondary());
+    auto* sender = ComposerTokens::label(QStringLiteral("Em resposta a ") + email.sender, 11,
+                                         QFont::Medium, GlassInk::secondary());
     sender->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(sender, 1);
-    header->addWidget(ComposerLook::label(email.date, 10, QFont::Normal, GlassInk::ink(0.4)));
+    header->addWidget(ComposerTokens::label(email.date, 10, QFont::Normal, GlassInk::ink(0.4)));
     column->addLayout(header);
 
-    auto* subject = ComposerLook::label(email.subject, 12, QFont::DemiBold, GlassInk::ink());
+    auto* subject = ComposerTokens::label(email.subject, 12, QFont::DemiBold, GlassInk::ink());
     subject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(subject);
-    m_snippet = ComposerLook::label(email.snippet, 11, QFont::Normal, GlassInk::secondary());
+    m_snippet = ComposerTokens::label(email.snippet, 11, QFont::Normal, GlassInk::secondary());
     m_snippet->setWordWrap(true);
     m_snippet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_snippet->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -89,8 +89,8 @@ void OriginalEmailView::keyPressEvent(QKeyEvent* e) {
 
 void OriginalEmailView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    RoundedSheet::paint(p, QRectF(rect()), ComposerLook::quotedCard());
-    RoundedSheet::paint(p, QRectF(0, 8, 3, height() - 16), ComposerLook::quotedBar());
+    RoundedSheet::paint(p, QRectF(rect()), ComposerTokens::quotedCard());
+    RoundedSheet::paint(p, QRectF(0, 8, 3, height() - 16), ComposerTokens::quotedBar());
 }
 
 } // namespace nolvea

@@ -1,7 +1,7 @@
 #include "ui/composer/RecipientChip.h"
 
-#include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
+#include "ui/composer/ComposerTokens.h"
 #include "ui/composer/EmailComposerPresentation.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/Transitions.h"
@@ -27,26 +27,26 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 8, 3);
     row->setSpacing(6);
-    m_avatar = ComposerLook::label({}, 9, QFont::Bold, Qt::white);
+    m_avatar = ComposerTokens::label({}, 9, QFont::Bold, Qt::white);
     m_avatar->setFixedSize(20, 20);
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }")
-                                .arg(ComposerLook::avatarFill().name()));
+                                .arg(ComposerTokens::avatarFill().name()));
     row->addWidget(m_avatar);
-    m_name = ComposerLook::label({}, 12, QFont::Medium, GlassInk::ink());
+    m_name = ComposerTokens::label({}, 12, QFont::Medium, GlassInk::ink());
     row->addWidget(m_name);
 
     m_address = new QToolButton(this);
     m_address->setAutoRaise(true);
-    m_address->setFont(ComposerLook::font(11));
+    m_address->setFont(ComposerTokens::font(11));
     m_address->setCursor(Qt::PointingHandCursor);
     m_address->setStyleSheet(
         QStringLiteral("QToolButton { border: none; padding: 0; color: rgba(%1,%2,%3,%4); }"
                        "QToolButton::menu-indicator { image: none; }")
-            .arg(ComposerLook::addressInk().red())
-            .arg(ComposerLook::addressInk().green())
-            .arg(ComposerLook::addressInk().blue())
-            .arg(ComposerLook::addressInk().alpha()));
+            .arg(ComposerTokens::addressInk().red())
+            .arg(ComposerTokens::addressInk().green())
+            .arg(ComposerTokens::addressInk().blue())
+            .arg(ComposerTokens::addressInk().alpha()));
     connect(m_address, &QToolButton::clicked, this, [this] {
         if (m_address->menu()) return;
         m_editing = true;
@@ -61,9 +61,9 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     m_addressWidth->setCompanion([this] { return m_addressChange->leaving(); });
 
     m_field = new QLineEdit(this);
-    ComposerLook::plainField(m_field, 11);
+    ComposerTokens::plainField(m_field, 11);
     m_field->setPlaceholderText(QStringLiteral("e-mail"));
-    m_field->setFixedWidth(ComposerLook::kAddressFieldWidth);
+    m_field->setFixedWidth(ComposerTokens::kAddressFieldWidth);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_editing = true;
         const QString typed = text.trimmed();
@@ -155,13 +155,13 @@ void RecipientChip::refresh() {
 }
 
 void RecipientChip::styleField(bool asText) {
-    const QColor ink = asText ? ComposerLook::addressInk() : QColor(Qt::white);
+    const QColor ink = asText ? ComposerTokens::addressInk() : QColor(Qt::white);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
                                .arg(ink.name(QColor::HexArgb)));
     m_field->setPlaceholderText(asText ? QString() : QStringLiteral("e-mail"));
     m_field->setFixedWidth(asText ? m_field->fontMetrics().horizontalAdvance(m_field->text()) +
                                         2 * kFieldMargin
-                                  : ComposerLook::kAddressFieldWidth);
+                                  : ComposerTokens::kAddressFieldWidth);
 }
 
 bool RecipientChip::showsAddressAsText() const {
@@ -170,7 +170,7 @@ bool RecipientChip::showsAddressAsText() const {
 
 void RecipientChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    RoundedSheet::paint(p, QRectF(rect()), ComposerLook::chip(!m_shown.incomplete));
+    RoundedSheet::paint(p, QRectF(rect()), ComposerTokens::chip(!m_shown.incomplete));
 }
 
 } // namespace nolvea

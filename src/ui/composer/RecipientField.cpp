@@ -1,7 +1,7 @@
 #include "ui/composer/RecipientField.h"
 
-#include "ui/composer/ComposerLook.h"
 #include "ui/composer/ComposerMotion.h"
+#include "ui/composer/ComposerTokens.h"
 #include "ui/composer/RecipientChip.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/widgets/FlowLayout.h"
@@ -14,10 +14,10 @@ RecipientField::RecipientField(const QString& entryName, QWidget* parent)
     : QWidget(parent) {
     m_flow = new FlowLayout(6, this);
     m_entry = new QLineEdit(this);
-    ComposerLook::plainField(m_entry, 12);
+    ComposerTokens::plainField(m_entry, 12);
     m_entry->setAccessibleName(entryName);
-    m_entry->setFixedWidth(ComposerLook::kNewRecipientWidth); // the flow measures it so
-    m_entry->setFixedHeight(ComposerLook::kRowHeight);
+    m_entry->setFixedWidth(ComposerTokens::kNewRecipientWidth); // the flow measures it so
+    m_entry->setFixedHeight(ComposerTokens::kRowHeight);
     connect(m_entry, &QLineEdit::editingFinished, this,
             [this] { Q_EMIT entryFinished(m_entry->text()); });
     m_flow->addWidget(m_entry);
@@ -72,7 +72,7 @@ void RecipientField::setRecipients(const std::vector<EmailRecipient>& recipients
         connect(chip, &RecipientChip::addressChanged, this, &RecipientField::addressChanged);
         m_chips.insert(r.id, chip);
         // The chips the list starts with are simply there; later ones pop in.
-        auto* motion = new WidgetTransition(chip, ComposerMotion::chipLook, !m_populated);
+        auto* motion = new WidgetTransition(chip, ComposerMotion::chipPose, !m_populated);
         m_motions.insert(chip, motion);
         if (m_populated) motion->appear(ComposerMotion::spring(ComposerMotion::Change::recipients));
     }

@@ -79,7 +79,7 @@ int DrawerCountMotion::direction(const QString& from, const QString& to) {
     return 1;
 }
 
-Look DrawerCountMotion::look(Role role, double progress, int direction, double lineHeight) {
+Pose DrawerCountMotion::pose(Role role, double progress, int direction, double lineHeight) {
     // A digit travels most of a line and sharpens as it lands.
     const double travel = 0.7 * lineHeight;
     const double p = std::clamp(progress, 0.0, 1.0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 
 #include <QList>
 #include <QString>
@@ -26,8 +26,8 @@ public:
     static QList<Piece> pieces(const QString& from, const QString& to);
     // +1 when the first number that changed grew, -1 when it shrank, +1 when none did.
     static int direction(const QString& from, const QString& to);
-    // A piece's look at `progress` (0 at the change, 1 at rest), for text `lineHeight` high.
-    static Look look(Role role, double progress, int direction, double lineHeight);
+    // A piece's pose at `progress` (0 at the change, 1 at rest), for text `lineHeight` high.
+    static Pose pose(Role role, double progress, int direction, double lineHeight);
 
     DrawerCountMotion() = delete;
 };

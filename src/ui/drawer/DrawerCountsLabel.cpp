@@ -73,15 +73,15 @@ void DrawerCountsLabel::paintEvent(QPaintEvent* e) {
             x = xOf(to, piece.to);
         else
             x = xOf(m_from, piece.from);
-        const Look look = DrawerCountMotion::look(piece.role, t, m_direction, fm.height());
-        if (look.opacity <= 0.01) continue;
+        const Pose pose = DrawerCountMotion::pose(piece.role, t, m_direction, fm.height());
+        if (pose.opacity <= 0.01) continue;
         const QRectF box(x, baseline - fm.ascent(), fm.horizontalAdvance(piece.text), fm.height());
         p.save();
-        p.setOpacity(look.opacity);
-        p.setTransform(look.transform(box), true);
-        if (look.blur > 0.05) {
+        p.setOpacity(pose.opacity);
+        p.setTransform(pose.transform(box), true);
+        if (pose.blur > 0.05) {
             // The piece drawn apart and softened, as the digit is on its way.
-            const int pad = int(std::ceil(3 * look.blur));
+            const int pad = int(std::ceil(3 * pose.blur));
             const QSize size = (box.size().toSize() + QSize(2 * pad + 2, 2 * pad)) * dpr;
             QImage image(size, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
@@ -93,7 +93,7 @@ void DrawerCountsLabel::paintEvent(QPaintEvent* e) {
                 ip.setPen(ink);
                 ip.drawText(QPointF(pad, pad + fm.ascent()), piece.text);
             }
-            image = blurred(image, look.blur * dpr);
+            image = blurred(image, pose.blur * dpr);
             image.setDevicePixelRatio(dpr);
             p.drawImage(QPointF(box.left() - pad, box.top() - pad), image);
         } else {

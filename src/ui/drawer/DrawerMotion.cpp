@@ -23,7 +23,7 @@ SpringSpec DrawerMotion::spring(Change change) {
     return Theme::snappy();
 }
 
-Look DrawerMotion::card(double progress, double travel) {
+Pose DrawerMotion::card(double progress, double travel) {
     return {.opacity = std::clamp(progress, 0.0, 1.0), .offset = {-(1 - progress) * travel, 0}};
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 #include "ui/kit/tokens/Theme.h"
 
 namespace nolvea {
 
-// How the drawer moves: which spring each change takes and the looks of what comes and goes.
+// How the drawer moves: which spring each change takes and the poses of what comes and goes.
 class DrawerMotion {
 public:
     enum class Change {
@@ -24,7 +24,7 @@ public:
 
     // The card at `progress` (0 off to the left, 1 in place), `travel` points from its place
     // to where it is hidden behind the screen's edge.
-    static Look card(double progress, double travel);
+    static Pose card(double progress, double travel);
     // The chevron's turn in degrees: a quarter turn once expanded.
     static double chevronAngle(double progress) { return 90 * progress; }
     // A row's fill: stronger when expanded than when only hovered.

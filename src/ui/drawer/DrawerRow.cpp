@@ -1,8 +1,8 @@
 #include "ui/drawer/DrawerRow.h"
 
-#include "ui/composer/ComposerLook.h"
-#include "ui/drawer/DrawerLook.h"
+#include "ui/composer/ComposerTokens.h"
 #include "ui/drawer/DrawerMotion.h"
+#include "ui/drawer/DrawerTokens.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/RevealBox.h"
@@ -181,14 +181,14 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     // Two lines at most, cut after a word with "…": a height cap cut the second line's
     // descenders off.
     m_preview = new ClampedLabel(2);
-    m_preview->setFont(ComposerLook::font(13));
+    m_preview->setFont(ComposerTokens::font(13));
     QPalette ink = m_preview->palette();
     ink.setColor(QPalette::WindowText, GlassInk::ink());
     m_preview->setPalette(ink);
     m_preview->setFullText(row.preview.simplified());
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_preview);
-    m_meta = ComposerLook::label(row.meta, 11, QFont::Normal, GlassInk::secondary());
+    m_meta = ComposerTokens::label(row.meta, 11, QFont::Normal, GlassInk::secondary());
     texts->addWidget(m_meta);
     line->addLayout(texts, 1);
     line->addSpacing(4);
@@ -308,7 +308,7 @@ void DrawerRow::dropDetail(bool animated) {
 void DrawerRow::refresh() {
     m_preview->setVisible(!m_expanded);
     m_meta->setFont(
-        ComposerLook::font(m_expanded ? 12 : 11, m_expanded ? QFont::DemiBold : QFont::Normal));
+        ComposerTokens::font(m_expanded ? 12 : 11, m_expanded ? QFont::DemiBold : QFont::Normal));
     m_meta->setContentsMargins(0, m_expanded ? 6 : 0, 0, 0);
     if (m_copy) {
         GlassButton::Look look = m_copy->look();
@@ -356,7 +356,7 @@ void DrawerRow::paintEvent(QPaintEvent*) {
     const double fill = m_fill.value();
     if (fill <= 0) return;
     QPainter p(this);
-    RoundedSheet::paint(p, QRectF(rect()), DrawerLook::rowWash(fill));
+    RoundedSheet::paint(p, QRectF(rect()), DrawerTokens::rowWash(fill));
 }
 
 } // namespace nolvea

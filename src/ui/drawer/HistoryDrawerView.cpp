@@ -2,11 +2,11 @@
 
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
-#include "ui/composer/ComposerLook.h"
+#include "ui/composer/ComposerTokens.h"
 #include "ui/drawer/DrawerCountsLabel.h"
-#include "ui/drawer/DrawerLook.h"
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/drawer/DrawerRow.h"
+#include "ui/drawer/DrawerTokens.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerPresentation.h"
 #include "ui/kit/motion/ReplaceTransition.h"
@@ -41,7 +41,7 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     , m_closeDrawer(std::move(close)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
-    auto* card = new Sheet(DrawerLook::card());
+    auto* card = new Sheet(DrawerTokens::card());
     card->setOverClearPixels(true);
     m_card = card;
     m_card->setAccessibleName(QStringLiteral("Histórico"));
@@ -78,9 +78,9 @@ QLayout* HistoryDrawerView::buildHeader() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(
-        ComposerLook::label(QStringLiteral("Histórico"), 22, QFont::Bold, GlassInk::ink()));
+        ComposerTokens::label(QStringLiteral("Histórico"), 22, QFont::Bold, GlassInk::ink()));
     m_counts = new DrawerCountsLabel;
-    m_counts->setFont(ComposerLook::font(11));
+    m_counts->setFont(ComposerTokens::font(11));
     QPalette countsInk = m_counts->palette();
     countsInk.setColor(QPalette::WindowText, GlassInk::secondary());
     m_counts->setPalette(countsInk);
@@ -106,7 +106,7 @@ QLayout* HistoryDrawerView::buildHeader() {
 
 // The search capsule; its clear button shows while there is a query.
 QWidget* HistoryDrawerView::buildSearch() {
-    auto* search = new Sheet(DrawerLook::search());
+    auto* search = new Sheet(DrawerTokens::search());
     auto* searchLine = new QHBoxLayout(search);
     searchLine->setContentsMargins(12, 8, 12, 8);
     searchLine->setSpacing(8);
@@ -115,7 +115,7 @@ QWidget* HistoryDrawerView::buildSearch() {
                                      devicePixelRatioF()));
     searchLine->addWidget(glass);
     m_search = new QLineEdit;
-    ComposerLook::plainField(m_search, 13);
+    ComposerTokens::plainField(m_search, 13);
     m_search->setPlaceholderText(QStringLiteral("Buscar no histórico"));
     m_search->setAccessibleName(QStringLiteral("Buscar no histórico"));
     m_search->installEventFilter(this);
@@ -161,10 +161,10 @@ QWidget* HistoryDrawerView::buildEmpty() {
     m_emptySymbol = new QLabel;
     m_emptySymbol->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptySymbol);
-    m_emptyTitle = ComposerLook::label({}, 14, QFont::DemiBold, GlassInk::ink());
+    m_emptyTitle = ComposerTokens::label({}, 14, QFont::DemiBold, GlassInk::ink());
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptyTitle);
-    m_emptyHint = ComposerLook::label({}, 12, QFont::Normal, GlassInk::secondary());
+    m_emptyHint = ComposerTokens::label({}, 12, QFont::Normal, GlassInk::secondary());
     m_emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint->setWordWrap(true);
     empty->addWidget(m_emptyHint);
@@ -258,7 +258,7 @@ void HistoryDrawerView::rebuild() {
 
     QHash<QUuid, DrawerRow*> kept;
     for (const HistoryDrawerPresentation::Group& g : p.groups) {
-        QLabel* title = ComposerLook::label(g.title, 11, QFont::DemiBold, GlassInk::secondary());
+        QLabel* title = ComposerTokens::label(g.title, 11, QFont::DemiBold, GlassInk::secondary());
         title->setContentsMargins(8, m_groupLabels.isEmpty() ? 0 : 14, 0, 4);
         m_groupLabels.append(title);
         m_listLayout->addWidget(title);

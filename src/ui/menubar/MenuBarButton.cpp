@@ -4,7 +4,7 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/widgets/FocusRing.h"
-#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarTokens.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -25,7 +25,7 @@ MenuBarButton::MenuBarButton(const QString& title, const QString& symbol, bool i
     , m_tint(std::move(prominentTint)) {
     setText(title);
     setAccessibleName(title);
-    setFont(MenuBarLook::font(size == Size::small ? 11 : 13, QFont::Medium));
+    setFont(MenuBarTokens::font(size == Size::small ? 11 : 13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::setCapsule(this);

@@ -2,7 +2,7 @@
 
 #include "ui/kit/paint/LiquidGlass.h"
 #include "ui/kit/paint/ShapeLayer.h"
-#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarTokens.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,14 +12,14 @@ namespace nolvea {
 MenuBarCard::MenuBarCard(std::optional<QColor> tint, QWidget* parent)
     : QWidget(parent)
     , m_tint(std::move(tint)) {
-    const int pad = MenuBarLook::kCardPadding;
+    const int pad = MenuBarTokens::kCardPadding;
     setContentsMargins(pad, pad, pad, pad);
 }
 
 void MenuBarCard::paintGlass(QPainter& p) const {
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), MenuBarLook::kCardRadius,
-                         MenuBarLook::kCardRadius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), MenuBarTokens::kCardRadius,
+                         MenuBarTokens::kCardRadius);
     const LiquidGlass::Glass glass{m_tint};
     LiquidGlass::paintBack(p, shape, glass, Qt::transparent, false);
     LiquidGlass::paintFront(p, shape, glass, false);

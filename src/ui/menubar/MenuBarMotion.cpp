@@ -14,7 +14,7 @@ SpringSpec MenuBarMotion::spring(Change change) {
     return Theme::snappy();
 }
 
-Look MenuBarMotion::toggleSymbol(double progress) {
+Pose MenuBarMotion::toggleSymbol(double progress) {
     return Transitions::scaleFade(0.5, QPointF(0.5, 0.5), progress);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 #include "ui/kit/tokens/Theme.h"
 
 #include <chrono>
 
 namespace nolvea {
 
-// How the tray moves: which spring each change of its window takes, the look of a switch's
+// How the tray moves: which spring each change of its window takes, the pose of a switch's
 // symbol giving way to the next, and the pace at which the icon lights its layers.
 class MenuBarMotion {
 public:
@@ -20,7 +20,7 @@ public:
 
     // A switch's symbol at `progress` (0 gone, 1 in place): it grows from half its size, about
     // its centre, as it fades in.
-    static Look toggleSymbol(double progress);
+    static Pose toggleSymbol(double progress);
 
     // While the assistant listens or works, the icon lights its next layer this often.
     static constexpr std::chrono::milliseconds kPulseStep{200};

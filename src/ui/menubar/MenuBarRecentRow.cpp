@@ -3,7 +3,7 @@
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
-#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarTokens.h"
 #include "ui/shared/HistoryList.h"
 
 #include <QFontMetrics>
@@ -29,7 +29,7 @@ MenuBarRecentRow::MenuBarRecentRow(const QString& symbol, const QString& output,
     , m_symbol(symbol)
     , m_output(output)
     , m_preview(HistoryList::clipped(output, HistoryList::kPreviewLength)) {
-    setFont(MenuBarLook::font(12));
+    setFont(MenuBarTokens::font(12));
     setToolTip(QStringLiteral("Copiar"));
     setAccessibleName(QStringLiteral("Copiar: ") + m_preview);
     setCursor(Qt::PointingHandCursor);
@@ -94,7 +94,7 @@ void MenuBarRecentRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_hover || hasFocus())
-        RoundedSheet::paint(p, QRectF(rect()).adjusted(-4, -2, 4, 2), MenuBarLook::rowWash());
+        RoundedSheet::paint(p, QRectF(rect()).adjusted(-4, -2, 4, 2), MenuBarTokens::rowWash());
     const QFontMetrics fm(font());
     const qreal dpr = devicePixelRatioF();
     const QPixmap kind = Symbols::pixmap(m_symbol, 10, GlassInk::secondary(), dpr);

@@ -18,11 +18,11 @@
 #include "ui/menubar/MenuBarButton.h"
 #include "ui/menubar/MenuBarCard.h"
 #include "ui/menubar/MenuBarHeaderBox.h"
-#include "ui/menubar/MenuBarLook.h"
 #include "ui/menubar/MenuBarMotion.h"
 #include "ui/menubar/MenuBarPresentation.h"
 #include "ui/menubar/MenuBarRecentRow.h"
 #include "ui/menubar/MenuBarRules.h"
+#include "ui/menubar/MenuBarTokens.h"
 #include "ui/shared/StatusDot.h"
 #include "updates/Updater.h"
 
@@ -113,7 +113,7 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
     , m_sources(sources)
     , m_actions(std::move(actions)) {
     setAccessibleName(QStringLiteral("Nolvea"));
-    setFixedWidth(MenuBarLook::kWidth);
+    setFixedWidth(MenuBarTokens::kWidth);
     setContentsMargins(14, 14, 14, 14);
     auto* layout = column(this, 12);
     auto slot = [] {
@@ -171,8 +171,8 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
 
 QSize MenuBarView::sizeHint() const {
     // Wrapping texts take their lines at the column's real width.
-    const int height = heightForWidth(MenuBarLook::kWidth);
-    return {MenuBarLook::kWidth, height > 0 ? height : QWidget::sizeHint().height()};
+    const int height = heightForWidth(MenuBarTokens::kWidth);
+    return {MenuBarTokens::kWidth, height > 0 ? height : QWidget::sizeHint().height()};
 }
 
 void MenuBarView::refreshOnAppear() {
@@ -234,10 +234,10 @@ QWidget* MenuBarView::buildHeader() {
     texts->setSpacing(1);
     QFont titleFont = BrandFont::isAvailable()
                           ? BrandFont::font(BrandFont::Face::semiBold, 16, QFont::DemiBold)
-                          : MenuBarLook::font(16, QFont::DemiBold);
+                          : MenuBarTokens::font(16, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     texts->addWidget(textLabel(QStringLiteral("Nolvea"), titleFont, GlassInk::primary()));
-    m_status = textLabel(QString(), MenuBarLook::font(12), GlassInk::secondary());
+    m_status = textLabel(QString(), MenuBarTokens::font(12), GlassInk::secondary());
     m_status->setWordWrap(true);
     texts->addWidget(m_status);
     // One status gives way to the next by a cross-fade.
@@ -280,8 +280,8 @@ QWidget* MenuBarView::buildModelCard() {
     layout->addWidget(m_dot, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    m_aiTitle = elided(QString(), MenuBarLook::font(12, QFont::DemiBold), GlassInk::primary());
-    m_modelLine = elided(QString(), MenuBarLook::monospace(11), GlassInk::secondary());
+    m_aiTitle = elided(QString(), MenuBarTokens::font(12, QFont::DemiBold), GlassInk::primary());
+    m_modelLine = elided(QString(), MenuBarTokens::monospace(11), GlassInk::secondary());
     texts->addWidget(m_aiTitle);
     texts->addWidget(m_modelLine);
     layout->addLayout(texts, 1);
@@ -307,7 +307,7 @@ QWidget* MenuBarView::buildTogglesCard() {
         symbol->setFixedWidth(18);
         symbol->setAlignment(Qt::AlignCenter);
         line->addWidget(symbol);
-        line->addWidget(textLabel(spec.title, MenuBarLook::font(13), GlassInk::primary()), 1);
+        line->addWidget(textLabel(spec.title, MenuBarTokens::font(13), GlassInk::primary()), 1);
         auto* toggle = new SwitchToggle(spec.title);
         line->addWidget(toggle);
         layout->addLayout(line);
@@ -350,8 +350,8 @@ void MenuBarView::rebuildUpdateCard() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(
-        elided(offer->title, MenuBarLook::font(12, QFont::DemiBold), GlassInk::primary()));
-    texts->addWidget(elided(offer->notes, MenuBarLook::font(11), GlassInk::secondary()));
+        elided(offer->title, MenuBarTokens::font(12, QFont::DemiBold), GlassInk::primary()));
+    texts->addWidget(elided(offer->notes, MenuBarTokens::font(11), GlassInk::secondary()));
     layout->addLayout(texts, 1);
     auto* install = new MenuBarButton(QStringLiteral("Atualizar"), QString(), false,
                                       MenuBarButton::Size::small, Brand::roxo());
@@ -373,13 +373,13 @@ void MenuBarView::rebuildPermissionsCard() {
     heading->addWidget(
         symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, orange, 14));
     heading->addWidget(textLabel(QStringLiteral("Faltam permissões"),
-                                 MenuBarLook::font(12, QFont::DemiBold), orange),
+                                 MenuBarTokens::font(12, QFont::DemiBold), orange),
                        1);
     layout->addLayout(heading);
     for (const MenuBarRules::PermissionRow& r : missing) {
         auto* line = row(8);
         line->addWidget(symbolLabel(r.symbol, 12, GlassInk::primary(), 18));
-        line->addWidget(textLabel(r.name, MenuBarLook::font(12), GlassInk::primary()), 1);
+        line->addWidget(textLabel(r.name, MenuBarTokens::font(12), GlassInk::primary()), 1);
         auto* allow = new MenuBarButton(QStringLiteral("Permitir"), QString(), false,
                                         MenuBarButton::Size::small, Brand::roxo());
         allow->setAccessibleName(QStringLiteral("Permitir ") + r.name);
@@ -397,7 +397,7 @@ void MenuBarView::rebuildRecentCard() {
     if (rows.isEmpty()) return fill(m_recentSlot, nullptr);
     auto* card = new MenuBarCard;
     auto* layout = column(card, 8);
-    QFont headingFont = MenuBarLook::font(10, QFont::DemiBold);
+    QFont headingFont = MenuBarTokens::font(10, QFont::DemiBold);
     layout->addWidget(textLabel(QStringLiteral("Recentes"), headingFont, GlassInk::secondary()));
     for (const MenuBarRules::RecentRow& r : rows) {
         auto* button = new MenuBarRecentRow(r.symbol, r.output);

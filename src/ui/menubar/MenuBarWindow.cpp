@@ -1,7 +1,7 @@
 #include "ui/menubar/MenuBarWindow.h"
 
-#include "ui/menubar/MenuBarLook.h"
 #include "ui/menubar/MenuBarPlacement.h"
+#include "ui/menubar/MenuBarTokens.h"
 #include "ui/menubar/MenuBarView.h"
 
 #include <QCursor>
@@ -36,7 +36,7 @@ MenuBarWindow::MenuBarWindow(MenuBarView* view, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(view);
-    setPalette(MenuBarLook::palette(palette()));
+    setPalette(MenuBarTokens::palette(palette()));
 }
 
 void MenuBarWindow::open(const QRect& icon) {
@@ -75,8 +75,8 @@ void MenuBarWindow::keyPressEvent(QKeyEvent* e) {
 
 void MenuBarWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), MenuBarLook::background());
-    p.setPen(MenuBarLook::frameEdge());
+    p.fillRect(rect(), MenuBarTokens::background());
+    p.setPen(MenuBarTokens::frameEdge());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

@@ -13,9 +13,9 @@
 #include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
-#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchSymbolSwap.h"
 #include "ui/notch/NotchTexts.h"
+#include "ui/notch/NotchTokens.h"
 #include "ui/shared/AnswerCardRules.h"
 
 #include <QClipboard>
@@ -37,7 +37,7 @@ public:
     static constexpr int kSymbol = 11;
 
     ConversationLabel() {
-        NotchLook::style(this, 10, QFont::DemiBold);
+        NotchTokens::style(this, 10, QFont::DemiBold);
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, ink());
         setPalette(pal);
@@ -50,11 +50,11 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         {
             QPainter p(this);
-            RoundedSheet::paint(p, QRectF(rect()), NotchLook::tag(ink()));
+            RoundedSheet::paint(p, QRectF(rect()), NotchTokens::tag(ink()));
             p.setRenderHint(QPainter::Antialiasing);
             p.drawPixmap(QPointF(7, (height() - kSymbol) / 2.0),
-                         NotchLook::symbol(QStringLiteral("bubble.left.and.bubble.right.fill"),
-                                           kSymbol, ink()));
+                         NotchTokens::symbol(QStringLiteral("bubble.left.and.bubble.right.fill"),
+                                             kSymbol, ink()));
         }
         QLabel::paintEvent(e);
     }
@@ -107,7 +107,7 @@ QHBoxLayout* NotchAnswerCard::buildHeader() {
     header->setSpacing(6);
     m_conversation->setAccessibleName(QStringLiteral("Conversa"));
     header->addWidget(m_conversation);
-    NotchLook::style(m_request, 12, QFont::Normal, GlassInk::ink(0.5));
+    NotchTokens::style(m_request, 12, QFont::Normal, GlassInk::ink(0.5));
     m_request->setAccessibleDescription(QStringLiteral("Pedido"));
     header->addWidget(m_request, 1);
     return header;

@@ -5,7 +5,7 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/tokens/Theme.h"
-#include "ui/notch/NotchLook.h"
+#include "ui/notch/NotchTokens.h"
 
 #include <QPainter>
 
@@ -22,7 +22,7 @@ NotchEar::NotchEar(Side side, QWidget* parent)
     // The status symbols follow the stage with the morph, the indicator the quicker spring.
     m_replace = new ReplaceTransition(
         this, side == Side::left ? Theme::morph() : Theme::snappy(),
-        [this](double progress) { return NotchMotion::earLook(m_swap, progress); });
+        [this](double progress) { return NotchMotion::earPose(m_swap, progress); });
     m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
 }
 
@@ -77,7 +77,7 @@ void NotchEar::paintEvent(QPaintEvent*) {
         p.scale(scale, scale);
         p.setOpacity(opacity);
         p.drawPixmap(QRectF(-side / 2.0, -side / 2.0, side, side),
-                     NotchLook::symbol(s.name, side, s.color), QRectF());
+                     NotchTokens::symbol(s.name, side, s.color), QRectF());
         p.restore();
     };
 

@@ -1,7 +1,7 @@
 #include "ui/notch/NotchEars.h"
 
 #include "ui/kit/tokens/Theme.h"
-#include "ui/notch/NotchLook.h"
+#include "ui/notch/NotchTokens.h"
 
 namespace nolvea {
 
@@ -21,7 +21,7 @@ NotchEars::Inputs NotchEars::Inputs::of(const AppState& s, bool hovering) {
 }
 
 int NotchEars::earWidth(int islandWidth, int notchWidth) {
-    return (islandWidth - notchWidth) / 2 - NotchLook::kShoulder;
+    return (islandWidth - notchWidth) / 2 - NotchTokens::kShoulder;
 }
 
 BrandMarkInputs NotchEars::mark(const Inputs& in) {

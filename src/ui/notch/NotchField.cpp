@@ -7,8 +7,8 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/KeyCap.h"
-#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchMotion.h"
+#include "ui/notch/NotchTokens.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,10 +38,10 @@ NotchField::NotchField(Look look, QWidget* parent)
     row->setSpacing(m_gap);
     if (!m_look.glyph.isEmpty()) {
         auto* glyph = new QLabel;
-        glyph->setPixmap(Symbols::pixmap(m_look.glyph, 12, NotchLook::quiet()));
+        glyph->setPixmap(Symbols::pixmap(m_look.glyph, 12, NotchTokens::quiet()));
         row->addWidget(glyph);
     }
-    NotchLook::styleField(m_edit, m_look.pixels);
+    NotchTokens::styleField(m_edit, m_look.pixels);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     // The key cap and the send button sit at the end, over the room the text leaves them; the
@@ -164,7 +164,7 @@ bool NotchField::eventFilter(QObject* watched, QEvent* e) {
 
 void NotchField::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    RoundedSheet::paint(p, QRectF(rect()), NotchLook::field(m_look.fill));
+    RoundedSheet::paint(p, QRectF(rect()), NotchTokens::field(m_look.fill));
 }
 
 } // namespace nolvea

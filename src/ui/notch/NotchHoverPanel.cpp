@@ -13,9 +13,9 @@
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
-#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchTexts.h"
+#include "ui/notch/NotchTokens.h"
 #include "ui/notch/RecentEntries.h"
 #include "ui/notch/RecentEntryDetail.h"
 #include "ui/notch/RecentTaskRow.h"
@@ -96,7 +96,7 @@ QHBoxLayout* NotchHoverPanel::buildFooter() {
     AIStatus& status = m_services.aiStatus;
     // Squeezed by the buttons, the status ends in an ellipsis.
     auto* title = new ElidedLabel;
-    NotchLook::style(title, 10, QFont::Normal, NotchLook::quiet());
+    NotchTokens::style(title, 10, QFont::Normal, NotchTokens::quiet());
     title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto showStatus = [title, &status] {
         title->setFullText(status.title());
@@ -168,10 +168,10 @@ void NotchHoverPanel::rebuildRecent() {
         auto* motion = new WidgetTransition(
             detail,
             [detail](double p) {
-                Look look{std::clamp(p, 0.0, 1.0)};
-                look.scale = 0.97 + 0.03 * p;
-                look.offset = QPointF(0, -(1 - look.scale) * detail->height() / 2);
-                return look;
+                Pose pose{std::clamp(p, 0.0, 1.0)};
+                pose.scale = 0.97 + 0.03 * p;
+                pose.offset = QPointF(0, -(1 - pose.scale) * detail->height() / 2);
+                return pose;
             },
             false);
         motion->appear(Theme::morph());
@@ -181,8 +181,8 @@ void NotchHoverPanel::rebuildRecent() {
         auto* list = new QVBoxLayout(m_recent);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(2);
-        QLabel* caption =
-            NotchLook::label(QStringLiteral("Recentes"), 9, QFont::DemiBold, NotchLook::quiet());
+        QLabel* caption = NotchTokens::label(QStringLiteral("Recentes"), 9, QFont::DemiBold,
+                                             NotchTokens::quiet());
         caption->setContentsMargins(8, 0, 0, 2);
         list->addWidget(caption);
         int index = 0;

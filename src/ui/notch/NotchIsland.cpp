@@ -4,7 +4,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/notch/NotchEar.h"
-#include "ui/notch/NotchLook.h"
+#include "ui/notch/NotchTokens.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -14,44 +14,44 @@ double clamped(double v) {
 }
 } // namespace
 
-Look NotchMotion::cardIn(double progress) {
+Pose NotchMotion::cardIn(double progress) {
     return Transitions::scaleFade(kCardFrom, {0.5, 0}, progress);
 }
 
-Look NotchMotion::cardOut(double opacity) {
-    Look l;
+Pose NotchMotion::cardOut(double opacity) {
+    Pose l;
     l.opacity = clamped(opacity);
     return l;
 }
 
-Look NotchMotion::mark(double shown) {
-    Look l;
+Pose NotchMotion::mark(double shown) {
+    Pose l;
     l.opacity = clamped(shown);
     l.scale = 0.5 + 0.5 * shown;
     l.blur = 4 * (1 - clamped(shown));
     return l;
 }
 
-Look NotchMotion::row(double progress) {
+Pose NotchMotion::row(double progress) {
     return Transitions::rise(-kRowRise, progress);
 }
 
-Look NotchMotion::plane(double flown) {
-    Look l;
+Pose NotchMotion::plane(double flown) {
+    Pose l;
     l.offset = QPointF(26 * flown, -22 * flown);
     l.scale = 1 - 0.6 * flown;
     l.opacity = clamped(1 - flown);
     return l;
 }
 
-Look NotchMotion::check(double flown) {
-    Look l;
+Pose NotchMotion::check(double flown) {
+    Pose l;
     l.scale = 0.2 + 0.8 * flown;
     l.opacity = clamped(flown);
     return l;
 }
 
-Look NotchMotion::sendButton(double progress) {
+Pose NotchMotion::sendButton(double progress) {
     // The framework's scale transition starts from a point, not from nothing.
     return Transitions::scaleFade(0.00001, {0.5, 0.5}, progress);
 }
@@ -61,11 +61,11 @@ double NotchMotion::fieldRoom(bool empty, int keyCapWidth, int sendSide, int gap
     return piece > 0 ? piece + gap : 0;
 }
 
-Look NotchMotion::symbolSwap(double progress) {
+Pose NotchMotion::symbolSwap(double progress) {
     return Transitions::blurReplace(progress);
 }
 
-Look NotchMotion::capsule(double progress) {
+Pose NotchMotion::capsule(double progress) {
     return Transitions::blurReplace(progress);
 }
 
@@ -89,7 +89,7 @@ NotchMotion::EarSwap NotchMotion::rightSwap(NotchEars::Right right) {
     return EarSwap::blurReplace;
 }
 
-Look NotchMotion::earLook(EarSwap swap, double progress) {
+Pose NotchMotion::earPose(EarSwap swap, double progress) {
     if (swap == EarSwap::scaleFade) return sendButton(progress);
     return Transitions::blurReplace(progress);
 }

@@ -2,11 +2,11 @@
 
 #include "core/AppState.h"
 #include "ui/kit/motion/EaseOutValue.h"
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 #include "ui/kit/motion/SpringValue.h"
 #include "ui/notch/NotchEars.h"
-#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchPresentation.h"
+#include "ui/notch/NotchTokens.h"
 
 #include <QSizeF>
 
@@ -23,7 +23,7 @@ class NotchMotion {
 public:
     struct Target {
         QSizeF size;
-        double bottomRadius = NotchLook::kCompactRadius;
+        double bottomRadius = NotchTokens::kCompactRadius;
         AppState::Stage stage = AppState::Stage::idle;
         NotchPresentation::Glow glow;
         QSizeF markSize{24, 18};
@@ -32,12 +32,12 @@ public:
     };
     struct Frame {
         QSizeF size;
-        double bottomRadius = NotchLook::kCompactRadius;
+        double bottomRadius = NotchTokens::kCompactRadius;
         NotchPresentation::Glow glow;
         QSizeF markSize;
-        Look mark;
-        Look card;                   // the card now showing
-        std::optional<Look> leaving; // the card it replaced, on its way out
+        Pose mark;
+        Pose card;                   // the card now showing
+        std::optional<Pose> leaving; // the card it replaced, on its way out
     };
 
     static constexpr double kCardFrom = 0.92;
@@ -48,37 +48,37 @@ public:
     static constexpr double kFlightDelay = 0.15;
 
     // The card coming in: scaled from 0.92 about its top centre while it fades in.
-    static Look cardIn(double progress);
+    static Pose cardIn(double progress);
     // The card going away: a fade alone.
-    static Look cardOut(double opacity);
+    static Pose cardOut(double opacity);
     // The brand mark giving way to a status symbol (0) or shown (1): faded, shrunk, blurred.
-    static Look mark(double shown);
+    static Pose mark(double shown);
     // A recent row coming in: from 6 px above, fading in.
-    static Look row(double progress);
+    static Pose row(double progress);
     // The delay of the recent row at `index`, so the rows cascade from the top.
     static double rowDelay(int index) { return kRowStagger * index; }
     // The paper plane's flight and the check mark that takes its place.
-    static Look plane(double flown);
-    static Look check(double flown);
+    static Pose plane(double flown);
+    static Pose check(double flown);
     static SpringSpec flight() { return {0.55, 0.7, 0}; }
     // The send button of a field arriving or leaving: from a point about its centre.
-    static Look sendButton(double progress);
+    static Pose sendButton(double progress);
     // The room at the end of a field for what shows there: the key cap while empty, the send
     // button once anything is typed, each with the gap before it; nothing when none shows.
     static double fieldRoom(bool empty, int keyCapWidth, int sendSide, int gap);
     // A button's symbol giving way to another: the old one shrinks and blurs away while the
     // new one grows in from smaller and blurred.
-    static Look symbolSwap(double progress);
+    static Pose symbolSwap(double progress);
     // The working card's capsule coming with the work and going with it: blurred and smaller
     // while it comes or goes, with the stage's spring.
-    static Look capsule(double progress);
+    static Pose capsule(double progress);
     static SpringSpec capsuleSpring();
 
     // How an ear's symbol comes and goes: the status symbols and the busy indicators blur
     // in and out; the quiet indicators (dot, question, conversation) grow from a point.
     enum class EarSwap { blurReplace, scaleFade };
     static EarSwap rightSwap(NotchEars::Right right);
-    static Look earLook(EarSwap swap, double progress);
+    static Pose earPose(EarSwap swap, double progress);
     // What an ear's symbol does while it stays: a bounce once, or a steady pulse.
     enum class SymbolEffect { none, bounce, pulse };
     static SymbolEffect statusEffect(AppState::Stage stage, bool isSpeaking);
@@ -103,7 +103,7 @@ public:
 private:
     Target m_target;
     bool m_placed = false;
-    SpringValue m_width, m_height, m_radius{NotchLook::kCompactRadius};
+    SpringValue m_width, m_height, m_radius{NotchTokens::kCompactRadius};
     SpringValue m_glowAlpha, m_glowRadius;
     QColor m_glowColor;
     SpringValue m_markWidth{24}, m_markHeight{18}, m_markShown{1};

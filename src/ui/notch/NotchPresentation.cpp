@@ -1,7 +1,7 @@
 #include "ui/notch/NotchPresentation.h"
 
 #include "ui/kit/tokens/Brand.h"
-#include "ui/notch/NotchLook.h"
+#include "ui/notch/NotchTokens.h"
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ Kind NotchPresentation::of(Stage stage, VoiceMode mode, bool hovering, const QSt
 }
 
 int NotchPresentation::islandWidth(Kind kind, int wn, bool hasEmailDraft) {
-    const int s2 = 2 * NotchLook::kShoulder;
+    const int s2 = 2 * NotchTokens::kShoulder;
     switch (kind) {
     case Kind::compact:
         return wn + 92 + s2;
@@ -55,8 +55,8 @@ int NotchPresentation::islandWidth(Kind kind, int wn, bool hasEmailDraft) {
 }
 
 double NotchPresentation::bottomRadius(Kind kind) {
-    return kind == Kind::compact || kind == Kind::listening ? NotchLook::kCompactRadius
-                                                            : NotchLook::kOpenRadius;
+    return kind == Kind::compact || kind == Kind::listening ? NotchTokens::kCompactRadius
+                                                            : NotchTokens::kOpenRadius;
 }
 
 NotchPresentation::Glow NotchPresentation::glow(Stage stage, const QList<float>& levels) {

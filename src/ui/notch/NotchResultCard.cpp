@@ -7,9 +7,9 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
-#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchTexts.h"
+#include "ui/notch/NotchTokens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +23,8 @@ namespace nolvea {
 NotchResultCard::NotchResultCard(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_status(NotchLook::label({}, 14, QFont::DemiBold))
-    , m_request(NotchLook::label({}, 11, QFont::Normal, GlassInk::ink(0.45)))
+    , m_status(NotchTokens::label({}, 14, QFont::DemiBold))
+    , m_request(NotchTokens::label({}, 11, QFont::Normal, GlassInk::ink(0.45)))
     , m_driver(new FrameDriver(this, [this](double dt) { return step(dt); })) {
     setAccessibleName(QStringLiteral("Resultado"));
     auto* row = new QHBoxLayout(this);
@@ -99,12 +99,12 @@ void NotchResultCard::paintEvent(QPaintEvent*) {
     fill.setAlphaF(0.18);
     p.setBrush(fill);
     p.drawEllipse(badge);
-    auto draw = [&](const QString& name, const Look& look) {
-        if (look.opacity <= 0.001) return;
+    auto draw = [&](const QString& name, const Pose& pose) {
+        if (pose.opacity <= 0.001) return;
         p.save();
-        p.translate(badge.center() + look.offset);
-        p.scale(look.scale, look.scale);
-        p.setOpacity(std::clamp(look.opacity, 0.0, 1.0));
+        p.translate(badge.center() + pose.offset);
+        p.scale(pose.scale, pose.scale);
+        p.setOpacity(std::clamp(pose.opacity, 0.0, 1.0));
         p.drawPixmap(QRectF(-8, -8, 16, 16), Symbols::pixmap(name, 16, Theme::success()), QRectF());
         p.restore();
     };
@@ -114,7 +114,7 @@ void NotchResultCard::paintEvent(QPaintEvent*) {
         draw(QStringLiteral("checkmark"), NotchMotion::check(flown));
         return;
     }
-    Look bounce;
+    Pose bounce;
     if (m_bounce >= 0) bounce.scale = Transitions::bounce().valueAt(m_bounce);
     draw(QStringLiteral("checkmark"), bounce);
 }

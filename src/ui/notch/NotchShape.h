@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/notch/NotchLook.h"
+#include "ui/notch/NotchTokens.h"
 
 #include <QPainterPath>
 #include <QRectF>
@@ -10,8 +10,8 @@ namespace nolvea {
 // The island's outline: flared top shoulders that blend into the top edge, a narrower body
 // and rounded bottom corners. Both radii are capped by the island's own size.
 struct NotchShape {
-    double topRadius = NotchLook::kShoulder;
-    double bottomRadius = NotchLook::kCompactRadius;
+    double topRadius = NotchTokens::kShoulder;
+    double bottomRadius = NotchTokens::kCompactRadius;
 
     bool operator==(const NotchShape&) const = default;
 

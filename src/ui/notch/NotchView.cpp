@@ -4,7 +4,7 @@
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/notch/NotchAnswerCard.h"
@@ -12,9 +12,9 @@
 #include "ui/notch/NotchEars.h"
 #include "ui/notch/NotchHoverPanel.h"
 #include "ui/notch/NotchIsland.h"
-#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchResultCard.h"
 #include "ui/notch/NotchTexts.h"
+#include "ui/notch/NotchTokens.h"
 #include "ui/notch/NotchWorkingCard.h"
 #include "ui/shared/ConfirmCard.h"
 
@@ -30,7 +30,7 @@ using Kind = NotchPresentation::Kind;
 
 namespace {
 
-constexpr int kCardInset = NotchLook::kShoulder + 18;
+constexpr int kCardInset = NotchTokens::kShoulder + 18;
 
 } // namespace
 
@@ -43,7 +43,7 @@ NotchView::NotchView(AppState& state, NotchController& controller, NotchServices
     , m_island(new NotchIsland(this))
     , m_mark(new BrandMark({}, m_island))
     , m_shake(new ShakeEffect(m_island, state.errorCount()))
-    , m_markEffect(new LookEffect)
+    , m_markEffect(new PoseEffect)
     , m_clip(new QWidget(m_island)) {
     m_driver = new FrameDriver(this, [this](double dt) {
         const bool moving = m_motion.advance(dt);
@@ -127,7 +127,7 @@ void NotchView::rebuildCard() {
             m_card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
             m_leaving = new StillPicture(picture, m_clip);
             m_leavingSize = m_card->size();
-            m_leaving->setGraphicsEffect(new LookEffect);
+            m_leaving->setGraphicsEffect(new PoseEffect);
             m_leaving->show();
         }
         m_card->hide();
@@ -171,7 +171,7 @@ void NotchView::rebuildCard() {
     m_cardAction = action;
     m_motion.replaceCard(hadCard, m_card != nullptr, animated);
     if (m_card) {
-        m_card->setGraphicsEffect(new LookEffect);
+        m_card->setGraphicsEffect(new PoseEffect);
         m_card->installEventFilter(this);
         m_card->show();
     }
@@ -198,7 +198,7 @@ void NotchView::relayout() {
     }
 
     NotchIsland::Look look;
-    look.shape = {double(NotchLook::kShoulder), NotchPresentation::bottomRadius(m_kind)};
+    look.shape = {double(NotchTokens::kShoulder), NotchPresentation::bottomRadius(m_kind)};
     look.glow = NotchPresentation::glow(m_state.stage(), m_state.levels());
     look.notchWidth = notch.width();
     look.notchHeight = notch.height();
@@ -253,15 +253,15 @@ void NotchView::applyFrame() {
     if (m_card) {
         m_card->setGeometry((width - m_cardSize.width()) / 2, top, m_cardSize.width(),
                             m_cardSize.height());
-        if (auto* e = qobject_cast<LookEffect*>(m_card->graphicsEffect())) e->setLook(f.card);
+        if (auto* e = qobject_cast<PoseEffect*>(m_card->graphicsEffect())) e->setPose(f.card);
     }
     if (m_leaving) {
         if (!f.leaving) {
             delete m_leaving;
         } else {
             m_leaving->move((width - m_leavingSize.width()) / 2, top);
-            if (auto* e = qobject_cast<LookEffect*>(m_leaving->graphicsEffect()))
-                e->setLook(*f.leaving);
+            if (auto* e = qobject_cast<PoseEffect*>(m_leaving->graphicsEffect()))
+                e->setPose(*f.leaving);
         }
     }
 
@@ -269,7 +269,7 @@ void NotchView::applyFrame() {
     const QRect ear = m_island->leftEar();
     m_mark->setGeometry(ear.left(), ear.center().y() - mark.height() / 2 + 1, mark.width(),
                         mark.height());
-    m_markEffect->setLook(f.mark);
+    m_markEffect->setPose(f.mark);
     m_mark->setVisible(f.mark.opacity > 0.001);
     Q_EMIT islandChanged();
 }

@@ -19,7 +19,7 @@ class FrameDriver;
 class NotchController;
 class NotchIsland;
 class ShakeEffect;
-class LookEffect;
+class PoseEffect;
 
 // The notch panel's root: the island at the top centre, its ears, and under them the card of
 // the presentation. It reads the live state and the notch model, reports the island's size to
@@ -66,7 +66,7 @@ private:
     NotchIsland* m_island;
     BrandMark* m_mark;
     ShakeEffect* m_shake;
-    LookEffect* m_markEffect;
+    PoseEffect* m_markEffect;
     // Holds the cards, cut to the island's outline so nothing draws outside it.
     QWidget* m_clip;
     FrameDriver* m_driver;

@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/motion/Transitions.h"
@@ -13,9 +13,9 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
-#include "ui/notch/NotchLook.h"
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchTexts.h"
+#include "ui/notch/NotchTokens.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -41,16 +41,16 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_line(new MorphingLabel)
-    , m_capsule(new Sheet(NotchLook::progressCapsule()))
+    , m_capsule(new Sheet(NotchTokens::progressCapsule()))
     , m_glyph(new QLabel)
-    , m_progress(NotchLook::label({}, 12, QFont::Medium))
+    , m_progress(NotchTokens::label({}, 12, QFont::Medium))
     , m_problem(new ClampedLabel(kProblemLines))
     , m_driver(new FrameDriver(this, [this](double dt) { return step(dt); })) {
     setAccessibleName(QStringLiteral("Trabalhando"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    NotchLook::style(m_line, 14, QFont::Normal, GlassInk::primary());
+    NotchTokens::style(m_line, 14, QFont::Normal, GlassInk::primary());
     m_line->setWordWrap(true);
     m_line->setAccessibleName(QStringLiteral("O que você disse"));
     // At most four lines.
@@ -77,7 +77,7 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     m_progressSwap = new ReplaceTransition(m_progress, Theme::snappy(), &Transitions::blurReplace);
     m_progressWidth = new WidthMotion(m_progress, Theme::snappy());
     m_glyphSwap = new ReplaceTransition(m_glyph, Theme::snappy(), &Transitions::blurReplace);
-    m_capsule->setGraphicsEffect(new LookEffect);
+    m_capsule->setGraphicsEffect(new PoseEffect);
     m_capsule->setVisible(state.stage() == AppState::Stage::processing ||
                           state.stage() == AppState::Stage::error);
 
@@ -99,7 +99,7 @@ void NotchWorkingCard::refresh() {
     if (failed) {
         m_problem->setFullText(m_state.statusText());
         m_shownSymbol = QStringLiteral("exclamationmark.circle.fill");
-        m_glyph->setPixmap(NotchLook::symbol(m_shownSymbol, 13, Theme::failure()));
+        m_glyph->setPixmap(NotchTokens::symbol(m_shownSymbol, 13, Theme::failure()));
         return;
     }
     const QString progress = NotchTexts::progressLine(m_state.statusText());
@@ -117,7 +117,7 @@ void NotchWorkingCard::refresh() {
         m_glyphSwap->aboutToChange();
         m_shownSymbol = symbol.value_or(QString());
     }
-    m_glyph->setPixmap(symbol ? NotchLook::symbol(*symbol, 13, Theme::agent().colors[1]) : icon);
+    m_glyph->setPixmap(symbol ? NotchTokens::symbol(*symbol, 13, Theme::agent().colors[1]) : icon);
 }
 
 void NotchWorkingCard::resizeEvent(QResizeEvent* e) {
@@ -153,7 +153,7 @@ void NotchWorkingCard::showCapsule(bool shown) {
         m_capsule->graphicsEffect()->setEnabled(true);
         auto* leaving = new StillPicture(picture, parentWidget());
         leaving->setGeometry(QRect(m_capsule->mapTo(parentWidget(), QPoint()), m_capsule->size()));
-        leaving->setGraphicsEffect(new LookEffect);
+        leaving->setGraphicsEffect(new PoseEffect);
         leaving->show();
         m_capsuleLeaving = leaving;
         m_capsuleOut.jump(std::clamp(m_capsuleIn.value(), 0.0, 1.0));
@@ -176,15 +176,15 @@ bool NotchWorkingCard::step(double dt) {
 }
 
 void NotchWorkingCard::applyCapsule() {
-    static_cast<LookEffect*>(m_capsule->graphicsEffect())
-        ->setLook(NotchMotion::capsule(m_capsuleIn.value()));
+    static_cast<PoseEffect*>(m_capsule->graphicsEffect())
+        ->setPose(NotchMotion::capsule(m_capsuleIn.value()));
     if (!m_capsuleLeaving) return;
     if (m_capsuleOut.isSettled()) {
         delete m_capsuleLeaving;
         return;
     }
-    static_cast<LookEffect*>(m_capsuleLeaving->graphicsEffect())
-        ->setLook(NotchMotion::capsule(m_capsuleOut.value()));
+    static_cast<PoseEffect*>(m_capsuleLeaving->graphicsEffect())
+        ->setPose(NotchMotion::capsule(m_capsuleOut.value()));
 }
 
 NotchWorkingCard::~NotchWorkingCard() {

@@ -5,7 +5,7 @@
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
-#include "ui/notch/NotchLook.h"
+#include "ui/notch/NotchTokens.h"
 #include "ui/notch/RecentEntries.h"
 #include "ui/shared/HistoryConversationView.h"
 
@@ -33,8 +33,8 @@ RecentEntryDetail::RecentEntryDetail(HistoryEntry entry, QWidget* parent)
     connect(m_back, &QAbstractButton::clicked, this, &RecentEntryDetail::back);
     header->addWidget(m_back);
     header->addStretch(1);
-    header->addWidget(NotchLook::label(RecentEntries::subtitle(m_entry, Clock::shared().now()), 10,
-                                       QFont::Normal, NotchLook::quiet()));
+    header->addWidget(NotchTokens::label(RecentEntries::subtitle(m_entry, Clock::shared().now()),
+                                         10, QFont::Normal, NotchTokens::quiet()));
     column->addLayout(header);
 
     auto* body = new HistoryConversationView(m_entry);

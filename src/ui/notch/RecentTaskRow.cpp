@@ -7,7 +7,7 @@
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
-#include "ui/notch/NotchLook.h"
+#include "ui/notch/NotchTokens.h"
 #include "ui/notch/RecentEntries.h"
 #include "ui/shared/HistoryEntryIcon.h"
 #include "ui/shared/HistoryList.h"
@@ -50,7 +50,7 @@ void RecentTaskRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     const double highlight = std::clamp(m_highlight.value(), 0.0, 1.0);
-    if (highlight > 0.001) RoundedSheet::paint(p, r, NotchLook::rowWash(highlight));
+    if (highlight > 0.001) RoundedSheet::paint(p, r, NotchTokens::rowWash(highlight));
     const int cy = height() / 2;
 
     QFont small = font();

@@ -14,61 +14,61 @@ double clamp01(double v) {
 
 } // namespace
 
-Look OnboardingMotion::pageIn(bool forward, double p) {
+Pose OnboardingMotion::pageIn(bool forward, double p) {
     return {.opacity = clamp01(p),
             .offset = {(forward ? kPageShift : -kPageShift) * (1 - p), 0},
             .scale = 0.97 + 0.03 * p};
 }
 
-Look OnboardingMotion::pageOut(bool forward, double p) {
+Pose OnboardingMotion::pageOut(bool forward, double p) {
     return {.opacity = clamp01(1 - p), .offset = {(forward ? -kPageShift : kPageShift) * p, 0}};
 }
 
-Look OnboardingMotion::fromTop(double height, double p) {
+Pose OnboardingMotion::fromTop(double height, double p) {
     return {.opacity = clamp01(p), .offset = {0, -height * (1 - p)}};
 }
 
-Look OnboardingMotion::fromBottom(double height, double p) {
+Pose OnboardingMotion::fromBottom(double height, double p) {
     return {.opacity = clamp01(p), .offset = {0, height * (1 - p)}};
 }
 
-Look OnboardingMotion::fade(double p) {
+Pose OnboardingMotion::fade(double p) {
     return {.opacity = clamp01(p)};
 }
 
-Look OnboardingMotion::welcomeMark(double p) {
+Pose OnboardingMotion::welcomeMark(double p) {
     return {.opacity = clamp01(p), .scale = 0.4 + 0.6 * p, .blur = 24 * std::max(0.0, 1 - p)};
 }
 
-Look OnboardingMotion::welcomeRing(double p) {
+Pose OnboardingMotion::welcomeRing(double p) {
     return {.opacity = 0.8 * clamp01(1 - p), .scale = 0.6 + 2.0 * p};
 }
 
-Look OnboardingMotion::welcomeText(double p) {
+Pose OnboardingMotion::welcomeText(double p) {
     return {.opacity = clamp01(p), .offset = {0, 12 * (1 - p)}};
 }
 
-Look OnboardingMotion::welcomeButtons(double p) {
+Pose OnboardingMotion::welcomeButtons(double p) {
     return {.opacity = clamp01(p), .scale = 0.9 + 0.1 * p};
 }
 
-Look OnboardingMotion::wordIn(double p) {
+Pose OnboardingMotion::wordIn(double p) {
     return {.opacity = clamp01(p), .offset = {0, 14 * (1 - p)}, .scale = 0.92 + 0.08 * p};
 }
 
-Look OnboardingMotion::wordOut(double p) {
+Pose OnboardingMotion::wordOut(double p) {
     return {.opacity = clamp01(1 - p), .offset = {0, -14 * p}};
 }
 
-Look OnboardingMotion::doneMark(double p) {
+Pose OnboardingMotion::doneMark(double p) {
     return {.opacity = clamp01(p), .scale = 0.5 + 0.5 * p};
 }
 
-Look OnboardingMotion::doneTitle(double p) {
+Pose OnboardingMotion::doneTitle(double p) {
     return {.opacity = clamp01(p), .offset = {0, 16 * (1 - p)}};
 }
 
-Look OnboardingMotion::doneGrid(double p) {
+Pose OnboardingMotion::doneGrid(double p) {
     return {.opacity = clamp01(p), .offset = {0, 20 * (1 - p)}};
 }
 
@@ -82,7 +82,7 @@ OnboardingMotion::KeyLook OnboardingMotion::key(bool selectable, double chosen, 
             .dy = 2 * lit};
 }
 
-Look OnboardingMotion::checkIn(double p) {
+Pose OnboardingMotion::checkIn(double p) {
     return {.opacity = clamp01(p), .scale = std::max(0.00001, p)};
 }
 

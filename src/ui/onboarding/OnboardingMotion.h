@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 #include "ui/kit/tokens/Theme.h"
 
 #include <QString>
@@ -10,35 +10,35 @@
 
 namespace nolvea {
 
-// The motion of the first-run flow as plain numbers: for each moving part, its look at a
+// The motion of the first-run flow as plain numbers: for each moving part, its pose at a
 // progress p of its transition (0 where it comes from, 1 at rest; a spring may overshoot a
 // little), and the welcome's timeline.
 class OnboardingMotion {
 public:
     // Pages change by sliding 70 pt: moving forward the new page comes in from the right,
     // scaled up from 0.97 and fading in, while the old one leaves to the left fading out.
-    static Look pageIn(bool forward, double p);
-    static Look pageOut(bool forward, double p);
+    static Pose pageIn(bool forward, double p);
+    static Pose pageOut(bool forward, double p);
     // The progress marks come down from the top edge, the footer up from the bottom edge.
-    static Look fromTop(double height, double p);
-    static Look fromBottom(double height, double p);
+    static Pose fromTop(double height, double p);
+    static Pose fromBottom(double height, double p);
     // Content that only fades (the footer's hint).
-    static Look fade(double p);
+    static Pose fade(double p);
 
     // Welcome.
-    static Look welcomeMark(double p);
+    static Pose welcomeMark(double p);
     // The resting ring ripples out (p = the ripple's progress).
-    static Look welcomeRing(double p);
-    static Look welcomeText(double p);
-    static Look welcomeButtons(double p);
+    static Pose welcomeRing(double p);
+    static Pose welcomeText(double p);
+    static Pose welcomeButtons(double p);
     // A new word of the title rises from below while growing; the old one rises and fades.
-    static Look wordIn(double p);
-    static Look wordOut(double p);
+    static Pose wordIn(double p);
+    static Pose wordOut(double p);
 
     // Done: every row in one transaction.
-    static Look doneMark(double p);
-    static Look doneTitle(double p);
-    static Look doneGrid(double p);
+    static Pose doneMark(double p);
+    static Pose doneTitle(double p);
+    static Pose doneGrid(double p);
 
     // A key of the hotkey page's drawn keyboard: `chosen` and `lit` (chosen and held) each
     // 0…1 on their way in. The fill and edge are opacities of the ink; the text goes from
@@ -53,11 +53,11 @@ public:
     };
     static KeyLook key(bool selectable, double chosen, double lit);
     // The hotkey page's check mark grows from almost nothing as it fades in.
-    static Look checkIn(double p);
+    static Pose checkIn(double p);
     // One state replacing another in place (a permission's "Permitir" and "Permitido"): the
     // new one grows in from nothing and fades in, the old one shrinks away fading out.
-    static Look swapIn(double p) { return checkIn(p); }
-    static Look swapOut(double p) { return checkIn(1 - p); }
+    static Pose swapIn(double p) { return checkIn(p); }
+    static Pose swapOut(double p) { return checkIn(1 - p); }
 
     // A timed change of the welcome page and the animation it takes.
     struct Curve {

@@ -3,7 +3,7 @@
 #include "support/Clock.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/widgets/ReachesScreen.h"
 
@@ -24,7 +24,7 @@ QLabel* OnboardingPage::titleLabel() const {
 
 QList<QWidget*> OnboardingPage::entering() const {
     QList<QWidget*> widgets;
-    for (const auto& [effect, look] : m_parts)
+    for (const auto& [effect, pose] : m_parts)
         widgets << qobject_cast<QWidget*>(effect->parent());
     return widgets;
 }
@@ -43,29 +43,29 @@ void OnboardingPage::setTitle(const QString& title) {
 }
 
 void OnboardingPage::enterTogether(const SpringSpec& spring,
-                                   std::vector<std::pair<QWidget*, LookAt>> parts) {
+                                   std::vector<std::pair<QWidget*, PoseAt>> parts) {
     m_spring = spring;
-    std::vector<std::pair<QWidget*, std::function<Look()>>> looks;
-    for (auto& [widget, look] : parts)
-        looks.emplace_back(widget,
-                           [this, look = std::move(look)] { return look(m_together.value()); });
-    prepareEntrance(Kind::together, std::move(looks));
+    std::vector<std::pair<QWidget*, std::function<Pose()>>> poses;
+    for (auto& [widget, pose] : parts)
+        poses.emplace_back(widget,
+                           [this, pose = std::move(pose)] { return pose(m_together.value()); });
+    prepareEntrance(Kind::together, std::move(poses));
 }
 
 void OnboardingPage::enterInTurn(std::vector<OnboardingMotion::Beat> timeline,
-                                 std::vector<std::pair<QWidget*, std::function<Look()>>> parts) {
+                                 std::vector<std::pair<QWidget*, std::function<Pose()>>> parts) {
     m_timeline = std::move(timeline);
     prepareEntrance(Kind::inTurn, std::move(parts));
 }
 
 void OnboardingPage::prepareEntrance(
-    Kind kind, std::vector<std::pair<QWidget*, std::function<Look()>>> parts) {
+    Kind kind, std::vector<std::pair<QWidget*, std::function<Pose()>>> parts) {
     Q_ASSERT(m_kind == Kind::none);
     m_kind = kind;
-    for (auto& [widget, look] : parts) {
-        auto* effect = new LookEffect(widget);
+    for (auto& [widget, pose] : parts) {
+        auto* effect = new PoseEffect(widget);
         widget->setGraphicsEffect(effect);
-        m_parts.emplace_back(effect, std::move(look));
+        m_parts.emplace_back(effect, std::move(pose));
     }
     m_driver = new FrameDriver(this, [this](double dt) {
         bool moving = m_together.advance(dt);
@@ -79,8 +79,8 @@ void OnboardingPage::prepareEntrance(
 }
 
 void OnboardingPage::applyEntrance() {
-    for (const auto& [effect, look] : m_parts)
-        effect->setLook(look());
+    for (const auto& [effect, pose] : m_parts)
+        effect->setPose(pose());
 }
 
 void OnboardingPage::startEntrance() {

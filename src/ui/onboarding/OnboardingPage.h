@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 #include "ui/kit/motion/SpringValue.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/StepHeader.h"
@@ -19,7 +19,7 @@ namespace nolvea {
 
 class ClockTimer;
 class FrameDriver;
-class LookEffect;
+class PoseEffect;
 
 // A page of the first-run flow. It changes settings and starts its watchers only while it is
 // really on screen (shown in a visible window), never when built or rendered offscreen, and
@@ -61,12 +61,12 @@ protected:
     void setTitle(const QString& title);
 
     // The entrance, said once as the page is built, of one of two kinds. Every part rides one
-    // spring from 0 to 1, its look taking the spring's progress...
-    void enterTogether(const SpringSpec& spring, std::vector<std::pair<QWidget*, LookAt>> parts);
+    // spring from 0 to 1, its pose taking the spring's progress...
+    void enterTogether(const SpringSpec& spring, std::vector<std::pair<QWidget*, PoseAt>> parts);
     // ...or a timeline plays: each beat, at its time after the page came on screen, goes to
-    // `playBeat`, and each part's look follows what the beats moved.
+    // `playBeat`, and each part's pose follows what the beats moved.
     void enterInTurn(std::vector<OnboardingMotion::Beat> timeline,
-                     std::vector<std::pair<QWidget*, std::function<Look()>>> parts);
+                     std::vector<std::pair<QWidget*, std::function<Pose()>>> parts);
     // Where the spring of the first kind stands: 0 before the entrance, 1 once in place.
     double togetherProgress() const { return m_together.value(); }
     // The timeline's side: the page as it stands before its first beat, one beat, the page's
@@ -75,7 +75,7 @@ protected:
     virtual void playBeat(const OnboardingMotion::Beat&) {}
     virtual bool stepEntrance(double) { return false; }
     virtual void endEntrance() {}
-    // Gives every part its look for where the entrance stands.
+    // Gives every part its pose for where the entrance stands.
     void applyEntrance();
     // Moves the page's values on frames while it is shown (a page with an entrance only).
     FrameDriver& entranceDriver() const { return *m_driver; }
@@ -86,7 +86,7 @@ protected:
 private:
     enum class Kind { none, together, inTurn };
 
-    void prepareEntrance(Kind kind, std::vector<std::pair<QWidget*, std::function<Look()>>> parts);
+    void prepareEntrance(Kind kind, std::vector<std::pair<QWidget*, std::function<Pose()>>> parts);
     void startEntrance();
     void finishEntrance();
 
@@ -95,7 +95,7 @@ private:
 
     Kind m_kind = Kind::none;
     Arrival m_arrival = Arrival::played;
-    std::vector<std::pair<LookEffect*, std::function<Look()>>> m_parts;
+    std::vector<std::pair<PoseEffect*, std::function<Pose()>>> m_parts;
     SpringSpec m_spring{};
     SpringValue m_together{1};
     std::vector<OnboardingMotion::Beat> m_timeline;

@@ -7,7 +7,7 @@
 #include "mcp/MCPManager.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/tokens/Brand.h"
@@ -39,12 +39,12 @@ namespace nolvea {
 
 namespace {
 
-LookEffect* motionOf(QWidget* w) {
-    return w ? qobject_cast<LookEffect*>(w->graphicsEffect()) : nullptr;
+PoseEffect* motionOf(QWidget* w) {
+    return w ? qobject_cast<PoseEffect*>(w->graphicsEffect()) : nullptr;
 }
 
-LookEffect* addMotion(QWidget* w) {
-    auto* effect = new LookEffect(w);
+PoseEffect* addMotion(QWidget* w) {
+    auto* effect = new PoseEffect(w);
     w->setGraphicsEffect(effect);
     return effect;
 }
@@ -99,7 +99,7 @@ QWidget* OnboardingView::buildFooter() {
         {}, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(), m_footer);
     m_hint->setWordWrap(false);
     m_hint->hide();
-    addMotion(m_hint)->setLook(OnboardingMotion::fade(0));
+    addMotion(m_hint)->setPose(OnboardingMotion::fade(0));
     m_primary = new SiteButton(QStringLiteral("Continuar"), SiteKit::Kind::primary,
                                SiteKit::Size::large, m_footer);
     m_primary->setSymbol(QStringLiteral("arrow.right"), SiteButton::SymbolPlace::trailing);
@@ -112,7 +112,7 @@ QWidget* OnboardingView::buildFooter() {
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::advance);
     // One label gives way to the next by a cross-fade.
     m_primaryChange = new ReplaceTransition(m_primary, Theme::snappy(), [](double p) {
-        return Look{.opacity = std::clamp(p, 0.0, 1.0)};
+        return Pose{.opacity = std::clamp(p, 0.0, 1.0)};
     });
     return m_footer;
 }
@@ -287,19 +287,19 @@ bool OnboardingView::stepMotion(double dt) {
 
 void OnboardingView::applyMotion() {
     const double p = m_move.value();
-    if (LookEffect* e = motionOf(m_page)) e->setLook(OnboardingMotion::pageIn(m_forward, p));
-    if (m_oldPage) m_oldPage->setLook(OnboardingMotion::pageOut(m_forward, p));
+    if (PoseEffect* e = motionOf(m_page)) e->setPose(OnboardingMotion::pageIn(m_forward, p));
+    if (m_oldPage) m_oldPage->setPose(OnboardingMotion::pageOut(m_forward, p));
     // The marks leave over the top edge and the footer under the bottom one.
     const double above = m_progress->geometry().bottom() + 1;
     const double below = height() - m_footer->y();
-    if (m_oldProgress) m_oldProgress->setLook(OnboardingMotion::fromTop(above, 1 - p));
-    if (m_oldFooter) m_oldFooter->setLook(OnboardingMotion::fromBottom(below, 1 - p));
+    if (m_oldProgress) m_oldProgress->setPose(OnboardingMotion::fromTop(above, 1 - p));
+    if (m_oldFooter) m_oldFooter->setPose(OnboardingMotion::fromBottom(below, 1 - p));
     if (m_chromeEntering) {
-        if (LookEffect* e = motionOf(m_progress)) e->setLook(OnboardingMotion::fromTop(above, p));
-        if (LookEffect* e = motionOf(m_footer)) e->setLook(OnboardingMotion::fromBottom(below, p));
+        if (PoseEffect* e = motionOf(m_progress)) e->setPose(OnboardingMotion::fromTop(above, p));
+        if (PoseEffect* e = motionOf(m_footer)) e->setPose(OnboardingMotion::fromBottom(below, p));
     }
     const double hint = m_hintShown.value();
-    if (LookEffect* e = motionOf(m_hint)) e->setLook(OnboardingMotion::fade(hint));
+    if (PoseEffect* e = motionOf(m_hint)) e->setPose(OnboardingMotion::fade(hint));
     if (m_hintShown.target() == 0 && m_hintShown.isSettled()) m_hint->hide();
 }
 

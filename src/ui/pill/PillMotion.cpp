@@ -146,17 +146,17 @@ PillMotion::Frame PillMotion::frame() const {
     Frame f;
     f.group = m_group.isPresent();
     if (!f.group) return f;
-    f.groupLook = Transitions::liquidAppear(m_group.progress());
+    f.groupPose = Transitions::liquidAppear(m_group.progress());
     f.pill = m_pill.value();
     f.radius = m_radius.value();
     f.shadow = std::clamp(m_shadow.value(), 0.0, 1.0);
-    auto shape = [](const Part& part, auto look) -> std::optional<Shape> {
+    auto shape = [](const Part& part, auto pose) -> std::optional<Shape> {
         if (!part.shown.isPresent()) return std::nullopt;
-        return Shape{part.box.value(), look(part.shown.progress())};
+        return Shape{part.box.value(), pose(part.shown.progress())};
     };
     f.bubble = shape(m_bubble, [](double p) {
         // Blurred in, and grown from a little smaller about its bottom edge.
-        Look grow;
+        Pose grow;
         grow.scale = kBubbleFrom + (1 - kBubbleFrom) * p;
         grow.anchor = QPointF(0.5, 1);
         return grow.then(Transitions::blurReplace(p));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/kit/motion/AppearTransition.h"
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 #include "ui/kit/motion/SpringValue.h"
-#include "ui/pill/PillLook.h"
+#include "ui/pill/PillTokens.h"
 
 #include <QRect>
 
@@ -21,7 +21,7 @@ public:
     struct Layout {
         bool group = false; // nothing at all at idle
         QRect pill;
-        double radius = PillLook::kCapsuleRadius;
+        double radius = PillTokens::kCapsuleRadius;
         double shadow = 0; // opacity of the capsule's shadow
         std::optional<QRect> bubble;
         std::optional<QRect> agentDrop;
@@ -31,19 +31,19 @@ public:
     // One shape on screen now.
     struct Shape {
         QRectF rect;
-        Look look;
+        Pose pose;
     };
     struct Frame {
         bool group = false; // whether anything is drawn
-        Look groupLook;
+        Pose groupPose;
         QRectF pill;
-        double radius = PillLook::kCapsuleRadius;
+        double radius = PillTokens::kCapsuleRadius;
         double shadow = 0;
         std::optional<Shape> bubble;
         std::optional<Shape> agentDrop;
         std::optional<Shape> lockDrop;
-        Look content;                // the stage content now showing
-        std::optional<Look> leaving; // the content it replaced, on its way out
+        Pose content;                // the stage content now showing
+        std::optional<Pose> leaving; // the content it replaced, on its way out
     };
 
     // Aims at `layout`. `resize` is the spring of the capsule's change of size (the stage's
@@ -80,7 +80,7 @@ private:
     Layout m_layout;
     AppearTransition m_group;
     Box m_pill;
-    SpringValue m_radius{PillLook::kCapsuleRadius};
+    SpringValue m_radius{PillTokens::kCapsuleRadius};
     SpringValue m_shadow{0};
     Part m_bubble, m_agentDrop, m_lockDrop;
     AppearTransition m_content{true};

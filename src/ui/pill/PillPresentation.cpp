@@ -54,14 +54,14 @@ PillPresentation PillPresentation::of(const PillInputs& in) {
     }
 
     if (card) {
-        p.padding = PillLook::kCardPadding;
-        p.width = in.stage == Stage::confirming && in.pendingHasEmail ? PillLook::kMailCardWidth
-                                                                      : PillLook::kCardWidth;
-        p.radius = PillLook::kCardRadius;
+        p.padding = PillTokens::kCardPadding;
+        p.width = in.stage == Stage::confirming && in.pendingHasEmail ? PillTokens::kMailCardWidth
+                                                                      : PillTokens::kCardWidth;
+        p.radius = PillTokens::kCardRadius;
     } else {
-        p.padding = PillLook::kCapsulePadding;
-        p.height = PillLook::kCapsuleHeight;
-        p.radius = PillLook::kCapsuleRadius;
+        p.padding = PillTokens::kCapsulePadding;
+        p.height = PillTokens::kCapsuleHeight;
+        p.radius = PillTokens::kCapsuleRadius;
     }
     p.shadowOpacity = in.stage == Stage::listening || card ? 0.22 : 0;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AppState.h"
-#include "ui/pill/PillLook.h"
+#include "ui/pill/PillTokens.h"
 
 #include <QMargins>
 #include <QString>
@@ -35,7 +35,7 @@ struct PillPresentation {
     std::optional<int> width;  // fixed width; otherwise the content's own
     std::optional<int> height; // fixed height; otherwise the content's own
     QMargins padding;
-    int radius = PillLook::kCapsuleRadius;
+    int radius = PillTokens::kCapsuleRadius;
     double shadowOpacity = 0;
     std::optional<QString> bubbleText;
     bool bubbleSecondary = false;

@@ -3,8 +3,8 @@
 #include "core/AppState.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/MorphingLabel.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/Blur.h"
 #include "ui/kit/paint/Compositing.h"
@@ -61,15 +61,15 @@ private:
     FrameDriver* m_driver;
     bool m_pulsing = false;
 };
-using PillLook::kBubblePadding;
-using PillLook::kBubbleRadius;
-using PillLook::kBubbleWidth;
-using PillLook::kGlassSpacing;
+using PillTokens::kBubblePadding;
+using PillTokens::kBubbleRadius;
+using PillTokens::kBubbleWidth;
+using PillTokens::kGlassSpacing;
 // The bubble's glass follows a radius through a pointer, as the capsule's morphing one does.
 constexpr double kBubbleRadiusF = kBubbleRadius;
 
 LiquidGlass* glass(LiquidGlass::Shape shape, QWidget* parent) {
-    auto* g = new LiquidGlass({PillLook::glass()}, std::move(shape), PillLook::glass(), parent);
+    auto* g = new LiquidGlass({PillTokens::glass()}, std::move(shape), PillTokens::glass(), parent);
     g->hide();
     return g;
 }
@@ -107,10 +107,10 @@ QRect snapped(const QRectF& r) {
                  int(std::lround(r.height())));
 }
 
-LookEffect* effectOf(QWidget* w) {
-    auto* effect = qobject_cast<LookEffect*>(w->graphicsEffect());
+PoseEffect* effectOf(QWidget* w) {
+    auto* effect = qobject_cast<PoseEffect*>(w->graphicsEffect());
     if (!effect) {
-        effect = new LookEffect;
+        effect = new PoseEffect;
         w->setGraphicsEffect(effect);
     }
     return effect;
@@ -124,15 +124,15 @@ QRegion shapeRegion(const QRectF& r, double radius, const QTransform& t = {}) {
 
 // A shape of the melted surface as its transition draws it now: fading also shrinks it, so a
 // shape that comes grows out of its neighbour and one that goes melts back into it. What sits
-// on the shape takes the same look, so it never reaches past the glass.
-Look melting(Look look) {
-    look.scale *= std::clamp(look.opacity, 0.0, 1.0);
-    return look;
+// on the shape takes the same pose, so it never reaches past the glass.
+Pose melting(Pose pose) {
+    pose.scale *= std::clamp(pose.opacity, 0.0, 1.0);
+    return pose;
 }
 
-GlassBlend::Shape silhouette(const QRect& surface, double radius, const Look& look) {
-    const QTransform t = look.transform(QRectF(surface.marginsAdded(LiquidGlass::shadowMargins())));
-    return {t.mapRect(QRectF(surface)), radius * look.scale};
+GlassBlend::Shape silhouette(const QRect& surface, double radius, const Pose& pose) {
+    const QTransform t = pose.transform(QRectF(surface.marginsAdded(LiquidGlass::shadowMargins())));
+    return {t.mapRect(QRectF(surface)), radius * pose.scale};
 }
 
 } // namespace
@@ -427,10 +427,10 @@ void PillView::applyFrame() {
     QRectF row = target.group ? QRectF(target.pill) : f.pill;
     for (const auto& drop : {f.agentDrop, f.lockDrop})
         if (drop) row |= drop->rect;
-    Look groupLook = f.groupLook;
-    groupLook.anchor =
+    Pose groupPose = f.groupPose;
+    groupPose.anchor =
         QPointF(row.center().x() / std::max(1, width()), row.bottom() / std::max(1, height()));
-    m_groupEffect->setLook(groupLook);
+    m_groupEffect->setPose(groupPose);
     m_radius = f.radius;
     const QRect pill = snapped(f.pill);
     place(m_pill, pill);
@@ -441,7 +441,7 @@ void PillView::applyFrame() {
     if (m_content) {
         m_content->setGeometry(m_contentTarget.translated(-m_pill->pos()));
         m_content->raise();
-        effectOf(m_content)->setLook(f.content);
+        effectOf(m_content)->setPose(f.content);
     }
     if (m_ghost) {
         if (!f.leaving) {
@@ -450,7 +450,7 @@ void PillView::applyFrame() {
             QRectF r(QPointF(), m_ghost->size());
             r.moveCenter(QRectF(pill).center() + m_ghostOffset);
             m_ghost->move(snapped(r).topLeft() - m_pill->pos());
-            effectOf(m_ghost)->setLook(*f.leaving);
+            effectOf(m_ghost)->setPose(*f.leaving);
         }
     }
 
@@ -463,7 +463,7 @@ void PillView::applyFrame() {
             return;
         }
         place(g, snapped(shape->rect));
-        effectOf(g)->setLook(melted ? melting(shape->look) : shape->look);
+        effectOf(g)->setPose(melted ? melting(shape->pose) : shape->pose);
     };
     show(m_bubble, f.bubble);
     if (f.bubble) placeBubbleText(target.bubble);
@@ -479,7 +479,7 @@ void PillView::applyFrame() {
                        double radius) {
             if (shape)
                 m_surfaceShapes.push_back(silhouette(g->geometry() - LiquidGlass::shadowMargins(),
-                                                     radius, melting(shape->look)));
+                                                     radius, melting(shape->pose)));
         };
         add(m_bubble, f.bubble, kBubbleRadius);
         add(m_agentDrop, f.agentDrop, m_agentDrop->contentsRect().width() / 2.0);
@@ -489,7 +489,7 @@ void PillView::applyFrame() {
         g->setDrawnByGroup(melted);
 
     // What is drawn now, and where it is going, so nothing is cut off on the way.
-    const QTransform t = groupLook.transform(QRectF(rect()));
+    const QTransform t = groupPose.transform(QRectF(rect()));
     QRegion drawn = shapeRegion(f.pill, f.radius, t) + shapeRegion(target.pill, target.radius);
     auto add = [&](const std::optional<PillMotion::Shape>& now, const std::optional<QRect>& to,
                    auto radius) {
@@ -582,7 +582,7 @@ void PillView::paintSurface(QPainter& painter) {
         m_surface.devicePixelRatio() != devicePixelRatioF()) {
         const GlassBlend blend(m_surfaceShapes, kGlassSpacing);
         m_surfaceArea = blend.bounds().toAlignedRect() & rect();
-        const LiquidGlass::Glass material{PillLook::glass()};
+        const LiquidGlass::Glass material{PillTokens::glass()};
         m_surface =
             blend.render(m_surfaceArea,
                          {Compositing::solid(LiquidGlass::materialFill(material), this),

@@ -23,7 +23,7 @@ class AppSettings;
 class AppState;
 class FrameDriver;
 class LiquidGlass;
-class LookEffect;
+class PoseEffect;
 
 // The bottom pill's whole overlay: at the bottom of its transparent panel, the capsule that
 // follows the stage and grows into the confirmation and answer cards, the live-text bubble
@@ -81,7 +81,7 @@ private:
     PillMotion m_motion;
     FrameDriver* m_driver;
     GroupLayer* m_group;
-    LookEffect* m_groupEffect;
+    PoseEffect* m_groupEffect;
     PillContent m_contentKind = PillContent::none;
     std::optional<ActionPreview> m_contentAction;
     QString m_contentAnswer;
@@ -98,7 +98,7 @@ private:
     QRect m_contentTarget;     // where the content sits once the capsule is at rest
     QPointer<QWidget> m_ghost; // a picture of the content it replaced, on its way out
     QPointF m_ghostOffset;     // its centre from the capsule's centre
-    double m_radius = PillLook::kCapsuleRadius;
+    double m_radius = PillTokens::kCapsuleRadius;
     QRegion m_drawn;
     // The glass shapes drawn as one melted surface (not in the flat look), and its picture,
     // made again when a shape moves.

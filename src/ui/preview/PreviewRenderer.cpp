@@ -12,7 +12,7 @@
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/tokens/Theme.h"
-#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarTokens.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchView.h"
@@ -301,7 +301,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
         auto* menu = new MenuBarView({state, AppSettings::shared(), Permissions::shared(),
                                       AIStatus::shared(), history, Updater::shared()},
                                      std::move(actions), root.get());
-        menu->setPalette(MenuBarLook::palette(menu->palette()));
+        menu->setPalette(MenuBarTokens::palette(menu->palette()));
         // The column at its own height: squeezed into the least picture, its rows would crush
         // their texts. The picture grows instead, keeping a margin of backdrop.
         constexpr int kWidth = 340, kLeast = 460, kMargin = 16;
@@ -316,7 +316,7 @@ QCoro::Task<QStringList> PreviewRenderer::render(QString folder) {
             size);
         // The column is drawn on its window's own backing, as the tray shows it: its light
         // texts are unreadable straight over the pale backdrop.
-        auto* backing = new Fill(MenuBarLook::background(), root.get());
+        auto* backing = new Fill(MenuBarTokens::background(), root.get());
         backing->setGeometry(frame);
         menu->raise();
         menu->setGeometry(frame);

@@ -24,9 +24,9 @@ PaneTransition::PaneTransition(QWidget* column, QPixmap before, QWidget* arrivin
     const QPointF middle = arriving->mapFrom(column, column->rect().center());
     m_anchor = QPointF(middle.x() / std::max(1, arriving->width()),
                        middle.y() / std::max(1, arriving->height()));
-    auto* effect = new LookEffect;
-    effect->setBlurDetail(LookEffect::BlurDetail::half);
-    effect->setLook(arrivingLook());
+    auto* effect = new PoseEffect;
+    effect->setBlurDetail(PoseEffect::BlurDetail::half);
+    effect->setPose(arrivingPose());
     arriving->setGraphicsEffect(effect);
     m_effect = effect;
 
@@ -42,15 +42,15 @@ PaneTransition::~PaneTransition() {
     release();
 }
 
-Look PaneTransition::arrivingLook() const {
-    Look look = PaneTransitionMotion::look(presence());
-    look.anchor = m_anchor;
-    return look;
+Pose PaneTransition::arrivingPose() const {
+    Pose pose = PaneTransitionMotion::pose(presence());
+    pose.anchor = m_anchor;
+    return pose;
 }
 
 bool PaneTransition::step(double dt) {
     const bool moving = m_presence.advance(dt);
-    if (m_effect) m_effect->setLook(arrivingLook());
+    if (m_effect) m_effect->setPose(arrivingPose());
     if (!moving) QTimer::singleShot(0, this, &PaneTransition::finish);
     return moving;
 }
@@ -75,8 +75,8 @@ void PaneTransition::finish() {
 void PaneTransition::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double leaving = 1 - presence();
-    LookEffect::paint(p, m_before, {0, 0}, rect(), PaneTransitionMotion::look(leaving),
-                      LookEffect::BlurDetail::half);
+    PoseEffect::paint(p, m_before, {0, 0}, rect(), PaneTransitionMotion::pose(leaving),
+                      PoseEffect::BlurDetail::half);
 }
 
 bool PaneTransition::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/SpringValue.h"
 
 #include <QPixmap>
@@ -36,12 +36,12 @@ protected:
 
 private:
     bool step(double dt);
-    Look arrivingLook() const;
+    Pose arrivingPose() const;
     void release();
 
     QPixmap m_before;
     QPointer<QWidget> m_arriving;
-    QPointer<LookEffect> m_effect;
+    QPointer<PoseEffect> m_effect;
     QPointF m_anchor;
     SpringValue m_presence;
     FrameDriver* m_driver;

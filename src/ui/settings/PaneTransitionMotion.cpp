@@ -6,7 +6,7 @@
 
 namespace nolvea::PaneTransitionMotion {
 
-Look look(double presence) {
+Pose pose(double presence) {
     const double p = std::clamp(presence, 0.0, 1.0);
     // The scale follows the spring past its end, as a view's own size would.
     return {.opacity = p, .scale = kScale + (1 - kScale) * presence, .blur = (1 - p) * kBlurRadius};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 #include "ui/kit/tokens/Theme.h"
 
 namespace nolvea::PaneTransitionMotion {
@@ -11,7 +11,7 @@ constexpr double kScale = 0.96;
 // How a pane looks while it is replaced by another: the leaving one blurs, fades and shrinks a
 // little; the arriving one comes from that same state and grows to its size. `presence` is 0
 // in that state and 1 at rest; the spring may carry it slightly past 1.
-Look look(double presence);
+Pose pose(double presence);
 
 // The spring that carries the switch.
 const SpringSpec& spring();

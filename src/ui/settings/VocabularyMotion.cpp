@@ -4,7 +4,7 @@
 
 namespace nolvea::VocabularyMotion {
 
-Look chipLook(double progress) {
+Pose chipPose(double progress) {
     return {.opacity = std::clamp(progress, 0.0, 1.0), .scale = std::max(progress, 0.0)};
 }
 

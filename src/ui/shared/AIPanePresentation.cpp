@@ -20,8 +20,8 @@ const std::vector<ProviderGroup>& providerGroups() {
     return groups;
 }
 
-ProviderLook look(AIProvider p) {
-    ProviderLook l;
+ProviderRows rows(AIProvider p) {
+    ProviderRows l;
     l.localityDetail = p.isLocal()    ? QStringLiteral("Roda no seu computador, de graça")
                        : isAccount(p) ? QStringLiteral("Usa a sua assinatura, sem chave de API")
                                       : QStringLiteral("Roda na nuvem do provedor");

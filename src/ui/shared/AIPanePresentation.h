@@ -19,7 +19,7 @@ struct ProviderGroup {
 const std::vector<ProviderGroup>& providerGroups();
 
 // Which rows the "Provedor" card shows for a provider, and their texts.
-struct ProviderLook {
+struct ProviderRows {
     QString localityDetail;
     bool account = false;
     bool key = false;
@@ -29,7 +29,7 @@ struct ProviderLook {
     QString addressDetail;
     QString addressPlaceholder;
 };
-ProviderLook look(AIProvider provider);
+ProviderRows rows(AIProvider provider);
 
 struct ModelEntry {
     QString label;

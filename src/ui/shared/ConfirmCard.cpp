@@ -6,7 +6,7 @@
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/Transitions.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
@@ -124,8 +124,8 @@ QLayout* ConfirmCard::buildHeader() {
         m_details.append(label);
         if (!m_style.detailsRise) continue;
         // Each line rises into place after the one before it, once the card is up.
-        auto* effect = new LookEffect;
-        effect->setLook(Transitions::rise(ConfirmCardRules::kDetailRise, 0));
+        auto* effect = new PoseEffect;
+        effect->setPose(Transitions::rise(ConfirmCardRules::kDetailRise, 0));
         label->setGraphicsEffect(effect);
     }
     m_driver = new FrameDriver(this, [this](double dt) { return stepEntrance(dt); });
@@ -218,8 +218,8 @@ void ConfirmCard::applyEntrance() {
     for (qsizetype i = 0; i < m_details.size(); ++i) {
         const double p =
             m_entrance < 0 ? 1 : ConfirmCardRules::detailProgress(m_lines[i], m_entrance);
-        static_cast<LookEffect*>(m_details[i]->graphicsEffect())
-            ->setLook(Transitions::rise(ConfirmCardRules::kDetailRise, p));
+        static_cast<PoseEffect*>(m_details[i]->graphicsEffect())
+            ->setPose(Transitions::rise(ConfirmCardRules::kDetailRise, p));
     }
 }
 

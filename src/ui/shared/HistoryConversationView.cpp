@@ -1,6 +1,6 @@
 #include "ui/shared/HistoryConversationView.h"
 
-#include "ui/composer/ComposerLook.h"
+#include "ui/composer/ComposerTokens.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/widgets/MarkdownText.h"
@@ -25,8 +25,8 @@ HistoryConversationView::HistoryConversationView(const HistoryEntry& entry, QWid
         row->addSpacing(40);
         row->addStretch(1);
         const bool dictation = entry.kind == HistoryEntry::Kind::dictation;
-        m_request = ComposerLook::label(said, 12.5, QFont::Normal,
-                                        dictation ? GlassInk::secondary() : GlassInk::ink());
+        m_request = ComposerTokens::label(said, 12.5, QFont::Normal,
+                                          dictation ? GlassInk::secondary() : GlassInk::ink());
         m_request->setWordWrap(true);
         m_request->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_request->setAccessibleName(said);
@@ -40,7 +40,7 @@ HistoryConversationView::HistoryConversationView(const HistoryEntry& entry, QWid
     answerRow->setSpacing(10);
     answerRow->addWidget(new HistoryEntryIcon(entry.kind, 24), 0, Qt::AlignTop);
     m_answer = new MarkdownText(HistoryList::clipped(entry.output, HistoryList::kShownLength));
-    m_answer->setFont(ComposerLook::font(13.5));
+    m_answer->setFont(ComposerTokens::font(13.5));
     m_answer->setLinkColor(Brand::roxoClaro());
     QPalette pal = m_answer->palette();
     pal.setColor(QPalette::WindowText, Qt::white);

@@ -170,18 +170,18 @@ TEST(ComposerMotion, PiecesRiseOneAfterAnotherAndEachChangeTakesItsSpring) {
 
     const struct {
         double progress;
-        Look entrance, chip;
+        Pose entrance, chip;
     } poses[] = {
         {0, {.opacity = 0, .offset = {0, 8}}, {.opacity = 0, .scale = 0.7}},
         {0.5, {.opacity = 0.5, .offset = {0, 4}}, {.opacity = 0.5, .scale = 0.85}},
         {1, {}, {}},
     };
     for (const auto& p : poses) {
-        EXPECT_EQ(ComposerMotion::entranceLook(p.progress), p.entrance) << p.progress;
-        EXPECT_EQ(ComposerMotion::chipLook(p.progress).opacity, p.chip.opacity) << p.progress;
-        EXPECT_NEAR(ComposerMotion::chipLook(p.progress).scale, p.chip.scale, 1e-12);
+        EXPECT_EQ(ComposerMotion::entrancePose(p.progress), p.entrance) << p.progress;
+        EXPECT_EQ(ComposerMotion::chipPose(p.progress).opacity, p.chip.opacity) << p.progress;
+        EXPECT_NEAR(ComposerMotion::chipPose(p.progress).scale, p.chip.scale, 1e-12);
     }
-    EXPECT_EQ(ComposerMotion::chipLook(1.05).opacity, 1) << "an overshoot stays opaque";
+    EXPECT_EQ(ComposerMotion::chipPose(1.05).opacity, 1) << "an overshoot stays opaque";
 }
 
 TEST(ComposerRules, TitleAndRequestLine) {

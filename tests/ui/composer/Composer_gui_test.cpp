@@ -15,13 +15,13 @@
 #include "support/TestEnvironment.h"
 #include "support/VoiceRig.h"
 #include "support/fakes/FakePointerSource.h"
-#include "ui/composer/ComposerLook.h"
+#include "ui/composer/ComposerTokens.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
 #include "ui/composer/RecipientField.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
@@ -373,7 +373,7 @@ TEST_F(Composer, AChipHandsOnEachKeystrokeAndShowsTheAddressOnceFinished) {
         EXPECT_EQ(field->text(), QString::fromUtf8(step.address)) << step.typed;
         // As text: no placeholder, no field's width, the address's ink; complete, no edge.
         EXPECT_EQ(bia->showsAddressAsText(), step.sendable) << step.typed;
-        EXPECT_EQ(field->width() < ComposerLook::kAddressFieldWidth, step.sendable) << step.typed;
+        EXPECT_EQ(field->width() < ComposerTokens::kAddressFieldWidth, step.sendable) << step.typed;
         EXPECT_EQ(field->placeholderText().isEmpty(), step.sendable) << step.typed;
     }
     // Finished half-typed, it is kept but not taken as complete: the field stays.
@@ -502,11 +502,11 @@ TEST_F(Composer, PiecesRiseInOneAfterAnotherChipsPopInAndOutAndTheCcRowComesDown
         return out;
     };
     const auto pose = [&](int piece) {
-        auto* effect = qobject_cast<LookEffect*>(c.pieces()[piece]->graphicsEffect());
-        return effect ? effect->look() : Look{};
+        auto* effect = qobject_cast<PoseEffect*>(c.pieces()[piece]->graphicsEffect());
+        return effect ? effect->pose() : Pose{};
     };
     EXPECT_EQ(progress(), QList<double>(5, 0.0));
-    EXPECT_EQ(pose(4), (Look{.opacity = 0, .offset = {0, 8}})) << "8 points low, unseen";
+    EXPECT_EQ(pose(4), (Pose{.opacity = 0, .offset = {0, 8}})) << "8 points low, unseen";
     // Each piece starts 0.05 s after the one above it.
     rig.advance(34);
     EXPECT_GT(progress()[0], 0);
@@ -524,9 +524,9 @@ TEST_F(Composer, PiecesRiseInOneAfterAnotherChipsPopInAndOutAndTheCcRowComesDown
     finish(c.toField()->entry(), QStringLiteral("eva@x.com"));
     RecipientChip* eva = chip(c.toField(), 1);
     ASSERT_NE(eva, nullptr);
-    auto* effect = qobject_cast<LookEffect*>(eva->graphicsEffect());
+    auto* effect = qobject_cast<PoseEffect*>(eva->graphicsEffect());
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->look().scale, 0.7);
+    EXPECT_EQ(effect->pose().scale, 0.7);
     settle();
     EXPECT_EQ(eva->graphicsEffect(), nullptr);
     QTest::mouseClick(chip(c.toField(), 0)->removeButton(), Qt::LeftButton);
@@ -536,7 +536,7 @@ TEST_F(Composer, PiecesRiseInOneAfterAnotherChipsPopInAndOutAndTheCcRowComesDown
     EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
     rig.advance(85);
     ASSERT_NE(leaving->graphicsEffect(), nullptr);
-    EXPECT_LT(qobject_cast<LookEffect*>(leaving->graphicsEffect())->look().scale, 1);
+    EXPECT_LT(qobject_cast<PoseEffect*>(leaving->graphicsEffect())->pose().scale, 1);
     settle();
     EXPECT_TRUE(c.toField()->leavingChips().isEmpty());
     EXPECT_EQ(c.toField()->chips(), QList<RecipientChip*>{eva});

@@ -9,7 +9,7 @@
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerView.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/RevealBox.h"
 #include "ui/kit/motion/WidthMotion.h"
@@ -324,8 +324,8 @@ TEST_F(DrawerView, TheCardSlidesInFromTheEdgeAndRowsUnfoldTheirConversation) {
     FrameClock::shared().setReduceMotion(false);
     QWidget* card = view->card();
     const auto offset = [&] {
-        auto* effect = qobject_cast<LookEffect*>(card->graphicsEffect());
-        return effect ? effect->look().offset.x() : 0.0;
+        auto* effect = qobject_cast<PoseEffect*>(card->graphicsEffect());
+        return effect ? effect->pose().offset.x() : 0.0;
     };
     model.setOpen(false);
     run(1000);
@@ -392,9 +392,9 @@ TEST_F(DrawerView, TheCardSlidesInFromTheEdgeAndRowsUnfoldTheirConversation) {
     ASSERT_EQ(view->leavingRows(), QList<DrawerRow*>{row});
     EXPECT_TRUE(row->testAttribute(Qt::WA_TransparentForMouseEvents));
     run(100);
-    auto* fading = qobject_cast<LookEffect*>(row->graphicsEffect());
+    auto* fading = qobject_cast<PoseEffect*>(row->graphicsEffect());
     ASSERT_NE(fading, nullptr);
-    EXPECT_LT(fading->look().opacity, 1);
+    EXPECT_LT(fading->pose().opacity, 1);
     run(2000);
     EXPECT_TRUE(view->leavingRows().isEmpty());
     row = view->rows()[0];

@@ -1,7 +1,7 @@
 // Views coming and going: a transition's spring, delay and effect on a real widget, the effect
 // drawing a shifted, faded copy, and the box that reveals its content from the top.
 #include "support/FrameSteps.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/RevealBox.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/tokens/Theme.h"
@@ -14,7 +14,7 @@ using namespace nolvea;
 
 namespace {
 
-Look fade(double p) {
+Pose fade(double p) {
     return {.opacity = p, .offset = {0, 8 * (1 - p)}};
 }
 
@@ -32,8 +32,8 @@ protected:
 TEST_F(Transition, AppearsAfterItsDelayAndLeavesNothingBehindAtRest) {
     WidgetTransition t(&widget, fade, false);
     ASSERT_NE(t.effect(), nullptr) << "hidden until it appears";
-    EXPECT_EQ(t.effect()->look().opacity, 0);
-    EXPECT_EQ(t.effect()->look().offset, QPointF(0, 8));
+    EXPECT_EQ(t.effect()->pose().opacity, 0);
+    EXPECT_EQ(t.effect()->pose().offset, QPointF(0, 8));
 
     t.appear(Theme::snappy(), 0.1);
     run(85);
@@ -41,7 +41,7 @@ TEST_F(Transition, AppearsAfterItsDelayAndLeavesNothingBehindAtRest) {
     run(51);
     EXPECT_GT(t.progress(), 0);
     EXPECT_LT(t.progress(), 1);
-    EXPECT_GT(t.effect()->look().opacity, 0);
+    EXPECT_GT(t.effect()->pose().opacity, 0);
     run(1500);
     EXPECT_EQ(t.progress(), 1);
     EXPECT_FALSE(t.isMoving());
@@ -90,23 +90,23 @@ TEST_F(Transition, TheEffectDrawsTheWidgetShiftedAndFaded) {
     red->setStyleSheet(QStringLiteral("background: red"));
     red->setAutoFillBackground(true);
     red->setGeometry(0, 0, 40, 40);
-    auto* effect = new LookEffect;
+    auto* effect = new PoseEffect;
     red->setGraphicsEffect(effect);
     parent.show();
 
-    effect->setLook({.opacity = 0.5, .offset = {50, 10}});
+    effect->setPose({.opacity = 0.5, .offset = {50, 10}});
     QImage image = parent.grab().toImage();
     const QColor moved = image.pixelColor(70, 30);
     EXPECT_NEAR(moved.red(), 128, 20) << "half of the red over black";
     EXPECT_LT(moved.green(), 20);
     EXPECT_LT(image.pixelColor(10, 5).red(), 20) << "nothing left where it stood";
 
-    effect->setLook({.opacity = 1, .scale = 0.5});
+    effect->setPose({.opacity = 1, .scale = 0.5});
     image = parent.grab().toImage();
     EXPECT_GT(image.pixelColor(20, 20).red(), 200) << "the centre stays";
     EXPECT_LT(image.pixelColor(3, 3).red(), 20) << "the corners shrink towards it";
 
-    effect->setLook({.opacity = 0});
+    effect->setPose({.opacity = 0});
     image = parent.grab().toImage();
     EXPECT_LT(image.pixelColor(20, 20).red(), 20);
 }

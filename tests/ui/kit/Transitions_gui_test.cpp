@@ -1,11 +1,11 @@
-// The shared transitions: their looks as tables, the effect that draws them on real widgets,
+// The shared transitions: their poses as tables, the effect that draws them on real widgets,
 // and the replace and bounce players on the injected clock.
 #include "support/Clock.h"
 #include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/motion/Transitions.h"
@@ -25,37 +25,37 @@ void expectNear(QPointF a, QPointF b) {
     EXPECT_NEAR(a.y(), b.y(), 1e-9);
 }
 
-TEST(Look, ScalesAboutItsAnchorAndCombinesLikeTwoTransforms) {
+TEST(Pose, ScalesAboutItsAnchorAndCombinesLikeTwoTransforms) {
     const QRectF bounds(10, 20, 200, 100);
-    Look bottom{.offset = {0, 26}, .scale = 0.5, .anchor = {0.5, 1}};
+    Pose bottom{.offset = {0, 26}, .scale = 0.5, .anchor = {0.5, 1}};
     // The anchor stays put but for the offset.
     expectNear(bottom.transform(bounds).map(QPointF(110, 120)), QPointF(110, 146));
     expectNear(bottom.transform(bounds).map(QPointF(10, 20)), QPointF(60, 96));
 
-    const Look looks[] = {
+    const Pose poses[] = {
         {},
         bottom,
         {.opacity = 0.5, .scale = 0.8, .anchor = {0.5, 0.5}, .blur = 4},
         {.offset = {-3, 5}, .scale = 0.3, .anchor = {0, 0}},
         {.scale = 1.2, .anchor = {1, 0.25}},
     };
-    for (const auto& inner : looks) {
-        for (const auto& outer : looks) {
-            const Look both = inner.then(outer);
+    for (const auto& inner : poses) {
+        for (const auto& outer : poses) {
+            const Pose both = inner.then(outer);
             const QTransform expected = inner.transform(bounds) * outer.transform(bounds);
             for (QPointF p : {QPointF(10, 20), QPointF(210, 120), QPointF(77, 33)})
                 expectNear(both.transform(bounds).map(p), expected.map(p));
             EXPECT_DOUBLE_EQ(both.opacity, inner.opacity * outer.opacity);
         }
     }
-    EXPECT_TRUE(Look{}.isAtRest());
-    EXPECT_FALSE(Look{.opacity = 0.99}.isAtRest());
+    EXPECT_TRUE(Pose{}.isAtRest());
+    EXPECT_FALSE(Pose{.opacity = 0.99}.isAtRest());
 }
 
 TEST(Transitions, LooksRunFromTheirStartToRest) {
     const struct {
         const char* name;
-        Look start, middle;
+        Pose start, middle;
     } cases[] = {
         {"blur replace",
          {.opacity = 0, .scale = 0.8, .blur = 8},
@@ -66,7 +66,7 @@ TEST(Transitions, LooksRunFromTheirStartToRest) {
          {.opacity = 0.5, .offset = {0, 13}, .scale = 0.775, .anchor = {0.5, 1}}},
         {"rise", {.opacity = 0, .offset = {0, 6}}, {.opacity = 0.5, .offset = {0, 3}}},
     };
-    const std::function<Look(double)> looks[] = {
+    const std::function<Pose(double)> poses[] = {
         &Transitions::blurReplace,
         [](double p) {
             return Transitions::scaleFade(0.3, {0.5, 0.5}, p);
@@ -76,17 +76,17 @@ TEST(Transitions, LooksRunFromTheirStartToRest) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(looks[i](0), cases[i].start);
-        const Look mid = looks[i](0.5);
+        EXPECT_EQ(poses[i](0), cases[i].start);
+        const Pose mid = poses[i](0.5);
         EXPECT_NEAR(mid.scale, cases[i].middle.scale, 1e-9);
         EXPECT_NEAR(mid.offset.y(), cases[i].middle.offset.y(), 1e-9);
         EXPECT_NEAR(mid.opacity, cases[i].middle.opacity, 1e-9);
         EXPECT_NEAR(mid.blur, cases[i].middle.blur, 1e-9);
-        EXPECT_TRUE(looks[i](1).isAtRest());
+        EXPECT_TRUE(poses[i](1).isAtRest());
         // A spring past its target grows a little but never shows more than fully.
-        EXPECT_LE(looks[i](1.05).opacity, 1);
-        EXPECT_GE(looks[i](-0.05).opacity, 0);
-        EXPECT_GE(looks[i](-0.05).blur, 0);
+        EXPECT_LE(poses[i](1.05).opacity, 1);
+        EXPECT_GE(poses[i](-0.05).opacity, 0);
+        EXPECT_GE(poses[i](-0.05).blur, 0);
     }
 }
 
@@ -130,30 +130,30 @@ protected:
     }
     QWidget canvas;
     Square* square = new Square(&canvas);
-    LookEffect* effect = new LookEffect;
+    PoseEffect* effect = new PoseEffect;
 };
 
 TEST_F(EffectDrawing, DrawsTheWidgetScaledMovedFadedAndBlurred) {
     EXPECT_FALSE(effect->isEnabled()) << "at rest it steps aside";
     EXPECT_TRUE(red(55, 55));
 
-    effect->setLook({.scale = 0.5, .anchor = {0.5, 1}});
+    effect->setPose({.scale = 0.5, .anchor = {0.5, 1}});
     EXPECT_TRUE(effect->isEnabled());
     EXPECT_FALSE(red(55, 55)) << "shrunk towards its bottom centre";
     EXPECT_FALSE(red(100, 95));
     EXPECT_TRUE(red(100, 140));
 
-    effect->setLook({.offset = {0, 30}});
+    effect->setPose({.offset = {0, 30}});
     EXPECT_FALSE(red(100, 60));
     EXPECT_TRUE(red(100, 170)) << "drawn below its own rectangle";
 
-    effect->setLook({.opacity = 0});
+    effect->setPose({.opacity = 0});
     EXPECT_FALSE(red(100, 100));
-    effect->setLook({.opacity = 0.5});
+    effect->setPose({.opacity = 0.5});
     const QColor half = canvas.grab().toImage().pixelColor(100, 100);
     EXPECT_NEAR(half.green(), 128, 4);
 
-    effect->setLook({.blur = 6});
+    effect->setPose({.blur = 6});
     const QImage blurred = canvas.grab().toImage();
     EXPECT_TRUE(red(100, 100)) << "the middle stays";
     EXPECT_LT(blurred.pixelColor(40, 100).green(), 250) << "the edge spreads outward";
@@ -190,7 +190,7 @@ TEST_F(Players, ReplaceLetsThePictureOfTheOldLookLeaveWhileTheNewComesIn) {
     advance(1500);
     EXPECT_FALSE(replace.isRunning());
     EXPECT_EQ(replace.leaving(), nullptr);
-    EXPECT_TRUE(static_cast<LookEffect*>(label->graphicsEffect())->look().isAtRest());
+    EXPECT_TRUE(static_cast<PoseEffect*>(label->graphicsEffect())->pose().isAtRest());
 
     // Under reduced motion, and for a widget nobody sees, the change is at once.
     FrameClock::shared().setReduceMotion(true);
@@ -254,7 +254,7 @@ TEST_F(Players, BouncePlaysOnceFromTheStartEachTime) {
     for (int i = 0; i < 20 && bounce.isPlaying(); ++i) {
         advance(17);
         high = std::max(high, bounce.scale());
-        EXPECT_EQ(static_cast<LookEffect*>(label->graphicsEffect())->look().scale, bounce.scale());
+        EXPECT_EQ(static_cast<PoseEffect*>(label->graphicsEffect())->pose().scale, bounce.scale());
     }
     EXPECT_GT(high, 1.1);
     advance(1000);

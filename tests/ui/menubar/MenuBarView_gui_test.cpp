@@ -18,9 +18,9 @@
 #include "ui/kit/paint/LiquidGlass.h"
 #include "ui/menubar/MenuBarCard.h"
 #include "ui/menubar/MenuBarHeaderBox.h"
-#include "ui/menubar/MenuBarLook.h"
 #include "ui/menubar/MenuBarRecentRow.h"
 #include "ui/menubar/MenuBarRules.h"
+#include "ui/menubar/MenuBarTokens.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/menubar/MenuBarWindow.h"
 #include "ui/shared/HistoryList.h"
@@ -90,7 +90,7 @@ TEST(MenuBarCardGlass, DrawnOnceForItsSizeAndScaleAndLaidDownAsPainted) {
             QPainter p(&direct);
             QPainterPath shape;
             shape.addRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                                 MenuBarLook::kCardRadius, MenuBarLook::kCardRadius);
+                                 MenuBarTokens::kCardRadius, MenuBarTokens::kCardRadius);
             LiquidGlass::paintBack(p, shape, {}, Qt::transparent, false);
             LiquidGlass::paintFront(p, shape, {}, false);
         }
@@ -172,7 +172,7 @@ TEST_F(MenuBarViewTest, EverythingFitsTheFixedWidth) {
                                     QString("uma resposta bem comprida ").repeated(20)));
     settings.setModel(QString("um-modelo-de-nome-muito-comprido-").repeated(6));
     settle();
-    EXPECT_EQ(view->width(), MenuBarLook::kWidth);
+    EXPECT_EQ(view->width(), MenuBarTokens::kWidth);
     for (QWidget* w : view->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(view.get())) continue;
         const QRect inView(w->mapTo(view.get(), QPoint()), w->size());
@@ -305,7 +305,7 @@ TEST_F(MenuBarViewTest, RecentCardShowsTheThreeNewestAndCopies) {
 
 TEST_F(MenuBarViewTest, InTheWindowRecentRowsTakeTheLinesTheirTextNeedsAtTheirWidth) {
     // Texts made to need one line, two, and more than two in the row's text column.
-    const QFontMetrics fm(MenuBarLook::font(12));
+    const QFontMetrics fm(MenuBarTokens::font(12));
     const int column = 240; // the column's width beside the kind and the copy mark
     const auto wordsWider = [&](double lines) {
         QString text = QStringLiteral("reunião");
@@ -466,7 +466,7 @@ TEST_F(MenuBarViewTest, TheFooterFitsWithEveryPlaceReachable) {
     settle();
     // Squeezed as the preview squeezes it, too.
     for (const int height : {view->sizeHint().height(), 460}) {
-        view->resize(MenuBarLook::kWidth, height);
+        view->resize(MenuBarTokens::kWidth, height);
         QCoreApplication::processEvents();
         QList<QRect> buttons;
         for (const QString& name : {"Histórico", "Ajustes", "Demo", "Sair"}) {
@@ -482,7 +482,7 @@ TEST_F(MenuBarViewTest, TheFooterFitsWithEveryPlaceReachable) {
         }
         // The column is padded 14 on each side, once.
         EXPECT_EQ(buttons.front().left(), 14);
-        EXPECT_EQ(buttons.back().right(), MenuBarLook::kWidth - 14 - 1);
+        EXPECT_EQ(buttons.back().right(), MenuBarTokens::kWidth - 14 - 1);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/widgets/GlassButton.h"
@@ -74,9 +74,9 @@ protected:
     NotchView& view() { return notch->view(); }
     OverlayPanel& panel() { return notch->panel(); }
     QRect island() { return view().islandFrame(); }
-    Look cardLook() {
-        auto* e = qobject_cast<LookEffect*>(view().card()->graphicsEffect());
-        return e ? e->look() : Look{};
+    Pose cardPose() {
+        auto* e = qobject_cast<PoseEffect*>(view().card()->graphicsEffect());
+        return e ? e->pose() : Pose{};
     }
 
     // The panel over a desktop-like backdrop, saved for a person to look at.
@@ -118,10 +118,10 @@ TEST_F(NotchFrames, theIslandGrowsIntoTheHoverPanelAndClicksFollowItsOutline) {
     const QSize target = notch->model().islandSize();
     EXPECT_GT(target.height(), compact.height() + 100);
     EXPECT_EQ(island(), compact) << "nothing jumps";
-    EXPECT_EQ(cardLook(), NotchMotion::cardIn(0));
+    EXPECT_EQ(cardPose(), NotchMotion::cardIn(0));
 
     advance(34);
-    EXPECT_EQ(cardLook(), NotchMotion::cardIn(0)) << "the card waits for the island to begin";
+    EXPECT_EQ(cardPose(), NotchMotion::cardIn(0)) << "the card waits for the island to begin";
     advance(51);
     const QRect mid = island();
     frame(QStringLiteral("painel-85ms"));
@@ -129,8 +129,8 @@ TEST_F(NotchFrames, theIslandGrowsIntoTheHoverPanelAndClicksFollowItsOutline) {
     EXPECT_LT(mid.width(), target.width());
     EXPECT_GT(mid.height(), compact.height());
     EXPECT_LT(mid.height(), target.height());
-    EXPECT_GT(cardLook().opacity, 0);
-    EXPECT_LT(cardLook().scale, 1);
+    EXPECT_GT(cardPose().opacity, 0);
+    EXPECT_LT(cardPose().scale, 1);
 
     // The input region is the outline as drawn now: below it, where the panel is going,
     // clicks still reach the window underneath.
@@ -145,7 +145,7 @@ TEST_F(NotchFrames, theIslandGrowsIntoTheHoverPanelAndClicksFollowItsOutline) {
     frame(QStringLiteral("painel-205ms"));
     advance(1500);
     EXPECT_EQ(island().size(), target);
-    EXPECT_TRUE(cardLook().isAtRest());
+    EXPECT_TRUE(cardPose().isAtRest());
     EXPECT_TRUE(
         panel().drawnRegion().contains(QPoint(island().center().x(), island().bottom() - 20)));
     frame(QStringLiteral("painel-fim"));
@@ -160,10 +160,10 @@ TEST_F(NotchFrames, theIslandGrowsIntoTheHoverPanelAndClicksFollowItsOutline) {
     hover->field()->edit()->setText(QStringLiteral("o"));
     EXPECT_TRUE(hover->field()->sendButton()->isVisible());
     advance(51);
-    auto* grow = qobject_cast<LookEffect*>(hover->field()->sendButton()->graphicsEffect());
+    auto* grow = qobject_cast<PoseEffect*>(hover->field()->sendButton()->graphicsEffect());
     ASSERT_NE(grow, nullptr);
-    EXPECT_GT(grow->look().scale, 0.01);
-    EXPECT_LT(grow->look().scale, 1);
+    EXPECT_GT(grow->pose().scale, 0.01);
+    EXPECT_LT(grow->pose().scale, 1);
     EXPECT_TRUE(keyCap->isVisible()) << "it keeps its room while it fades";
     frame(QStringLiteral("campo-51ms"));
     advance(1000);
@@ -192,7 +192,7 @@ TEST_F(NotchFrames, reducedMotionLandsAtOnce) {
     notch->model().setHovering(true);
     const QSize target = notch->model().islandSize();
     EXPECT_EQ(island().size(), target);
-    EXPECT_TRUE(cardLook().isAtRest());
+    EXPECT_TRUE(cardPose().isAtRest());
     notch->model().setHovering(false);
     EXPECT_EQ(view().leavingCard(), nullptr);
     EXPECT_EQ(island().size(), notch->model().islandSize());
@@ -328,24 +328,24 @@ TEST_F(NotchFrames, theWorkingCapsuleComesAndGoesWithTheWork) {
     ASSERT_NE(working, nullptr);
     EXPECT_FALSE(working->capsule()->isVisible());
     const int listeningHeight = island().height();
-    auto capsuleLook = [&] {
-        auto* e = qobject_cast<LookEffect*>(working->capsule()->graphicsEffect());
-        return e ? e->look() : Look{};
+    auto capsulePose = [&] {
+        auto* e = qobject_cast<PoseEffect*>(working->capsule()->graphicsEffect());
+        return e ? e->pose() : Pose{};
     };
 
     state.setStatusText(QStringLiteral("Lendo a agenda…"));
     state.setStage(Stage::processing);
     ASSERT_EQ(view().card(), working) << "the same card goes on";
     EXPECT_TRUE(working->capsule()->isVisible());
-    EXPECT_EQ(capsuleLook(), NotchMotion::capsule(0));
+    EXPECT_EQ(capsulePose(), NotchMotion::capsule(0));
     advance(85);
     EXPECT_GT(working->capsuleProgress(), 0);
     EXPECT_LT(working->capsuleProgress(), 1);
-    EXPECT_GT(capsuleLook().blur, 0);
-    EXPECT_LT(capsuleLook().scale, 1);
+    EXPECT_GT(capsulePose().blur, 0);
+    EXPECT_LT(capsulePose().scale, 1);
     frame(QStringLiteral("capsula-85ms"));
     advance(1500);
-    EXPECT_TRUE(capsuleLook().isAtRest());
+    EXPECT_TRUE(capsulePose().isAtRest());
     EXPECT_GT(island().height(), listeningHeight);
     frame(QStringLiteral("capsula-fim"));
 
@@ -368,10 +368,10 @@ TEST_F(NotchFrames, theWorkingCapsuleComesAndGoesWithTheWork) {
     ASSERT_NE(leaving, nullptr);
     EXPECT_EQ(leaving->size(), working->capsule()->size());
     advance(85);
-    auto* e = qobject_cast<LookEffect*>(leaving->graphicsEffect());
+    auto* e = qobject_cast<PoseEffect*>(leaving->graphicsEffect());
     ASSERT_NE(e, nullptr);
-    EXPECT_GT(e->look().blur, 0);
-    EXPECT_LT(e->look().opacity, 1);
+    EXPECT_GT(e->pose().blur, 0);
+    EXPECT_LT(e->pose().opacity, 1);
     frame(QStringLiteral("capsula-saindo-85ms"));
     advance(1500);
     EXPECT_EQ(working->leavingCapsule(), nullptr);
@@ -380,7 +380,7 @@ TEST_F(NotchFrames, theWorkingCapsuleComesAndGoesWithTheWork) {
     // Under reduced motion the capsule is there, or gone, at once.
     FrameClock::shared().setReduceMotion(true);
     state.setStage(Stage::processing);
-    EXPECT_TRUE(capsuleLook().isAtRest());
+    EXPECT_TRUE(capsulePose().isAtRest());
     state.setStage(Stage::listening);
     EXPECT_EQ(working->leavingCapsule(), nullptr);
     state.setStage(Stage::idle);

@@ -139,10 +139,10 @@ TEST(NotchMotion, glowFollowsTheStageAndTheMarkGivesWayToTheStatus) {
     m.finish();
     EXPECT_EQ(m.frame().glow.color.alpha(), 0);
 
-    EXPECT_EQ(m.frame().mark, Look{});
+    EXPECT_EQ(m.frame().mark, Pose{});
     m.setTarget(card(Stage::success, 80, false), true);
     run(m, 0.1);
-    const Look going = m.frame().mark;
+    const Pose going = m.frame().mark;
     EXPECT_LT(going.opacity, 1);
     EXPECT_GT(going.blur, 0);
     EXPECT_LT(going.scale, 1);
@@ -219,7 +219,7 @@ TEST(NotchMotion, cardsFadeOutQuicklyAndScaleInAfterTheIslandBegins) {
 TEST(NotchMotion, piecesLooks) {
     struct Case {
         const char* name;
-        Look look;
+        Pose pose;
         double scale, opacity;
         QPointF offset;
     };
@@ -236,17 +236,17 @@ TEST(NotchMotion, piecesLooks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(c.look.scale, c.scale, 1e-9);
-        EXPECT_NEAR(c.look.opacity, c.opacity, 1e-9);
-        EXPECT_EQ(c.look.offset, c.offset);
+        EXPECT_NEAR(c.pose.scale, c.scale, 1e-9);
+        EXPECT_NEAR(c.pose.opacity, c.opacity, 1e-9);
+        EXPECT_EQ(c.pose.offset, c.offset);
     }
     // A button's new symbol and the working capsule come blurred and smaller, grow in and
     // clear up; the capsule with the stage's spring.
-    for (auto look : {&NotchMotion::symbolSwap, &NotchMotion::capsule}) {
-        EXPECT_EQ(look(0), Transitions::blurReplace(0));
-        EXPECT_GT(look(0).blur, 0);
-        EXPECT_LT(look(0).scale, 1);
-        EXPECT_TRUE(look(1).isAtRest());
+    for (auto pose : {&NotchMotion::symbolSwap, &NotchMotion::capsule}) {
+        EXPECT_EQ(pose(0), Transitions::blurReplace(0));
+        EXPECT_GT(pose(0).blur, 0);
+        EXPECT_LT(pose(0).scale, 1);
+        EXPECT_TRUE(pose(1).isAtRest());
     }
     EXPECT_EQ(NotchMotion::capsuleSpring(), Theme::morph());
     for (int i = 0; i < 4; ++i)
@@ -298,8 +298,8 @@ TEST(NotchMotion, earSwapsAndSymbolEffects) {
         EXPECT_EQ(NotchMotion::rightSwap(c.right), c.swap);
         EXPECT_EQ(NotchMotion::rightEffect(c.right), c.effect);
     }
-    EXPECT_EQ(NotchMotion::earLook(Swap::blurReplace, 0), Transitions::blurReplace(0));
-    EXPECT_EQ(NotchMotion::earLook(Swap::scaleFade, 0), NotchMotion::sendButton(0));
+    EXPECT_EQ(NotchMotion::earPose(Swap::blurReplace, 0), Transitions::blurReplace(0));
+    EXPECT_EQ(NotchMotion::earPose(Swap::scaleFade, 0), NotchMotion::sendButton(0));
 
     struct Status {
         Stage stage;

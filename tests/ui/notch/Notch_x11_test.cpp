@@ -21,7 +21,7 @@
 #include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "ui/composer/EmailComposerView.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/notch/NotchAnswerCard.h"
 #include "ui/notch/NotchController.h"
@@ -213,8 +213,8 @@ protected:
     bool atRest() {
         const NotchView& v = view();
         if (v.islandFrame().size() != notch->model().islandSize() || v.leavingCard()) return false;
-        auto* effect = v.card() ? qobject_cast<LookEffect*>(v.card()->graphicsEffect()) : nullptr;
-        return !effect || effect->look().isAtRest();
+        auto* effect = v.card() ? qobject_cast<PoseEffect*>(v.card()->graphicsEffect()) : nullptr;
+        return !effect || effect->pose().isAtRest();
     }
     template <typename Card> Card* card() { return qobject_cast<Card*>(view().card()); }
 

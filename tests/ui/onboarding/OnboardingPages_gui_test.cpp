@@ -13,8 +13,8 @@
 #include "support/fakes/FakePermissionProbe.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/MorphingLabel.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/FlatGlass.h"
@@ -1185,8 +1185,8 @@ TEST_F(PageEntrances, EveryPageReadsItsTitleAsShownAndLeavesItsEntranceAtRest) {
     };
     const auto atRest = [](OnboardingPage* page) {
         for (QWidget* w : page->entering()) {
-            const auto* effect = qobject_cast<LookEffect*>(w->graphicsEffect());
-            if (!effect || !effect->look().isAtRest()) return false;
+            const auto* effect = qobject_cast<PoseEffect*>(w->graphicsEffect());
+            if (!effect || !effect->pose().isAtRest()) return false;
         }
         return true;
     };
@@ -1232,19 +1232,19 @@ TEST_F(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFrom
         view->resize(window.size());
         window.show();
         auto effectOn = [](QWidget* w) {
-            return w ? qobject_cast<LookEffect*>(w->graphicsEffect()) : nullptr;
+            return w ? qobject_cast<PoseEffect*>(w->graphicsEffect()) : nullptr;
         };
 
         view->go(OnboardingStep::name);
         EXPECT_TRUE(view->isMoving());
         clock.advance(std::chrono::milliseconds(120));
-        LookEffect* in = effectOn(view->page());
+        PoseEffect* in = effectOn(view->page());
         ASSERT_NE(in, nullptr);
-        EXPECT_GT(in->look().offset.x(), 0) << "forward: the new page comes from the right";
-        EXPECT_TRUE(between(in->look().opacity));
+        EXPECT_GT(in->pose().offset.x(), 0) << "forward: the new page comes from the right";
+        EXPECT_TRUE(between(in->pose().opacity));
         const auto layers = view->findChildren<StillPicture*>();
         ASSERT_EQ(layers.size(), 1) << "the welcome's picture leaves; it had no chrome";
-        EXPECT_LT(layers[0]->look().offset.x(), 0);
+        EXPECT_LT(layers[0]->pose().offset.x(), 0);
         screenshot(window, QStringLiteral("onboarding-slide-forward"));
         clock.advance(std::chrono::seconds(2));
         EXPECT_FALSE(view->isMoving());
@@ -1257,7 +1257,7 @@ TEST_F(OnboardingSlide, PagesSlideInTheDirectionOfTheMoveAndTheChromeComesInFrom
         view->back();
         clock.advance(std::chrono::milliseconds(120));
         ASSERT_NE(effectOn(view->page()), nullptr);
-        EXPECT_LT(effectOn(view->page())->look().offset.x(), 0);
+        EXPECT_LT(effectOn(view->page())->pose().offset.x(), 0);
         screenshot(window, QStringLiteral("onboarding-slide-back"));
         clock.advance(std::chrono::seconds(2));
 

@@ -319,8 +319,8 @@ TEST(OnboardingMotionTable, PagesSlideTheWayTheFlowMoves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.forward << " at " << c.p);
-        const Look in = OnboardingMotion::pageIn(c.forward, c.p);
-        const Look out = OnboardingMotion::pageOut(c.forward, c.p);
+        const Pose in = OnboardingMotion::pageIn(c.forward, c.p);
+        const Pose out = OnboardingMotion::pageOut(c.forward, c.p);
         EXPECT_DOUBLE_EQ(in.offset.x(), c.inDx);
         EXPECT_DOUBLE_EQ(in.scale, c.inScale);
         EXPECT_DOUBLE_EQ(in.opacity, c.inOpacity);
@@ -335,11 +335,11 @@ TEST(OnboardingMotionTable, PagesSlideTheWayTheFlowMoves) {
 }
 
 TEST(OnboardingMotionTable, EveryPartStartsWhereThePartsSayAndRestsInPlace) {
-    using F = Look (*)(double);
+    using F = Pose (*)(double);
     struct Case {
         const char* part;
         F look;
-        Look start;
+        Pose start;
     };
     const Case cases[] = {
         {"marks",
@@ -359,7 +359,7 @@ TEST(OnboardingMotionTable, EveryPartStartsWhereThePartsSayAndRestsInPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
-        const Look start = c.look(0);
+        const Pose start = c.look(0);
         EXPECT_DOUBLE_EQ(start.opacity, c.start.opacity);
         EXPECT_DOUBLE_EQ(start.offset.y(), c.start.offset.y());
         EXPECT_DOUBLE_EQ(start.scale, c.start.scale);
@@ -368,10 +368,10 @@ TEST(OnboardingMotionTable, EveryPartStartsWhereThePartsSayAndRestsInPlace) {
     }
     // The old word rises 14 pt while it fades; the ring ripples out from 0.6 to 2.6, fading
     // from 0.8 to nothing.
-    EXPECT_EQ(OnboardingMotion::wordOut(1), (Look{.opacity = 0, .offset = {0, -14}}));
+    EXPECT_EQ(OnboardingMotion::wordOut(1), (Pose{.opacity = 0, .offset = {0, -14}}));
     EXPECT_TRUE(OnboardingMotion::wordOut(0).isAtRest());
-    EXPECT_EQ(OnboardingMotion::welcomeRing(0), (Look{.opacity = 0.8, .scale = 0.6}));
-    EXPECT_EQ(OnboardingMotion::welcomeRing(1), (Look{.opacity = 0, .scale = 2.6}));
+    EXPECT_EQ(OnboardingMotion::welcomeRing(0), (Pose{.opacity = 0.8, .scale = 0.6}));
+    EXPECT_EQ(OnboardingMotion::welcomeRing(1), (Pose{.opacity = 0, .scale = 2.6}));
 }
 
 TEST(OnboardingMotionTable, TheWelcomeTimeline) {

@@ -7,16 +7,16 @@
 #include "support/fakes/ManualClock.h"
 #include "ui/kit/motion/Bounce.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/LookEffect.h"
 #include "ui/kit/motion/MorphingLabel.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/widgets/ClampedLabel.h"
-#include "ui/pill/PillLook.h"
 #include "ui/pill/PillProcessingContent.h"
 #include "ui/pill/PillResultContent.h"
+#include "ui/pill/PillTokens.h"
 #include "ui/pill/PillView.h"
 #include "ui/shared/ConfirmCard.h"
 
@@ -154,7 +154,7 @@ TEST_F(PillFrames, RisesInMorphsIntoTheCardAndSinksAway) {
     advance(1500);
     EXPECT_EQ(view->pillRect(), target);
     EXPECT_FALSE(view->motion().frame().leaving);
-    EXPECT_TRUE(static_cast<LookEffect*>(card->graphicsEffect())->look().isAtRest());
+    EXPECT_TRUE(static_cast<PoseEffect*>(card->graphicsEffect())->pose().isAtRest());
     frame(QStringLiteral("cartao-fim"));
 
     state.setPendingAction(std::nullopt);
@@ -220,7 +220,7 @@ TEST_F(PillFrames, ConfirmationDetailsRiseOneAfterAnother) {
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->detailLabels().size(), 5);
     auto look = [&](int line) {
-        return static_cast<LookEffect*>(card->detailLabels()[line]->graphicsEffect())->look();
+        return static_cast<PoseEffect*>(card->detailLabels()[line]->graphicsEffect())->pose();
     };
     EXPECT_EQ(look(0).opacity, 0);
     EXPECT_EQ(look(0).offset.y(), 6);
@@ -251,7 +251,7 @@ TEST_F(PillFrames, ReducedMotionPutsEverythingInPlaceAtOnce) {
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->iconBounce()->isPlaying());
     EXPECT_TRUE(
-        static_cast<LookEffect*>(card->detailLabels()[4]->graphicsEffect())->look().isAtRest());
+        static_cast<PoseEffect*>(card->detailLabels()[4]->graphicsEffect())->pose().isAtRest());
     state.setStage(Stage::idle);
     EXPECT_TRUE(view->drawnRegion().isEmpty());
 
@@ -260,7 +260,7 @@ TEST_F(PillFrames, ReducedMotionPutsEverythingInPlaceAtOnce) {
     state.setStage(Stage::listening);
     advance(50);
     FrameClock::shared().setReduceMotion(true);
-    EXPECT_TRUE(view->motion().frame().groupLook.isAtRest());
+    EXPECT_TRUE(view->motion().frame().groupPose.isAtRest());
 }
 
 TEST_F(PillFrames, TheBubbleMorphsIntoTheNewWords) {
@@ -441,7 +441,7 @@ TEST_F(PillFrames, TheBubbleKeepsItsWordsOnItsGlass) {
         state.setLiveText(QString::fromUtf8(words));
         ASSERT_TRUE(view->motion().layout().bubble);
         resting = *view->motion().layout().bubble;
-        const QSize size = (QRect(QPoint(), resting.size()) - PillLook::kBubblePadding).size();
+        const QSize size = (QRect(QPoint(), resting.size()) - PillTokens::kBubblePadding).size();
         for (int step = 0; step < 8; ++step) {
             advance(17);
             const QRectF now = view->motion().frame().bubble->rect;

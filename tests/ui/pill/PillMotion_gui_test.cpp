@@ -43,15 +43,15 @@ TEST(PillMotion, TheGroupRisesInAlreadyInShapeAndSinksAwayAsItWas) {
     m.setLayout(listening(true), true, Theme::morph());
     PillMotion::Frame f = m.frame();
     ASSERT_TRUE(f.group);
-    EXPECT_EQ(f.groupLook, Transitions::liquidAppear(0));
+    EXPECT_EQ(f.groupPose, Transitions::liquidAppear(0));
     EXPECT_EQ(f.pill, QRectF(kListening)) << "the capsule does not grow out of nothing";
     ASSERT_TRUE(f.agentDrop);
-    EXPECT_TRUE(f.agentDrop->look.isAtRest()) << "the drops come with the group";
+    EXPECT_TRUE(f.agentDrop->pose.isAtRest()) << "the drops come with the group";
     run(m, 0.15);
-    EXPECT_GT(m.frame().groupLook.opacity, 0.3);
-    EXPECT_LT(m.frame().groupLook.scale, 1);
+    EXPECT_GT(m.frame().groupPose.opacity, 0.3);
+    EXPECT_LT(m.frame().groupPose.scale, 1);
     run(m, 2);
-    EXPECT_TRUE(m.frame().groupLook.isAtRest());
+    EXPECT_TRUE(m.frame().groupPose.isAtRest());
 
     m.setLayout({}, true, Theme::morph());
     f = m.frame();
@@ -59,8 +59,8 @@ TEST(PillMotion, TheGroupRisesInAlreadyInShapeAndSinksAwayAsItWas) {
     EXPECT_EQ(f.pill, QRectF(kListening));
     EXPECT_TRUE(f.agentDrop) << "everything leaves together";
     run(m, 0.15);
-    EXPECT_LT(m.frame().groupLook.opacity, 0.7);
-    EXPECT_GT(m.frame().groupLook.offset.y(), 5);
+    EXPECT_LT(m.frame().groupPose.opacity, 0.7);
+    EXPECT_GT(m.frame().groupPose.offset.y(), 5);
     run(m, 2);
     EXPECT_FALSE(m.frame().group);
 
@@ -69,10 +69,10 @@ TEST(PillMotion, TheGroupRisesInAlreadyInShapeAndSinksAwayAsItWas) {
     run(m, 0.1);
     m.setLayout({}, true, Theme::morph());
     run(m, 0.05);
-    const double opacity = m.frame().groupLook.opacity;
+    const double opacity = m.frame().groupPose.opacity;
     m.setLayout(listening(), true, Theme::morph());
     run(m, 0.02);
-    EXPECT_GT(m.frame().groupLook.opacity, opacity - 0.05);
+    EXPECT_GT(m.frame().groupPose.opacity, opacity - 0.05);
 }
 
 TEST(PillMotion, TheCapsuleMorphsBetweenStagesAndEndsExactlyInPlace) {
@@ -110,25 +110,25 @@ TEST(PillMotion, DropsAndTheBubbleGrowInAndMeltAway) {
     ASSERT_TRUE(f.agentDrop);
     ASSERT_TRUE(f.bubble);
     EXPECT_EQ(f.agentDrop->rect, QRectF(132, 403, 40, 40)) << "it grows where it will be";
-    EXPECT_EQ(f.agentDrop->look, Transitions::scaleFade(0.3, {0.5, 0.5}, 0));
-    EXPECT_EQ(f.bubble->look.opacity, 0);
-    EXPECT_EQ(f.bubble->look.blur, Transitions::kBlurReplaceBlur);
-    EXPECT_DOUBLE_EQ(f.bubble->look.scale, 0.8 * Transitions::kBlurReplaceScale);
+    EXPECT_EQ(f.agentDrop->pose, Transitions::scaleFade(0.3, {0.5, 0.5}, 0));
+    EXPECT_EQ(f.bubble->pose.opacity, 0);
+    EXPECT_EQ(f.bubble->pose.blur, Transitions::kBlurReplaceBlur);
+    EXPECT_DOUBLE_EQ(f.bubble->pose.scale, 0.8 * Transitions::kBlurReplaceScale);
     run(m, 0.2);
     f = m.frame();
     // The bubble comes on the gentler spring, the drop on the stage's.
-    EXPECT_GT(f.agentDrop->look.opacity, f.bubble->look.opacity);
+    EXPECT_GT(f.agentDrop->pose.opacity, f.bubble->pose.opacity);
     run(m, 3);
-    EXPECT_TRUE(m.frame().agentDrop->look.isAtRest());
-    EXPECT_TRUE(m.frame().bubble->look.isAtRest());
+    EXPECT_TRUE(m.frame().agentDrop->pose.isAtRest());
+    EXPECT_TRUE(m.frame().bubble->pose.isAtRest());
 
     m.setLayout(listening(), true, Theme::morph());
     run(m, 0.1);
     f = m.frame();
     ASSERT_TRUE(f.agentDrop) << "melting away";
     EXPECT_EQ(f.agentDrop->rect, QRectF(132, 403, 40, 40));
-    EXPECT_LT(f.agentDrop->look.opacity, 1);
-    EXPECT_LT(f.agentDrop->look.scale, 1);
+    EXPECT_LT(f.agentDrop->pose.opacity, 1);
+    EXPECT_LT(f.agentDrop->pose.scale, 1);
     run(m, 3);
     EXPECT_FALSE(m.frame().agentDrop);
     EXPECT_FALSE(m.frame().bubble);
@@ -162,9 +162,9 @@ TEST(PillMotion, WithoutMotionOrAfterFinishEverythingIsInPlace) {
     PillMotion m;
     m.setLayout(listening(true, true), false, Theme::morph());
     PillMotion::Frame f = m.frame();
-    EXPECT_TRUE(f.groupLook.isAtRest());
+    EXPECT_TRUE(f.groupPose.isAtRest());
     EXPECT_EQ(f.pill, QRectF(kListening));
-    EXPECT_TRUE(f.bubble && f.bubble->look.isAtRest());
+    EXPECT_TRUE(f.bubble && f.bubble->pose.isAtRest());
     m.setLayout(card(), false, Theme::morph());
     f = m.frame();
     EXPECT_EQ(f.pill, QRectF(kCard));
@@ -177,7 +177,7 @@ TEST(PillMotion, WithoutMotionOrAfterFinishEverythingIsInPlace) {
     m.finish();
     f = m.frame();
     EXPECT_EQ(f.pill, QRectF(kListening));
-    EXPECT_TRUE(f.agentDrop && f.agentDrop->look.isAtRest());
+    EXPECT_TRUE(f.agentDrop && f.agentDrop->pose.isAtRest());
     EXPECT_TRUE(f.content.isAtRest());
     EXPECT_FALSE(f.leaving);
     m.setLayout({}, false, Theme::morph());

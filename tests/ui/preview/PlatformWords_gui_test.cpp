@@ -124,8 +124,8 @@ std::vector<Text> modelTexts() {
     for (const auto& group : AIPanePresentation::providerGroups())
         add(texts, "ai", group.header);
     for (const AIProvider& p : AIProvider::allCases()) {
-        const AIPanePresentation::ProviderLook look = AIPanePresentation::look(p);
-        for (const QString& t : {look.localityDetail, look.keyDetail, look.addressDetail})
+        const AIPanePresentation::ProviderRows rows = AIPanePresentation::rows(p);
+        for (const QString& t : {rows.localityDetail, rows.keyDetail, rows.addressDetail})
             add(texts, "ai", t);
     }
     for (AIStepRules::Family f : AIStepRules::families())

@@ -15,7 +15,7 @@
 #include "support/fakes/ManualClock.h"
 #include "system/LoginItem.h"
 #include "ui/kit/motion/FrameClock.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/SettingRow.h"
@@ -251,8 +251,8 @@ protected:
 
 TEST_F(VocabularyChips, ChipsGrowInAndShrinkAwayWhereTheyStood) {
     const auto pose = [](QWidget* chip) {
-        auto* effect = qobject_cast<LookEffect*>(chip->graphicsEffect());
-        return effect ? effect->look() : Look{};
+        auto* effect = qobject_cast<PoseEffect*>(chip->graphicsEffect());
+        return effect ? effect->pose() : Pose{};
     };
     AppSettings& s = AppSettings::shared();
     s.setVocabulary({"Kubernetes", "Tesmiro"});

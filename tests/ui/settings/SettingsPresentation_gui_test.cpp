@@ -34,7 +34,7 @@ TEST(SettingsSections, RawValuesMatchExactlyAndKeepTheSidebarOrder) {
 TEST(PaneTransition, ThePaneBlursFadesAndShrinksAwayFromRest) {
     struct Case {
         double presence;
-        Look look;
+        Pose pose;
     };
     const QList<Case> cases{
         {1, {.opacity = 1, .scale = 1, .blur = 0}},
@@ -46,13 +46,13 @@ TEST(PaneTransition, ThePaneBlursFadesAndShrinksAwayFromRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.presence);
-        const Look look = PaneTransitionMotion::look(c.presence);
-        EXPECT_NEAR(look.opacity, c.look.opacity, 1e-9);
-        EXPECT_NEAR(look.blur, c.look.blur, 1e-9);
-        EXPECT_NEAR(look.scale, c.look.scale, 1e-9);
+        const Pose pose = PaneTransitionMotion::pose(c.presence);
+        EXPECT_NEAR(pose.opacity, c.pose.opacity, 1e-9);
+        EXPECT_NEAR(pose.blur, c.pose.blur, 1e-9);
+        EXPECT_NEAR(pose.scale, c.pose.scale, 1e-9);
     }
-    EXPECT_TRUE(PaneTransitionMotion::look(1).isAtRest());
-    EXPECT_FALSE(PaneTransitionMotion::look(0.999).isAtRest());
+    EXPECT_TRUE(PaneTransitionMotion::pose(1).isAtRest());
+    EXPECT_FALSE(PaneTransitionMotion::pose(0.999).isAtRest());
 }
 
 TEST(PaneTransition, TheGentleSpringCarriesTheSwitchUnlessMotionIsReduced) {
@@ -146,7 +146,7 @@ TEST(Vocabulary, AddsTrimmedNewTermsAndRemovesEveryCopy) {
 TEST(Vocabulary, AChipGrowsFromNothingAsItFadesIn) {
     struct Case {
         double progress;
-        Look pose;
+        Pose pose;
     };
     const QList<Case> cases{
         {0, {.opacity = 0, .scale = 0}},       {0.5, {.opacity = 0.5, .scale = 0.5}}, {1, {}},
@@ -154,7 +154,7 @@ TEST(Vocabulary, AChipGrowsFromNothingAsItFadesIn) {
         {-0.02, {.opacity = 0, .scale = 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VocabularyMotion::chipLook(c.progress), c.pose) << c.progress;
+        EXPECT_EQ(VocabularyMotion::chipPose(c.progress), c.pose) << c.progress;
 }
 
 TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
@@ -182,19 +182,19 @@ TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
         {AIProvider::lmStudio, false, false, false, true, "", "API compatível com OpenAI"},
     };
     for (const Case& c : cases) {
-        const auto look = AIPanePresentation::look(c.provider);
+        const auto rows = AIPanePresentation::rows(c.provider);
         const std::string name = c.provider.rawValue().toStdString();
-        EXPECT_EQ(look.account, c.account) << name;
-        EXPECT_EQ(look.key, c.key) << name;
-        EXPECT_EQ(look.keyLink, c.link) << name;
-        EXPECT_EQ(look.address, c.address) << name;
-        if (c.key) EXPECT_EQ(look.keyDetail, QString::fromUtf8(c.keyDetail)) << name;
+        EXPECT_EQ(rows.account, c.account) << name;
+        EXPECT_EQ(rows.key, c.key) << name;
+        EXPECT_EQ(rows.keyLink, c.link) << name;
+        EXPECT_EQ(rows.address, c.address) << name;
+        if (c.key) EXPECT_EQ(rows.keyDetail, QString::fromUtf8(c.keyDetail)) << name;
         if (c.address) {
-            EXPECT_EQ(look.addressDetail, QString::fromUtf8(c.addressDetail)) << name;
-            EXPECT_EQ(look.addressPlaceholder, c.provider.defaultServerURL()) << name;
+            EXPECT_EQ(rows.addressDetail, QString::fromUtf8(c.addressDetail)) << name;
+            EXPECT_EQ(rows.addressPlaceholder, c.provider.defaultServerURL()) << name;
         }
     }
-    EXPECT_EQ(AIPanePresentation::look(AIProvider::custom).localityDetail,
+    EXPECT_EQ(AIPanePresentation::rows(AIProvider::custom).localityDetail,
               "Roda na nuvem do provedor");
     EXPECT_TRUE(AIPanePresentation::dictationFooter(AIProvider::lmStudio));
     EXPECT_FALSE(AIPanePresentation::dictationFooter(AIProvider::ollama));

@@ -206,7 +206,7 @@ TEST(DrawerMotion, EachChangeTakesItsSpringAndTheCardSlidesFromTheEdge) {
 
     const struct {
         double progress;
-        Look pose;
+        Pose pose;
     } card[] = {
         {0, {.opacity = 0, .offset = {-390, 0}}},
         {0.5, {.opacity = 0.5, .offset = {-195, 0}}},
@@ -283,17 +283,17 @@ TEST(DrawerCountMotion, OnlyTheDigitsThatChangeRollUnitsUnderUnits) {
 
     // Growing numbers come up from below and leave upwards; shrinking ones the other way.
     const double h = 20;
-    EXPECT_GT(DrawerCountMotion::look(R::entering, 0, 1, h).offset.y(), 0);
-    EXPECT_LT(DrawerCountMotion::look(R::leaving, 1, 1, h).offset.y(), 0);
-    EXPECT_LT(DrawerCountMotion::look(R::entering, 0, -1, h).offset.y(), 0);
-    EXPECT_GT(DrawerCountMotion::look(R::leaving, 1, -1, h).offset.y(), 0);
-    EXPECT_EQ(DrawerCountMotion::look(R::entering, 0, 1, h).opacity, 0);
-    EXPECT_GT(DrawerCountMotion::look(R::entering, 0, 1, h).blur, 0);
-    EXPECT_EQ(DrawerCountMotion::look(R::leaving, 1, 1, h).opacity, 0);
+    EXPECT_GT(DrawerCountMotion::pose(R::entering, 0, 1, h).offset.y(), 0);
+    EXPECT_LT(DrawerCountMotion::pose(R::leaving, 1, 1, h).offset.y(), 0);
+    EXPECT_LT(DrawerCountMotion::pose(R::entering, 0, -1, h).offset.y(), 0);
+    EXPECT_GT(DrawerCountMotion::pose(R::leaving, 1, -1, h).offset.y(), 0);
+    EXPECT_EQ(DrawerCountMotion::pose(R::entering, 0, 1, h).opacity, 0);
+    EXPECT_GT(DrawerCountMotion::pose(R::entering, 0, 1, h).blur, 0);
+    EXPECT_EQ(DrawerCountMotion::pose(R::leaving, 1, 1, h).opacity, 0);
     for (R role : {R::kept, R::entering})
-        EXPECT_TRUE(DrawerCountMotion::look(role, 1, 1, h).isAtRest()) << int(role);
-    EXPECT_TRUE(DrawerCountMotion::look(R::leaving, 0, 1, h).isAtRest());
-    EXPECT_TRUE(DrawerCountMotion::look(R::kept, 0.3, 1, h).isAtRest());
+        EXPECT_TRUE(DrawerCountMotion::pose(role, 1, 1, h).isAtRest()) << int(role);
+    EXPECT_TRUE(DrawerCountMotion::pose(R::leaving, 0, 1, h).isAtRest());
+    EXPECT_TRUE(DrawerCountMotion::pose(R::kept, 0.3, 1, h).isAtRest());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/Transitions.h"
 
 #include <QWidget>
@@ -12,7 +12,7 @@ namespace nolvea {
 Bounce::Bounce(QWidget* target)
     : QObject(target)
     , m_target(target)
-    , m_effect(new LookEffect) {
+    , m_effect(new PoseEffect) {
     m_target->setGraphicsEffect(m_effect);
     m_driver = new FrameDriver(target, [this](double dt) { return step(dt); });
 }
@@ -31,9 +31,9 @@ bool Bounce::step(double dt) {
     if (m_elapsed < 0) return false;
     m_elapsed += dt;
     if (m_elapsed >= Transitions::bounce().duration()) m_elapsed = -1;
-    Look look;
-    look.scale = scale();
-    m_effect->setLook(look);
+    Pose pose;
+    pose.scale = scale();
+    m_effect->setPose(pose);
     return m_elapsed >= 0;
 }
 

@@ -7,7 +7,7 @@ class QWidget;
 namespace nolvea {
 
 class FrameDriver;
-class LookEffect;
+class PoseEffect;
 
 // Plays a symbol's bounce on a widget: it swells, dips a little under its size and settles,
 // about its centre, without moving anything around it.
@@ -26,7 +26,7 @@ private:
     bool step(double dt);
 
     QWidget* m_target;
-    LookEffect* m_effect;
+    PoseEffect* m_effect;
     FrameDriver* m_driver;
     double m_elapsed = -1;
 };

@@ -2,7 +2,7 @@
 
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/StillPicture.h"
 
 #include <QWidget>
@@ -11,12 +11,12 @@
 
 namespace nolvea {
 
-ReplaceTransition::ReplaceTransition(QWidget* target, SpringSpec spring, LookAt look)
+ReplaceTransition::ReplaceTransition(QWidget* target, SpringSpec spring, PoseAt pose)
     : QObject(target)
     , m_target(target)
     , m_spring(spring)
-    , m_look(std::move(look))
-    , m_effect(new LookEffect) {
+    , m_pose(std::move(pose))
+    , m_effect(new PoseEffect) {
     m_target->setGraphicsEffect(m_effect);
     m_driver = new FrameDriver(target, [this](double dt) { return step(dt); });
 }
@@ -25,7 +25,7 @@ void ReplaceTransition::aboutToChange() {
     if (!m_target->isVisible() || FrameClock::shared().reduceMotion() || !m_target->parentWidget())
         return;
     delete m_ghost;
-    m_effect->setLook({});
+    m_effect->setPose({});
     auto* ghost = new StillPicture(StillPicture::pictureOf(m_target), m_target->parentWidget());
     ghost->setGeometry(m_target->geometry());
     ghost->show();
@@ -54,13 +54,13 @@ bool ReplaceTransition::step(double dt) {
 }
 
 void ReplaceTransition::apply() {
-    m_effect->setLook(m_look(m_in.progress()));
+    m_effect->setPose(m_pose(m_in.progress()));
     if (!m_ghost) return;
     if (!m_out.isPresent()) {
         delete m_ghost;
         return;
     }
-    m_ghost->setLook(m_look(m_out.progress()));
+    m_ghost->setPose(m_pose(m_out.progress()));
 }
 
 } // namespace nolvea

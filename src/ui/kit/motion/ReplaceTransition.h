@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/kit/motion/AppearTransition.h"
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,18 +13,18 @@ class QWidget;
 namespace nolvea {
 
 class FrameDriver;
-class LookEffect;
+class PoseEffect;
 class StillPicture;
 
 // Replaces what a widget shows with a transition: just before the change a picture of the
-// old look is taken and leaves where it was, while the widget comes in anew. The picture
+// old pose is taken and leaves where it was, while the widget comes in anew. The picture
 // takes no clicks and is gone once it has left.
 class ReplaceTransition : public QObject {
     Q_OBJECT
 
 public:
-    // `look` gives the look at a progress from 0 (coming or gone) to 1 (at rest).
-    ReplaceTransition(QWidget* target, SpringSpec spring, LookAt look);
+    // `pose` gives the pose at a progress from 0 (coming or gone) to 1 (at rest).
+    ReplaceTransition(QWidget* target, SpringSpec spring, PoseAt pose);
 
     // Call just before the target changes. Does nothing while the target is not on screen or
     // motion is reduced.
@@ -40,8 +40,8 @@ private:
 
     QWidget* m_target;
     SpringSpec m_spring;
-    LookAt m_look;
-    LookEffect* m_effect;
+    PoseAt m_pose;
+    PoseEffect* m_effect;
     FrameDriver* m_driver;
     QPointer<StillPicture> m_ghost;
     AppearTransition m_in{true};

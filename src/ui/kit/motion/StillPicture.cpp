@@ -1,6 +1,6 @@
 #include "ui/kit/motion/StillPicture.h"
 
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 
 #include <QPainter>
 
@@ -29,19 +29,19 @@ QPixmap StillPicture::pictureOf(QWidget* view) {
     return picture;
 }
 
-Look StillPicture::look() const {
-    auto* effect = qobject_cast<LookEffect*>(graphicsEffect());
-    return effect ? effect->look() : Look{};
+Pose StillPicture::pose() const {
+    auto* effect = qobject_cast<PoseEffect*>(graphicsEffect());
+    return effect ? effect->pose() : Pose{};
 }
 
-void StillPicture::setLook(const Look& look) {
-    auto* effect = qobject_cast<LookEffect*>(graphicsEffect());
+void StillPicture::setPose(const Pose& pose) {
+    auto* effect = qobject_cast<PoseEffect*>(graphicsEffect());
     if (!effect) {
-        if (look == Look{}) return;
-        effect = new LookEffect(this);
+        if (pose == Pose{}) return;
+        effect = new PoseEffect(this);
         setGraphicsEffect(effect);
     }
-    effect->setLook(look);
+    effect->setPose(pose);
 }
 
 void StillPicture::paintEvent(QPaintEvent*) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -19,12 +19,12 @@ public:
     // is there already. Whatever the view ran has nothing to do with it.
     static StillPicture* of(QWidget* view, QWidget* parent);
     // What `view` and its children draw, on clear pixels: the window's background behind it is
-    // not part of its look, and would leave as a slab of the platform's colour.
+    // not part of the picture, and would leave as a slab of the platform's colour.
     static QPixmap pictureOf(QWidget* view);
 
     // How it is drawn while it leaves; at rest it draws as it was taken.
-    Look look() const;
-    void setLook(const Look& look);
+    Pose pose() const;
+    void setPose(const Pose& pose);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,29 +15,29 @@ double clamped(double progress) {
 }
 } // namespace
 
-Look Transitions::fade(double progress) {
+Pose Transitions::fade(double progress) {
     return {.opacity = clamped(progress)};
 }
 
-Look Transitions::blurReplace(double progress) {
-    Look l;
+Pose Transitions::blurReplace(double progress) {
+    Pose l;
     l.scale = mix(kBlurReplaceScale, 1, progress);
     l.opacity = clamped(progress);
     l.blur = kBlurReplaceBlur * (1 - clamped(progress));
     return l;
 }
 
-Look Transitions::scaleFade(double from, QPointF anchor, double progress) {
-    Look l;
+Pose Transitions::scaleFade(double from, QPointF anchor, double progress) {
+    Pose l;
     l.scale = mix(from, 1, progress);
     l.anchor = anchor;
     l.opacity = clamped(progress);
     return l;
 }
 
-Look Transitions::liquidAppear(double progress) {
+Pose Transitions::liquidAppear(double progress) {
     const EffectsRules::Appearance a = EffectsRules::liquidAppear(progress);
-    Look l;
+    Pose l;
     l.scale = a.scale;
     l.anchor = QPointF(0.5, 1);
     l.offset = QPointF(0, a.offsetY);
@@ -45,8 +45,8 @@ Look Transitions::liquidAppear(double progress) {
     return l;
 }
 
-Look Transitions::rise(double distance, double progress) {
-    Look l;
+Pose Transitions::rise(double distance, double progress) {
+    Pose l;
     l.offset = QPointF(0, distance * (1 - progress));
     l.opacity = clamped(progress);
     return l;

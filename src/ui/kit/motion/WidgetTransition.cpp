@@ -4,10 +4,10 @@
 
 namespace nolvea {
 
-WidgetTransition::WidgetTransition(QWidget* target, LookAt look, bool shown)
+WidgetTransition::WidgetTransition(QWidget* target, PoseAt pose, bool shown)
     : QObject(target)
     , m_target(target)
-    , m_look(std::move(look))
+    , m_pose(std::move(pose))
     , m_progress(shown ? 1 : 0) {
     m_subscription = FrameClock::shared().subscribe([this](double now) { frame(now); });
     connect(&FrameClock::shared(), &FrameClock::reduceMotionChanged, this, [this](bool on) {
@@ -21,8 +21,8 @@ WidgetTransition::WidgetTransition(QWidget* target, LookAt look, bool shown)
 
 WidgetTransition::~WidgetTransition() = default;
 
-LookEffect* WidgetTransition::effect() const {
-    return m_target ? qobject_cast<LookEffect*>(m_target->graphicsEffect()) : nullptr;
+PoseEffect* WidgetTransition::effect() const {
+    return m_target ? qobject_cast<PoseEffect*>(m_target->graphicsEffect()) : nullptr;
 }
 
 void WidgetTransition::setOnProgress(std::function<void(double)> onProgress) {
@@ -88,19 +88,19 @@ void WidgetTransition::settle() {
 void WidgetTransition::apply() {
     if (m_onProgress) m_onProgress(progress());
     if (!m_target) return;
-    const Look look = m_look(progress());
-    LookEffect* current = effect();
-    if (look.isAtRest()) {
+    const Pose pose = m_pose(progress());
+    PoseEffect* current = effect();
+    if (pose.isAtRest()) {
         // At rest the widget draws itself: no offscreen copy, nothing between it and its own
         // children's effects.
         if (current) m_target->setGraphicsEffect(nullptr);
         return;
     }
     if (!current) {
-        current = new LookEffect;
+        current = new PoseEffect;
         m_target->setGraphicsEffect(current);
     }
-    current->setLook(look);
+    current->setPose(pose);
 }
 
 } // namespace nolvea

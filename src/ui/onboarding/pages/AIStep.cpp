@@ -141,7 +141,7 @@ AIStep::AIStep(AppSettings& settings, AIStatus& status, Warmup& warmup, UserDefa
     layout->addStretch(1);
     // Another provider: the card's old look fades as the new one comes.
     m_providerChange = new ReplaceTransition(
-        card, Theme::gentle(), [](double p) { return Look{.opacity = std::clamp(p, 0.0, 1.0)}; });
+        card, Theme::gentle(), [](double p) { return Pose{.opacity = std::clamp(p, 0.0, 1.0)}; });
     watchServices();
     buildChips();
     buildFields();
@@ -206,7 +206,7 @@ QHBoxLayout* AIStep::buildScanRow(QWidget* card) {
     m_chipRow->addWidget(m_indicator);
     // What a scan found comes in on the snappy spring: the search fades into the count.
     m_serversChange = new ReplaceTransition(m_indicator, Theme::snappy(), [](double p) {
-        return Look{.opacity = std::clamp(p, 0.0, 1.0)};
+        return Pose{.opacity = std::clamp(p, 0.0, 1.0)};
     });
     return m_chipRow;
 }

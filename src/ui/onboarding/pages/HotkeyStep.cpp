@@ -6,7 +6,7 @@
 #include "support/Clock.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/paint/Folha.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
@@ -121,12 +121,12 @@ QHBoxLayout* HotkeyStep::buildPanel() {
     m_check = OnboardingFonts::symbol(QStringLiteral("checkmark"), 20, Brand::verde(), this);
     m_check->setAccessibleName(QStringLiteral("Tecla funcionando"));
     m_check->hide();
-    m_checkMotion = new LookEffect(m_check);
+    m_checkMotion = new PoseEffect(m_check);
     m_check->setGraphicsEffect(m_checkMotion);
-    m_checkMotion->setLook(OnboardingMotion::checkIn(0));
+    m_checkMotion->setPose(OnboardingMotion::checkIn(0));
     m_driver = new FrameDriver(this, [this](double dt) {
         const bool moving = m_checkIn.advance(dt);
-        m_checkMotion->setLook(OnboardingMotion::checkIn(m_checkIn.value()));
+        m_checkMotion->setPose(OnboardingMotion::checkIn(m_checkIn.value()));
         if (!moving && m_checkIn.target() <= 0) m_check->hide();
         return moving;
     });
@@ -250,7 +250,7 @@ void HotkeyStep::render() {
     // Only a mark on its way out is hidden once gone: one growing in starts from nothing.
     if (m_test.worked()) m_check->show();
     m_driver->animate(m_checkIn, m_test.worked() ? 1 : 0, Theme::morph());
-    m_checkMotion->setLook(OnboardingMotion::checkIn(m_checkIn.value()));
+    m_checkMotion->setPose(OnboardingMotion::checkIn(m_checkIn.value()));
     if (!m_test.worked() && m_checkIn.value() <= 0) m_check->hide();
     BrandMarkInputs inputs = m_mark->inputs();
     inputs.level = m_test.pressed() ? 0.7 : 0;

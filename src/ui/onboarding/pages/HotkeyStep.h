@@ -23,7 +23,7 @@ class ClockTimer;
 class FrameDriver;
 class HotkeyMonitor;
 class KeyboardKey;
-class LookEffect;
+class PoseEffect;
 
 // "Sua tecla para falar": choose the push-to-talk key by pressing or clicking it and try it at
 // once. While on screen the voice controller is held off and every key the desktop listener
@@ -74,7 +74,7 @@ private:
     QLabel* m_title;
     QLabel* m_detail;
     QLabel* m_check;
-    LookEffect* m_checkMotion;
+    PoseEffect* m_checkMotion;
     SpringValue m_checkIn{0};
     FrameDriver* m_driver;
     QWidget* m_tips = nullptr;

@@ -3,7 +3,7 @@
 #include "support/RawEnum.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
@@ -144,7 +144,7 @@ void PermissionsStep::render() {
             m_leaving[kind]->show();
         }
         stack->setCurrentIndex(index);
-        auto* effect = new LookEffect(stack->currentWidget());
+        auto* effect = new PoseEffect(stack->currentWidget());
         stack->currentWidget()->setGraphicsEffect(effect);
         m_change[kind].jump(0);
         m_driver->animate(m_change[kind], 1, Theme::morph());
@@ -158,9 +158,9 @@ bool PermissionsStep::step(double dt) {
         moving = change.advance(dt) || moving;
         const double p = change.value();
         QWidget* shown = m_states.at(kind)->currentWidget();
-        if (auto* effect = qobject_cast<LookEffect*>(shown->graphicsEffect()))
-            effect->setLook(OnboardingMotion::swapIn(p));
-        if (m_leaving[kind]) m_leaving[kind]->setLook(OnboardingMotion::swapOut(p));
+        if (auto* effect = qobject_cast<PoseEffect*>(shown->graphicsEffect()))
+            effect->setPose(OnboardingMotion::swapIn(p));
+        if (m_leaving[kind]) m_leaving[kind]->setPose(OnboardingMotion::swapOut(p));
         if (change.isSettled()) {
             delete m_leaving[kind].data();
             shown->setGraphicsEffect(nullptr);

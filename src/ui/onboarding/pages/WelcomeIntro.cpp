@@ -6,7 +6,7 @@
 #include "ui/brand/Wordmark.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
-#include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/SiteKit.h"
@@ -51,7 +51,7 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     enterInTurn(
         OnboardingMotion::welcomeTimeline(PageTexts::greetings()),
         {{m_mark, [this] { return OnboardingMotion::welcomeMark(m_markIn.value()); }},
-         {titleLabel(), [this] { return titleLook(); }},
+         {titleLabel(), [this] { return titlePose(); }},
          {m_text, [this] { return OnboardingMotion::welcomeText(m_textIn.value()); }},
          {m_buttons, [this] { return OnboardingMotion::welcomeButtons(m_buttonsIn.value()); }}});
 }
@@ -152,7 +152,7 @@ void WelcomeIntro::changeWord(const QString& word, const OnboardingMotion::Curve
     // The old word leaves as a picture while the new one rises in.
     delete m_oldWord.data();
     if (isVisible() && !FrameClock::shared().reduceMotion()) {
-        qobject_cast<LookEffect*>(titleLabel()->graphicsEffect())->setLook({});
+        qobject_cast<PoseEffect*>(titleLabel()->graphicsEffect())->setPose({});
         m_oldWord = StillPicture::of(titleLabel(), this);
         m_oldWord->show();
         m_word.jump(0);
@@ -242,22 +242,22 @@ bool WelcomeIntro::stepEntrance(double dt) {
     return moving;
 }
 
-Look WelcomeIntro::titleLook() const {
-    Look title = OnboardingMotion::wordIn(m_word.value());
+Pose WelcomeIntro::titlePose() const {
+    Pose title = OnboardingMotion::wordIn(m_word.value());
     title.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
     return title;
 }
 
 void WelcomeIntro::applyOldWord() {
     if (!m_oldWord) return;
-    Look old = OnboardingMotion::wordOut(m_word.value());
+    Pose old = OnboardingMotion::wordOut(m_word.value());
     old.opacity *= std::clamp(m_titleIn.value(), 0.0, 1.0);
-    m_oldWord->setLook(old);
+    m_oldWord->setPose(old);
 }
 
 void WelcomeIntro::paintEvent(QPaintEvent*) {
     if (!m_ring) return;
-    const Look ring = OnboardingMotion::welcomeRing(m_ripple.value());
+    const Pose ring = OnboardingMotion::welcomeRing(m_ripple.value());
     if (ring.opacity <= 0.001) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -57,7 +57,7 @@ private:
     QWidget* buildButtons(std::function<void()> onStart);
     void changeWord(const QString& word, const OnboardingMotion::Curve& curve);
     void animate(SpringValue& value, const OnboardingMotion::Curve& curve);
-    Look titleLook() const;
+    Pose titlePose() const;
     // The leaving word's picture fades with the title as a whole.
     void applyOldWord();
 

@@ -259,15 +259,15 @@ void AISettings::settingsMoved() {
 
 void AISettings::showProvider() {
     const AIProvider p = m_settings.aiProvider();
-    const auto look = AIPanePresentation::look(p);
+    const auto rows = AIPanePresentation::rows(p);
     {
         const QSignalBlocker block(m_provider);
         m_provider->setCurrentIndex(m_provider->findData(int(AIProvider::Value(p))));
     }
     m_providerCard->setFooter(p.note());
-    m_localityRow->setDetail(look.localityDetail);
-    m_accountDivider->setVisible(look.account);
-    if (look.account) {
+    m_localityRow->setDetail(rows.localityDetail);
+    m_accountDivider->setVisible(rows.account);
+    if (rows.account) {
         if (!m_account) {
             m_account = new AccountRow(p, [&status = m_status] { status.refresh(); });
             auto* layout = m_providerCard->contentLayout();
@@ -279,15 +279,15 @@ void AISettings::showProvider() {
         delete m_account;
         m_account = nullptr;
     }
-    m_keyDivider->setVisible(look.key);
-    m_keyRow->setVisible(look.key);
-    m_keyRow->setDetail(look.keyDetail);
-    m_keyLink->setVisible(look.keyLink);
-    if (look.keyLink) SettingsText::setLink(m_keyLink, QStringLiteral("Obter chave"), p.keyPage());
-    m_addressDivider->setVisible(look.address);
-    m_addressRow->setVisible(look.address);
-    m_addressRow->setDetail(look.addressDetail);
-    m_address->setPlaceholderText(look.addressPlaceholder);
+    m_keyDivider->setVisible(rows.key);
+    m_keyRow->setVisible(rows.key);
+    m_keyRow->setDetail(rows.keyDetail);
+    m_keyLink->setVisible(rows.keyLink);
+    if (rows.keyLink) SettingsText::setLink(m_keyLink, QStringLiteral("Obter chave"), p.keyPage());
+    m_addressDivider->setVisible(rows.address);
+    m_addressRow->setVisible(rows.address);
+    m_addressRow->setDetail(rows.addressDetail);
+    m_address->setPlaceholderText(rows.addressPlaceholder);
     m_dictationCard->setFooter(AIPanePresentation::dictationFooter(p));
 }
 

@@ -26,7 +26,7 @@ namespace {
 class Chip : public QWidget {
 public:
     Chip(const QString& word, bool shown, std::function<void()> remove)
-        : m_motion(new WidgetTransition(this, VocabularyMotion::chipLook, shown)) {
+        : m_motion(new WidgetTransition(this, VocabularyMotion::chipPose, shown)) {
         setAccessibleName(word);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);

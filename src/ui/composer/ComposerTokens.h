@@ -12,9 +12,9 @@ class QLineEdit;
 
 namespace nolvea {
 
-// The composer's look, white on the overlay's dark glass: its type, inks and sheets, and the
+// The composer's tokens, white on the overlay's dark glass: its type, inks and sheets, and the
 // plain labels and fields dressed in them.
-namespace ComposerLook {
+namespace ComposerTokens {
 
 // Every row of the fields block is one field high; its labels stand in a column this wide.
 inline constexpr int kRowHeight = 26;
@@ -49,6 +49,6 @@ void plainField(QLineEdit* field, double pixels, QFont::Weight weight = QFont::N
 // A picker in the card's inks, its list of choices too: white words on the dark glass.
 void picker(QComboBox* box, double pixels);
 
-} // namespace ComposerLook
+} // namespace ComposerTokens
 
 } // namespace nolvea

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 
 #include <QGraphicsEffect>
 
 namespace nolvea {
 
-// Draws a widget and everything in it with a look: faded, moved, scaled and blurred, without
+// Draws a widget and everything in it with a pose: faded, moved, scaled and blurred, without
 // touching its layout or where it takes clicks. At rest it steps aside and the widget draws as
 // usual. The one effect of the screens: whatever comes, goes or changes is drawn through it.
-class LookEffect : public QGraphicsEffect {
+class PoseEffect : public QGraphicsEffect {
     Q_OBJECT
 
 public:
@@ -17,24 +17,24 @@ public:
     // the difference.
     enum class BlurDetail { full, half };
 
-    explicit LookEffect(QObject* parent = nullptr);
+    explicit PoseEffect(QObject* parent = nullptr);
 
-    const Look& look() const { return m_look; }
-    void setLook(const Look& look);
+    const Pose& pose() const { return m_pose; }
+    void setPose(const Pose& pose);
     void setBlurDetail(BlurDetail detail) { m_blurDetail = detail; }
 
     QRectF boundingRectFor(const QRectF& rect) const override;
 
-    // Draws `picture` with its top-left corner at `at` as `look` says, for a view whose own
+    // Draws `picture` with its top-left corner at `at` as `pose` says, for a view whose own
     // bounds are `bounds` (the anchor is a fraction of them).
     static void paint(QPainter& painter, const QPixmap& picture, QPointF at, const QRectF& bounds,
-                      const Look& look, BlurDetail detail = BlurDetail::full);
+                      const Pose& pose, BlurDetail detail = BlurDetail::full);
 
 protected:
     void draw(QPainter* painter) override;
 
 private:
-    Look m_look;
+    Pose m_pose;
     BlurDetail m_blurDetail = BlurDetail::full;
 };
 

@@ -1,9 +1,9 @@
-#include "ui/drawer/DrawerLook.h"
+#include "ui/drawer/DrawerTokens.h"
 
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/SheetLooks.h"
 
-namespace nolvea::DrawerLook {
+namespace nolvea::DrawerTokens {
 
 SheetLook card() {
     return {
@@ -18,4 +18,4 @@ SheetLook rowWash(double strength) {
     return {.fill = GlassInk::ink(strength), .radius = 14};
 }
 
-} // namespace nolvea::DrawerLook
+} // namespace nolvea::DrawerTokens

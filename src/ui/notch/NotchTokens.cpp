@@ -1,4 +1,4 @@
-#include "ui/notch/NotchLook.h"
+#include "ui/notch/NotchTokens.h"
 
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace nolvea::NotchLook {
+namespace nolvea::NotchTokens {
 
 QColor quiet() {
     return GlassInk::ink(0.4);
@@ -67,4 +67,4 @@ QPixmap symbol(const QString& name, int side, const QColor& color) {
     return drawn.isNull() ? Symbols::pixmap(QStringLiteral("sparkles"), side, color) : drawn;
 }
 
-} // namespace nolvea::NotchLook
+} // namespace nolvea::NotchTokens

@@ -1,4 +1,4 @@
-#include "ui/composer/ComposerLook.h"
+#include "ui/composer/ComposerTokens.h"
 
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace nolvea::ComposerLook {
+namespace nolvea::ComposerTokens {
 
 QFont font(double pixels, QFont::Weight weight) {
     QFont f;
@@ -104,4 +104,4 @@ void plainField(QLineEdit* field, double pixels, QFont::Weight weight) {
     field->setPalette(pal);
 }
 
-} // namespace nolvea::ComposerLook
+} // namespace nolvea::ComposerTokens

@@ -13,9 +13,9 @@ class QLineEdit;
 
 namespace nolvea {
 
-// The island's look: white text at fixed strengths on black, plain text only; its corners and
+// The island's tokens: white text at fixed strengths on black, plain text only; its corners and
 // the sheets of its cards.
-namespace NotchLook {
+namespace NotchTokens {
 
 // The flared shoulders where the island meets the top edge.
 inline constexpr int kShoulder = 8;
@@ -46,6 +46,6 @@ void styleField(QLineEdit* field, double pixels);
 // A symbol by name; a tool's symbol we have no drawing for shows as sparkles.
 QPixmap symbol(const QString& name, int side, const QColor& color);
 
-} // namespace NotchLook
+} // namespace NotchTokens
 
 } // namespace nolvea

@@ -1,11 +1,11 @@
-#include "ui/menubar/MenuBarLook.h"
+#include "ui/menubar/MenuBarTokens.h"
 
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
 
 #include <QFontDatabase>
 
-namespace nolvea::MenuBarLook {
+namespace nolvea::MenuBarTokens {
 
 QColor background() {
     return QColor(30, 28, 36);
@@ -40,4 +40,4 @@ SheetLook rowWash() {
     return {.fill = GlassInk::sheetFill(), .radius = 6};
 }
 
-} // namespace nolvea::MenuBarLook
+} // namespace nolvea::MenuBarTokens

@@ -1,10 +1,10 @@
-#include "ui/pill/PillLook.h"
+#include "ui/pill/PillTokens.h"
 
 #include "ui/kit/tokens/Brand.h"
 
 namespace nolvea {
 
-QColor PillLook::glass() {
+QColor PillTokens::glass() {
     static const QColor color = Brand::withOpacity(Brand::tinta(), 0.84);
     return color;
 }

@@ -1,15 +1,15 @@
-#include "ui/kit/motion/Look.h"
+#include "ui/kit/motion/Pose.h"
 
 #include <cmath>
 
 namespace nolvea {
 
-bool Look::isAtRest() const {
+bool Pose::isAtRest() const {
     return std::abs(scale - 1) < 1e-4 && std::abs(offset.x()) < 1e-3 &&
            std::abs(offset.y()) < 1e-3 && opacity >= 1 - 1e-4 && blur < 1e-2;
 }
 
-QTransform Look::transform(const QRectF& bounds) const {
+QTransform Pose::transform(const QRectF& bounds) const {
     const QPointF a(bounds.left() + anchor.x() * bounds.width(),
                     bounds.top() + anchor.y() * bounds.height());
     QTransform t;
@@ -19,9 +19,9 @@ QTransform Look::transform(const QRectF& bounds) const {
     return t;
 }
 
-Look Look::then(const Look& outer) const {
+Pose Pose::then(const Pose& outer) const {
     // x -> B + s2 (A + s1 (x - A) + o1 - B) + o2, written again as one scaling about C.
-    Look r;
+    Pose r;
     r.scale = scale * outer.scale;
     r.offset = outer.scale * offset + outer.offset;
     r.opacity = opacity * outer.opacity;

@@ -5,9 +5,9 @@
 
 namespace nolvea {
 
-// The pill's look: the capsule and the cards it grows into, the live-text bubble above it and
+// The pill's tokens: the capsule and the cards it grows into, the live-text bubble above it and
 // the tint of its glass.
-namespace PillLook {
+namespace PillTokens {
 
 // The capsule at rest between stages, and the padding of its stage content.
 inline constexpr int kCapsuleHeight = 46;
@@ -28,6 +28,6 @@ inline constexpr double kGlassSpacing = 18;
 // The tint of every glass surface of the pill.
 QColor glass();
 
-} // namespace PillLook
+} // namespace PillTokens
 
 } // namespace nolvea

@@ -8,9 +8,9 @@
 
 namespace nolvea {
 
-// The tray window's look: light text (the glass inks) on the dark window, in the system face;
+// The tray window's tokens: light text (the glass inks) on the dark window, in the system face;
 // its cards and the wash of a recent row under the pointer.
-namespace MenuBarLook {
+namespace MenuBarTokens {
 
 // The window's width; its height follows the cards.
 inline constexpr int kWidth = 340;
@@ -29,6 +29,6 @@ QFont font(double pixels, QFont::Weight weight = QFont::Normal);
 QFont monospace(double pixels);
 SheetLook rowWash();
 
-} // namespace MenuBarLook
+} // namespace MenuBarTokens
 
 } // namespace nolvea

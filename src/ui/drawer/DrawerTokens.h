@@ -4,15 +4,15 @@
 
 namespace nolvea {
 
-// The history drawer's look: a dark card along the left edge, its search capsule and the wash
+// The history drawer's tokens: a dark card along the left edge, its search capsule and the wash
 // of a row under the pointer.
-namespace DrawerLook {
+namespace DrawerTokens {
 
 SheetLook card();
 SheetLook search();
 // The wash at `strength`, the white's opacity.
 SheetLook rowWash(double strength);
 
-} // namespace DrawerLook
+} // namespace DrawerTokens
 
 } // namespace nolvea
