@@ -22,9 +22,8 @@ MenuBarInputs MenuBarInputs::of(const MenuBarSources& s, MenuBarRules::Reachable
     in.connection = s.ai.connection();
     in.aiTitle = s.ai.title();
     in.model = s.settings.model();
-    in.aiCleanup = s.settings.aiCleanupEnabled();
-    in.agent = s.settings.agentEnabled();
-    in.sounds = s.settings.playSounds();
+    for (const MenuBarRules::SwitchRow& row : MenuBarRules::switches())
+        in.switches << row.setting.read(s.settings);
     in.entries = s.history.entries();
     in.reachable = reachable;
     return in;
@@ -43,12 +42,9 @@ MenuBarPresentation MenuBarPresentation::of(const MenuBarInputs& in) {
     p.connection = in.connection;
     p.aiTitle = in.aiTitle;
     p.modelLine = MenuBarRules::modelLine(in.model);
-    for (const MenuBarRules::ToggleRow& t : MenuBarRules::toggles()) {
-        const bool on = t.toggle == MenuBarRules::Toggle::aiCleanup ? in.aiCleanup
-                        : t.toggle == MenuBarRules::Toggle::agent   ? in.agent
-                                                                    : in.sounds;
-        p.toggles.append({t.toggle, t.symbol, t.title, on});
-    }
+    const auto& rows = MenuBarRules::switches();
+    for (size_t i = 0; i < rows.size(); ++i)
+        p.switches.append({*rows[i].title, *rows[i].symbol, in.switches.value(qsizetype(i))});
     p.recent = MenuBarRules::recentRows(in.entries);
     p.footer = MenuBarRules::footer(in.reachable);
     return p;

@@ -30,9 +30,7 @@ struct MenuBarInputs {
     AIConnection connection = AIConnection::unknown;
     QString aiTitle;
     QString model;
-    bool aiCleanup = false;
-    bool agent = false;
-    bool sounds = false;
+    QList<bool> switches;        // whether each of `MenuBarRules::switches()` is on, in their order
     QList<HistoryEntry> entries; // newest first
     MenuBarRules::Reachable reachable;
 
@@ -42,10 +40,9 @@ struct MenuBarInputs {
 // The tray window's column as the inputs make it, top to bottom. A card with nothing to say
 // (no release on offer, no permission missing, no history) is not shown.
 struct MenuBarPresentation {
-    struct ToggleRow {
-        MenuBarRules::Toggle toggle;
-        QString symbol;
+    struct SwitchRow {
         QString title;
+        QString symbol;
         bool on = false;
     };
 
@@ -62,7 +59,7 @@ struct MenuBarPresentation {
     AIConnection connection = AIConnection::unknown;
     QString aiTitle;
     QString modelLine;
-    QList<ToggleRow> toggles;
+    QList<SwitchRow> switches; // one per row of `MenuBarRules::switches()`, in order
     QList<MenuBarRules::RecentRow> recent;
     QList<MenuBarRules::FooterButton> footer;
 

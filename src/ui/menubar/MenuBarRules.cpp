@@ -71,11 +71,23 @@ QString MenuBarRules::modelLine(const QString& model) {
     return model.isEmpty() ? QStringLiteral("Nenhum modelo escolhido") : model;
 }
 
-const QList<MenuBarRules::ToggleRow>& MenuBarRules::toggles() {
-    static const QList<ToggleRow> rows{
-        {Toggle::aiCleanup, QStringLiteral("wand.and.stars"), QStringLiteral("Refinar com IA")},
-        {Toggle::agent, QStringLiteral("sparkles"), QStringLiteral("Modo agente (+ Ctrl)")},
-        {Toggle::sounds, QStringLiteral("speaker.wave.2.fill"), QStringLiteral("Sons")},
+const std::vector<MenuBarRules::SwitchRow>& MenuBarRules::switches() {
+    static const std::vector<SwitchRow> rows{
+        {.title = QStringLiteral("Refinar com IA"),
+         .symbol = QStringLiteral("wand.and.stars"),
+         .setting = {.get = &AppSettings::aiCleanupEnabled,
+                     .set = &AppSettings::setAiCleanupEnabled,
+                     .changed = &AppSettings::aiCleanupEnabledChanged}},
+        {.title = QStringLiteral("Modo agente (+ Ctrl)"),
+         .symbol = QStringLiteral("sparkles"),
+         .setting = {.get = &AppSettings::agentEnabled,
+                     .set = &AppSettings::setAgentEnabled,
+                     .changed = &AppSettings::agentEnabledChanged}},
+        {.title = QStringLiteral("Sons"),
+         .symbol = QStringLiteral("speaker.wave.2.fill"),
+         .setting = {.get = &AppSettings::playSounds,
+                     .set = &AppSettings::setPlaySounds,
+                     .changed = &AppSettings::playSoundsChanged}},
     };
     return rows;
 }

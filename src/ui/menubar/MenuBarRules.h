@@ -5,7 +5,9 @@
 #include "core/HotkeyChoice.h"
 #include "core/VoiceMode.h"
 #include "platform/PermissionKind.h"
+#include "support/Required.h"
 #include "ui/brand/BrandMarkRules.h"
+#include "ui/shared/BoundSetting.h"
 #include "updates/UpdatePhase.h"
 
 #include <QList>
@@ -13,6 +15,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 namespace nolvea {
 
@@ -31,11 +34,11 @@ struct PermissionRow {
     QString symbol;
     QString name;
 };
-enum class Toggle { aiCleanup, agent, sounds };
-struct ToggleRow {
-    Toggle toggle;
-    QString symbol;
-    QString title;
+// One switch of the model card: everything about it is here, and a new switch is one more row.
+struct SwitchRow {
+    Required<QString> title; // beside the switch, and its accessible name
+    Required<QString> symbol;
+    BoundSetting<bool> setting;
 };
 struct RecentRow {
     QUuid id;
@@ -71,7 +74,7 @@ std::optional<UpdateOffer> updateOffer(const UpdatePhase& phase);
 QList<PermissionRow> missingPermissions(int grantedMask);
 // The second line of the model card.
 QString modelLine(const QString& model);
-const QList<ToggleRow>& toggles();
+const std::vector<SwitchRow>& switches();
 // The newest entries, at most three.
 QList<RecentRow> recentRows(const QList<HistoryEntry>& entries);
 QString kindSymbol(HistoryEntry::Kind kind);

@@ -86,20 +86,6 @@ QHBoxLayout* row(int spacing) {
     return layout;
 }
 
-void setToggleValue(AppSettings& s, MenuBarRules::Toggle t, bool on) {
-    switch (t) {
-    case MenuBarRules::Toggle::aiCleanup:
-        s.setAiCleanupEnabled(on);
-        return;
-    case MenuBarRules::Toggle::agent:
-        s.setAgentEnabled(on);
-        return;
-    case MenuBarRules::Toggle::sounds:
-        s.setPlaySounds(on);
-        return;
-    }
-}
-
 } // namespace
 
 MenuBarPresentation MenuBarView::presentation() const {
@@ -299,9 +285,10 @@ QWidget* MenuBarView::buildTogglesCard() {
     auto* card = new MenuBarCard;
     auto* layout = column(card, 10);
     AppSettings& settings = m_sources.settings;
-    const QList<MenuBarPresentation::ToggleRow> toggles = presentation().toggles;
-    for (qsizetype i = 0; i < toggles.size(); ++i) {
-        const MenuBarPresentation::ToggleRow& spec = toggles[i];
+    const auto& rows = MenuBarRules::switches();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MenuBarRules::SwitchRow& spec = rows[i];
+        const QString symbolName = spec.symbol;
         auto* line = row(10);
         auto* symbol = new QLabel;
         symbol->setFixedWidth(18);
@@ -317,24 +304,21 @@ QWidget* MenuBarView::buildTogglesCard() {
             new ReplaceTransition(symbol, MenuBarMotion::spring(MenuBarMotion::Change::toggle),
                                   &MenuBarMotion::toggleSymbol);
         const auto shownOn = std::make_shared<std::optional<bool>>();
-        const auto show = [this, i, symbol, toggle, spec, swap, shownOn] {
-            const bool on = presentation().toggles[i].on;
+        const auto show = [this, i, symbol, toggle, symbolName, swap, shownOn] {
+            const bool on = presentation().switches[qsizetype(i)].on;
             toggle->setChecked(on);
             if (*shownOn == on) return;
             if (shownOn->has_value()) swap->aboutToChange();
             *shownOn = on;
-            symbol->setPixmap(Symbols::pixmap(spec.symbol, 12,
+            symbol->setPixmap(Symbols::pixmap(symbolName, 12,
                                               on ? Brand::roxoClaro() : GlassInk::secondary(),
                                               symbol->devicePixelRatioF()));
         };
         show();
+        const BoundSetting<bool> setting = spec.setting;
         connect(toggle, &QAbstractButton::toggled, this,
-                [spec, &settings](bool on) { setToggleValue(settings, spec.toggle, on); });
-        const auto signal =
-            spec.toggle == MenuBarRules::Toggle::aiCleanup ? &AppSettings::aiCleanupEnabledChanged
-            : spec.toggle == MenuBarRules::Toggle::agent   ? &AppSettings::agentEnabledChanged
-                                                           : &AppSettings::playSoundsChanged;
-        connect(&settings, signal, toggle, show);
+                [setting, &settings](bool on) { setting.write(settings, on); });
+        connect(&settings, *setting.changed, toggle, show);
     }
     return card;
 }

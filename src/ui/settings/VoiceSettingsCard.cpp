@@ -11,9 +11,9 @@
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/settings/Bindings.h"
 #include "ui/settings/VoiceCardPresentation.h"
 #include "ui/settings/VoiceCardRules.h"
+#include "ui/shared/Bindings.h"
 #include "ui/shared/StatusDot.h"
 
 #include <QDesktopServices>
@@ -75,9 +75,9 @@ void VoiceSettingsCard::buildEngine() {
     AppSettings& s = m_settings;
     add(new SettingRow(QStringLiteral("Responder em voz alta"),
                        QStringLiteral("Usa as vozes do sistema, no próprio computador"),
-                       Bindings::toggle(s, &AppSettings::speakAnswers,
-                                        &AppSettings::setSpeakAnswers,
-                                        &AppSettings::speakAnswersChanged)));
+                       Bindings::toggle(s, {.get = &AppSettings::speakAnswers,
+                                            .set = &AppSettings::setSpeakAnswers,
+                                            .changed = &AppSettings::speakAnswersChanged})));
     addDivider();
     m_engineRow = new SettingRow(
         QStringLiteral("Motor de voz"),

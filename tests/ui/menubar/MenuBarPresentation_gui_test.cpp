@@ -19,7 +19,7 @@ QStringList outline(const MenuBarPresentation& p) {
     for (const auto& row : p.missingPermissions)
         out << QStringLiteral("falta ") + row.name;
     out << p.aiTitle + QStringLiteral(" · ") + p.modelLine;
-    for (const auto& t : p.toggles)
+    for (const auto& t : p.switches)
         out << t.title + (t.on ? QStringLiteral(": sim") : QStringLiteral(": não"));
     for (const auto& r : p.recent)
         out << QStringLiteral("recente ") + r.symbol + u' ' + r.output;
@@ -28,6 +28,14 @@ QStringList outline(const MenuBarPresentation& p) {
         footer << b.title + (b.enabled ? QString() : QStringLiteral(" (desligado)"));
     out << footer.join(u", ");
     return out;
+}
+
+// The switches' states as the program reads them, the ones titled `on` on.
+QList<bool> switchedOn(const QStringList& on) {
+    QList<bool> states;
+    for (const MenuBarRules::SwitchRow& row : MenuBarRules::switches())
+        states << on.contains(*row.title);
+    return states;
 }
 
 HistoryEntry entry(HistoryEntry::Kind kind, const char* output) {
@@ -58,8 +66,7 @@ TEST(MenuBarPresentation, TheColumnFollowsTheProgramsState) {
     working.connection = AIConnection::online;
     working.aiTitle = QStringLiteral("Servidor local");
     working.model = QStringLiteral("qwen3:8b");
-    working.agent = true;
-    working.sounds = true;
+    working.switches = switchedOn({"Modo agente (+ Ctrl)", "Sons"});
     working.entries = {entry(Kind::agent, "quatro"), entry(Kind::edit, "três"),
                        entry(Kind::dictation, "dois"), entry(Kind::dictation, "um")};
     working.reachable = {true, true, true};
@@ -71,8 +78,7 @@ TEST(MenuBarPresentation, TheColumnFollowsTheProgramsState) {
     settled.statusText = QStringLiteral("Inserido · 4 palavras");
     settled.update = UpdatePhase::downloading();
     settled.grantedMask = all;
-    settled.agent = false;
-    settled.aiCleanup = true;
+    settled.switches = switchedOn({"Refinar com IA", "Sons"});
     settled.entries = settled.entries.mid(3);
 
     const struct {

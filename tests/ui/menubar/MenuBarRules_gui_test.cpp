@@ -1,5 +1,6 @@
 // The tray's rules without a window: the icon by stage, the texts of the header and cards,
 // which cards show and which footer buttons can be used, and where the window opens.
+#include "core/AppSettings.h"
 #include "support/Clock.h"
 #include "support/FrameSteps.h"
 #include "support/Printers.h"
@@ -9,6 +10,8 @@
 #include "ui/menubar/MenuBarIconRules.h"
 #include "ui/menubar/MenuBarPlacement.h"
 #include "ui/menubar/MenuBarRules.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -154,13 +157,42 @@ TEST(MenuBarCards, MissingPermissionsInTheirOrder) {
     EXPECT_EQ(all[2].symbol, "keyboard.fill");
 }
 
+// A switch is one row: without its setting (or any part of it) the row does not compile.
+template <typename Row>
+concept WrittenWithoutSetting = requires {
+    Row{.title = QString(), .symbol = QString()};
+};
+template <typename Row>
+concept WrittenWithoutSignal = requires {
+    Row{.title = QString(),
+        .symbol = QString(),
+        .setting = {.get = &AppSettings::playSounds, .set = &AppSettings::setPlaySounds}};
+};
+static_assert(!WrittenWithoutSetting<M::SwitchRow>);
+static_assert(!WrittenWithoutSignal<M::SwitchRow>);
+
+TEST(MenuBarCards, EachSwitchReadsWritesAndHearsItsOwnSetting) {
+    AppSettings& settings = AppSettings::shared();
+    const auto& rows = M::switches();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (const M::SwitchRow& row : rows)
+            row.setting.write(settings, false);
+        QSignalSpy changed(&settings, *rows[i].setting.changed);
+        rows[i].setting.write(settings, true);
+        EXPECT_EQ(changed.count(), 1) << rows[i].title->toStdString();
+        for (size_t j = 0; j < rows.size(); ++j)
+            EXPECT_EQ(rows[j].setting.read(settings), i == j)
+                << rows[j].title->toStdString() << " after " << rows[i].title->toStdString();
+    }
+}
+
 TEST(MenuBarCards, ModelLineTogglesAndRecentRows) {
     EXPECT_EQ(M::modelLine(""), "Nenhum modelo escolhido");
     EXPECT_EQ(M::modelLine("qwen3:8b"), "qwen3:8b");
 
     QStringList titles;
-    for (const auto& t : M::toggles())
-        titles << t.title;
+    for (const auto& t : M::switches())
+        titles << *t.title;
     EXPECT_EQ(titles, (QStringList{"Refinar com IA", "Modo agente (+ Ctrl)", "Sons"}));
 
     QList<HistoryEntry> entries;

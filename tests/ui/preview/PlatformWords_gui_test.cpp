@@ -113,8 +113,8 @@ std::vector<Text> modelTexts() {
               PageTexts::tryItDetail(key)})
             add(texts, "hotkey", t);
     }
-    for (const auto& row : MenuBarRules::toggles())
-        add(texts, "tray", row.title);
+    for (const auto& row : MenuBarRules::switches())
+        add(texts, "tray", *row.title);
     for (const auto& button : MenuBarRules::footer({}))
         add(texts, "tray", button.title + " " + button.tooltip);
     for (bool notch : {false, true})

@@ -16,9 +16,9 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/ShimmerText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/settings/Bindings.h"
 #include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AccountRow.h"
+#include "ui/shared/Bindings.h"
 #include "ui/shared/StatusDot.h"
 
 #include <QComboBox>
@@ -198,11 +198,12 @@ void AISettings::buildModelRow() {
 SettingsCard* AISettings::dictationCard() {
     AppSettings& s = m_settings;
     m_dictationCard = new SettingsCard(QStringLiteral("Ditado"));
-    m_dictationCard->add(new SettingRow(
-        QStringLiteral("Refinar o ditado com IA"),
-        QStringLiteral("Tira vícios de fala, aplica autocorreções e pontua"),
-        Bindings::toggle(s, &AppSettings::aiCleanupEnabled, &AppSettings::setAiCleanupEnabled,
-                         &AppSettings::aiCleanupEnabledChanged)));
+    m_dictationCard->add(
+        new SettingRow(QStringLiteral("Refinar o ditado com IA"),
+                       QStringLiteral("Tira vícios de fala, aplica autocorreções e pontua"),
+                       Bindings::toggle(s, {.get = &AppSettings::aiCleanupEnabled,
+                                            .set = &AppSettings::setAiCleanupEnabled,
+                                            .changed = &AppSettings::aiCleanupEnabledChanged})));
     m_dictationCard->addDivider();
     auto* line = new QWidget;
     auto* h = new QHBoxLayout(line);

@@ -4,8 +4,8 @@
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/settings/AgentToolsCard.h"
-#include "ui/settings/Bindings.h"
 #include "ui/settings/VoiceSettingsCard.h"
+#include "ui/shared/Bindings.h"
 
 #include <QVBoxLayout>
 
@@ -22,16 +22,17 @@ AgentSettings::AgentSettings(AppSettings& settings, TTSServer& tts, Speaker& spe
     card->add(new SettingRow(QStringLiteral("Ativar agente"),
                              QStringLiteral("Segure a tecla de ativação + Ctrl e peça uma "
                                             "tarefa"),
-                             Bindings::toggle(s, &AppSettings::agentEnabled,
-                                              &AppSettings::setAgentEnabled,
-                                              &AppSettings::agentEnabledChanged)));
+                             Bindings::toggle(s, {.get = &AppSettings::agentEnabled,
+                                                  .set = &AppSettings::setAgentEnabled,
+                                                  .changed = &AppSettings::agentEnabledChanged})));
     card->addDivider();
-    card->add(new SettingRow(QStringLiteral("Confirmar antes de agir"),
-                             QStringLiteral("Mostra um cartão com ⏎ Confirmar / esc Cancelar "
-                                            "antes de ações com efeito"),
-                             Bindings::toggle(s, &AppSettings::confirmActions,
-                                              &AppSettings::setConfirmActions,
-                                              &AppSettings::confirmActionsChanged)));
+    card->add(
+        new SettingRow(QStringLiteral("Confirmar antes de agir"),
+                       QStringLiteral("Mostra um cartão com ⏎ Confirmar / esc Cancelar "
+                                      "antes de ações com efeito"),
+                       Bindings::toggle(s, {.get = &AppSettings::confirmActions,
+                                            .set = &AppSettings::setConfirmActions,
+                                            .changed = &AppSettings::confirmActionsChanged})));
     stack->addWidget(card);
     stack->addWidget(new VoiceSettingsCard(s, tts, speaker));
     stack->addWidget(new AgentToolsCard(manager));

@@ -11,9 +11,9 @@
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/settings/Bindings.h"
 #include "ui/settings/GeneralSettingsPresentation.h"
 #include "ui/settings/TranscriptionPresentation.h"
+#include "ui/shared/Bindings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,20 +143,20 @@ SettingsCard* GeneralSettings::appearanceCard() {
     card->add(new SettingRow(
         QStringLiteral("Histórico na borda esquerda"),
         QStringLiteral("Encoste o mouse na borda esquerda da tela e espere um instante"),
-        Bindings::toggle(s, &AppSettings::historyDrawerEnabled,
-                         &AppSettings::setHistoryDrawerEnabled,
-                         &AppSettings::historyDrawerEnabledChanged)));
+        Bindings::toggle(s, {.get = &AppSettings::historyDrawerEnabled,
+                             .set = &AppSettings::setHistoryDrawerEnabled,
+                             .changed = &AppSettings::historyDrawerEnabledChanged})));
     return card;
 }
 
 SettingsCard* GeneralSettings::behaviourCard() {
     AppSettings& s = m_settings;
     auto* card = new SettingsCard(QStringLiteral("Comportamento"));
-    card->add(
-        new SettingRow(QStringLiteral("Sons de feedback"),
-                       QStringLiteral("Toques discretos ao começar e terminar"),
-                       Bindings::toggle(s, &AppSettings::playSounds, &AppSettings::setPlaySounds,
-                                        &AppSettings::playSoundsChanged)));
+    card->add(new SettingRow(QStringLiteral("Sons de feedback"),
+                             QStringLiteral("Toques discretos ao começar e terminar"),
+                             Bindings::toggle(s, {.get = &AppSettings::playSounds,
+                                                  .set = &AppSettings::setPlaySounds,
+                                                  .changed = &AppSettings::playSoundsChanged})));
     card->addDivider();
     m_launch = new SettingsSwitch;
     m_launch->setChecked(LoginItem::current().status() == LoginItem::Status::enabled);

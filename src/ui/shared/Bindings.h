@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "ui/kit/widgets/SegmentedPicker.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
+#include "ui/shared/BoundSetting.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,14 +14,14 @@ namespace nolvea::Bindings {
 // Each control shows the setting now, writes it at once on every change by the person, and
 // follows it when something else changes it.
 
-inline SettingsSwitch* toggle(AppSettings& s, bool (AppSettings::*get)() const,
-                              void (AppSettings::*set)(bool), void (AppSettings::*changed)()) {
+inline SettingsSwitch* toggle(AppSettings& s, const BoundSetting<bool>& setting) {
     auto* t = new SettingsSwitch;
-    t->setChecked((s.*get)());
-    QObject::connect(t, &SettingsSwitch::toggled, &s, [&s, set](bool v) { (s.*set)(v); });
-    QObject::connect(&s, changed, t, [t, &s, get] {
+    t->setChecked(setting.read(s));
+    QObject::connect(t, &SettingsSwitch::toggled, &s,
+                     [&s, setting](bool v) { setting.write(s, v); });
+    QObject::connect(&s, *setting.changed, t, [t, &s, setting] {
         const QSignalBlocker block(t);
-        t->setChecked((s.*get)());
+        t->setChecked(setting.read(s));
     });
     return t;
 }

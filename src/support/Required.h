@@ -1,0 +1,24 @@
+#pragma once
+
+#include <utility>
+
+namespace nolvea {
+
+// A field that a row of a table cannot be written without: a designated initialiser that leaves
+// it out does not compile, where a plain field would quietly take its default. It reads as the
+// value it holds (`*field`, or wherever a `const T&` is taken).
+template <typename T> class Required {
+public:
+    Required() = delete;
+    constexpr Required(T value)
+        : m_value(std::move(value)) {}
+
+    constexpr const T& operator*() const { return m_value; }
+    constexpr const T* operator->() const { return &m_value; }
+    constexpr operator const T&() const { return m_value; }
+
+private:
+    T m_value;
+};
+
+} // namespace nolvea
