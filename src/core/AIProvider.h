@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace nolvea {
 
@@ -25,6 +26,10 @@ public:
         chatgptAccount,
     };
 
+    // Where the model runs: on this computer (or a server the person names), through a
+    // subscription's own app, or in a provider's cloud with an API key.
+    enum class Family { local, account, cloud };
+
     constexpr AIProvider()
         : m_value(lmStudio) {}
     constexpr AIProvider(Value v)
@@ -43,6 +48,13 @@ public:
     QString note() const;
     // The provider's API-key page; empty for providers that take no key.
     QUrl keyPage() const;
+    // Whether the key can be had without paying (a free tier with a limit).
+    bool freeKey() const;
+    // The short name on the onboarding's provider chips.
+    QString chipName() const;
+    Family family() const;
+    // The providers of `family`, in the order of their chips.
+    static std::vector<AIProvider> inFamily(Family family);
 
     // The server address used when none is stored (no trailing slash).
     QString defaultServerURL() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 namespace nolvea {
@@ -12,6 +13,11 @@ public:
     Required() = delete;
     constexpr Required(T value)
         : m_value(std::move(value)) {}
+    // From anything that makes a `T` (a nested record into an optional, a literal into text).
+    template <typename U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Required> &&
+             std::is_convertible_v<U, T>) constexpr Required(U&& value)
+        : m_value(std::forward<U>(value)) {}
 
     constexpr const T& operator*() const { return m_value; }
     constexpr const T* operator->() const { return &m_value; }

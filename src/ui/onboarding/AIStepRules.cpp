@@ -2,84 +2,38 @@
 
 #include "ui/shared/AIPanePresentation.h"
 
+#include <stdexcept>
+
 namespace nolvea::AIStepRules {
 
-const std::vector<Family>& families() {
-    static const std::vector<Family> all{Family::local, Family::account, Family::cloud};
-    return all;
+const std::vector<FamilyRow>& families() {
+    static const std::vector<FamilyRow> rows{
+        {.family = Family::local,
+         .symbol = QStringLiteral("desktopcomputer"),
+         .title = QStringLiteral("No seu computador"),
+         .subtitle = QStringLiteral("Grátis e privado")},
+        {.family = Family::account,
+         .symbol = QStringLiteral("person.crop.circle.badge.checkmark"),
+         .title = QStringLiteral("Sua assinatura"),
+         .subtitle = QStringLiteral("Claude ou ChatGPT")},
+        {.family = Family::cloud,
+         .symbol = QStringLiteral("cloud.fill"),
+         .title = QStringLiteral("Na nuvem"),
+         .subtitle = QStringLiteral("Com chave de API")},
+    };
+    return rows;
 }
 
-FamilyLook look(Family family) {
-    switch (family) {
-    case Family::local:
-        return {QStringLiteral("desktopcomputer"), QStringLiteral("No seu computador"),
-                QStringLiteral("Grátis e privado")};
-    case Family::account:
-        return {QStringLiteral("person.crop.circle.badge.checkmark"),
-                QStringLiteral("Sua assinatura"), QStringLiteral("Claude ou ChatGPT")};
-    case Family::cloud:
-        return {QStringLiteral("cloud.fill"), QStringLiteral("Na nuvem"),
-                QStringLiteral("Com chave de API")};
-    }
-    return {};
-}
-
-const std::vector<AIProvider>& providers(Family family) {
-    static const std::vector<AIProvider> local{AIProvider::lmStudio, AIProvider::ollama,
-                                               AIProvider::custom};
-    static const std::vector<AIProvider> account{AIProvider::claudeAccount,
-                                                 AIProvider::chatgptAccount};
-    static const std::vector<AIProvider> cloud{AIProvider::groq, AIProvider::gemini,
-                                               AIProvider::openRouter, AIProvider::openAI,
-                                               AIProvider::anthropic};
-    switch (family) {
-    case Family::local:
-        return local;
-    case Family::account:
-        return account;
-    case Family::cloud:
-        return cloud;
-    }
-    return local;
-}
-
-Family familyOf(AIProvider provider) {
-    for (Family f : families())
-        for (AIProvider p : providers(f))
-            if (p == provider) return f;
-    return Family::local;
-}
-
-QString chipName(AIProvider provider) {
-    switch (provider) {
-    case AIProvider::lmStudio:
-        return QStringLiteral("LM Studio");
-    case AIProvider::ollama:
-        return QStringLiteral("Ollama");
-    case AIProvider::custom:
-        return QStringLiteral("Outro servidor");
-    case AIProvider::claudeAccount:
-        return QStringLiteral("Claude");
-    case AIProvider::chatgptAccount:
-        return QStringLiteral("ChatGPT");
-    case AIProvider::groq:
-        return QStringLiteral("Groq");
-    case AIProvider::gemini:
-        return QStringLiteral("Gemini");
-    case AIProvider::openRouter:
-        return QStringLiteral("OpenRouter");
-    case AIProvider::openAI:
-        return QStringLiteral("OpenAI");
-    case AIProvider::anthropic:
-        return QStringLiteral("Anthropic");
-    }
-    return {};
+const FamilyRow& row(Family family) {
+    for (const FamilyRow& r : families())
+        if (*r.family == family) return r;
+    throw std::logic_error("a family without its tile");
 }
 
 std::optional<AIProvider> choose(Family family, AIProvider current, const Detected& detected) {
-    if (family == familyOf(current)) return std::nullopt;
-    if (family != Family::local) return providers(family).front();
-    for (AIProvider p : providers(Family::local))
+    if (family == current.family()) return std::nullopt;
+    if (family != Family::local) return AIProvider::inFamily(family).front();
+    for (AIProvider p : AIProvider::inFamily(Family::local))
         if (detected.contains(p)) return p;
     return AIProvider(AIProvider::lmStudio);
 }
@@ -95,7 +49,7 @@ std::optional<AIProvider> automaticSwitch(bool completedOnboarding, AIConnection
                                           AIProvider current, const Detected& detected) {
     if (completedOnboarding || connection != AIConnection::offline || detected.contains(current))
         return std::nullopt;
-    for (AIProvider p : providers(Family::local))
+    for (AIProvider p : AIProvider::inFamily(Family::local))
         if (detected.contains(p)) return p;
     return std::nullopt;
 }
@@ -133,7 +87,7 @@ QString modelDetail(AIProvider provider, const QStringList& models) {
                (n == 1 ? QStringLiteral("l") : QStringLiteral("is"));
     }
     if (provider == AIProvider::lmStudio || provider == AIProvider::ollama)
-        return QStringLiteral("Baixe um modelo no ") + chipName(provider);
+        return QStringLiteral("Baixe um modelo no ") + provider.chipName();
     return QStringLiteral("Digite o nome do modelo");
 }
 
@@ -144,17 +98,9 @@ QString testResult(const QString& cleaned, std::optional<double> latency) {
 }
 
 std::optional<QString> keyLinkText(AIProvider provider) {
-    switch (provider) {
-    case AIProvider::openRouter:
-    case AIProvider::groq:
-    case AIProvider::gemini:
-        return QStringLiteral("Criar chave grátis");
-    case AIProvider::openAI:
-    case AIProvider::anthropic:
-        return QStringLiteral("Criar chave");
-    default:
-        return std::nullopt;
-    }
+    if (!provider.needsKey()) return std::nullopt;
+    return provider.freeKey() ? QStringLiteral("Criar chave grátis")
+                              : QStringLiteral("Criar chave");
 }
 
 } // namespace nolvea::AIStepRules

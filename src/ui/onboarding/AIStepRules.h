@@ -2,6 +2,7 @@
 
 #include "core/AIConnection.h"
 #include "core/AIProvider.h"
+#include "support/Required.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,21 +15,20 @@
 // scan found, when to switch and which model to fill in, and the lines it shows.
 namespace nolvea::AIStepRules {
 
-// Where the model runs, in the order of the tiles.
-enum class Family { local, account, cloud };
+// Where the model runs; each provider's own row says which (`AIProvider::family`).
+using Family = AIProvider::Family;
 
-struct FamilyLook {
-    QString symbol;
-    QString title;
-    QString subtitle;
+// A family's tile.
+struct FamilyRow {
+    Required<Family> family;
+    Required<QString> symbol;
+    Required<QString> title;
+    Required<QString> subtitle;
 };
 
-const std::vector<Family>& families();
-FamilyLook look(Family family);
-const std::vector<AIProvider>& providers(Family family);
-Family familyOf(AIProvider provider);
-// The short name on the provider chips.
-QString chipName(AIProvider provider);
+// The tiles, in their order.
+const std::vector<FamilyRow>& families();
+const FamilyRow& row(Family family);
 
 // The local servers that answered the last scan, with their models.
 using Detected = std::map<AIProvider::Value, QStringList>;

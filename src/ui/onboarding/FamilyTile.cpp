@@ -30,9 +30,9 @@ QColor blend(const QColor& from, const QColor& to, double t) {
 FamilyTile::FamilyTile(Family family, QWidget* parent)
     : QAbstractButton(parent)
     , m_family(family) {
-    const auto look = AIStepRules::look(family);
-    setAccessibleName(look.title);
-    setAccessibleDescription(look.subtitle);
+    const AIStepRules::FamilyRow& tile = AIStepRules::row(family);
+    setAccessibleName(*tile.title);
+    setAccessibleDescription(*tile.subtitle);
     setCursor(Qt::PointingHandCursor);
     // One of three: read as radio buttons, the chosen one checked.
     setCheckable(true);
@@ -71,9 +71,9 @@ void FamilyTile::paintEvent(QPaintEvent*) {
         RoundedSheet::paint(p, r, SheetLooks::folha(12, true));
         p.restore();
     }
-    const auto look = AIStepRules::look(m_family);
+    const AIStepRules::FamilyRow& tile = AIStepRules::row(m_family);
     const QPixmap icon =
-        Symbols::pixmap(look.symbol, 17, blend(Brand::chuva(), Brand::tinta(), highlight));
+        Symbols::pixmap(*tile.symbol, 17, blend(Brand::chuva(), Brand::tinta(), highlight));
     const double x = 12;
     if (!icon.isNull()) p.drawPixmap(QPointF(x + 2, r.center().y() - 8.5), icon);
     const QFont title = OnboardingFonts::brand(14, OnboardingFonts::Weight::bold);
@@ -82,11 +82,11 @@ void FamilyTile::paintEvent(QPaintEvent*) {
     p.setFont(title);
     p.setPen(Brand::tinta());
     p.drawText(QRectF(tx, 12, r.width() - tx - 20, r.height() / 2 - 12),
-               Qt::AlignLeft | Qt::AlignBottom, look.title);
+               Qt::AlignLeft | Qt::AlignBottom, *tile.title);
     p.setFont(subtitle);
     p.setPen(Brand::suave());
     p.drawText(QRectF(tx, r.height() / 2 + 2, r.width() - tx - 20, r.height() / 2 - 12),
-               Qt::AlignLeft | Qt::AlignTop, look.subtitle);
+               Qt::AlignLeft | Qt::AlignTop, *tile.subtitle);
     if (const double found = std::clamp(m_foundShown.value(), 0.0, 1.0); found > 0) {
         p.setOpacity(found);
         p.setPen(Qt::NoPen);

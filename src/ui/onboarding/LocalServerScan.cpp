@@ -22,7 +22,7 @@ QCoro::Task<std::optional<QStringList>> probe(LLMClient client) {
 
 QCoro::Task<AIStepRules::Detected> scanLocalServers(UserDefaults& defaults) {
     std::vector<std::pair<AIProvider, QCoro::Task<std::optional<QStringList>>>> probes;
-    for (AIProvider p : AIStepRules::providers(AIStepRules::Family::local)) {
+    for (AIProvider p : AIProvider::inFamily(AIProvider::Family::local)) {
         const QString key = AppSettings::serverKey(p);
         // A stored empty address is used as it stands (and fails).
         const QString address = defaults.contains(key) ? defaults.string(key).value_or(QString())

@@ -171,10 +171,53 @@ TEST(AIStepRulesTable, FamiliesAndTheProviderEachTileSelects) {
     for (const auto& [family, current, detected, expected] : cases)
         EXPECT_EQ(AIStepRules::choose(family, current, detected), expected)
             << int(family) << " from " << s(current.rawValue());
-    for (AIProvider p : AIProvider::allCases())
-        EXPECT_FALSE(AIStepRules::chipName(p).isEmpty());
-    EXPECT_EQ(AIStepRules::familyOf(AIProvider::openRouter), F::cloud);
-    EXPECT_EQ(AIStepRules::familyOf(AIProvider::custom), F::local);
+}
+
+TEST(AIStepRulesTable, EachTileShowsItsProvidersChipsAndEveryProviderHasOneTile) {
+    using F = AIStepRules::Family;
+    struct Case {
+        F family;
+        QStringList chips;
+    };
+    const Case cases[] = {
+        {.family = F::local, .chips = {"LM Studio", "Ollama", "Outro servidor"}},
+        {.family = F::account, .chips = {"Claude", "ChatGPT"}},
+        {.family = F::cloud, .chips = {"Groq", "Gemini", "OpenRouter", "OpenAI", "Anthropic"}},
+    };
+    QStringList tiles;
+    size_t providers = 0;
+    for (const auto& tile : AIStepRules::families())
+        tiles << *tile.title;
+    EXPECT_EQ(tiles, (QStringList{"No seu computador", "Sua assinatura", "Na nuvem"}));
+    for (const Case& c : cases) {
+        QStringList chips;
+        for (AIProvider p : AIProvider::inFamily(c.family)) {
+            EXPECT_EQ(p.family(), c.family) << s(p.rawValue());
+            chips << p.chipName();
+        }
+        EXPECT_EQ(chips, c.chips) << s(AIStepRules::row(c.family).title);
+        providers += size_t(chips.size());
+    }
+    EXPECT_EQ(providers, AIProvider::allCases().size()) << "every provider on one tile";
+}
+
+TEST(AIStepRulesTable, TheKeyLinkSaysWhenTheKeyIsFree) {
+    struct Case {
+        AIProvider provider;
+        std::optional<QString> link;
+    };
+    const Case cases[] = {
+        {.provider = AIProvider::groq, .link = "Criar chave grátis"},
+        {.provider = AIProvider::gemini, .link = "Criar chave grátis"},
+        {.provider = AIProvider::openRouter, .link = "Criar chave grátis"},
+        {.provider = AIProvider::openAI, .link = "Criar chave"},
+        {.provider = AIProvider::anthropic, .link = "Criar chave"},
+        {.provider = AIProvider::ollama, .link = std::nullopt},
+        {.provider = AIProvider::custom, .link = std::nullopt},
+        {.provider = AIProvider::claudeAccount, .link = std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AIStepRules::keyLinkText(c.provider), c.link) << s(c.provider.rawValue());
 }
 
 TEST(AIStepRulesTable, FoundBadgeCountsServers) {

@@ -128,8 +128,10 @@ std::vector<Text> modelTexts() {
         for (const QString& t : {rows.localityDetail, rows.keyDetail, rows.addressDetail})
             add(texts, "ai", t);
     }
-    for (AIStepRules::Family f : AIStepRules::families())
-        add(texts, "onboarding ai", AIStepRules::look(f).title);
+    for (const AIStepRules::FamilyRow& tile : AIStepRules::families()) {
+        add(texts, "onboarding ai", tile.title);
+        add(texts, "onboarding ai", tile.subtitle);
+    }
     for (const auto& found :
          {AIStepRules::Detected{{AIProvider::ollama, {}}},
           AIStepRules::Detected{{AIProvider::ollama, {}}, {AIProvider::lmStudio, {}}}})

@@ -56,7 +56,7 @@ public:
         , m_provider(provider)
         , m_selected(selected)
         , m_found(found ? 1 : 0) {
-        setText(AIStepRules::chipName(provider));
+        setText(provider.chipName());
         setAccessibleName(text());
         // One provider of the family: read as radio buttons, the chosen one checked. A chip
         // is built again when the choice changes, so the click never checks it by itself.
@@ -155,7 +155,8 @@ QWidget* AIStep::buildTiles() {
     auto* tiles = new QHBoxLayout(row);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(10);
-    for (Family f : AIStepRules::families()) {
+    for (const AIStepRules::FamilyRow& family : AIStepRules::families()) {
+        const Family f = family.family;
         auto* tile = new FamilyTile(f, row);
         connect(tile, &QAbstractButton::clicked, this, [this, f] { choose(f); });
         m_tiles.push_back(tile);
@@ -342,8 +343,7 @@ QCoro::Task<> AIStep::scan() {
     AIStepRules::Detected found = co_await scanLocalServers(m_defaults);
     if (!self || !self->isOnScreen() || self->m_scanRun != run) co_return;
     // Only the local family shows what the scan found.
-    if (AIStepRules::familyOf(m_settings.aiProvider()) == Family::local)
-        m_serversChange->aboutToChange();
+    if (m_settings.aiProvider().family() == Family::local) m_serversChange->aboutToChange();
     m_detected = std::move(found);
     m_scanning = false;
     for (Chip* chip : m_chips->findChildren<Chip*>())
@@ -394,7 +394,7 @@ void AIStep::buildChips() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const AIProvider current = m_settings.aiProvider();
-    for (AIProvider p : AIStepRules::providers(AIStepRules::familyOf(current))) {
+    for (AIProvider p : AIProvider::inFamily(current.family())) {
         auto* chip = new Chip(p, p == current, m_detected.contains(p), m_chips);
         connect(chip, &QAbstractButton::clicked, this, [this, p] { select(p); });
         row->addWidget(chip);
@@ -506,7 +506,7 @@ void AIStep::orderTabs() {
 void AIStep::render() {
     orderTabs();
     const AIProvider provider = m_settings.aiProvider();
-    const Family family = AIStepRules::familyOf(provider);
+    const Family family = provider.family();
     for (FamilyTile* tile : m_tiles)
         tile->setState(tile->family() == family,
                        tile->family() == Family::local && !m_detected.empty());
