@@ -1,5 +1,6 @@
 #include "input/HotkeyMonitor.h"
 
+#include "input/HotkeyKeys.h"
 #include "platform/DesktopError.h"
 #include "platform/KeyEventSource.h"
 #include "platform/Platform.h"
@@ -8,27 +9,6 @@
 #include <QPointer>
 
 namespace nolvea {
-
-namespace {
-
-KeyEvent::Key keyOf(HotkeyChoice choice) {
-    switch (choice) {
-    case HotkeyChoice::fn:
-        return KeyEvent::Key::menu;
-    case HotkeyChoice::rightOption:
-        return KeyEvent::Key::rightAlt;
-    case HotkeyChoice::rightCommand:
-        return KeyEvent::Key::rightSuper;
-    }
-    return KeyEvent::Key::menu;
-}
-
-bool isTriggerCandidate(KeyEvent::Key key) {
-    return key == KeyEvent::Key::menu || key == KeyEvent::Key::rightAlt ||
-           key == KeyEvent::Key::rightSuper;
-}
-
-} // namespace
 
 HotkeyMonitor::HotkeyMonitor(std::shared_ptr<KeyEventSource> source, QObject* parent)
     : QObject(parent)
@@ -91,7 +71,7 @@ void HotkeyMonitor::keepTrigger() {
     const quint64 request = ++m_keepRequests;
     QPointer<HotkeyMonitor> self(this);
     // Told on the listener's thread, queued behind the keys heard before it, as they are.
-    m_source->setTriggerKey(keyOf(m_trigger), [self, request] {
+    m_source->setTriggerKey(HotkeyKeys::key(m_trigger), [self, request] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, request] {
@@ -115,7 +95,7 @@ void HotkeyMonitor::setTriggerDown(bool down) {
 void HotkeyMonitor::handle(const KeyEvent& event) {
     if (onKey) onKey(event);
     using Key = KeyEvent::Key;
-    if (event.key == keyOf(m_trigger)) {
+    if (event.key == HotkeyKeys::key(m_trigger)) {
         setTriggerDown(event.pressed);
         return;
     }
@@ -132,7 +112,7 @@ void HotkeyMonitor::handle(const KeyEvent& event) {
         return;
     }
     // Modifiers, and the keys that could be a trigger, change state but type nothing.
-    if (event.key == Key::modifier || isTriggerCandidate(event.key)) return;
+    if (event.key == Key::modifier || HotkeyKeys::choiceOf(event.key)) return;
     if (m_triggerDown) onOtherKey();
 }
 

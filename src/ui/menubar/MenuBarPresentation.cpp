@@ -4,8 +4,8 @@
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "core/Permissions.h"
+#include "input/HotkeyKeys.h"
 #include "ui/menubar/MenuBarSources.h"
-#include "ui/shared/HotkeyNames.h"
 #include "updates/Updater.h"
 
 namespace nolvea {
@@ -34,7 +34,7 @@ MenuBarPresentation MenuBarPresentation::of(const MenuBarInputs& in) {
     p.statusLine = MenuBarRules::statusLine(in.stage, in.mode, in.hotkey, in.statusText);
     p.brandMark = MenuBarRules::brandMark(in.stage, in.mode, in.levels);
     p.keyCap = MenuBarRules::keyCapLabel(in.hotkey);
-    p.keyCapName = QStringLiteral("Tecla de atalho: ") + HotkeyNames::full(in.hotkey);
+    p.keyCapName = QStringLiteral("Tecla de atalho: ") + HotkeyKeys::full(in.hotkey);
     p.keyPressed = in.stage == AppState::Stage::listening;
 
     p.update = MenuBarRules::updateOffer(in.update);

@@ -1,20 +1,20 @@
 #include "ui/menubar/MenuBarRules.h"
 
-#include "ui/shared/HotkeyNames.h"
+#include "input/HotkeyKeys.h"
 
 namespace nolvea {
 
 using Stage = AppState::Stage;
 
 QString MenuBarRules::keyCapLabel(HotkeyChoice key) {
-    return HotkeyNames::cap(key);
+    return HotkeyKeys::cap(key);
 }
 
 QString MenuBarRules::statusLine(Stage stage, VoiceMode mode, HotkeyChoice key,
                                  const QString& statusText) {
     switch (stage) {
     case Stage::idle:
-        return QStringLiteral("Pronto · segure ") + HotkeyNames::full(key);
+        return QStringLiteral("Pronto · segure ") + HotkeyKeys::full(key);
     case Stage::listening:
         return mode == VoiceMode::agent ? QStringLiteral("Ouvindo o pedido…")
                                         : QStringLiteral("Ouvindo…");

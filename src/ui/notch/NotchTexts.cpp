@@ -1,16 +1,16 @@
 #include "ui/notch/NotchTexts.h"
 
+#include "input/HotkeyKeys.h"
 #include "support/Graphemes.h"
-#include "ui/shared/HotkeyNames.h"
 
 namespace nolvea {
 
 QString NotchTexts::keyWord(HotkeyChoice hotkey) {
-    return HotkeyNames::word(hotkey);
+    return HotkeyKeys::word(hotkey);
 }
 
 QString NotchTexts::keyCap(HotkeyChoice hotkey) {
-    return HotkeyNames::cap(hotkey);
+    return HotkeyKeys::cap(hotkey);
 }
 
 QString NotchTexts::requestPlaceholder(bool awaitingReply, HotkeyChoice hotkey) {

@@ -1,37 +1,12 @@
 #include "ui/onboarding/HotkeyTest.h"
 
-#include "ui/shared/HotkeyNames.h"
+#include "input/HotkeyKeys.h"
 
 namespace nolvea {
 
-std::optional<HotkeyChoice> HotkeyTest::choiceOf(KeyEvent::Key key) {
-    switch (key) {
-    case KeyEvent::Key::menu:
-        return HotkeyChoice::fn;
-    case KeyEvent::Key::rightAlt:
-        return HotkeyChoice::rightOption;
-    case KeyEvent::Key::rightSuper:
-        return HotkeyChoice::rightCommand;
-    default:
-        return std::nullopt;
-    }
-}
-
-KeyEvent::Key HotkeyTest::keyOf(HotkeyChoice choice) {
-    switch (choice) {
-    case HotkeyChoice::fn:
-        return KeyEvent::Key::menu;
-    case HotkeyChoice::rightOption:
-        return KeyEvent::Key::rightAlt;
-    case HotkeyChoice::rightCommand:
-        return KeyEvent::Key::rightSuper;
-    }
-    return KeyEvent::Key::menu;
-}
-
 HotkeyTest::Reaction HotkeyTest::handle(KeyEvent::Key key, bool down, HotkeyChoice chosen) {
     Reaction r;
-    const auto choice = choiceOf(key);
+    const auto choice = HotkeyKeys::choiceOf(key);
     if (!choice) return r;
     if (down && *choice != chosen) {
         r.select = *choice;
@@ -60,21 +35,13 @@ void HotkeyTest::chose() {
 QString HotkeyTest::title(HotkeyChoice chosen) const {
     if (m_pressed) return QStringLiteral("Isso! Agora é só falar.");
     if (m_worked) return QStringLiteral("Tecla funcionando");
-    return QStringLiteral("Teste: segure ") + label(chosen);
+    return QStringLiteral("Teste: segure ") + HotkeyKeys::full(chosen);
 }
 
 QString HotkeyTest::detail() const {
     if (m_pressed) return QStringLiteral("Ao soltar, o texto aparece onde está o cursor.");
     if (m_worked) return QStringLiteral("Toque duas vezes para o modo mãos livres. Esc cancela.");
     return QStringLiteral("O símbolo acende enquanto a tecla estiver pressionada.");
-}
-
-QString HotkeyTest::label(HotkeyChoice choice) {
-    return HotkeyNames::full(choice);
-}
-
-QString HotkeyTest::glyph(HotkeyChoice choice) {
-    return HotkeyNames::cap(choice);
 }
 
 } // namespace nolvea

@@ -26,11 +26,6 @@ public:
     bool pressed() const { return m_pressed; }
     bool worked() const { return m_worked; }
 
-    // The choice a listener key stands for; nothing for keys that are no choice.
-    static std::optional<HotkeyChoice> choiceOf(KeyEvent::Key key);
-    // The key that stands for a choice on this desktop.
-    static KeyEvent::Key keyOf(HotkeyChoice choice);
-
     // One press or release of `key` while `chosen` is the push-to-talk key.
     Reaction handle(KeyEvent::Key key, bool down, HotkeyChoice chosen);
     // Another key was chosen (a click or a press): it has to be tried again.
@@ -38,11 +33,6 @@ public:
 
     QString title(HotkeyChoice chosen) const;
     QString detail() const;
-
-    // The key's full name ("Menu ☰").
-    static QString label(HotkeyChoice choice);
-    // The key-cap label ("☰").
-    static QString glyph(HotkeyChoice choice);
 
 private:
     bool m_pressed = false;

@@ -1,12 +1,12 @@
 #include "ui/onboarding/KeyboardKey.h"
 
+#include "input/HotkeyKeys.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/shared/HotkeyNames.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,7 +28,7 @@ KeyboardKey::KeyboardKey(QString symbol, QString name, int width,
     setEnabled(choice.has_value());
     setFixedSize(width, 58);
     setCursor(choice ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    const QString label = choice ? HotkeyNames::full(*choice) : QString();
+    const QString label = choice ? HotkeyKeys::full(*choice) : QString();
     setToolTip(label);
     setAccessibleName(choice ? label : (m_name.isEmpty() ? QStringLiteral("espaço") : m_name));
     // The push-to-talk keys are one choice of three: read as radio buttons.

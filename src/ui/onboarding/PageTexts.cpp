@@ -1,6 +1,6 @@
 #include "ui/onboarding/PageTexts.h"
 
-#include "ui/onboarding/HotkeyTest.h"
+#include "input/HotkeyKeys.h"
 #include "ui/onboarding/OnboardingFlow.h"
 
 namespace nolvea::PageTexts {
@@ -72,7 +72,7 @@ QString doneTitle(const QString& storedName) {
 
 std::vector<Tile> summary(const DoneFacts& f) {
     std::vector<Tile> tiles;
-    tiles.push_back({QStringLiteral("Tecla"), HotkeyTest::label(f.hotkey), true});
+    tiles.push_back({QStringLiteral("Tecla"), HotkeyKeys::full(f.hotkey), true});
     const bool online = f.connection == AIConnection::online;
     tiles.push_back({QStringLiteral("IA"),
                      online ? f.provider.label() + QStringLiteral(" · ") + f.model
@@ -95,7 +95,7 @@ std::vector<Tile> summary(const DoneFacts& f) {
 }
 
 QString tryItDetail(HotkeyChoice hotkey) {
-    return QStringLiteral("Em qualquer app, segure ") + HotkeyTest::glyph(hotkey) +
+    return QStringLiteral("Em qualquer app, segure ") + HotkeyKeys::cap(hotkey) +
            QStringLiteral(" + Ctrl e pergunte: “que dia é hoje?”");
 }
 

@@ -1,6 +1,6 @@
 #include "ui/settings/GeneralSettingsPresentation.h"
 
-#include "ui/shared/HotkeyNames.h"
+#include "input/HotkeyKeys.h"
 
 namespace nolvea::GeneralSettingsPresentation {
 
@@ -18,7 +18,7 @@ const std::vector<Language>& languages() {
 }
 
 QString hotkeyLabel(HotkeyChoice choice) {
-    return HotkeyNames::full(choice);
+    return HotkeyKeys::full(choice);
 }
 
 QString overlayLabel(OverlayStyle style) {

@@ -1,7 +1,7 @@
 #include "ui/shared/AnswerCardRules.h"
 
+#include "input/HotkeyKeys.h"
 #include "support/Graphemes.h"
-#include "ui/shared/HotkeyNames.h"
 
 namespace nolvea {
 
@@ -10,7 +10,7 @@ bool AnswerCardRules::scrolls(const QString& text) {
 }
 
 QString AnswerCardRules::hint(HotkeyChoice hotkey) {
-    return QStringLiteral("segure ") + HotkeyNames::word(hotkey) +
+    return QStringLiteral("segure ") + HotkeyKeys::word(hotkey) +
            QStringLiteral(" para responder · esc fecha");
 }
 

@@ -1,6 +1,6 @@
 #include "ui/shared/HistoryList.h"
 
-#include "ui/shared/HotkeyNames.h"
+#include "input/HotkeyKeys.h"
 
 #include <QTextBoundaryFinder>
 
@@ -112,7 +112,7 @@ HistoryList::EmptyState HistoryList::emptyState(const QString& query, HotkeyChoi
         return {QStringLiteral("magnifyingglass"), QStringLiteral("Nenhum resultado"),
                 QStringLiteral("Tente outra busca.")};
     return {QStringLiteral("waveform.badge.mic"), QStringLiteral("Nada por aqui ainda"),
-            QStringLiteral("Segure ") + HotkeyNames::full(key) +
+            QStringLiteral("Segure ") + HotkeyKeys::full(key) +
                 QStringLiteral(" e fale em qualquer app.")};
 }
 

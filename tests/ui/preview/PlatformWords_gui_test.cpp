@@ -5,6 +5,7 @@
 #include "agent/NativeTools.h"
 #include "core/AppState.h"
 #include "core/VoiceMode.h"
+#include "input/HotkeyKeys.h"
 #include "support/json/JSONValue.h"
 #include "ui/composer/EmailComposerRules.h"
 #include "ui/menubar/MenuBarRules.h"
@@ -24,7 +25,6 @@
 #include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AnswerCardRules.h"
 #include "ui/shared/HistoryList.h"
-#include "ui/shared/HotkeyNames.h"
 #include "ui/shell/AppServices.h"
 
 #include <QAbstractButton>
@@ -103,8 +103,8 @@ std::vector<Text> modelTexts() {
     std::vector<Text> texts;
     for (HotkeyChoice key : allCases<HotkeyChoice>()) {
         for (const QString& t :
-             {HotkeyNames::full(key), HotkeyNames::cap(key), HotkeyNames::symbol(key),
-              HotkeyNames::keyName(key), HotkeyNames::word(key),
+             {HotkeyKeys::full(key), HotkeyKeys::cap(key), HotkeyKeys::symbol(key),
+              HotkeyKeys::keyName(key), HotkeyKeys::word(key),
               MenuBarRules::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
               MenuBarRules::keyCapLabel(key), NotchTexts::keyCap(key),
               NotchTexts::requestPlaceholder(true, key), NotchTexts::replyPlaceholder(key),

@@ -4,6 +4,7 @@
 #include "audio/Sounds.h"
 #include "core/AppSettings.h"
 #include "core/Permissions.h"
+#include "input/HotkeyKeys.h"
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "support/Clock.h"
@@ -14,7 +15,6 @@
 #include "ui/kit/widgets/KeyCap.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/Confetti.h"
-#include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/PageTexts.h"
@@ -140,7 +140,7 @@ QWidget* DoneStep::buildTryIt() {
     row->setSpacing(12);
     auto* caps = new QHBoxLayout;
     caps->setSpacing(4);
-    caps->addWidget(new KeyCap(HotkeyTest::glyph(m_services.settings.hotkey()), 30, false, tryIt));
+    caps->addWidget(new KeyCap(HotkeyKeys::cap(m_services.settings.hotkey()), 30, false, tryIt));
     caps->addWidget(new KeyCap(QStringLiteral("Ctrl"), 30, false, tryIt));
     row->addLayout(caps);
     auto* words = new QVBoxLayout;

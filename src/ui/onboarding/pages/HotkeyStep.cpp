@@ -2,6 +2,7 @@
 
 #include "audio/AudioRecorder.h"
 #include "core/AppSettings.h"
+#include "input/HotkeyKeys.h"
 #include "input/HotkeyMonitor.h"
 #include "support/Clock.h"
 #include "ui/brand/BrandMark.h"
@@ -14,7 +15,6 @@
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
-#include "ui/shared/HotkeyNames.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -70,7 +70,7 @@ QWidget* HotkeyStep::buildKeyboard() {
         Qt::Alignment side = Qt::AlignLeft;
     };
     const auto choiceKey = [](HotkeyChoice c) {
-        return Spec{HotkeyNames::symbol(c), HotkeyNames::keyName(c), 60, c, Qt::AlignRight};
+        return Spec{HotkeyKeys::symbol(c), HotkeyKeys::keyName(c), 60, c, Qt::AlignRight};
     };
     const Spec specs[] = {{{}, QStringLiteral("ctrl"), 60, std::nullopt},
                           {QStringLiteral("❖"), QStringLiteral("super"), 60, std::nullopt},
@@ -144,7 +144,7 @@ void HotkeyStep::buildTips() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(28);
     grid->setVerticalSpacing(0);
-    const QString k = HotkeyTest::glyph(m_settings.hotkey());
+    const QString k = HotkeyKeys::cap(m_settings.hotkey());
     struct Tip {
         QStringList keys;
         QString title;
@@ -152,13 +152,13 @@ void HotkeyStep::buildTips() {
     };
     const Tip list[] = {
         {{k}, QStringLiteral("Segure e fale"), QStringLiteral("Ditado em qualquer app")},
-        {{k, HotkeyNames::agentModifier()},
+        {{k, HotkeyKeys::agentModifier()},
          QStringLiteral("Com Ctrl: agente"),
          QStringLiteral("“Me lembra de ligar pra Renata às 15h”")},
         {{k, QStringLiteral("×2")},
          QStringLiteral("Toque duas vezes"),
          QStringLiteral("Mãos livres; toque de novo para terminar")},
-        {{QStringLiteral("✎"), HotkeyNames::agentModifier()},
+        {{QStringLiteral("✎"), HotkeyKeys::agentModifier()},
          QStringLiteral("Com texto selecionado"),
          QStringLiteral("“Deixa mais formal”, “traduz pro inglês”")}};
     int i = 0;
