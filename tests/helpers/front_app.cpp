@@ -8,6 +8,9 @@
 //   clip (<type> <base64>)*   -> puts these formats on the clipboard
 //   keys                      -> "keys <hex keysym>,…": the keys pressed in the window since
 //                                the last asking
+//   clipboard                 -> "clipboard <base64 of its text>": the clipboard's text as this
+//                                program sees it
+//   platform                  -> "platform <name>": the toolkit's window system (xcb, wayland)
 //   quit
 // Options: --app-class NAME (window class), --window-title TEXT, --background COLOR,
 // --rect X,Y,W,H (not the toolkit's own -geometry and -title, which it takes for itself),
@@ -142,6 +145,12 @@ int main(int argc, char** argv) {
             } else if (command == "keys") {
                 reply(QStringLiteral("keys ") + keys.join(','));
                 keys.clear();
+            } else if (command == "clipboard") {
+                reply(
+                    QStringLiteral("clipboard ") +
+                    QString::fromLatin1(QGuiApplication::clipboard()->text().toUtf8().toBase64()));
+            } else if (command == "platform") {
+                reply(QStringLiteral("platform ") + QGuiApplication::platformName());
             } else if (command == "quit") {
                 QCoreApplication::quit();
             } else {

@@ -1,5 +1,7 @@
 #include "platform/linux/AtspiAccessibilityReader.h"
 
+#include "platform/linux/AtspiSession.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -175,16 +177,7 @@ std::optional<FocusedText> AtspiAccessibilityReader::focusedText(qint32 processI
                                                                  std::chrono::milliseconds budget) {
     if (!busRuns()) return std::nullopt;
     const QDeadlineTimer deadline(budget);
-    // libatspi asks the bus for its address without a time limit of ours, and aborts the
-    // whole program on its first call when that failed: it is only started on a bus that
-    // has just answered, and never used after a start that did not connect (it does not
-    // try again).
-    static std::optional<bool> ready;
-    if (!ready) {
-        if (!busAnswers(budget)) return std::nullopt;
-        ready = atspi_init() == 0;
-    }
-    if (!*ready || deadline.hasExpired()) return std::nullopt;
+    if (!AtspiSession::start(budget) || deadline.hasExpired()) return std::nullopt;
     // Every message may take at most what is left of the budget.
     const int perCall = int(std::max<qint64>(deadline.remainingTime(), 1));
     atspi_set_timeout(perCall, perCall);

@@ -15,8 +15,8 @@
 
 namespace nolvea::LinuxPlatform {
 
-void install(const QString& speechModels) {
-    LinuxDesktop::install();
+void install(const QString& speechModels, const QString& portalToken) {
+    LinuxDesktop::install(portalToken);
     LinuxVoice::install(speechModels);
     Platform::install<Launcher>(std::make_shared<XdgLauncher>());
     Platform::install<FileSearch>(std::make_shared<HomeFileSearch>());
