@@ -24,7 +24,8 @@ void install(const QString& speechModels, const QString& portalToken) {
     Platform::install<MailTransport>(std::make_shared<SendmailTransport>());
     Platform::install<FilePicker>(std::make_shared<DialogFilePicker>());
     Platform::install<LegacyKeychain>(std::make_shared<KeyringLegacyKeychain>());
-    Platform::install<PanelWindowing>(std::make_shared<X11PanelWindowing>());
+    Platform::install<PanelWindowing>(
+        std::make_shared<X11PanelWindowing>(LinuxDesktop::isWaylandSession()));
     Platform::install<PointerSource>(std::make_shared<X11PointerSource>());
     Platform::install<VoiceInstaller>(std::make_shared<PackageKitVoiceInstaller>());
     // No calendar store on this desktop: CalendarAccounts stays uninstalled on purpose.

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QSocketNotifier>
 
 #include <wayland-client.h>
@@ -191,7 +192,24 @@ bool WaylandClipboard::bind() {
         std::make_unique<QSocketNotifier>(wl_display_get_fd(m_display), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this,
                      &WaylandClipboard::dispatch);
+    if (m_fallback && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                         &WaylandClipboard::mirrorOwnCopy);
     return true;
+}
+
+void WaylandClipboard::mirrorOwnCopy() {
+    QClipboard* x11 = QGuiApplication::clipboard();
+    if (!x11->ownsClipboard() || isBroken()) return;
+    const QMimeData* mime = x11->mimeData(QClipboard::Clipboard);
+    if (!mime) return;
+    ClipboardData copy;
+    for (const QString& type : mime->formats())
+        if (!isProtocolTarget(type) && !copy.contains(type)) copy.set(type, mime->data(type));
+    // Qt offers text under its own name only.
+    if (mime->hasText() && !copy.contains(QStringLiteral("text/plain")))
+        copy.set(QStringLiteral("text/plain"), mime->text().toUtf8());
+    if (!copy.isEmpty()) write(copy);
 }
 
 void WaylandClipboard::selectionChanged(Offer* offer) {

@@ -21,8 +21,9 @@ namespace nolvea {
 // stand on XWayland, whose clipboard wlroots hands over to Wayland programs only once one of
 // XWayland's windows has had the keyboard; this one needs none. While this process owns the X11
 // clipboard (a copy in one of its own windows), that one is read instead, since the compositor
-// would ask this very process for it. Once the compositor ends the connection, `fallback` serves
-// everything. Main thread.
+// would ask this very process for it; and what the program's own windows copy there (a "Copiar"
+// button) is set on the Wayland side too. Once the compositor ends the connection, `fallback`
+// serves everything. Main thread.
 class WaylandClipboard final : public QObject, public Clipboard {
     Q_OBJECT
 
@@ -49,6 +50,8 @@ private:
     void settle();
     bool isBroken() const;
     void selectionChanged(Offer* offer);
+    // Sets on the Wayland side what this process just copied on the X11 side.
+    void mirrorOwnCopy();
 
     wl_display* m_display;
     std::shared_ptr<Clipboard> m_fallback;
