@@ -11,6 +11,7 @@
 //   clipboard                 -> "clipboard <base64 of its text>": the clipboard's text as this
 //                                program sees it
 //   platform                  -> "platform <name>": the toolkit's window system (xcb, wayland)
+//   clicks                    -> "clicks <n>": mouse presses the window was given
 //   quit
 // Options: --app-class NAME (window class), --window-title TEXT, --background COLOR,
 // --rect X,Y,W,H (not the toolkit's own -geometry and -title, which it takes for itself),
@@ -72,19 +73,24 @@ int main(int argc, char** argv) {
         window.setWindowIcon(icon);
     }
 
-    // Every key press the window is given, once (the toolkit hands it to several objects).
+    // Every key and mouse press the window is given, once (the toolkit hands it to several
+    // objects).
     QStringList keys;
+    int clicks = 0;
     struct KeyLog : QObject {
         QStringList* keys;
-        explicit KeyLog(QStringList* k)
-            : keys(k) {}
+        int* clicks;
+        KeyLog(QStringList* k, int* c)
+            : keys(k)
+            , clicks(c) {}
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::KeyPress && watched->isWindowType())
                 keys->append(
                     QString::number(static_cast<QKeyEvent*>(event)->nativeVirtualKey(), 16));
+            if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) ++*clicks;
             return false;
         }
-    } keyLog(&keys);
+    } keyLog(&keys, &clicks);
     app.installEventFilter(&keyLog);
 
     QTextStream out(stdout);
@@ -149,6 +155,8 @@ int main(int argc, char** argv) {
                 reply(
                     QStringLiteral("clipboard ") +
                     QString::fromLatin1(QGuiApplication::clipboard()->text().toUtf8().toBase64()));
+            } else if (command == "clicks") {
+                reply(QStringLiteral("clicks %1").arg(clicks));
             } else if (command == "platform") {
                 reply(QStringLiteral("platform ") + QGuiApplication::platformName());
             } else if (command == "quit") {

@@ -110,6 +110,10 @@ QString FrontApp::clipboardText() {
     return QString::fromUtf8(QByteArray::fromBase64(reply.mid(10)));
 }
 
+int FrontApp::clicks() {
+    return command("clicks").mid(7).toInt();
+}
+
 QString FrontApp::platformName() {
     return QString::fromUtf8(command("platform").mid(9));
 }

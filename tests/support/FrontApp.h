@@ -52,6 +52,8 @@ public:
     QString clipboardText();
     // The toolkit's window system the program runs on ("xcb", "wayland").
     QString platformName();
+    // The mouse presses the window was given.
+    int clicks();
 
 private:
     QByteArray command(const QByteArray& line);

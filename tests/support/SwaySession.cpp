@@ -2,6 +2,7 @@
 
 #include "platform/linux/wayland/virtual-keyboard-unstable-v1-client-protocol.h"
 #include "support/Async.h"
+#include "support/wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,14 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+// The pointer protocol's tables, with C linkage (its header declared them above).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+extern "C" {
+#include "support/wlr-virtual-pointer-unstable-v1-protocol.inc"
+}
+#pragma GCC diagnostic pop
+
 namespace nolvea::test {
 
 namespace {
@@ -21,6 +30,7 @@ namespace {
 // How long the compositor may take to come up on a loaded machine; only a fault takes this
 // long.
 constexpr int kPatience = 60'000;
+const QSize kScreen{1920, 1080};
 
 void collect(const QJsonObject& node, QJsonArray& out) {
     if (node.contains(QStringLiteral("pid")) && node.value(QStringLiteral("pid")).toInt() > 0) {
@@ -41,49 +51,69 @@ void collect(const QJsonObject& node, QJsonArray& out) {
 
 } // namespace
 
-// The person's keyboard: a virtual one with an ordinary map, kept for the session's life.
-class SwaySession::Keyboard {
+// The person's keyboard and pointer: virtual ones, the keyboard with an ordinary map, kept for
+// the session's life.
+class SwaySession::Devices {
 public:
-    explicit Keyboard(const QString& socket) {
+    explicit Devices(const QString& socket) {
         m_display = wl_display_connect(socket.toUtf8().constData());
         if (!m_display) return;
         wl_registry* registry = wl_display_get_registry(m_display);
         static constexpr wl_registry_listener listener{
             [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t) {
-                auto* self = static_cast<Keyboard*>(data);
+                auto* self = static_cast<Devices*>(data);
                 if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->m_seat)
                     self->m_seat =
                         static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, 1));
                 if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
-                    self->m_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+                    self->m_keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
                         wl_registry_bind(r, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+                if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
+                    self->m_pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                        wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
             },
             [](void*, wl_registry*, uint32_t) {}};
         wl_registry_add_listener(registry, &listener, this);
         wl_display_roundtrip(m_display);
-        if (!m_seat || !m_manager) return;
+        if (!m_seat || !m_keyboards || !m_pointers) return;
         static constexpr std::string_view keymap =
             "xkb_keymap { xkb_keycodes { include \"evdev\" }; xkb_types { include "
             "\"complete\" }; xkb_compatibility { include \"complete\" }; xkb_symbols { "
             "include \"pc+us\" }; };";
         const int fd = memfd_create("teclado-da-pessoa", MFD_CLOEXEC);
         if (fd < 0 || ::write(fd, keymap.data(), keymap.size() + 1) < 0) return;
-        m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager, m_seat);
+        m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_keyboards, m_seat);
         zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
                                        uint32_t(keymap.size() + 1));
         ::close(fd);
+        m_pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(m_pointers, m_seat);
         m_ready = wl_display_roundtrip(m_display) >= 0;
     }
-    ~Keyboard() {
+    ~Devices() {
         if (m_display) wl_display_disconnect(m_display);
     }
     bool isReady() const { return m_ready; }
 
+    bool click(const QPoint& at, const QSize& screen) {
+        constexpr uint32_t left = 0x110; // BTN_LEFT
+        zwlr_virtual_pointer_v1_motion_absolute(m_pointer, 0, uint32_t(at.x()), uint32_t(at.y()),
+                                                uint32_t(screen.width()),
+                                                uint32_t(screen.height()));
+        zwlr_virtual_pointer_v1_frame(m_pointer);
+        zwlr_virtual_pointer_v1_button(m_pointer, 0, left, WL_POINTER_BUTTON_STATE_PRESSED);
+        zwlr_virtual_pointer_v1_frame(m_pointer);
+        zwlr_virtual_pointer_v1_button(m_pointer, 0, left, WL_POINTER_BUTTON_STATE_RELEASED);
+        zwlr_virtual_pointer_v1_frame(m_pointer);
+        return wl_display_roundtrip(m_display) >= 0;
+    }
+
 private:
     wl_display* m_display = nullptr;
     wl_seat* m_seat = nullptr;
-    zwp_virtual_keyboard_manager_v1* m_manager = nullptr;
+    zwp_virtual_keyboard_manager_v1* m_keyboards = nullptr;
+    zwlr_virtual_pointer_manager_v1* m_pointers = nullptr;
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
+    zwlr_virtual_pointer_v1* m_pointer = nullptr;
     bool m_ready = false;
 };
 
@@ -156,16 +186,16 @@ SwaySession::SwaySession()
     const QStringList sockets =
         QDir(runtime).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
     m_socket = sockets.isEmpty() ? QString() : runtime + u'/' + sockets.first();
-    m_keyboard = std::make_unique<Keyboard>(runtime + u'/' + lines.value(0));
-    if (!m_keyboard->isReady()) {
-        m_failure = QStringLiteral("sway took no keyboard");
+    m_devices = std::make_unique<Devices>(runtime + u'/' + lines.value(0));
+    if (!m_devices->isReady()) {
+        m_failure = QStringLiteral("sway took no keyboard or pointer");
         return;
     }
     m_wayland = runtime + u'/' + lines.value(0);
 }
 
 SwaySession::~SwaySession() {
-    m_keyboard.reset();
+    m_devices.reset();
     if (!m_sway || m_sway->state() == QProcess::NotRunning) return;
     m_sway->terminate();
     if (!m_sway->waitForFinished(kPatience)) {
@@ -207,6 +237,10 @@ QJsonArray SwaySession::windows() {
     QJsonArray out;
     collect(tree(), out);
     return out;
+}
+
+bool SwaySession::click(const QPoint& at) {
+    return m_devices && m_devices->click(at, kScreen);
 }
 
 QJsonObject SwaySession::windowOf(qint64 pid) {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -13,14 +14,14 @@
 namespace nolvea::test {
 
 // A headless sway compositor with XWayland, for the tests of a Wayland session: a runtime
-// folder and a configuration of its own, drawing in memory, and for input devices only a
-// keyboard of the test's own, standing for the person's (a seat without one tells programs it
-// has no keyboard, and they listen to none). sway refuses to run as root, so a root test
-// process starts it in a user namespace of its own, as an ordinary user whose files are root's
-// outside. It ends with the object, and its XWayland with it.
+// folder and a configuration of its own, a 1920 × 1080 screen drawn in memory, and for input
+// devices a keyboard and a pointer of the test's own, standing for the person's (a seat without
+// a keyboard tells programs it has none, and they listen to none). sway refuses to run as root, so
+// a root test process starts it in a user namespace of its own, as an ordinary user whose files are
+// root's outside. It ends with the object, and its XWayland with it.
 class SwaySession {
 public:
-    class Keyboard;
+    class Devices;
 
     SwaySession();
     ~SwaySession();
@@ -45,6 +46,8 @@ public:
     QJsonArray windows();
     // The window of process `pid`; an empty object when it has none.
     QJsonObject windowOf(qint64 pid);
+    // Clicks the left button of the person's pointer at `at`, in screen pixels.
+    bool click(const QPoint& at);
 
 private:
     QByteArray ipc(const QStringList& arguments);
@@ -55,7 +58,7 @@ private:
     QString m_x11;
     QString m_socket;
     QString m_failure;
-    std::unique_ptr<Keyboard> m_keyboard;
+    std::unique_ptr<Devices> m_devices;
 };
 
 } // namespace nolvea::test
