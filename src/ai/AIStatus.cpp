@@ -33,13 +33,14 @@ AIStatus& AIStatus::shared() {
 }
 
 QString AIStatus::title() const {
-    const AppSettings& settings = AppSettings::shared();
-    const AIProvider provider = settings.aiProvider();
+    // The provider probed and used, which VEMKA_TEST_PROVIDER may choose over the settings'.
+    const LLMClient client = LLMClient::fromSettings();
+    const AIProvider provider = client.provider;
     switch (m_connection) {
     case AIConnection::sleeping:
         return QStringLiteral("Vornel em repouso · liga quando você usar");
     case AIConnection::offline:
-        if (provider.needsKey() && settings.apiKey().isEmpty())
+        if (provider.needsKey() && client.apiKey.isEmpty())
             return QStringLiteral("Falta a chave do ") + provider.label();
         return m_lastError.value_or(QString());
     case AIConnection::online:

@@ -65,6 +65,13 @@ QCoro::Task<ChatMessage> AccountBridge::chat(AIProvider provider, QString model,
     const QString program = executable(cli);
     if (program.isEmpty()) throw BridgeError::notInstalled(cli);
 
+    if (cli == CLI::codex) {
+        // Signed out, codex keeps retrying until the turn's whole time is spent; its status
+        // says so at once.
+        const Status signedIn = co_await status(cli);
+        if (!signedIn.loggedIn) throw BridgeError::notLoggedIn(cli);
+    }
+
     const BridgePrompt prompt = BridgePrompt::make(messages, tools);
     BridgeOutput output;
     if (cli == CLI::codex)

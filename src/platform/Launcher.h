@@ -19,8 +19,9 @@ public:
     virtual QCoro::Task<> revealFile(QString path) = 0;
     // Opens an address with the application registered for its scheme.
     virtual void openURL(const QUrl& url) = 0;
-    // Starts (or brings forward) the installed application known by `name`.
-    virtual void openApplication(const QString& name) = 0;
+    // Brings the installed application known by `name` to the front when it runs, and starts
+    // it otherwise. The event loop runs while the window manager is asked.
+    virtual QCoro::Task<> openApplication(QString name) = 0;
 };
 
 } // namespace nolvea

@@ -47,6 +47,13 @@ std::vector<SystemVoice::Voice> Speaker::voices(const QString& localeID) {
     return voice ? voice->voices(localeID) : std::vector<SystemVoice::Voice>{};
 }
 
+QString Speaker::fallbackNotice(const QString& failure) {
+    if (failure == TTSServer::launcherMissingMessage())
+        return QStringLiteral("A voz neural precisa do uv, que não está instalado; falo com a voz "
+                              "do sistema.");
+    return QStringLiteral("A voz neural não iniciou; falo com a voz do sistema.");
+}
+
 bool Speaker::isSpeaking() const {
     return m_neural || (m_voice && m_voice->isSpeaking());
 }
@@ -97,7 +104,10 @@ QCoro::Task<> Speaker::speakSentences(quint64 run, QStringList sentences) {
     const bool up = co_await m_server->ensureRunning();
     if (!self || run != m_run) co_return;
     if (!up) {
-        speakSystem(run, sentences.join(QLatin1Char(' ')));
+        QString text = sentences.join(QLatin1Char(' '));
+        if (!std::exchange(m_toldFallback, true))
+            text = fallbackNotice(m_server->status().message()) + QLatin1Char(' ') + text;
+        speakSystem(run, text);
         co_return;
     }
     std::optional<QCoro::Task<QByteArray>> next =
@@ -114,6 +124,7 @@ QCoro::Task<> Speaker::speakSentences(quint64 run, QStringList sentences) {
             co_return;
         }
         if (!self || run != m_run) co_return;
+        m_toldFallback = false; // should it fail again, that is news again
         next.reset();
         if (i + 1 < sentences.size()) next = m_server->synthesize(sentences[i + 1], voice, speed);
         m_playback = std::make_unique<Promise<>>();

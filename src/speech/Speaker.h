@@ -40,6 +40,10 @@ public:
     // The system voice speaks or a neural playback is under way.
     bool isSpeaking() const;
 
+    // Said once, before the answer, when the neural voice is chosen but its server cannot
+    // start (`failure`, the server's status): why the system voice speaks instead.
+    static QString fallbackNotice(const QString& failure);
+
 Q_SIGNALS:
     void speakingChanged();
     // Nothing is spoken, no completion waits to run and no stopped answer has work left (a
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<Promise<void>> m_playback; // the sentence now playing
     int m_neuralTasks = 0;                     // neural runs not yet left, stopped ones too
     int m_pendingCompletions = 0;
+    bool m_toldFallback = false; // the fallback notice was said since the neural voice last spoke
 };
 
 } // namespace nolvea

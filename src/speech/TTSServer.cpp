@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QStandardPaths>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace nolvea {
@@ -66,6 +67,23 @@ QString TTSServer::baseURL() const {
 
 QString TTSServer::logPath() {
     return AppPaths::file(QStringLiteral("tts-server.log"));
+}
+
+QString TTSServer::launchPath() {
+    const QString path = qEnvironmentVariable("PATH");
+    return QStringList{QDir::homePath() + QStringLiteral("/.local/bin"),
+                       QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"),
+                       path.isEmpty() ? QStringLiteral("/usr/bin:/bin") : path}
+        .join(QLatin1Char(':'));
+}
+
+QString TTSServer::launcher() {
+    return QStandardPaths::findExecutable(QStringLiteral("uvx"),
+                                          launchPath().split(QLatin1Char(':'), Qt::SkipEmptyParts));
+}
+
+QString TTSServer::launcherMissingMessage() {
+    return QStringLiteral("A voz neural precisa do uv, que não está instalado (pipx install uv)");
 }
 
 QStringList TTSServer::arguments(const QString& host, quint16 port) {
@@ -168,13 +186,13 @@ QCoro::Task<bool> TTSServer::runStart(quint64 generation) {
 QCoro::Task<bool> TTSServer::launch(quint64 generation) {
     endChild(); // never two servers fighting over the port
 
+    // Without uv the child could only fail, with a line in a log nobody reads.
+    if (launcher().isEmpty()) {
+        setStatus(Status::failed(launcherMissingMessage()));
+        co_return false;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString path = env.value(QStringLiteral("PATH"));
-    env.insert(QStringLiteral("PATH"),
-               QStringList{QDir::homePath() + QStringLiteral("/.local/bin"),
-                           QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin"),
-                           path.isEmpty() ? QStringLiteral("/usr/bin:/bin") : path}
-                   .join(QLatin1Char(':')));
+    env.insert(QStringLiteral("PATH"), launchPath());
     ChildProcess::Setup setup;
     setup.program = m_options.program;
     setup.arguments = arguments(m_options.host, m_options.port);

@@ -83,6 +83,11 @@ public:
     bool hasProcess() const { return bool(m_process); }
     // The log file of the child: tts-server.log in the data folder.
     static QString logPath();
+    // The `uvx` the server is started through, found where the launch looks for it; "" when
+    // uv is not installed.
+    static QString launcher();
+    // The failure shown when it is not.
+    static QString launcherMissingMessage();
 
 Q_SIGNALS:
     void statusChanged();
@@ -94,6 +99,8 @@ private:
     QCoro::Task<bool> ping();
     // False when the child cannot be started or a stop came first.
     QCoro::Task<bool> launch(quint64 generation);
+    // The PATH the child gets: the user's tool folders before the inherited one.
+    static QString launchPath();
     void endChild();
     void setStatus(Status status);
 

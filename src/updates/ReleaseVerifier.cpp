@@ -17,6 +17,11 @@ QByteArray ReleaseVerifier::signedMessage(const QString& digestText) {
     return QByteArrayLiteral("vemka-atualizacao-v1.") + digestText.toUtf8();
 }
 
+bool ReleaseVerifier::isKey(const QString& publicKey) {
+    const auto key = decodeBase64URL(publicKey);
+    return key && key->size() == crypto_sign_PUBLICKEYBYTES;
+}
+
 void ReleaseVerifier::verify(const QByteArray& archive, const QString& sha256,
                              const QString& signature, const QString& publicKey) {
     const QString digest = digestText(archive);

@@ -15,6 +15,10 @@ public:
     // The 85 bytes the publisher signs.
     static QByteArray signedMessage(const QString& digestText);
 
+    // Whether `publicKey` is the base64url text of an Ed25519 public key at all; without one
+    // no release can ever verify.
+    static bool isKey(const QString& publicKey);
+
     // Throws `UpdateError::badSignature` unless the archive passes every check.
     static void verify(const QByteArray& archive, const QString& sha256, const QString& signature,
                        const QString& publicKey);

@@ -51,8 +51,17 @@ std::optional<QUrl> Updater::manifestURL() const {
     return address;
 }
 
+bool Updater::offersUpdates() const {
+    return ReleaseVerifier::isKey(m_setup.publicKey);
+}
+
+QString Updater::updatesOffMessage() {
+    return QStringLiteral("As atualizações estão desligadas nesta versão: ela foi feita sem a "
+                          "chave que confere as versões novas.");
+}
+
 void Updater::startAutomaticChecks() {
-    if (!manifestURL()) return;
+    if (!manifestURL() || !offersUpdates()) return;
     detach(firstCheck(), QStringLiteral("Atualizações: verificação"));
     m_timer = Clock::shared().schedule(kCheckInterval, true, [this] {
         detach(check(true), QStringLiteral("Atualizações: verificação"));
@@ -74,6 +83,10 @@ QCoro::Task<> Updater::check(bool silent) {
         if (!silent)
             setPhase(Phase::failed(
                 QStringLiteral("Site de atualizações não configurado neste pacote.")));
+        co_return;
+    }
+    if (!offersUpdates()) {
+        if (!silent) setPhase(Phase::failed(updatesOffMessage()));
         co_return;
     }
     if (m_phase.kind == Phase::Kind::downloading) co_return;

@@ -41,7 +41,14 @@ public:
     // The site address with "downloads/latest.json" below it; nothing without a site.
     std::optional<QUrl> manifestURL() const;
 
-    // The first silent check 20 s from now, then one every 24 h from now.
+    // Whether this build can verify releases: one made without the publisher's key never
+    // offers an update, since none could be installed.
+    bool offersUpdates() const;
+    // What a check asked for by the person says in such a build.
+    static QString updatesOffMessage();
+
+    // The first silent check 20 s from now, then one every 24 h from now; none in a build
+    // that does not offer updates.
     void startAutomaticChecks();
     // One check; a silent one shows neither its progress nor its failure.
     QCoro::Task<> check(bool silent);

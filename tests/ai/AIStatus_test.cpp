@@ -138,6 +138,34 @@ TEST_F(AIStatusTest, OfflineTitleNamesAMissingKeyOrTheLastError) {
     EXPECT_EQ(status->title(), "LM Studio não respondeu");
 }
 
+// The status line names the provider probed and used, which VEMKA_TEST_PROVIDER chooses over
+// the settings' (LM Studio here); the account provider's `codex` is the test's own.
+TEST_F(AIStatusTest, TitleNamesTheProviderTheTestVariableChooses) {
+    const QString bin = test::home() + "/.local/bin";
+    QDir().mkpath(bin);
+    QFile codex(bin + "/codex");
+    ASSERT_TRUE(codex.open(QIODevice::WriteOnly));
+    codex.write("#!/bin/sh\necho 'Logged in using ChatGPT'\n");
+    codex.close();
+    codex.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Unset {
+        ~Unset() { qunsetenv("VEMKA_TEST_PROVIDER"); }
+    } unset;
+
+    qputenv("VEMKA_TEST_PROVIDER", "chatgptAccount");
+    status->refresh();
+    settle(AIConnection::online);
+    EXPECT_EQ(status->title(), "Conta ChatGPT (Plus/Pro) conectado");
+    EXPECT_EQ(server.count("/v1/models"), 0);
+
+    // The variable's provider goes without a key, whatever key the settings keep.
+    use(AIProvider::openAI, server.url("/v1"), "gpt", "sk-das-configuracoes");
+    qputenv("VEMKA_TEST_PROVIDER", "openAI");
+    status->refresh();
+    settle(AIConnection::offline);
+    EXPECT_EQ(status->title(), "Falta a chave do OpenAI");
+}
+
 // A probe of the provider the person just left must not decide the new one's status.
 TEST_F(AIStatusTest, AStaleProbeOfAnEarlierProviderIsDropped) {
     HttpResponse silent;

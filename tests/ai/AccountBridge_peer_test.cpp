@@ -168,7 +168,8 @@ TEST_F(AccountToolsPeerTest, CodexTakesEveryFlagAndReadsTheConversationFromInput
 
 // The tool pointed at a model server of our own (its configuration in the test's home): what
 // it sends shows how it read the command line. The image goes as one image, and the
-// conversation as the prompt, never as a second image path.
+// conversation as the prompt, never as a second image path. The turn alone: a chat would stop
+// first at the sign-in, which such a server does not need.
 TEST_F(AccountToolsPeerTest, CodexSendsTheImageAndTheConversationAsGiven) {
     test::LoopbackServer model;
     model.on("POST", QStringLiteral("/v1/responses"),
@@ -188,8 +189,8 @@ TEST_F(AccountToolsPeerTest, CodexSendsTheImageAndTheConversationAsGiven) {
     config.close();
 
     EXPECT_THROW(
-        test::await(AccountBridge::chat(AIProvider::chatgptAccount, QStringLiteral("gpt-5"),
-                                        conversation(true), std::nullopt, 60)),
+        test::await(CodexTurn::run(AccountBridge::executable(CLI::codex), QStringLiteral("gpt-5"),
+                                   BridgePrompt::make(conversation(true), std::nullopt), 60)),
         BridgeError);
     QFile::remove(config.fileName());
     ASSERT_GE(model.count(QStringLiteral("/v1/responses")), 1);
@@ -212,16 +213,16 @@ TEST_F(AccountToolsPeerTest, CodexSendsTheImageAndTheConversationAsGiven) {
     EXPECT_TRUE(all.contains(QStringLiteral("Continue a partir do fim"))) << all.toStdString();
 }
 
-TEST_F(AccountToolsPeerTest, CodexTurnEndsAtTheLimitWithoutALogin) {
+// Without an account (and without a network here) the tool itself would retry until the
+// model's whole time is spent: its sign-in status ends the turn before it starts.
+TEST_F(AccountToolsPeerTest, CodexWithoutALoginIsToldToSignInAtOnce) {
     try {
         test::await(AccountBridge::chat(AIProvider::chatgptAccount, QStringLiteral("padrão"),
-                                        conversation(false), std::nullopt, 8));
+                                        conversation(false), std::nullopt, 300));
         ADD_FAILURE() << "answered without an account";
     } catch (const BridgeError& e) {
-        // Offline it never gives up by itself; with a network it would say it is signed out.
-        const bool timedOut = e.message() == QStringLiteral("Codex: não respondeu em 8 s");
-        EXPECT_TRUE(timedOut || e.kind() == BridgeError::Kind::notLoggedIn)
-            << e.message().toStdString();
+        EXPECT_EQ(e.kind(), BridgeError::Kind::notLoggedIn) << e.message().toStdString();
+        EXPECT_EQ(e.message(), QStringLiteral("Entre na sua conta pelo Codex (Ajustes › IA)"));
     }
 }
 

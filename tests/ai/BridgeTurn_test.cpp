@@ -183,6 +183,14 @@ TEST_F(BridgeTurnTest, ClaudeOutcomes) {
 
 // --- codex ---
 
+// Signed in unless FAKE_STATUS says otherwise.
+constexpr char codexStatus[] = R"(
+if [ "$1" = login ] && [ "$2" = status ]; then
+  printf '%s\n' "${FAKE_STATUS:-Logged in using ChatGPT}"
+  exit ${FAKE_STATUS_EXIT:-0}
+fi
+)";
+
 constexpr char codexReplies[] = R"(
 [ -n "$out" ] && [ -n "$FAKE_REPLY" ] && printf '%s' "$FAKE_REPLY" > "$out"
 [ -n "$FAKE_ERR" ] && printf '%s\n' "$FAKE_ERR" >&2
@@ -193,10 +201,11 @@ class CodexTurnTest : public BridgeTurnTest {
 protected:
     void SetUp() override {
         BridgeTurnTest::SetUp();
-        writeTool(QStringLiteral("codex"), codexReplies);
+        writeTool(QStringLiteral("codex"), QByteArray(codexStatus) + codexReplies);
     }
     void TearDown() override {
-        for (const char* name : {"FAKE_REPLY", "FAKE_ERR", "FAKE_EXIT"})
+        for (const char* name :
+             {"FAKE_REPLY", "FAKE_ERR", "FAKE_EXIT", "FAKE_STATUS", "FAKE_STATUS_EXIT"})
             qunsetenv(name);
         BridgeTurnTest::TearDown();
     }
@@ -323,8 +332,40 @@ TEST_F(CodexTurnTest, Outcomes) {
     }
 }
 
+// The sign-in is asked first: signed out, the turn never starts (codex would retry until the
+// turn's time runs out) and the person is told to sign in.
+TEST_F(CodexTurnTest, ASignedOutCodexFailsBeforeTheTurn) {
+    const struct {
+        QByteArray status;
+        int exit;
+        bool turns;
+    } cases[] = {
+        {"Not logged in", 1, false},
+        {"not logged in", 0, false},
+        {"Logged in using ChatGPT", 1, false},
+        {"Logged in using ChatGPT", 0, true},
+        {"Logged in using an API key - sk-proj-***", 0, true},
+    };
+    for (const auto& c : cases) {
+        qputenv("FAKE_STATUS", c.status);
+        qputenv("FAKE_STATUS_EXIT", QByteArray::number(c.exit));
+        answer("oi");
+        const Outcome outcome =
+            chat(AIProvider::chatgptAccount, QStringLiteral("gpt-6"), conversation);
+        EXPECT_EQ(args().value(0) == QStringLiteral("exec"), c.turns) << c.status.constData();
+        if (c.turns) {
+            EXPECT_EQ(outcome.text, QStringLiteral("oi")) << c.status.constData();
+        } else {
+            EXPECT_EQ(args(), (QStringList{"login", "status"}));
+            EXPECT_EQ(outcome.kind, Kind::notLoggedIn) << c.status.constData();
+            EXPECT_EQ(outcome.text, QStringLiteral("Entre na sua conta pelo Codex (Ajustes › IA)"));
+        }
+    }
+}
+
 TEST_F(CodexTurnTest, FolderIsRemovedAfterATimeout) {
-    writeTool(QStringLiteral("codex"), "echo $$ > \"$r/leader\"\nsleep 600");
+    writeTool(QStringLiteral("codex"),
+              QByteArray(codexStatus) + "echo $$ > \"$r/leader\"\nsleep 600");
     auto task = AccountBridge::chat(AIProvider::chatgptAccount, QStringLiteral("gpt-6"),
                                     conversation, std::nullopt, 120);
     ASSERT_TRUE(test::spinUntil([&] { return !readText(QStringLiteral("leader")).isEmpty(); }));

@@ -178,9 +178,24 @@ protected:
         return "Versão instalada: " + Distribution::version() + " (" +
                QString::number(Distribution::build()) + ") · site: " + site.url();
     }
+    // Whether this build was made with the key that verifies releases (only then does it
+    // offer updates at all).
+    static bool hasReleaseKey() { return ReleaseVerifier::isKey(Distribution::updatePublicKey()); }
 };
 
+TEST_F(UpdateSelfTest, AKeylessBuildSaysUpdatesAreOffAndAsksTheSiteNothing) {
+    if (hasReleaseKey()) GTEST_SKIP() << "this build holds a release key";
+    announce(Distribution::build() + 1);
+    const test::DevRun run = runNolvea({"--selftest-update", "--baixar"}, env);
+    EXPECT_EQ(run.status, 1) << run.errors.toStdString();
+    EXPECT_EQ(run.lines, QStringList({installed(), "Resultado: failed(As atualizações estão "
+                                                   "desligadas nesta versão: ela foi feita sem a "
+                                                   "chave que confere as versões novas.)"}));
+    EXPECT_TRUE(site.requests().isEmpty());
+}
+
 TEST_F(UpdateSelfTest, ACurrentBuildPrintsTwoLinesAndDownloadsNothing) {
+    if (!hasReleaseKey()) GTEST_SKIP() << "a build without a release key offers no updates";
     announce(Distribution::build());
     const test::DevRun run = runNolvea({"--selftest-update", "--baixar"}, env);
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
@@ -189,6 +204,7 @@ TEST_F(UpdateSelfTest, ACurrentBuildPrintsTwoLinesAndDownloadsNothing) {
 }
 
 TEST_F(UpdateSelfTest, ANewerBuildIsDownloadedOnlyWithBaixar) {
+    if (!hasReleaseKey()) GTEST_SKIP() << "a build without a release key offers no updates";
     announce(Distribution::build() + 1);
     const test::DevRun look = runNolvea({"--selftest-update"}, env);
     EXPECT_EQ(look.status, 0);
@@ -196,7 +212,8 @@ TEST_F(UpdateSelfTest, ANewerBuildIsDownloadedOnlyWithBaixar) {
     EXPECT_TRUE(look.lines[1].startsWith("Resultado: available(versão 9.9"));
     EXPECT_EQ(site.count("/Nolvea.zip"), 0);
 
-    // This build does not hold the key that signed the test release: the download is refused.
+    // This build holds another key than the one that signed the test release: the download is
+    // refused.
     const test::DevRun fetch = runNolvea({"--baixar", "--selftest-update"}, env);
     EXPECT_EQ(fetch.status, 1);
     ASSERT_EQ(fetch.lines.size(), 3) << fetch.output().toStdString();

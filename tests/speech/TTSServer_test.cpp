@@ -110,8 +110,28 @@ TEST_F(TTSServerTest, NoAnswerAfterTheLastPollFails) {
     EXPECT_TRUE(server->hasProcess());
 }
 
+// Without uv nothing is started: the status says what the neural voice needs. Once uv is
+// there, the next call starts the server.
+TEST_F(TTSServerTest, WithoutUvTheStartFailsAtOnceSayingWhatItNeeds) {
+    if (SpeechServerScript::machineHasUv()) GTEST_SKIP() << "uv is installed on this machine";
+    auto server = serverOn(SpeechServerScript::freePort());
+    EXPECT_TRUE(TTSServer::launcher().isEmpty());
+    EXPECT_FALSE(await(server->ensureRunning()));
+    EXPECT_EQ(server->status(), TTSServer::Status::failed(QStringLiteral(
+                                    "A voz neural precisa do uv, que não está instalado (pipx "
+                                    "install uv)")));
+    EXPECT_FALSE(server->hasProcess());
+
+    SpeechServerScript::install(SpeechServerScript::Mode::serve);
+    EXPECT_FALSE(TTSServer::launcher().isEmpty());
+    EXPECT_TRUE(await(server->ensureRunning()));
+    EXPECT_EQ(SpeechServerScript::launches().size(), 1);
+    server->stop();
+}
+
 // A launch that fails ends the start at once with the system's reason, without polling.
 TEST_F(TTSServerTest, ALaunchFailureEndsTheStartAtOnceWithItsReason) {
+    SpeechServerScript::install(SpeechServerScript::Mode::serve); // uv is there, the program not
     TTSServer::Options o;
     o.port = SpeechServerScript::freePort();
     o.program = QStringLiteral("/nonexistent/env");

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 
 namespace nolvea::test {
@@ -70,6 +71,13 @@ void SpeechServerScript::install(Mode mode) {
 void SpeechServerScript::remove() {
     QFile::remove(binDir() + QStringLiteral("/uvx"));
     QFile::remove(launchLog());
+}
+
+bool SpeechServerScript::machineHasUv() {
+    QStringList folders{QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin")};
+    for (const QString& folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
+        if (folder != binDir()) folders << folder;
+    return !QStandardPaths::findExecutable(QStringLiteral("uvx"), folders).isEmpty();
 }
 
 QStringList SpeechServerScript::launches() {

@@ -19,6 +19,9 @@ public:
     static QStringList launches();
     // A free TCP port on the loopback address.
     static quint16 freePort();
+    // Whether the machine itself has a `uvx` where the server's launch looks for one (the
+    // system's tool folders and PATH): then the tests cannot take uv away.
+    static bool machineHasUv();
     // WAV audio of `text` made by espeak-ng.
     static QByteArray espeakWav(const QString& text);
 };

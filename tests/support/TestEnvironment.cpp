@@ -32,8 +32,19 @@ void setFolders() {
 
 } // namespace
 
+// What a person may have exported to steer the program or the toolkit (the model the
+// self-tests use, the update site, the mail folder, the desktop, Qt's scale and look). The
+// tests run without them; a test that needs one sets it itself.
+constexpr const char* kPersonalVariables[] = {
+    "VEMKA_TEST_PROVIDER",      "VEMKA_TEST_MODEL", "NOLVEA_SITE_URL",   "MAILDIR",
+    "XDG_CURRENT_DESKTOP",      "XDG_DATA_DIRS",    "XDG_CONFIG_DIRS",   "QT_SCALE_FACTOR",
+    "QT_SCREEN_SCALE_FACTORS",  "QT_FONT_DPI",      "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME",
+    "QT_ENABLE_HIGHDPI_SCALING"};
+
 void prepareEnvironment() {
     std::signal(SIGPIPE, SIG_IGN);
+    for (const char* name : kPersonalVariables)
+        ::unsetenv(name);
     QByteArray tmpl = QFile::encodeName(QDir::tempPath() + QStringLiteral("/nolvea-test-XXXXXX"));
     if (!::mkdtemp(tmpl.data())) std::abort();
     g_home = QFile::decodeName(tmpl);

@@ -33,6 +33,42 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"org.swordfish.app", notes}, KindCase{"md.obsidian", notes},
                       KindCase{"org.mozilla.firefox", ""}, KindCase{"", ""}));
 
+// What this desktop's windows and desktop entries are called: window classes (WM_CLASS) as
+// X11 reports them, and desktop entry IDs with and without their suffix.
+INSTANTIATE_TEST_SUITE_P(
+    ThisDesktop, AppKindTest,
+    ::testing::Values(
+        // Programming: editors and every usual terminal.
+        KindCase{"Code", code}, KindCase{"code.desktop", code},
+        KindCase{"com.visualstudio.code", code}, KindCase{"VSCodium", code},
+        KindCase{"konsole", code}, KindCase{"org.kde.konsole.desktop", code},
+        KindCase{"Gnome-terminal", code}, KindCase{"gnome-terminal-server", code},
+        KindCase{"org.gnome.Terminal.desktop", code}, KindCase{"org.gnome.Console", code},
+        KindCase{"kgx", code}, KindCase{"XTerm", code}, KindCase{"URxvt", code},
+        KindCase{"Alacritty", code}, KindCase{"kitty", code},
+        KindCase{"org.wezfurlong.wezterm", code}, KindCase{"xfce4-terminal", code},
+        KindCase{"jetbrains-idea", code}, KindCase{"Emacs", code}, KindCase{"kate", code},
+        // E-mail.
+        KindCase{"Evolution", "e-mail"}, KindCase{"org.gnome.Evolution.desktop", "e-mail"},
+        KindCase{"thunderbird", "e-mail"}, KindCase{"org.mozilla.Thunderbird", "e-mail"},
+        KindCase{"net.thunderbird.Thunderbird.desktop", "e-mail"}, KindCase{"Geary", "e-mail"},
+        KindCase{"org.gnome.Geary", "e-mail"}, KindCase{"kmail", "e-mail"},
+        KindCase{"Claws-mail", "e-mail"},
+        // Documents and notes.
+        KindCase{"libreoffice-writer", notes}, KindCase{"libreoffice-calc", notes},
+        KindCase{"Soffice", notes}, KindCase{"libreoffice-writer.desktop", notes},
+        KindCase{"org.libreoffice.LibreOffice", notes}, KindCase{"DesktopEditors", notes},
+        KindCase{"Gedit", notes}, KindCase{"org.gnome.TextEditor", notes},
+        KindCase{"Joplin", notes}, KindCase{"knotes", notes},
+        // Chat.
+        KindCase{"Signal", chat}, KindCase{"org.signal.Signal.desktop", chat},
+        KindCase{"Element", chat}, KindCase{"TelegramDesktop", chat}, KindCase{"discord", chat},
+        KindCase{"Slack", chat}, KindCase{"org.kde.neochat", chat},
+        // A short name counts only whole: these merely contain one.
+        KindCase{"com.belmoussaoui.Decoder", ""}, KindCase{"barcode-scanner", ""},
+        KindCase{"firstname", ""}, KindCase{"org.gnome.Nautilus", ""}, KindCase{"Navigator", ""},
+        KindCase{"chromium", ""}));
+
 TEST(ScreenContextTest, EmptyContextHasNoFieldsSet) {
     EXPECT_TRUE(ScreenContext::empty().isEmpty());
     ScreenContext withPid;

@@ -52,6 +52,7 @@ protected:
         s.osReleasePath = debian12();
         s.manifestTimeout = 300ms;
         s.downloadTimeout = 300ms;
+        s.publicKey = test::KeyPair().publicText();
         if (adjust) adjust(s);
         seen.clear();
         updater = std::make_unique<Updater>(s);
@@ -243,6 +244,35 @@ TEST_F(UpdaterCheckTest, WithoutASiteNothingIsAskedNorScheduled) {
     EXPECT_EQ(clock.pendingTimers(), 0);
     clock.advance(48h);
     EXPECT_EQ(site.requests().size(), 0);
+}
+
+// A build made without the publisher's key could never install a release: it neither
+// announces one nor asks the site, and a check the person asks for says why.
+TEST_F(UpdaterCheckTest, ABuildWithoutTheKeyOffersNoUpdate) {
+    serve(manifest(11));
+    const struct {
+        const char* what;
+        QString key;
+    } cases[] = {
+        {"empty", ""},
+        {"not base64url", "chave de teste"},
+        {"31 bytes", test::base64url(QByteArray(31, 'k'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(QUrl(site.url("/nolvea")), [&](UpdaterSetup& s) { s.publicKey = c.key; });
+        EXPECT_FALSE(updater->offersUpdates());
+        updater->startAutomaticChecks();
+        EXPECT_EQ(clock.pendingTimers(), 0);
+        clock.advance(48h);
+        check(true);
+        EXPECT_EQ(updater->phase(), UpdatePhase::idle());
+        check(false);
+        EXPECT_EQ(updater->phase(), UpdatePhase::failed(Updater::updatesOffMessage()));
+        EXPECT_EQ(site.requests().size(), 0);
+    }
+    make(QUrl(site.url("/nolvea")));
+    EXPECT_TRUE(updater->offersUpdates());
 }
 
 TEST_F(UpdaterCheckTest, ChecksTwentySecondsAfterStartThenDaily) {

@@ -95,10 +95,12 @@ QCoro::Task<QString> openPath(JSONValue arguments) {
     co_return QStringLiteral("Aberto: ") + info.fileName();
 }
 
-QString openApplication(const JSONValue& arguments) {
+QCoro::Task<QString> openApplication(JSONValue arguments) {
     const QString name = requiredArgument(arguments, QStringLiteral("name"));
-    Platform::get<Launcher>().openApplication(name);
-    return name + QStringLiteral(" aberto");
+    Launcher& launcher = Platform::get<Launcher>();
+    const auto kept = Platform::find<Launcher>(); // alive while the window manager is asked
+    co_await launcher.openApplication(name);
+    co_return name + QStringLiteral(" aberto");
 }
 
 QString openAddress(const JSONValue& arguments) {
@@ -185,7 +187,7 @@ const AgentTool& openApp() {
         .progress = "Abrindo app…",
         .group = kGroup,
         .preview = card("app.badge", "Abrir app", "name"),
-        .run = now(openApplication),
+        .run = openApplication,
     };
     return tool;
 }

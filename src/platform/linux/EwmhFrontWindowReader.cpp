@@ -226,8 +226,31 @@ QCoro::Task<bool> EwmhFrontWindowReader::bringToFront(qint32 processID) {
 
     const Window active = activeWindow(dpy);
     if (active != None && processOf(dpy, active) == processID) co_return true;
+    co_return co_await activate(target, kActivationPolls);
+}
 
+QList<EwmhFrontWindowReader::ClientWindow> EwmhFrontWindowReader::clientWindows() {
+    QList<ClientWindow> out;
+    Display* dpy = display();
+    if (!dpy) return out;
+    const bool managed = hasWindowManager(dpy);
+    const QList<Window> clients = clientsBottomToTop(dpy);
+    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+        if (!managed && !isOnScreen(dpy, *it)) continue;
+        const QList<QByteArray> names = property(dpy, *it, XA_WM_CLASS, XA_STRING).split('\0');
+        out << ClientWindow{quint64(*it), QString::fromLocal8Bit(names.value(1)),
+                            QString::fromLocal8Bit(names.value(0)), processOf(dpy, *it)};
+    }
+    return out;
+}
+
+QCoro::Task<bool> EwmhFrontWindowReader::activate(quint64 window, int polls) {
+    Display* dpy = display();
+    if (!dpy) co_return false;
+    const Window target = Window(window);
     if (hasWindowManager(dpy)) {
+        const Window active = activeWindow(dpy);
+        if (active == target) co_return true;
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = target;
@@ -240,7 +263,7 @@ QCoro::Task<bool> EwmhFrontWindowReader::bringToFront(qint32 processID) {
                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
         // The manager acts on its own time; the paste that follows must find the window in
         // front. A manager that refuses is not waited for long.
-        for (int i = 0; i < kActivationPolls; ++i) {
+        for (int i = 0; i < polls; ++i) {
             XSync(dpy, False);
             if (m_display->isBroken()) co_return false;
             if (windowProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW") == target)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QList>
 
 #include <memory>
 
@@ -28,6 +29,21 @@ public:
     std::optional<FrontWindow> frontWindow() override;
     QCoro::Task<bool> bringToFront(qint32 processID) override;
     QVariant applicationIcon(qint32 processID) override;
+
+    // One application window: its id, its class and instance name (`WM_CLASS`) and process.
+    struct ClientWindow {
+        quint64 id = 0;
+        QString windowClass;
+        QString instance;
+        qint32 processID = 0;
+    };
+    // The applications' windows, topmost first: under a window manager every window it manages,
+    // minimised ones and those of other desktops too (it restores them when asked); on a bare
+    // display the top-level windows on screen.
+    QList<ClientWindow> clientWindows();
+    // Brings `window` to the front with the keyboard focus, as `bringToFront` does, waiting at
+    // most `polls` looks for the window manager to act.
+    QCoro::Task<bool> activate(quint64 window, int polls);
 
 private:
     // The connection, opened again when it broke; null when the display cannot be reached.

@@ -2,11 +2,13 @@
 
 #include "platform/LaunchError.h"
 #include "platform/linux/DesktopApplications.h"
+#include "platform/linux/EwmhFrontWindowReader.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -19,8 +21,43 @@ namespace {
 
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 constexpr int kFileManagerTimeoutMs = 5000;
+// Looks, 10 ms apart, for the window manager to bring a running application forward.
+constexpr int kActivationPolls = 300;
+
+// The program a command runs, as a file, resolved through PATH; "" when it is not found.
+QString programFile(const QString& program) {
+    if (program.isEmpty()) return {};
+    const QString file = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    return file.isEmpty() ? QString() : QFileInfo(file).canonicalFilePath();
+}
 
 } // namespace
+
+XdgLauncher::XdgLauncher() = default;
+XdgLauncher::~XdgLauncher() = default;
+
+bool XdgLauncher::runsProgramOf(const DesktopEntry& entry, qint32 processID) {
+    // A terminal application's windows are the terminal's.
+    if (processID <= 0 || entry.terminal) return false;
+    const QStringList argv = entry.command();
+    const QString program = argv.isEmpty() ? QString() : programFile(argv.first());
+    if (program.isEmpty()) return false;
+    const QString proc = QStringLiteral("/proc/%1/").arg(processID);
+    QFile cmdline(proc + QStringLiteral("cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly)) return false;
+    QStringList args;
+    for (const QByteArray& arg : cmdline.read(64 * 1024).split('\0'))
+        args << QFile::decodeName(arg);
+    // The program itself, or a script run by its interpreter (its path then comes first or
+    // second).
+    const bool runs = QFileInfo(proc + QStringLiteral("exe")).canonicalFilePath() == program ||
+                      programFile(args.value(0)) == program ||
+                      programFile(args.value(1)) == program;
+    if (!runs) return false;
+    // "python3 /opt/app.py" is not every program python runs.
+    const QString script = argv.value(1);
+    return script.isEmpty() || script.startsWith(u'-') || args.contains(script);
+}
 
 void XdgLauncher::launch(const DesktopEntry& entry, const QStringList& targets) {
     QStringList argv = entry.command(targets);
@@ -84,10 +121,27 @@ void XdgLauncher::openURL(const QUrl& url) {
     launch(*app, {url.toString(QUrl::FullyEncoded)});
 }
 
-void XdgLauncher::openApplication(const QString& name) {
-    const auto app = DesktopApplications().find(name);
+QCoro::Task<> XdgLauncher::openApplication(QString name) {
+    const DesktopApplications apps;
+    const auto app = apps.find(name);
     if (!app)
         throw LaunchError(QStringLiteral("Nenhum app chamado \"%1\" está instalado.").arg(name));
+
+    if (!m_windows) m_windows = std::make_unique<EwmhFrontWindowReader>();
+    const auto belongs = [&](const EwmhFrontWindowReader::ClientWindow& w) {
+        for (const QString& windowClass : {w.windowClass, w.instance}) {
+            const auto owner = apps.forWindowClass(windowClass);
+            if (owner && owner->id == app->id) return true;
+        }
+        return runsProgramOf(*app, w.processID);
+    };
+    for (const auto& window : m_windows->clientWindows()) {
+        if (!belongs(window)) continue;
+        if (co_await m_windows->activate(window.id, kActivationPolls)) co_return;
+        throw LaunchError(QStringLiteral("O app \"%1\" já está aberto, mas o gerenciador de "
+                                         "janelas não o trouxe para a frente.")
+                              .arg(app->name));
+    }
     launch(*app, {});
 }
 

@@ -36,7 +36,8 @@ void UpdateRow::rebuild() {
         delete item;
     }
     const UpdatePhase phase = m_updater.phase();
-    const auto look = UpdateRowPresentation::of(phase, m_updater.manifestURL().has_value());
+    const auto look = UpdateRowPresentation::of(phase, m_updater.manifestURL().has_value(),
+                                                !m_updater.offersUpdates());
     m_row->addStretch(1);
     addStatus(look);
     if (!look.button.isEmpty()) addButton(look, phase.release);

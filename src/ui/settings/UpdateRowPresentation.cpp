@@ -4,12 +4,17 @@
 
 namespace nolvea {
 
-UpdateRowPresentation UpdateRowPresentation::of(const UpdatePhase& phase, bool canCheck) {
+UpdateRowPresentation UpdateRowPresentation::of(const UpdatePhase& phase, bool canCheck,
+                                                bool updatesOff) {
     using Kind = UpdatePhase::Kind;
     UpdateRowPresentation l;
     l.color = Brand::suave();
     switch (phase.kind) {
     case Kind::idle:
+        if (canCheck && updatesOff) {
+            l.status = QStringLiteral("Atualizações desligadas nesta versão");
+            break;
+        }
         l.button = QStringLiteral("Procurar atualizações");
         l.symbol = QStringLiteral("arrow.triangle.2.circlepath");
         l.enabled = canCheck;

@@ -21,8 +21,10 @@ struct UpdateRowPresentation {
     bool enabled = true;
     Action action = Action::none;
 
-    // `canCheck`: a manifest address can be formed (only the idle phase asks).
-    static UpdateRowPresentation of(const UpdatePhase& phase, bool canCheck);
+    // `canCheck`: a manifest address can be formed; `updatesOff`: the build cannot verify a
+    // release (only the idle phase asks).
+    static UpdateRowPresentation of(const UpdatePhase& phase, bool canCheck,
+                                    bool updatesOff = false);
 };
 
 } // namespace nolvea

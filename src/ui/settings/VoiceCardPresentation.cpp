@@ -29,11 +29,16 @@ QString engineLabel(VoiceEngine engine) {
                                         : QStringLiteral("Voz neural local");
 }
 
-QString engineDetail(VoiceEngine engine) {
-    return engine == VoiceEngine::apple
-               ? QStringLiteral("Vozes do sistema. A neural é mais natural: baixa os modelos na "
-                                "primeira vez e precisa do uv (pipx install uv)")
-               : QStringLiteral("Kokoro, Voxtral e Qwen3 rodando no seu computador (mlx-audio)");
+QString engineDetail(VoiceEngine engine, bool launcherFound) {
+    if (engine == VoiceEngine::apple)
+        return QStringLiteral("Vozes do sistema. A neural é mais natural: baixa os modelos na "
+                              "primeira vez e precisa do uv (pipx install uv)");
+    if (!launcherFound)
+        return QStringLiteral("Kokoro, Voxtral e Qwen3 num servidor local, que precisa do uv "
+                              "(pipx install uv): ele não está instalado, e até lá fala a voz do "
+                              "sistema");
+    return QStringLiteral("Kokoro, Voxtral e Qwen3 num servidor local: na primeira vez, o uv "
+                          "baixa o pacote mlx-audio[server] e os modelos");
 }
 
 QString neuralVoiceLabel(NeuralVoice voice) {

@@ -23,7 +23,8 @@ const std::vector<NeuralVoice>& neuralVoices();
 const std::vector<FollowUpMode>& followUpModes();
 
 QString engineLabel(VoiceEngine engine);
-QString engineDetail(VoiceEngine engine);
+// `launcherFound`: uv, which starts the neural voice's server, is installed.
+QString engineDetail(VoiceEngine engine, bool launcherFound = true);
 QString neuralVoiceLabel(NeuralVoice voice);
 QString neuralVoiceDetail(NeuralVoice voice);
 QString followUpLabel(FollowUpMode mode);

@@ -80,7 +80,8 @@ void VoiceSettingsCard::buildEngine() {
                                         &AppSettings::speakAnswersChanged)));
     addDivider();
     m_engineRow = new SettingRow(
-        QStringLiteral("Motor de voz"), VoiceCardPresentation::engineDetail(s.voiceEngine()),
+        QStringLiteral("Motor de voz"),
+        VoiceCardPresentation::engineDetail(s.voiceEngine(), !TTSServer::launcher().isEmpty()),
         Bindings::segmented(
             s, VoiceCardPresentation::engines(),
             labels(VoiceCardPresentation::engines(), VoiceCardPresentation::engineLabel), 260,
@@ -221,7 +222,8 @@ void VoiceSettingsCard::fetchBetterVoices() {
 void VoiceSettingsCard::followEngine() {
     const VoiceEngine engine = m_settings.voiceEngine();
     const bool neural = engine == VoiceEngine::neural;
-    m_engineRow->setDetail(VoiceCardPresentation::engineDetail(engine));
+    m_engineRow->setDetail(
+        VoiceCardPresentation::engineDetail(engine, !TTSServer::launcher().isEmpty()));
     m_neuralRow->setVisible(neural);
     m_statusLine->setVisible(neural);
     m_systemRow->setTitle(VoiceCardPresentation::systemVoiceTitle(engine));

@@ -5,10 +5,13 @@
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
 #include "support/Async.h"
+#include "support/Printers.h"
 #include "support/SpeechServerScript.h"
 #include "support/VirtualMicrophone.h"
 
 #include <gtest/gtest.h>
+
+#include <QTcpSocket>
 
 using namespace nolvea;
 
@@ -66,6 +69,69 @@ TEST(QtSystemVoice, SpeakerFallsBackToTheSystemVoice) {
         20000));
     EXPECT_TRUE(spoke);
     EXPECT_EQ(server.status().kind(), TTSServer::Status::Kind::failed);
+}
+
+// The desktop's synthesizer, with what it was asked to say kept.
+class HeardSystemVoice final : public SystemVoice {
+public:
+    void speak(const QString& text, const QString& voiceID, double rate,
+               std::function<void()> done) override {
+        said << text;
+        m_voice.speak(text, voiceID, rate, std::move(done));
+    }
+    void stop() override { m_voice.stop(); }
+    bool isSpeaking() const override { return m_voice.isSpeaking(); }
+
+    QStringList said;
+
+private:
+    QtSystemVoice m_voice;
+};
+
+// When the neural voice cannot start, the system voice says so, once, before the answer; once
+// the neural voice has spoken again, a new failure is told again.
+TEST(QtSystemVoice, SpeakerSaysOnceWhyTheSystemVoiceSpeaks) {
+    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (test::SpeechServerScript::machineHasUv()) GTEST_SKIP() << "uv is installed here";
+    AppSettings::shared().setVoiceEngine(VoiceEngine::neural);
+    TTSServer::Options o;
+    o.port = test::SpeechServerScript::freePort();
+    o.pollInterval = std::chrono::milliseconds(20);
+    TTSServer server(o);
+    auto voice = std::make_shared<HeardSystemVoice>();
+    Speaker speaker(voice, std::make_unique<QtAudioPlayer>(), &server, &AppSettings::shared());
+    const auto say = [&](const QString& text) {
+        bool done = false;
+        speaker.speak(text, [&] { done = true; });
+        return test::spinUntil([&] { return done; }, 20000);
+    };
+
+    ASSERT_TRUE(say(QStringLiteral("Primeira resposta.")));
+    ASSERT_TRUE(say(QStringLiteral("Segunda resposta.")));
+    EXPECT_EQ(voice->said, (QStringList{QStringLiteral("A voz neural precisa do uv, que não está "
+                                                       "instalado; falo com a voz do sistema. "
+                                                       "Primeira resposta."),
+                                        QStringLiteral("Segunda resposta.")}));
+
+    // The neural voice speaks again, then its server is gone for another reason.
+    test::SpeechServerScript::install(test::SpeechServerScript::Mode::serve);
+    ASSERT_TRUE(say(QStringLiteral("Pela voz neural.")));
+    EXPECT_EQ(voice->said.size(), 2);
+    server.stop();
+    ASSERT_TRUE(test::spinUntil([&] {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), o.port);
+        return !socket.waitForConnected(1000); // refused once the old server is gone
+    }));
+    test::SpeechServerScript::install(test::SpeechServerScript::Mode::exitAtOnce);
+    ASSERT_TRUE(say(QStringLiteral("Terceira resposta.")));
+    ASSERT_TRUE(say(QStringLiteral("Quarta resposta.")));
+    EXPECT_EQ(voice->said.mid(2),
+              (QStringList{QStringLiteral("A voz neural não iniciou; falo com a voz do sistema. "
+                                          "Terceira resposta."),
+                           QStringLiteral("Quarta resposta.")}));
+    test::SpeechServerScript::remove();
+    AppSettings::shared().setVoiceEngine(VoiceEngine::apple);
 }
 
 // Of espeak-ng's many voices of a language, the voices themselves are offered (not their

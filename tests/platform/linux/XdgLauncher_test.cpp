@@ -100,7 +100,7 @@ TEST_F(XdgLauncherTest, ReportsWhenNothingOpens) {
               "Nenhum navegador está configurado para abrir o link.");
     EXPECT_EQ(launchError([&] { launcher.openURL(QUrl("mailto:a@b.org")); }),
               "Nenhum app de e-mail está configurado para abrir o link.");
-    EXPECT_EQ(launchError([&] { launcher.openApplication("Planilhas"); }),
+    EXPECT_EQ(launchError([&] { test::await(launcher.openApplication("Planilhas")); }),
               "Nenhum app chamado \"Planilhas\" está instalado.");
 }
 
@@ -134,7 +134,7 @@ TEST_F(XdgLauncherTest, FindsApplicationsByTheNamesPeopleUse) {
         const auto found = DesktopApplications().find(c.name);
         EXPECT_EQ(found ? found->id : QString(), c.id) << c.name.toStdString();
     }
-    launcher.openApplication("Música");
+    test::await(launcher.openApplication("Música"));
     EXPECT_EQ(desktop.waitForCall("org.example.Music.desktop"), QStringList{"music"});
 }
 

@@ -12,7 +12,7 @@ public:
     void openFile(const QString&) override {}
     QCoro::Task<> revealFile(QString) override { co_return; }
     void openURL(const QUrl& url) override { opened << url; }
-    void openApplication(const QString&) override {}
+    QCoro::Task<> openApplication(QString) override { co_return; }
     QList<QUrl> opened;
 };
 

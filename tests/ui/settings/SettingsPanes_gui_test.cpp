@@ -10,6 +10,7 @@
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
 #include "support/FrameSteps.h"
+#include "support/SpeechServerScript.h"
 #include "support/fakes/FakePermissionProbe.h"
 #include "support/fakes/ManualClock.h"
 #include "system/LoginItem.h"
@@ -697,6 +698,48 @@ TEST(VoiceCard, TheNeuralRowsFollowTheEngine) {
     for (auto* l : card.findChildren<QLabel*>())
         texts << l->text();
     EXPECT_TRUE(texts.contains(server.status().message())) << "the failure as the status line";
+    s.setVoiceEngine(VoiceEngine::apple);
+}
+
+// Where the neural engine is chosen, it says what it needs: uv, which fetches the server.
+// Without uv no server is tried, and the status line says so too.
+TEST(VoiceCard, TheNeuralEngineSaysWhatItNeeds) {
+    if (test::SpeechServerScript::machineHasUv()) GTEST_SKIP() << "uv is installed here";
+    AppSettings& s = AppSettings::shared();
+    s.setVoiceEngine(VoiceEngine::neural);
+    TTSServer::Options options;
+    options.port = test::SpeechServerScript::freePort();
+    options.pollInterval = std::chrono::hours(1); // a poll would never end the test
+    TTSServer server(options);
+    VoiceSettingsCard card(s, server, Speaker::shared());
+    card.show();
+    SettingRow* engine = nullptr;
+    for (auto* r : card.findChildren<SettingRow*>())
+        if (r->title() == "Motor de voz") engine = r;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->detail(), "Kokoro, Voxtral e Qwen3 num servidor local, que precisa do uv "
+                                "(pipx install uv): ele não está instalado, e até lá fala a voz "
+                                "do sistema");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.status().kind() == TTSServer::Status::Kind::failed; }, 5000));
+    EXPECT_EQ(server.status().message(), TTSServer::launcherMissingMessage());
+    QStringList texts;
+    for (auto* l : card.findChildren<QLabel*>())
+        if (l->isVisibleTo(&card)) texts << l->text();
+    EXPECT_TRUE(texts.contains(TTSServer::launcherMissingMessage()))
+        << texts.join('|').toStdString();
+    const QString dir = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    card.resize(620, card.sizeHint().height());
+    EXPECT_TRUE(card.grab().save(dir + QStringLiteral("/settings-voice-card-without-uv.png")));
+
+    test::SpeechServerScript::install(test::SpeechServerScript::Mode::hang);
+    s.setVoiceEngine(VoiceEngine::apple);
+    s.setVoiceEngine(VoiceEngine::neural);
+    EXPECT_EQ(engine->detail(), "Kokoro, Voxtral e Qwen3 num servidor local: na primeira vez, o "
+                                "uv baixa o pacote mlx-audio[server] e os modelos");
+    server.stop();
+    test::SpeechServerScript::remove();
     s.setVoiceEngine(VoiceEngine::apple);
 }
 

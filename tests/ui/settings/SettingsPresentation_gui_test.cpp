@@ -248,6 +248,15 @@ TEST(UpdateRow, EveryPhaseHasItsStatusAndAtMostOneButton) {
         EXPECT_EQ(look.progress, c.progress) << c.status;
     }
     EXPECT_EQ(UpdateRowPresentation::of(UpdatePhase::failed("x"), true).maxLines, 2);
+
+    // A build that cannot verify releases: said in place of the check, in the idle phase.
+    const auto off = UpdateRowPresentation::of(UpdatePhase::idle(), true, true);
+    EXPECT_EQ(off.status, "Atualizações desligadas nesta versão");
+    EXPECT_EQ(off.button, "");
+    EXPECT_EQ(off.action, A::none);
+    EXPECT_EQ(UpdateRowPresentation::of(UpdatePhase::idle(), false, true).button,
+              "Procurar atualizações")
+        << "without a site the check stays, greyed";
 }
 
 TEST(About, VersionLineAndDataFolder) {

@@ -254,6 +254,16 @@ TEST_F(SettingsWindowTest, TabGoesFromTheSidebarStraightIntoThePane) {
         QTest::keyClick(view->sidebar(), Qt::Key_Tab);
         QWidget* next = QApplication::focusWidget();
         ASSERT_NE(next, nullptr);
+        // A pane without a control of its own (the about pane of a build that offers no
+        // updates) is passed over: the focus goes round to the sidebar.
+        bool hasControl = false;
+        for (QWidget* w : view->pane()->findChildren<QWidget*>())
+            hasControl = hasControl || (w->isVisibleTo(view->pane()) && w->isEnabled() &&
+                                        (w->focusPolicy() & Qt::TabFocus));
+        if (!hasControl) {
+            EXPECT_EQ(next, view->sidebar());
+            continue;
+        }
         EXPECT_TRUE(view->pane()->isAncestorOf(next))
             << next->metaObject()->className() << " " << next->accessibleName().toStdString();
     }

@@ -25,9 +25,12 @@ QString debian12() {
 // The update row over a real updater reading its manifest from a loopback site.
 class UpdateRowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Updater> make(std::optional<QUrl> site) {
+    // A public key of the Ed25519 test vectors: any key lets the build offer updates.
+    std::unique_ptr<Updater> make(std::optional<QUrl> site,
+                                  QString key = "11qYAYKxCrfVS_7TyWQHOg7hcvPapiMlrwIaaPcHURo") {
         UpdaterSetup s;
         s.siteURL = std::move(site);
+        s.publicKey = std::move(key);
         s.version = "1.4.0";
         s.build = 10;
         s.osReleasePath = debian12();
@@ -61,6 +64,13 @@ TEST_F(UpdateRowTest, WithoutASiteTheCheckCannotStart) {
     auto updater = make(std::nullopt);
     UpdateRow row(*updater);
     EXPECT_EQ(shown(row), QStringList{"[Procurar atualizações off]"});
+}
+
+// A build made without the key that verifies releases says so, and offers no check.
+TEST_F(UpdateRowTest, WithoutTheReleaseKeyUpdatesAreOff) {
+    auto updater = make(QUrl(site.url("/n")), "");
+    UpdateRow row(*updater);
+    EXPECT_EQ(shown(row), QStringList{"Atualizações desligadas nesta versão"});
 }
 
 TEST_F(UpdateRowTest, FollowsTheUpdaterFromTheCheckToAFailedDownload) {

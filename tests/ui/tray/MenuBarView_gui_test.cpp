@@ -109,6 +109,7 @@ protected:
         setup.siteURL = QUrl(site.url("/nolvea"));
         setup.version = "1.0";
         setup.build = 10;
+        setup.publicKey = "11qYAYKxCrfVS_7TyWQHOg7hcvPapiMlrwIaaPcHURo"; // an Ed25519 test key
         updater = std::make_unique<Updater>(setup);
         permissions = std::make_unique<Permissions>(probe);
         settings.setAiCleanupEnabled(true);
