@@ -133,6 +133,18 @@ protected:
         return x.geometry(w);
     }
 
+    // A click inside the pill's frame (640 × 460, at the bottom of the screen) but beside the
+    // window `drawn`, which holds what it draws: whether the window below gets it.
+    bool passesClicksBeside(const QRect& drawn) {
+        const QRect frame(1920 / 2 - 320, drawn.bottom() + 1 - 460, 640, 460);
+        QPoint beside;
+        for (const QPoint& p : {frame.topLeft() + QPoint(4, 4), frame.topRight() + QPoint(-4, 4)})
+            if (!drawn.contains(p)) beside = p;
+        if (beside.isNull()) return false;
+        const int clicks = front->clicks();
+        return sway.click(beside) && spinUntil([&] { return front->clicks() > clicks; }, kPatience);
+    }
+
     // The program's controls, once `ok` holds of them.
     AccessibleTree treeWith(const std::function<bool(const AccessibleTree&)>& ok) {
         AccessibleTree tree;
@@ -179,6 +191,8 @@ TEST_F(WaylandSessionTest, DictatesIntoANativeWindowThroughTheHotkeyCommand) {
     EXPECT_GT(pill->bottom(), 1080 - 40) << pill->bottom();
     EXPECT_LE(pill->bottom(), 1080);
     EXPECT_TRUE(frontHasKeyboard()) << "the overlay took the keyboard";
+    // Clicks beside what it draws, inside its 640 × 460 frame, reach the window below.
+    EXPECT_TRUE(passesClicksBeside(*pill)) << "the pill kept the click";
     ASSERT_EQ(hotkey({"release"}), 0);
     EXPECT_TRUE(spinUntil([&] { return front->text() == "Go forward ten meters."; }, kPatience))
         << front->text().toStdString();
@@ -204,7 +218,9 @@ TEST_F(WaylandSessionTest, TheAgentsAnswerShowsInTheOverlay) {
     const AccessibleTree tree = treeWith([&](const AccessibleTree& t) { return showsAnswer(t); });
     EXPECT_TRUE(showsAnswer(tree)) << shown(tree);
     EXPECT_GE(agentTurns, 1);
-    EXPECT_TRUE(panel(QStringLiteral("Nolvea"))) << "the answer card is on XWayland's display";
+    const auto pill = panel(QStringLiteral("Nolvea"));
+    ASSERT_TRUE(pill) << "the answer card is on XWayland's display";
+    EXPECT_TRUE(passesClicksBeside(*pill)) << "the empty part of the panel kept the click";
     EXPECT_EQ(front->text(), "") << "an answer is not typed into the window";
     EXPECT_TRUE(frontHasKeyboard());
 }
@@ -217,6 +233,12 @@ TEST_F(WaylandSessionTest, ATypedRequestFromTheIslandIsAnswered) {
         << "the island stands at the top of XWayland's display";
     EXPECT_EQ(island()->x() + island()->width() / 2, 1920 / 2);
     EXPECT_EQ(island()->top(), 0);
+    // The island's window holds the island alone: a click beside it, inside its 760 × 560
+    // frame, reaches the window below.
+    const int clicks = front->clicks();
+    ASSERT_TRUE(sway.click(QPoint(1920 / 2 - 340, 300)));
+    EXPECT_TRUE(spinUntil([&] { return front->clicks() > clicks; }, kPatience))
+        << "the island's frame kept the click";
     // The pointer rests on the island: its panel opens, with the request field.
     X11Windows x(sway.x11Display().toUtf8().constData());
     XTestFakeMotionEvent(x.get(), -1, 1920 / 2, 10, CurrentTime);

@@ -31,6 +31,9 @@ public:
     WindowId focusedWindow() override;
     bool focusWindow(WindowId window) override;
     bool hasFocusWithin(WindowId window) override;
+    // Where the panels are left unmanaged: wlroots' desktops, whose XWayland passes no input
+    // region or shape on to them.
+    bool takesClicksOverWholeWindow() override { return leavesPanelsUnmanaged(); }
 
     bool isAvailable() const { return m_display != nullptr; }
     // Whether the panels are kept out of the window manager's hands.
