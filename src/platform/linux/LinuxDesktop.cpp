@@ -46,7 +46,7 @@ void install(const QString& portalToken) {
     Platform::install<Clipboard>(clipboard);
     Platform::install<AccessibilityReader>(std::make_shared<AtspiAccessibilityReader>());
     Platform::install<ScreenGrabber>(std::make_shared<X11ScreenGrabber>());
-    Platform::install<PermissionProbe>(std::make_shared<LinuxPermissionProbe>());
+    Platform::install<PermissionProbe>(std::make_shared<LinuxPermissionProbe>(keys));
 }
 
 } // namespace nolvea::LinuxDesktop

@@ -3,6 +3,7 @@
 // shortcuts portal, here a portal service of the test's own on a bus of its own (the desktops'
 // portals need their whole desktop, and a person for their dialogs).
 #include "platform/linux/DesktopTriggerSource.h"
+#include "platform/linux/LinuxPermissionProbe.h"
 #include "platform/linux/wayland/GlobalShortcutsPortal.h"
 #include "support/Async.h"
 #include "support/PortalService.h"
@@ -105,13 +106,26 @@ TEST(DesktopTriggerSource, TheKeyIsTheTriggerOfTheMomentAndHearingItTellsItIsBou
     EXPECT_EQ(changes, 1);
 }
 
+// Input monitoring, where the desktop hands the key over: granted once the key came through (it
+// is bound), or once the portal bound it.
+TEST(DesktopTriggerSource, InputMonitoringIsGrantedOnceTheKeyIsBound) {
+    auto source = std::make_shared<DesktopTriggerSource>(nullptr, nullptr);
+    LinuxPermissionProbe probe(source);
+    ASSERT_FALSE(source->start([](const KeyEvent&) {}));
+    EXPECT_EQ(probe.hotkeyBinding().route, HotkeyBinding::Route::desktopCommand);
+    EXPECT_FALSE(probe.isGranted(PermissionKind::inputMonitoring));
+    EXPECT_FALSE(probe.requestInputMonitoring());
+    source->receive({Action::toggle, false, std::nullopt});
+    EXPECT_TRUE(probe.isGranted(PermissionKind::inputMonitoring));
+}
+
 class ShortcutsPortalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!bus.isReady()) GTEST_SKIP() << "no dbus-daemon";
         service = std::make_unique<PortalService>(bus.connect("portal"));
         portal = std::make_shared<GlobalShortcutsPortal>(bus.connect("nolvea"));
-        source = std::make_unique<DesktopTriggerSource>(nullptr, portal);
+        source = std::make_shared<DesktopTriggerSource>(nullptr, portal);
         source->watchBinding([this] { ++bindingChanges; });
     }
 
@@ -130,7 +144,7 @@ protected:
     PrivateBus bus;
     std::unique_ptr<PortalService> service;
     std::shared_ptr<GlobalShortcutsPortal> portal;
-    std::unique_ptr<DesktopTriggerSource> source;
+    std::shared_ptr<DesktopTriggerSource> source;
     Heard heard;
     int bindingChanges = 0;
 };
@@ -152,6 +166,8 @@ TEST_F(ShortcutsPortalTest, TheShortcutsAreBoundAndTheirKeysComeThrough) {
     EXPECT_EQ(b.desktopTrigger, "Menu");
     EXPECT_EQ(b.trouble, HotkeyBinding::PortalTrouble::none);
     EXPECT_GE(bindingChanges, 1);
+    EXPECT_TRUE(LinuxPermissionProbe(source).isGranted(PermissionKind::inputMonitoring))
+        << "bound in the portal";
 
     service->activate(DesktopTriggerSource::talkShortcut);
     service->deactivate(DesktopTriggerSource::talkShortcut);
@@ -174,6 +190,7 @@ TEST_F(ShortcutsPortalTest, ARefusalLeavesTheCommandAndSaysWhy) {
     const HotkeyBinding b = source->binding();
     EXPECT_EQ(b.route, HotkeyBinding::Route::desktopCommand);
     EXPECT_EQ(b.trouble, HotkeyBinding::PortalTrouble::refused);
+    EXPECT_FALSE(LinuxPermissionProbe(source).isGranted(PermissionKind::inputMonitoring));
     // The command still works.
     source->receive({Action::toggle, false, std::nullopt});
     EXPECT_EQ(heard.take().size(), 4);
@@ -187,7 +204,7 @@ TEST_F(ShortcutsPortalTest, WithoutThePortalTheKeyIsACommand) {
             ASSERT_TRUE(service->claim());
         }
         portal = std::make_shared<GlobalShortcutsPortal>(bus.connect("nolvea"));
-        source = std::make_unique<DesktopTriggerSource>(nullptr, portal);
+        source = std::make_shared<DesktopTriggerSource>(nullptr, portal);
         startWith(Key::menu);
         EXPECT_EQ(portal->state(), GlobalShortcutsPortal::State::absent);
         EXPECT_EQ(source->binding().route, HotkeyBinding::Route::desktopCommand);
