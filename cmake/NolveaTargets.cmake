@@ -15,7 +15,7 @@ function(nolvea_unity_batches target)
       continue()
     endif()
     file(STRINGS "${f}" host REGEX
-      "^#include [<\"](X11/|atspi|glib|gio/|pocketsphinx|sphinxbase|whisper\\.h|app/X11Windows\\.h|app/AccessibleTree\\.h)")
+      "^#include [<\"](X11/|atspi|glib|gio/|libecal/|libebook/|libedataserver/|pocketsphinx|sphinxbase|whisper\\.h|app/X11Windows\\.h|app/AccessibleTree\\.h)")
     if(host)
       list(APPEND alone "${f}")
     endif()

@@ -48,6 +48,32 @@ QList<QDateTime> exclusions(const ICalendar::Component& c) {
     return out;
 }
 
+// When each alarm of a to-do rings: at its own time, or a duration before or after the start
+// (the due time for a to-do without one) or, related to the end, the due time.
+QList<QDateTime> alarmTimes(const ICalendar::Component& todo) {
+    auto timeOf = [&](const char* name) -> std::optional<QDateTime> {
+        if (const auto* p = todo.property(QLatin1String(name)))
+            if (auto t = ICalendar::time(*p)) return t->at;
+        return std::nullopt;
+    };
+    const auto start = timeOf("DTSTART");
+    const auto due = timeOf("DUE");
+    QList<QDateTime> out;
+    for (const auto* alarm : todo.all(QStringLiteral("VALARM"))) {
+        const auto* trigger = alarm->property(QStringLiteral("TRIGGER"));
+        if (!trigger) continue;
+        if (trigger->params.value(QStringLiteral("VALUE")).toUpper() == u"DATE-TIME") {
+            if (auto t = ICalendar::time(*trigger)) out.append(t->at);
+            continue;
+        }
+        const auto offset = ICalendar::durationSeconds(trigger->value);
+        const bool fromEnd = trigger->params.value(QStringLiteral("RELATED")).toUpper() == u"END";
+        const auto anchor = fromEnd ? due : (start ? start : due);
+        if (offset && anchor) out.append(anchor->addSecs(*offset));
+    }
+    return out;
+}
+
 QByteArray calendarFile(const QList<QString>& lines) {
     QByteArray out = ICalendar::line(QStringLiteral("BEGIN:VCALENDAR")) +
                      ICalendar::line(QStringLiteral("VERSION:2.0")) +
@@ -148,7 +174,12 @@ QList<CalendarStore::Reminder> CalendarStore::pendingReminders() const {
                 if (status == QLatin1String("COMPLETED") || status == QLatin1String("CANCELLED") ||
                     item.property(QStringLiteral("COMPLETED")))
                     continue;
-                Reminder r{item.text(QStringLiteral("SUMMARY")), std::nullopt, calendar};
+                Reminder r{item.text(QStringLiteral("SUMMARY")),
+                           std::nullopt,
+                           calendar,
+                           item.text(QStringLiteral("UID")),
+                           item.text(QStringLiteral("DESCRIPTION")),
+                           alarmTimes(item)};
                 if (const auto* due = item.property(QStringLiteral("DUE")))
                     if (auto t = ICalendar::time(*due)) r.due = t->at;
                 QString created = item.text(QStringLiteral("CREATED"));

@@ -37,6 +37,9 @@ public:
         QString title;
         std::optional<QDateTime> due;
         Calendar calendar;
+        QString uid;
+        QString notes;
+        QList<QDateTime> alarms; // when each of its alarms rings
     };
 
     struct NewReminder {

@@ -2,11 +2,11 @@
 
 #include "agent/ICalendar.h"
 #include "core/AppPaths.h"
+#include "support/PersonName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -87,22 +87,6 @@ ContactStore::Contact contactFrom(const ICalendar::Component& card) {
     return c;
 }
 
-// The folded words of a name: split at spaces and at the punctuation between words ("Silva,
-// Ana", "J.Silva"). A word made of that punctuation alone (a name such as ".") stays a word.
-QStringList words(const QString& text) {
-    static const QRegularExpression between(QStringLiteral("[,.;]+"));
-    QStringList out;
-    const QString spaced = ContactStore::folded(text).simplified(); // any space, one at a time
-    for (const QString& word : spaced.split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList pieces = word.split(between, Qt::SkipEmptyParts);
-        if (pieces.isEmpty())
-            out << word;
-        else
-            out << pieces;
-    }
-    return out;
-}
-
 } // namespace
 
 QString ContactStore::defaultRoot() {
@@ -119,10 +103,7 @@ bool ContactStore::hasAccess() const {
 }
 
 QString ContactStore::folded(const QString& text) {
-    QString out;
-    for (QChar c : text.normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing) out += c;
-    return out.toCaseFolded();
+    return PersonName::folded(text);
 }
 
 QList<ContactStore::Contact> ContactStore::all() const {
@@ -148,17 +129,9 @@ QList<ContactStore::Contact> ContactStore::all() const {
 }
 
 QList<ContactStore::Contact> ContactStore::matching(const QString& name) const {
-    const QStringList wanted = words(name);
-    if (wanted.isEmpty()) return {};
     QList<Contact> out;
-    for (const Contact& c : all()) {
-        const QStringList have = words(c.givenName + u' ' + c.familyName);
-        const bool every = std::all_of(wanted.begin(), wanted.end(), [&](const QString& w) {
-            return std::any_of(have.begin(), have.end(),
-                               [&](const QString& h) { return h.startsWith(w); });
-        });
-        if (every) out.append(c);
-    }
+    for (const Contact& c : all())
+        if (PersonName::matches(c.givenName + u' ' + c.familyName, name)) out.append(c);
     return out;
 }
 

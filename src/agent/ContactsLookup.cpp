@@ -1,32 +1,25 @@
 #include "agent/ContactsLookup.h"
 
-#include "agent/ContactStore.h"
-#include "core/AppPaths.h"
-#include "support/OffThread.h"
+#include "agent/PersonalData.h"
 
 namespace nolvea::ContactsLookup {
 
-namespace {
-
-QList<Match> matchesIn(const QString& root, const QString& name) {
-    const ContactStore store(root);
-    if (!store.hasAccess()) return {};
-    QList<Match> out;
-    for (const auto& c : store.matching(name)) {
-        if (c.emails.isEmpty()) continue;
-        out.append({(c.givenName + u' ' + c.familyName).trimmed(), c.emails});
-    }
-    return out;
-}
-
-} // namespace
-
 QCoro::Task<QList<Match>> emails(QString name) {
-    // The root is read here: the data folder is found on the caller's thread. A named task:
-    // g++ 12 mishandles lambda temporaries inside a co_await expression.
-    const QString root = ContactStore::defaultRoot();
-    auto lookup = offThread([root, name] { return matchesIn(root, name); });
-    co_return co_await std::move(lookup);
+    QList<Match> out;
+    try {
+        auto choosing = PersonalData::addressBook();
+        const std::shared_ptr<AddressBook> book = co_await std::move(choosing);
+        auto answering = book->isAvailable();
+        if (!co_await std::move(answering)) co_return out;
+        const std::vector<AddressBook::Contact> found = co_await book->matching(name);
+        for (const auto& c : found) {
+            if (c.emails.isEmpty()) continue;
+            out.append({(c.givenName + u' ' + c.familyName).trimmed(), c.emails});
+        }
+    } catch (const std::exception&) {
+        // A store that fails finds nobody: the recipient keeps its name, to be completed.
+    }
+    co_return out;
 }
 
 QCoro::Task<std::vector<EmailRecipient>> resolve(std::vector<EmailRecipient> recipients) {

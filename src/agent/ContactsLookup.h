@@ -9,8 +9,8 @@
 
 #include <vector>
 
-// Recipient names turned into addresses from the contacts folder. Never fails: no access or
-// an unreadable folder simply finds nothing.
+// Recipient names turned into addresses from the person's contacts (PersonalData). Never
+// fails: no access or a failing store simply finds nothing.
 namespace nolvea::ContactsLookup {
 
 struct Match {

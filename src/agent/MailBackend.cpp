@@ -124,21 +124,24 @@ QByteArray compose(const EmailDraft& draft, const QString& from, const QDateTime
 }
 
 QUrl mailto(const EmailDraft& draft) {
+    // Only addresses: a name still waiting for its address is left for the person to add in
+    // the mail program, never written where an address goes.
     auto addresses = [](const std::vector<EmailRecipient>& list) {
         QStringList out;
         for (const auto& r : list)
-            out.append(r.address.isEmpty() ? r.name : r.address);
-        return out.join(u',');
+            if (!r.address.isEmpty()) out.append(r.address);
+        return out;
     };
     auto encoded = [](const QString& text) {
         return QString::fromLatin1(QUrl::toPercentEncoding(text, "@"));
     };
     QStringList query;
-    if (!draft.cc.empty()) query.append(QStringLiteral("cc=") + encoded(addresses(draft.cc)));
+    if (const QStringList cc = addresses(draft.cc); !cc.isEmpty())
+        query.append(QStringLiteral("cc=") + encoded(cc.join(u',')));
     query.append(QStringLiteral("subject=") + encoded(draft.subject));
     query.append(QStringLiteral("body=") + encoded(draft.body));
     QStringList to;
-    for (const QString& a : addresses(draft.to).split(u',', Qt::SkipEmptyParts))
+    for (const QString& a : addresses(draft.to))
         to.append(encoded(a));
     return QUrl(QStringLiteral("mailto:") + to.join(u',') + u'?' + query.join(u'&'),
                 QUrl::StrictMode);
@@ -160,16 +163,20 @@ QCoro::Task<Delivery> send(EmailDraft draft) {
     }
     const QString root = Maildir::defaultRoot();
     const auto replyTo = draft.replyToID;
-    const QString configured = draft.from;
+    const QString chosen = draft.from;
     struct Prepared {
         QString from;
+        std::optional<QString> unknownAccount;
         QByteArray inReplyTo;
         QByteArray references;
     };
-    auto preparing = offThread([root, replyTo, configured] {
+    auto preparing = offThread([root, replyTo, chosen] {
         Prepared p;
-        p.from = configured;
-        if (p.from.isEmpty()) p.from = MsmtpAccounts::addresses().value(0);
+        const QStringList accounts = MsmtpAccounts::addresses();
+        p.from = chosen.isEmpty() ? accounts.value(0) : chosen;
+        if (!chosen.isEmpty() && !accounts.isEmpty() &&
+            !MsmtpAccounts::matches(accounts, EmailRecipient::parse(chosen).address))
+            p.unknownAccount = chosen;
         if (replyTo && decimalInteger(*replyTo))
             if (auto entry = Maildir(root).find(*replyTo)) {
                 p.inReplyTo = entry->messageID;
@@ -178,8 +185,17 @@ QCoro::Task<Delivery> send(EmailDraft draft) {
         return p;
     });
     const Prepared prepared = co_await std::move(preparing);
+    // msmtp would send through its default account what no account of its own sends from.
+    if (prepared.unknownAccount)
+        throw ToolError::invalid(
+            QStringLiteral("Nenhuma conta do msmtp envia como %1.").arg(*prepared.unknownAccount));
+    const EmailRecipient sender = EmailRecipient::parse(prepared.from);
+    if (!prepared.from.isEmpty() && !sender.isValid())
+        throw ToolError::invalid(
+            QStringLiteral("Conta de envio sem e-mail válido: %1").arg(prepared.from));
     co_await handedOn(transport.send(compose(draft, prepared.from, Clock::shared().now(),
-                                             prepared.inReplyTo, prepared.references)));
+                                             prepared.inReplyTo, prepared.references),
+                                     sender.address));
     co_return Delivery::sent;
 }
 

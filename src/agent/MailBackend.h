@@ -26,9 +26,11 @@ enum class Delivery { sent, openedForSending };
 // The sending addresses, the default one first.
 QCoro::Task<QStringList> accounts();
 
-// Sends the draft; without a sendmail program the message is opened in the mail program
-// instead, and the result says so. A draft answering a message in the inbox carries its
-// reference (In-Reply-To, References).
+// Sends the draft through its account (`from`, else the default one), whose address is the
+// envelope sender; an account the msmtp configuration does not hold is refused. Without a
+// sendmail program the message is opened in the mail program instead, and the result says
+// so. A draft answering a message in the inbox carries its reference (In-Reply-To,
+// References).
 QCoro::Task<Delivery> send(EmailDraft draft);
 // Opens the draft in the desktop's mail program, recipients as they are.
 QCoro::Task<void> open(EmailDraft draft);
@@ -41,7 +43,7 @@ QCoro::Task<std::optional<EmailSummary>> message(QString id);
 // The RFC 5322 message for a draft: UTF-8 headers as encoded words, plain-text body.
 QByteArray compose(const EmailDraft& draft, const QString& from, const QDateTime& date,
                    const QByteArray& inReplyTo = {}, const QByteArray& references = {});
-// mailto:a@b,c@d?cc=...&subject=...&body=...
+// mailto:a@b,c@d?cc=...&subject=...&body=... (recipients without an address are left out)
 QUrl mailto(const EmailDraft& draft);
 
 } // namespace nolvea::MailBackend

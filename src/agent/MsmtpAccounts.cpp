@@ -67,6 +67,18 @@ QStringList parse(const QString& configuration) {
     return out;
 }
 
+bool matches(const QStringList& accounts, const QString& address) {
+    for (const QString& from : accounts) {
+        if (from.compare(address, Qt::CaseInsensitive) == 0) return true;
+        if (from.contains(u'*') || from.contains(u'?') || from.contains(u'[')) {
+            const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(from),
+                                             QRegularExpression::CaseInsensitiveOption);
+            if (pattern.match(address).hasMatch()) return true;
+        }
+    }
+    return false;
+}
+
 QStringList addresses() {
     const QStringList candidates = {
         QDir::homePath() + QStringLiteral("/.msmtprc"),

@@ -11,4 +11,8 @@ namespace nolvea::MsmtpAccounts {
 QStringList addresses();
 QStringList parse(const QString& configuration);
 
+// Whether one of the accounts sends as `address`: the same address in any case, or an
+// account whose "from" is a wildcard pattern matching it, as msmtp itself chooses.
+bool matches(const QStringList& accounts, const QString& address);
+
 } // namespace nolvea::MsmtpAccounts

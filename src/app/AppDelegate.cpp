@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "agent/AgentWarmup.h"
+#include "agent/ReminderAlarms.h"
 #include "ai/AIStatus.h"
 #include "app/AppEnvironment.h"
 #include "core/AppSettings.h"
@@ -80,6 +81,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         TTSServer::shared().warm(settings.neuralVoice());
     AIStatus::shared().startMonitoring();
     Updater::shared().startAutomaticChecks();
+    // The reminders of the calendar folders ring through Nolvea; the desktop's store rings its
+    // own.
+    ReminderAlarms::shared().start();
     migrateLoginItem();
     // The left-edge watch runs from launch on.
     environment.historyDrawer();

@@ -17,7 +17,8 @@ public:
     // The launch, in order: the environment, the overlays and the overlay style, the voice
     // controller with its hotkey, the fn-key guard, the permissions, the MCP servers, the
     // neural voice when answers are spoken with it, the model monitor, the update checks, the
-    // login item, the history drawer, and the onboarding on a first run or when asked.
+    // alarms of the reminders in the calendar folders, the login item, the history drawer, and
+    // the onboarding on a first run or when asked.
     void applicationDidFinishLaunching();
     // Ends the MCP servers (their waiting requests fail at once), the speech server and every
     // other child, waiting a little for them and killing what is left.

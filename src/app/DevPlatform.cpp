@@ -8,6 +8,7 @@
 #include "platform/linux/SendmailTransport.h"
 #include "platform/linux/SpeechEngineChoice.h"
 #include "platform/linux/XdgLauncher.h"
+#include "platform/linux/personal/LinuxPersonalData.h"
 
 namespace nolvea::DevPlatform {
 
@@ -22,12 +23,14 @@ void install(DevCommand::Kind kind) {
         break;
     case Kind::agent:
     case Kind::mcp:
-        // The tools that read run for real; the actions are only shown. The user's name goes
-        // into the agent's context, and a sign-in page of a server is opened.
+        // The tools that read run for real (the person's calendars and contacts too); the
+        // actions are only shown. The user's name goes into the agent's context, and a
+        // sign-in page of a server is opened.
         Platform::install<FileSearch>(std::make_shared<HomeFileSearch>());
         Platform::install<UserAccount>(std::make_shared<PasswdUserAccount>());
         Platform::install<Launcher>(std::make_shared<XdgLauncher>());
         Platform::install<MailTransport>(std::make_shared<SendmailTransport>());
+        LinuxPersonalData::install();
         break;
     case Kind::tts:
     case Kind::idle:

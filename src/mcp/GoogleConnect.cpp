@@ -20,11 +20,12 @@ namespace {
 const QString kClientIDSuffix = QStringLiteral(".apps.googleusercontent.com");
 constexpr qint64 kRecentSeconds = 604800; // 7 days
 
-// A Google account: named so, or holding a calendar of a Gmail address.
+// A Google account: named so, served by Google, or holding a calendar of a Gmail address.
 bool isGoogleSource(const CalendarAccounts::Source& source) {
     const QLocale locale;
     const QString title = locale.toLower(source.title);
-    if (title.contains(QStringLiteral("google")) || title.contains(QStringLiteral("gmail")))
+    if (title.contains(QStringLiteral("google")) || title.contains(QStringLiteral("gmail")) ||
+        locale.toLower(source.backend).contains(QStringLiteral("google")))
         return true;
     for (const QString& calendar : source.calendarTitles)
         if (locale.toLower(calendar).contains(QStringLiteral("@gmail.com"))) return true;
@@ -64,9 +65,13 @@ GoogleConnect::~GoogleConnect() = default;
 
 GoogleConnect& GoogleConnect::shared() {
     static QPointer<GoogleConnect> instance;
-    if (!instance)
+    if (!instance) {
         instance = new GoogleConnect(Platform::find<CalendarAccounts>(), MCPManager::shared(),
                                      QCoreApplication::instance());
+        // The accounts are known from the first look on, for every page that shows them.
+        instance->observeStore();
+        instance->refresh();
+    }
     return *instance;
 }
 
@@ -110,13 +115,17 @@ void GoogleConnect::startWatching() {
     m_timer = Clock::shared().schedule(watchInterval, true, [self] {
         if (self) self->refresh();
     });
-    // The store keeps its observer for its life: register once, heed it only while watching.
-    if (m_accounts && !m_observing) {
-        m_observing = true;
-        m_accounts->watch([self] {
-            if (self && self->m_timer) self->refresh();
-        });
-    }
+    observeStore();
+}
+
+void GoogleConnect::observeStore() {
+    // The store keeps its observer for its life: register once.
+    if (!m_accounts || m_observing) return;
+    m_observing = true;
+    QPointer<GoogleConnect> self(this);
+    m_accounts->watch([self] {
+        if (self) self->refresh();
+    });
 }
 
 void GoogleConnect::stopWatching() {

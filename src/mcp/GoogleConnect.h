@@ -64,7 +64,7 @@ public:
     // Re-reads the access state and, with full access, the accounts.
     void refresh();
     // Whether the desktop has a calendar store to find accounts in.
-    bool hasAccountStore() const { return bool(m_accounts); }
+    bool hasAccountStore() const { return m_accounts && m_accounts->isAvailable(); }
     // Refreshes now, then every 2 seconds and on every change of the store.
     void startWatching();
     // Ends the watch; a later `startWatching` starts it anew.
@@ -103,6 +103,9 @@ Q_SIGNALS:
     void calendarAccessChanged();
 
 private:
+    // Refreshes on every change of the store, from now on.
+    void observeStore();
+
     std::shared_ptr<CalendarAccounts> m_accounts;
     MCPManager& m_manager;
     QStringList m_macAccounts;

@@ -34,10 +34,14 @@ public:
         Type type = Type::local;
         QString title;
         QStringList calendarTitles; // the titles of its event calendars
+        QString backend{};          // the service behind it, as the store names it ("google")
     };
 
     virtual ~CalendarAccounts() = default;
 
+    // False once it is known that the desktop keeps no accounts after all (its store does not
+    // answer); a change shows through `watch`.
+    virtual bool isAvailable() { return true; }
     virtual Authorization authorization() = 0;
     // Asks the person for full access to events; true when granted.
     virtual QCoro::Task<bool> requestFullAccess() = 0;

@@ -100,15 +100,28 @@ TEST_F(ContactFolder, ResolveFillsAddressesFromTheFirstMatch) {
     EXPECT_EQ(resolved[3], before[3]);
 }
 
-TEST(ContactTools, MessagesCannotBeSentHere) {
+// Without a program that hands texts to a phone, nothing is sent and the person is told what
+// to install; a recipient that is no phone number is refused first.
+TEST(ContactTools, WithoutAPhoneProgramNothingIsSent) {
     const AgentTool tool = ContactTools::sendMessage();
-    EXPECT_EQ(toolError(tool, args(R"({"text":"oi"})")), QStringLiteral("Faltou o campo \"to\"."));
-    EXPECT_EQ(toolError(tool, args(R"({"to":"+5511999998888"})")),
-              QStringLiteral("Faltou o campo \"text\"."));
-    EXPECT_EQ(
-        toolError(tool, args(R"({"to":"+5511999998888","text":"oi"})")),
-        QStringLiteral("O envio de iMessage/SMS não está disponível neste computador: nenhuma "
-                       "mensagem foi enviada."));
+    const struct {
+        const char* arguments;
+        QString error;
+    } cases[] = {
+        {R"({"text":"oi"})", QStringLiteral("Faltou o campo \"to\".")},
+        {R"({"to":"+5511999998888"})", QStringLiteral("Faltou o campo \"text\".")},
+        {R"({"to":"ana@ex.com","text":"oi"})",
+         QStringLiteral("SMS só vai para um número de telefone, não para \"ana@ex.com\".")},
+        {R"({"to":"12","text":"oi"})",
+         QStringLiteral("SMS só vai para um número de telefone, não para \"12\".")},
+        {R"({"to":"+55 (11) 99999-8888","text":"oi"})",
+         QStringLiteral("Para mandar SMS, instale e abra o KDE Connect neste computador e pareie "
+                        "o seu celular. Nenhuma mensagem foi enviada.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(toolError(tool, args(c.arguments)), c.error);
+    }
     const auto p = tool.preview(args(R"({"to":"+551199","text":"oi"})"));
     EXPECT_EQ(p.title, QStringLiteral("Enviar mensagem para +551199"));
     EXPECT_EQ(p.details, QStringList{QStringLiteral("+551199")});

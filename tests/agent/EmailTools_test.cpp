@@ -56,7 +56,8 @@ const QByteArray kPlain =
     "From: Ana <ana@ex.com>\nSubject: Fatura\nDate: Wed, 09 Dec 2026 10:00:00 +0000\n\n"
     "Segue a fatura.\n";
 
-// A fake sendmail and xdg-email that keep their arguments and what they read.
+// A fake sendmail and xdg-email that keep their arguments and what they read. PATH holds only
+// the test's folder: whether the machine has sendmail or xdg-email installed changes nothing.
 class MailHome : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,7 +68,7 @@ protected:
         writeFile(m_maildir + QStringLiteral("/new/1765100000.M2P2.host"), kPlain);
         QDir().mkpath(m_maildir + QStringLiteral("/tmp"));
         m_path = qgetenv("PATH");
-        qputenv("PATH", m_bin.path().toUtf8() + ':' + m_path);
+        qputenv("PATH", m_bin.path().toUtf8());
         Platform::install<MailTransport>(std::make_shared<SendmailTransport>(QStringList{}));
         QDir(ContactStore::defaultRoot()).removeRecursively();
         writeFile(ContactStore::defaultRoot() + QStringLiteral("/bia.vcf"),
@@ -81,7 +82,8 @@ protected:
 
     void installFake(const char* name) {
         const QString path = m_bin.path() + u'/' + QLatin1String(name);
-        writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncat > \"$0.input\"\n");
+        writeFile(path,
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n/bin/cat > \"$0.input\"\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QByteArray received(const char* name, const char* what) {
@@ -189,7 +191,8 @@ TEST_F(MailHome, SendsThroughSendmailWithEncodedHeadersAndTheReplyReference) {
     EXPECT_EQ(test::await(EmailTools::sendEmail().run(arguments)),
               QStringLiteral("E-mail enviado para Beatriz, Carlos, d@ex.com"));
 
-    EXPECT_EQ(received("sendmail", "args"), QByteArray("-t\n-oi\n"));
+    // The default account sends, named as the envelope sender.
+    EXPECT_EQ(received("sendmail", "args"), QByteArray("-t\n-oi\n-f\neu@empresa.com\n"));
     const MailMessage sent = MailMessage::parse(received("sendmail", "input"));
     EXPECT_EQ(sent.header("From"), QByteArray("eu@empresa.com"));
     EXPECT_EQ(sent.header("To"),
@@ -206,6 +209,51 @@ TEST_F(MailHome, SendsThroughSendmailWithEncodedHeadersAndTheReplyReference) {
 
     EXPECT_EQ(MsmtpAccounts::addresses(),
               QStringList({QStringLiteral("eu@empresa.com"), QStringLiteral("eu@casa.org")}));
+}
+
+// The account chosen in the draft sends the message: its address is the envelope sender, by
+// which msmtp picks the account. One the msmtp configuration does not send as is refused, not
+// sent through the default account under another name.
+TEST_F(MailHome, TheChosenAccountIsTheEnvelopeSender) {
+    installFake("sendmail");
+    const QByteArray twoAccounts = "account pessoal\nfrom eu@casa.org\naccount loja\n"
+                                   "from *@loja.com.br\naccount default : pessoal\n";
+    const struct {
+        const char* msmtprc;
+        const char* from;
+        const char* envelope; // nothing sent when null
+        QString outcome;
+    } cases[] = {
+        {twoAccounts, "Eu Mesmo <eu@casa.org>", "eu@casa.org", {}},
+        {twoAccounts, "EU@CASA.ORG", "EU@CASA.ORG", {}},
+        {twoAccounts, "vendas@loja.com.br", "vendas@loja.com.br", {}},
+        {twoAccounts, "outro@ex.com", nullptr,
+         QStringLiteral("Nenhuma conta do msmtp envia como outro@ex.com.")},
+        {nullptr, "Eu <eu@servidor.org>", "eu@servidor.org", {}},
+        {nullptr, "Conta sem endereço", nullptr,
+         QStringLiteral("Conta de envio sem e-mail válido: Conta sem endereço")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        QFile::remove(test::home() + QStringLiteral("/.msmtprc"));
+        if (c.msmtprc) writeFile(test::home() + QStringLiteral("/.msmtprc"), c.msmtprc);
+        QFile::remove(m_bin.path() + QStringLiteral("/sendmail.input"));
+        const JSONValue arguments = JSONValue::object({{"to", JSONValue::array({"ana@ex.com"})},
+                                                       {"subject", "s"},
+                                                       {"body", "b"},
+                                                       {"from", QString::fromUtf8(c.from)}});
+        if (!c.envelope) {
+            EXPECT_EQ(toolError(EmailTools::sendEmail(), arguments), c.outcome);
+            EXPECT_FALSE(QFile::exists(m_bin.path() + QStringLiteral("/sendmail.input")));
+            continue;
+        }
+        EXPECT_EQ(test::await(EmailTools::sendEmail().run(arguments)),
+                  QStringLiteral("E-mail enviado para ana@ex.com"));
+        EXPECT_EQ(received("sendmail", "args"), QByteArray("-t\n-oi\n-f\n") + c.envelope + '\n');
+        EXPECT_EQ(MimeText::decodeHeader(
+                      MailMessage::parse(received("sendmail", "input")).header("From")),
+                  QString::fromUtf8(c.from));
+    }
 }
 
 // The Date header is the sender's local time with its numeric offset from UTC.
@@ -270,8 +318,9 @@ TEST_F(MailHome, OpensTheDraftWhenAskedOrWithoutSendmail) {
     EXPECT_EQ(test::await(EmailTools::sendEmail().run(
                   args(R"({"to":["Pedro"],"subject":"Olá & até","body":"a b","open_only":true})"))),
               QStringLiteral("Rascunho aberto no app de e-mail"));
+    // Pedro has no address: the person adds it in the mail program.
     EXPECT_EQ(received("xdg-email", "args"),
-              QByteArray("mailto:Pedro?subject=Ol%C3%A1%20%26%20at%C3%A9&body=a%20b\n"));
+              QByteArray("mailto:?subject=Ol%C3%A1%20%26%20at%C3%A9&body=a%20b\n"));
 
     // "true" as text is no JSON true: a normal send, which here has no sendmail.
     EXPECT_EQ(
@@ -289,7 +338,8 @@ TEST_F(MailHome, OpensTheDraftWhenAskedOrWithoutSendmail) {
 
 TEST_F(MailHome, SendmailFailureIsReported) {
     const QString path = m_bin.path() + QStringLiteral("/sendmail");
-    writeFile(path, "#!/bin/sh\ncat > /dev/null\necho 'msmtp: conta inexistente' >&2\nexit 78\n");
+    writeFile(path,
+              "#!/bin/sh\n/bin/cat > /dev/null\necho 'msmtp: conta inexistente' >&2\nexit 78\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(
         toolError(EmailTools::sendEmail(), args(R"({"to":["a@ex.com"],"subject":"s","body":"b"})")),

@@ -248,9 +248,9 @@ TEST(NativeTools, TextToolsCheckFirstAndMessagesAreNeverSent) {
     const auto tools = NativeTools::all(noSelection);
     EXPECT_EQ(runTool(tools[1], args({{"text", "novo"}})), "Erro: Não há texto selecionado.");
     EXPECT_EQ(runTool(tools[0], args({{"text", " "}})), "Erro: Faltou o campo \"text\".");
-    // This desktop has no messaging service: the catalogue's tool says so and sends nothing.
+    // No program hands texts to a phone here: the catalogue's tool says so and sends nothing.
     EXPECT_TRUE(runTool(ContactTools::sendMessage(), args({{"to", "+5511"}, {"text", "oi"}}))
-                    .contains("nenhuma mensagem foi enviada"));
+                    .contains("Nenhuma mensagem foi enviada"));
 }
 
 } // namespace

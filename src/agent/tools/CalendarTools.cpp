@@ -1,10 +1,11 @@
 #include "agent/tools/CalendarTools.h"
 
 #include "agent/AgentDate.h"
-#include "agent/CalendarStore.h"
+#include "agent/PersonalData.h"
 #include "agent/ToolArguments.h"
 #include "agent/ToolError.h"
 #include "agent/tools/ToolKit.h"
+#include "platform/PersonalDataError.h"
 #include "support/json/Schema.h"
 
 #include <QLocale>
@@ -31,19 +32,33 @@ bool allDay(const JSONValue& args) {
     return isTrue(args, QStringLiteral("all_day"));
 }
 
-CalendarStore remindersStore() {
-    CalendarStore store;
-    if (!store.hasAccess()) throw ToolError::denied(QStringLiteral("Sem acesso aos Lembretes."));
-    return store;
+// The person's store once it can be used; the access gate comes before the arguments.
+QCoro::Task<std::shared_ptr<Calendars>> store(QString refusal) {
+    auto choosing = PersonalData::calendars();
+    std::shared_ptr<Calendars> calendars = co_await std::move(choosing);
+    auto answering = calendars->isAvailable();
+    if (!co_await std::move(answering)) throw ToolError::denied(refusal);
+    co_return calendars;
 }
 
-CalendarStore eventsStore() {
-    CalendarStore store;
-    if (!store.hasAccess()) throw ToolError::denied(QStringLiteral("Sem acesso ao Calendário."));
-    return store;
+QCoro::Task<std::shared_ptr<Calendars>> remindersStore() {
+    return store(QStringLiteral("Sem acesso aos Lembretes."));
 }
 
-QString consultedCalendars(const QList<CalendarStore::Calendar>& calendars) {
+QCoro::Task<std::shared_ptr<Calendars>> eventsStore() {
+    return store(QStringLiteral("Sem acesso ao Calendário."));
+}
+
+// The store's own failure, told as the tool's.
+template <typename T> QCoro::Task<T> told(QCoro::Task<T> work) {
+    try {
+        co_return co_await std::move(work);
+    } catch (const PersonalDataError& e) {
+        throw ToolError::failed(e.message());
+    }
+}
+
+QString consultedCalendars(const std::vector<Calendars::Calendar>& calendars) {
     std::map<QString, QStringList> groups;
     for (const auto& c : calendars)
         groups[c.source.value_or(QStringLiteral("Local"))].append(c.title);
@@ -86,19 +101,22 @@ ActionPreview eventCard(const JSONValue& args) {
 namespace {
 
 QCoro::Task<QString> addReminder(JSONValue args) {
-    const CalendarStore store = remindersStore();
-    CalendarStore::NewReminder reminder;
+    auto opening = remindersStore();
+    const auto calendars = co_await std::move(opening);
+    Calendars::NewReminder reminder;
     reminder.title = requiredArgument(args, QStringLiteral("title"));
     reminder.notes = args.optional(QStringLiteral("notes"));
     reminder.due = parsedArgument(args, QStringLiteral("due")); // unreadable: no due date
-    if (auto error = store.add(reminder)) throw *error;
+    co_await told(calendars->add(std::move(reminder)));
     co_return QStringLiteral("Lembrete criado");
 }
 
 QCoro::Task<QString> pendingReminders(JSONValue) {
-    const auto reminders = remindersStore().pendingReminders();
+    auto opening = remindersStore();
+    const auto calendars = co_await std::move(opening);
+    const auto reminders = co_await told(calendars->pendingReminders(kReminderLimit));
     QStringList lines;
-    for (const auto& r : reminders.mid(0, kReminderLimit)) {
+    for (const auto& r : reminders) {
         QString line = QStringLiteral("- ") + r.title;
         if (r.due) line += QStringLiteral(" (") + AgentDate::describe(*r.due, false) + u')';
         lines.append(line);
@@ -108,32 +126,37 @@ QCoro::Task<QString> pendingReminders(JSONValue) {
 }
 
 QCoro::Task<QString> addEvent(JSONValue args) {
-    const CalendarStore store = eventsStore();
+    auto opening = eventsStore();
+    const auto calendars = co_await std::move(opening);
     const auto start = AgentDate::parse(requiredArgument(args, QStringLiteral("start")));
     if (!start) throw ToolError::invalid(QStringLiteral("Data de início inválida."));
-    CalendarStore::NewEvent event;
+    Calendars::NewEvent event;
     event.title = requiredArgument(args, QStringLiteral("title"));
     event.start = *start;
     event.end = parsedArgument(args, QStringLiteral("end")).value_or(start->addSecs(3600));
     event.allDay = allDay(args);
     event.location = args.optional(QStringLiteral("location"));
     event.notes = args.optional(QStringLiteral("notes"));
-    if (auto error = store.add(event)) throw *error;
+    co_await told(calendars->add(std::move(event)));
     co_return QStringLiteral("Evento criado");
 }
 
 QCoro::Task<QString> eventsBetween(JSONValue args) {
-    const CalendarStore store = eventsStore();
+    auto opening = eventsStore();
+    const auto calendars = co_await std::move(opening);
     const auto start = AgentDate::parse(requiredArgument(args, QStringLiteral("start")));
     if (!start) throw ToolError::invalid(QStringLiteral("Datas inválidas."));
     const auto end = AgentDate::parse(requiredArgument(args, QStringLiteral("end")));
     if (!end) throw ToolError::invalid(QStringLiteral("Datas inválidas."));
+    const auto listing = co_await told(calendars->events(*start, *end));
+    // The header names the calendars that were read, so a calendar that did not answer is
+    // not taken for one without events.
     const QString header =
-        QStringLiteral("Calendários consultados: ") + consultedCalendars(store.calendars()) + u'.';
-    const auto events = store.events(*start, *end);
-    if (events.isEmpty()) co_return header + QStringLiteral("\nNenhum evento nesse período.");
+        QStringLiteral("Calendários consultados: ") + consultedCalendars(listing.consulted) + u'.';
+    if (listing.events.empty()) co_return header + QStringLiteral("\nNenhum evento nesse período.");
     QStringList lines;
-    for (const auto& e : events.mid(0, kEventLimit)) {
+    for (const auto& e : listing.events) {
+        if (lines.size() == kEventLimit) break;
         QString line = QStringLiteral("- ") +
                        (e.title.isEmpty() ? QStringLiteral("(sem título)") : e.title) +
                        QStringLiteral(": ") + AgentDate::describe(e.start, e.allDay);
@@ -150,8 +173,8 @@ QCoro::Task<QString> eventsBetween(JSONValue args) {
 const AgentTool& createReminder() {
     static const AgentTool tool{
         .name = "create_reminder",
-        .description =
-            "Cria um lembrete nos calendários locais, opcionalmente com data/hora de alerta.",
+        .description = "Cria um lembrete na lista de tarefas do sistema, opcionalmente com "
+                       "data/hora de alerta.",
         .parameters = Schema::object(
             {{"title", Schema::string("O que lembrar, curto e no infinitivo (ex.: \"Ligar para "
                                       "o dentista\")")},
@@ -188,7 +211,7 @@ const AgentTool& listReminders() {
 const AgentTool& createEvent() {
     static const AgentTool tool{
         .name = "create_calendar_event",
-        .description = "Cria um evento no calendário local.",
+        .description = "Cria um evento no calendário padrão do sistema.",
         .parameters = Schema::object(
             {{"title", Schema::string("Título do evento")},
              {"start", Schema::string("Início em ISO 8601 com fuso")},
@@ -212,10 +235,9 @@ const AgentTool& listEvents() {
     static const AgentTool tool{
         .name = "list_calendar_events",
         .description =
-            "Lista os eventos dos calendários deste computador (pastas vdir de arquivos .ics, "
-            "ex.: sincronizadas pelo vdirsyncer) num intervalo de datas. Use para \"o que tenho "
-            "amanhã?\", \"estou livre sexta?\". O resultado diz de quais contas/calendários "
-            "veio.",
+            "Lista os eventos dos calendários deste computador (contas configuradas no sistema, "
+            "ex.: Google, Nextcloud) num intervalo de datas. Use para \"o que tenho amanhã?\", "
+            "\"estou livre sexta?\". O resultado diz de quais contas/calendários veio.",
         .parameters = Schema::object({{"start", Schema::string("Início do intervalo, ISO 8601")},
                                       {"end", Schema::string("Fim do intervalo, ISO 8601")}},
                                      {"start", "end"}),

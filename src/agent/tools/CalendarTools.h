@@ -2,7 +2,7 @@
 
 #include "agent/AgentTool.h"
 
-// The reminder and calendar tools, over the vdir calendar store.
+// The reminder and calendar tools, over the person's calendars (PersonalData).
 namespace nolvea::CalendarTools {
 
 inline constexpr int kReminderLimit = 30;

@@ -1,11 +1,15 @@
 #include "agent/tools/ContactTools.h"
 
-#include "agent/ContactStore.h"
+#include "agent/PersonalData.h"
 #include "agent/ToolArguments.h"
 #include "agent/ToolError.h"
 #include "agent/tools/ToolKit.h"
-#include "support/OffThread.h"
+#include "platform/PersonalDataError.h"
+#include "platform/PhoneMessages.h"
+#include "platform/Platform.h"
 #include "support/json/Schema.h"
+
+#include <QRegularExpression>
 
 namespace nolvea::ContactTools {
 
@@ -22,22 +26,38 @@ QString listed(const QStringList& items) {
 
 QCoro::Task<QString> lookUp(JSONValue args) {
     const QString name = requiredArgument(args, QStringLiteral("name"));
-    const QString root = ContactStore::defaultRoot();
-    // A named task: g++ 12 mishandles lambda temporaries inside a co_await expression.
-    auto lookup = offThread([root, name] {
-        const ContactStore store(root);
-        if (!store.hasAccess()) throw ToolError::denied(QStringLiteral("Sem acesso aos Contatos."));
-        return store.matching(name);
-    });
-    const auto found = co_await std::move(lookup);
-    if (found.isEmpty())
-        co_return QStringLiteral("Nenhum contato encontrado para \"%1\".").arg(name);
+    auto choosing = PersonalData::addressBook();
+    const std::shared_ptr<AddressBook> book = co_await std::move(choosing);
+    auto answering = book->isAvailable();
+    if (!co_await std::move(answering))
+        throw ToolError::denied(QStringLiteral("Sem acesso aos Contatos."));
+    std::vector<AddressBook::Contact> found;
+    try {
+        found = co_await book->matching(name);
+    } catch (const PersonalDataError& e) {
+        throw ToolError::failed(e.message());
+    }
+    if (found.empty()) co_return QStringLiteral("Nenhum contato encontrado para \"%1\".").arg(name);
     QStringList lines;
-    for (const auto& c : found.mid(0, kContactLimit))
+    for (const auto& c : found) {
+        if (lines.size() == kContactLimit) break;
         lines.append(QStringLiteral("- ") + c.givenName + u' ' + c.familyName +
                      QStringLiteral(" | telefones: ") + listed(c.phones) +
                      QStringLiteral(" | e-mails: ") + listed(c.emails));
+    }
     co_return lines.join(u'\n');
+}
+
+// Digits with the usual marks between them ("+55 (11) 99999-8888"), three digits at least.
+bool isPhoneNumber(const QString& to) {
+    static const QRegularExpression form(QStringLiteral(R"(^\+?[0-9 ().\-]+$)"));
+    return form.match(to).hasMatch() && to.count(QRegularExpression(QStringLiteral("[0-9]"))) >= 3;
+}
+
+// The program that hands texts to the phone, as the card names it.
+QString messagingApp() {
+    if (auto phone = Platform::find<PhoneMessages>()) return phone->appName();
+    return QStringLiteral("Mensagens");
 }
 
 ActionPreview messageCard(const JSONValue& args) {
@@ -46,18 +66,26 @@ ActionPreview messageCard(const JSONValue& args) {
                               QStringLiteral("Enviar mensagem para ") +
                                   args.optional(QStringLiteral("display_name")).value_or(to),
                               {to});
-    p.appName = QStringLiteral("Mensagens");
+    p.appName = messagingApp();
     return p;
 }
 
-QCoro::Task<QString> refuseToSend(JSONValue args) {
-    requiredArgument(args, QStringLiteral("to"));
-    requiredArgument(args, QStringLiteral("text"));
-    // There is no messaging service on this system to hand the text to.
-    throw ToolError::failed(
-        QStringLiteral("O envio de iMessage/SMS não está disponível neste computador: nenhuma "
-                       "mensagem foi enviada."));
-    co_return QString();
+QCoro::Task<QString> sendText(JSONValue args) {
+    const QString to = requiredArgument(args, QStringLiteral("to"));
+    const QString message = requiredArgument(args, QStringLiteral("text"));
+    if (!isPhoneNumber(to))
+        throw ToolError::invalid(
+            QStringLiteral("SMS só vai para um número de telefone, não para \"%1\".").arg(to));
+    auto phone = Platform::find<PhoneMessages>();
+    if (!phone)
+        throw ToolError::failed(
+            PersonalDataError(PersonalDataError::Kind::noMessageService).message());
+    try {
+        co_await phone->send(to, message);
+    } catch (const PersonalDataError& e) {
+        throw ToolError::failed(e.message());
+    }
+    co_return QStringLiteral("Mensagem enviada");
 }
 
 } // namespace
@@ -66,9 +94,9 @@ const AgentTool& findContact() {
     static const AgentTool tool{
         .name = "find_contact",
         .description =
-            "Procura um contato pelo nome nos contatos deste computador (arquivos vCard) e "
-            "devolve telefones e e-mails. Use antes de mandar iMessage para alguém citado pelo "
-            "nome. Não use para e-mail: send_email já procura o endereço sozinho.",
+            "Procura um contato pelo nome e devolve telefones e e-mails. Use antes de mandar SMS "
+            "para alguém citado pelo nome. Não use para e-mail: send_email já procura o "
+            "endereço sozinho.",
         .parameters = Schema::object(
             {{"name", Schema::string("Nome (ou parte do nome) da pessoa")}}, {"name"}),
         .kind = Kind::read,
@@ -88,11 +116,10 @@ const AgentTool& sendMessage() {
     static const AgentTool tool{
         .name = "send_imessage",
         .description =
-            "Envia uma mensagem por iMessage/SMS, que este computador não tem: a ferramenta avisa "
-            "e nada é enviado. O destinatário deve ser telefone ou e-mail (use find_contact antes "
-            "se tiver só o nome).",
+            "Envia um SMS pelo celular da pessoa, pareado com o KDE Connect. O destinatário deve "
+            "ser um telefone (use find_contact antes se tiver só o nome).",
         .parameters = Schema::object(
-            {{"to", Schema::string("Telefone (com DDI, ex.: +5511999998888) ou e-mail")},
+            {{"to", Schema::string("Telefone (com DDI, ex.: +5511999998888)")},
              {"text", Schema::string("Mensagem")},
              {"display_name", Schema::string("Nome da pessoa, para mostrar na confirmação")}},
             {"to", "text"}),
@@ -102,7 +129,7 @@ const AgentTool& sendMessage() {
         .group = kGroup,
         .editableKey = "text",
         .preview = messageCard,
-        .run = refuseToSend,
+        .run = sendText,
     };
     return tool;
 }

@@ -2,7 +2,7 @@
 
 #include "agent/AgentTool.h"
 
-// Looking people up in the contacts folder, and the message tool that Linux cannot serve.
+// Looking people up in the person's contacts, and texts sent through their phone.
 namespace nolvea::ContactTools {
 
 inline constexpr int kContactLimit = 5;

@@ -12,6 +12,7 @@
 #include "platform/linux/X11PanelWindowing.h"
 #include "platform/linux/X11PointerSource.h"
 #include "platform/linux/XdgLauncher.h"
+#include "platform/linux/personal/LinuxPersonalData.h"
 
 namespace nolvea::LinuxPlatform {
 
@@ -28,7 +29,7 @@ void install(const QString& speechModels, const QString& portalToken) {
         std::make_shared<X11PanelWindowing>(LinuxDesktop::isWaylandSession()));
     Platform::install<PointerSource>(std::make_shared<X11PointerSource>());
     Platform::install<VoiceInstaller>(std::make_shared<PackageKitVoiceInstaller>());
-    // No calendar store on this desktop: CalendarAccounts stays uninstalled on purpose.
+    LinuxPersonalData::install();
 }
 
 } // namespace nolvea::LinuxPlatform

@@ -10,9 +10,14 @@ namespace nolvea {
 
 namespace {
 
+// What a failed program is reported by: its own complaint, or only its exit status (for a
+// program whose error output is meant for its developers, not for the person).
+enum class Complaint { told, statusOnly };
+
 // Runs the program in a group of its own, feeding `input` while its outputs are read. The
 // time limit stops it with SIGTERM, then SIGKILL.
-QCoro::Task<void> runProgram(QString program, QStringList arguments, QByteArray input) {
+QCoro::Task<void> runProgram(QString program, QStringList arguments, QByteArray input,
+                             Complaint complaint) {
     ChildProcess::Setup setup;
     setup.program = program;
     setup.arguments = std::move(arguments);
@@ -28,9 +33,18 @@ QCoro::Task<void> runProgram(QString program, QStringList arguments, QByteArray 
     child.closeInput();
     const ChildProcess::Exit exit = co_await child.finished();
     if (!exit.signalled && exit.status == 0) co_return;
-    const QString complaint = QString::fromUtf8(exit.err);
-    if (!complaint.isEmpty()) throw MailTransportError(complaint);
+    const QString told = QString::fromUtf8(exit.err);
+    if (complaint == Complaint::told && !told.isEmpty()) throw MailTransportError(told);
     throw MailTransportError(QStringLiteral("Falhou (%1).").arg(exit.status));
+}
+
+// An envelope sender is one bare address: nothing a program could read as more.
+bool plainAddress(const QString& address) {
+    if (address.startsWith(u'-') || !address.contains(u'@')) return false;
+    for (QChar c : address)
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == u'<' || c == u'>')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -49,12 +63,18 @@ bool SendmailTransport::canSend() const {
     return !sendmail().isEmpty();
 }
 
-QCoro::Task<void> SendmailTransport::send(QByteArray message) {
+QCoro::Task<void> SendmailTransport::send(QByteArray message, QString sender) {
     const QString program = sendmail();
     if (program.isEmpty())
         throw MailTransportError(QStringLiteral("Nenhum programa sendmail instalado."));
-    const QStringList arguments = {QStringLiteral("-t"), QStringLiteral("-oi")};
-    co_await runProgram(program, arguments, message);
+    QStringList arguments = {QStringLiteral("-t"), QStringLiteral("-oi")};
+    if (!sender.isEmpty()) {
+        if (!plainAddress(sender))
+            throw MailTransportError(
+                QStringLiteral("Endereço de remetente inválido: %1").arg(sender));
+        arguments << QStringLiteral("-f") << sender;
+    }
+    co_await runProgram(program, arguments, message, Complaint::told);
 }
 
 QCoro::Task<void> SendmailTransport::compose(QUrl mailto) {
@@ -64,7 +84,7 @@ QCoro::Task<void> SendmailTransport::compose(QUrl mailto) {
             QStringLiteral("Nenhum app de e-mail disponível: o xdg-email não está instalado."));
     // The one argument begins with "mailto:", so it can never read as an option.
     const QStringList arguments = {mailto.toString(QUrl::FullyEncoded)};
-    co_await runProgram(program, arguments, QByteArray());
+    co_await runProgram(program, arguments, QByteArray(), Complaint::statusOnly);
 }
 
 } // namespace nolvea

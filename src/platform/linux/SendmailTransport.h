@@ -19,7 +19,7 @@ public:
                                                            QStringLiteral("/usr/lib")});
 
     bool canSend() const override;
-    QCoro::Task<void> send(QByteArray message) override;
+    QCoro::Task<void> send(QByteArray message, QString sender) override;
     QCoro::Task<void> compose(QUrl mailto) override;
 
 private:

@@ -1,9 +1,12 @@
 #include "core/AppPaths.h"
 #include "platform/AccessibilityReader.h"
+#include "platform/AddressBook.h"
 #include "platform/AudioInputFactory.h"
 #include "platform/AudioPlayerFactory.h"
 #include "platform/CalendarAccounts.h"
+#include "platform/Calendars.h"
 #include "platform/Clipboard.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/FilePicker.h"
 #include "platform/FileSearch.h"
 #include "platform/FrontWindowReader.h"
@@ -14,6 +17,7 @@
 #include "platform/MailTransport.h"
 #include "platform/PanelWindowing.h"
 #include "platform/PermissionProbe.h"
+#include "platform/PhoneMessages.h"
 #include "platform/Platform.h"
 #include "platform/PointerSource.h"
 #include "platform/ScreenGrabber.h"
@@ -50,9 +54,9 @@ TEST(LinuxPlatform, installsEveryLayerOfTheDesktop) {
         missing<KeyEventSource, KeyPoster, Clipboard, FrontWindowReader, AccessibilityReader,
                 ScreenGrabber, PermissionProbe, AudioInputFactory, AudioPlayerFactory, SpeechEngine,
                 SoundLibrary, SystemVoice, Launcher, FileSearch, UserAccount, MailTransport,
-                FilePicker, LegacyKeychain, PanelWindowing, PointerSource>();
+                FilePicker, LegacyKeychain, PanelWindowing, PointerSource, Calendars, AddressBook,
+                CalendarAccounts, PhoneMessages, DesktopNotifications>();
     EXPECT_TRUE(absent.empty()) << testing::PrintToString(absent);
-    EXPECT_EQ(Platform::find<CalendarAccounts>(), nullptr);
 
     auto windowing = std::dynamic_pointer_cast<X11PanelWindowing>(Platform::find<PanelWindowing>());
     ASSERT_NE(windowing, nullptr);

@@ -1,4 +1,5 @@
 // sendmail and xdg-email stood in for by small scripts on PATH, run as real child processes.
+// PATH holds only the test's folder: what the machine has installed is never found.
 #include "platform/linux/SendmailTransport.h"
 
 #include "platform/MailTransportError.h"
@@ -35,7 +36,7 @@ struct Sending {
 };
 QCoro::Task<void> send(MailTransport& transport, QByteArray message, Sending* sending) {
     try {
-        co_await transport.send(std::move(message));
+        co_await transport.send(std::move(message), QString());
     } catch (const MailTransportError& e) {
         sending->failure = e.message();
     }
@@ -51,8 +52,8 @@ protected:
 
     void SetUp() override {
         QDir().mkpath(bin);
-        // The fakes need the shell's tools; nothing else named sendmail may be found.
-        qputenv("PATH", bin.toUtf8() + ":/usr/bin:/bin");
+        // Only the fakes are found; they find the shell's tools through a PATH of their own.
+        qputenv("PATH", bin.toUtf8());
         Clock::install(&clock);
     }
     void TearDown() override {
@@ -61,10 +62,12 @@ protected:
     }
 
     QString file(const QString& name) const { return bin + u'/' + name; }
+    // `script` begins with its "#!" line; the fake gets the system's tools on its own PATH.
     void install(const QString& name, const QByteArray& script) {
         QFile f(file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(script);
+        const qsizetype firstLine = script.indexOf('\n') + 1;
+        f.write(script.left(firstLine) + "PATH=/usr/bin:/bin\n" + script.mid(firstLine));
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -94,9 +97,28 @@ TEST_F(SendmailTransportTest, HandsTheWholeMessageOverWhileDrainingTheOutputs) {
     QByteArray message = "To: ana@ex.com\nSubject: Oi\n\n";
     message += QByteArray(1 << 20, 'a');
     ASSERT_TRUE(transport.canSend());
-    EXPECT_EQ(failure(transport.send(message)), std::nullopt);
+    EXPECT_EQ(failure(transport.send(message, QString())), std::nullopt);
     EXPECT_EQ(read("sendmail.args"), "-t\n-oi\n");
     EXPECT_EQ(read("sendmail.input"), message);
+}
+
+// The envelope sender picks msmtp's account; nothing but one bare address goes after "-f".
+TEST_F(SendmailTransportTest, TheEnvelopeSenderIsOneBareAddress) {
+    install("sendmail", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncat >/dev/null\n");
+    EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n", QStringLiteral("eu@casa.org"))),
+              std::nullopt);
+    EXPECT_EQ(read("sendmail.args"), "-t\n-oi\n-f\neu@casa.org\n");
+
+    for (const QString& sender :
+         {QStringLiteral("-oQ/tmp@x.org"), QStringLiteral("eu@casa.org -C/tmp/c"),
+          QStringLiteral("Eu <eu@casa.org>"), QStringLiteral("eu@casa.org\nBcc: x@y.org"),
+          QStringLiteral("nome")}) {
+        SCOPED_TRACE(sender.toStdString());
+        QFile::remove(file("sendmail.args"));
+        EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n", sender)),
+                  QStringLiteral("Endereço de remetente inválido: ") + sender);
+        EXPECT_FALSE(QFile::exists(file("sendmail.args"))) << "nothing was run";
+    }
 }
 
 // While the program runs, the caller's thread goes on with its events.
@@ -129,16 +151,17 @@ TEST_F(SendmailTransportTest, AFailedProgramGivesItsComplaint) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         install("sendmail", QByteArray("#!/bin/sh\ncat >/dev/null\n") + c.script + '\n');
-        EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n")), QString::fromUtf8(c.message));
+        EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n", QString())),
+                  QString::fromUtf8(c.message));
     }
 
     install("sendmail", "#!/sem/interpretador\n");
-    EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n")),
+    EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n", QString())),
               QStringLiteral("Não foi possível iniciar %1.").arg(file("sendmail")));
 
     QFile::remove(file("sendmail"));
     EXPECT_FALSE(transport.canSend());
-    EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n")),
+    EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n", QString())),
               QStringLiteral("Nenhum programa sendmail instalado."));
 }
 
@@ -169,6 +192,13 @@ TEST_F(SendmailTransportTest, ComposeOpensTheMailtoAddress) {
     EXPECT_EQ(failure(transport.compose(QUrl(QStringLiteral("mailto:ana@ex.com?subject=Bom dia")))),
               std::nullopt);
     EXPECT_EQ(read("xdg-email.args"), "mailto:ana@ex.com?subject=Bom%20dia\n");
+
+    // What xdg-email prints when it fails is meant for its developers: the person reads its
+    // exit status.
+    install("xdg-email", "#!/bin/sh\necho 'grep: /usr/share/applications//: Is a directory' >&2\n"
+                         "exit 3\n");
+    EXPECT_EQ(failure(transport.compose(QUrl(QStringLiteral("mailto:ana@ex.com?subject=Oi")))),
+              QStringLiteral("Falhou (3)."));
 }
 
 } // namespace

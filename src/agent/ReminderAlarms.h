@@ -1,0 +1,77 @@
+#pragma once
+
+#include "agent/CalendarStore.h"
+#include "platform/DesktopNotifications.h"
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace nolvea {
+
+class ClockTimer;
+
+// Raises the alarms of the reminders in the calendar folders, which no desktop service
+// watches: a desktop notification when an alarm falls due while the program runs and, at
+// start, for an alarm that fell due in the last 24 hours while it was not running. Each alarm
+// rings once: the ones raised are noted in <data>/lembretes-avisados.json. The folders are
+// read again when they change and when an alarm falls due. Main thread.
+class ReminderAlarms : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::hours kCatchUp{24};
+
+    // `notifications` may be null: then nothing is raised (and nothing noted).
+    explicit ReminderAlarms(std::shared_ptr<DesktopNotifications> notifications,
+                            QString calendarsRoot = CalendarStore::defaultRoot(),
+                            QString raisedFile = defaultRaisedFile(), QObject* parent = nullptr);
+    ~ReminderAlarms() override;
+
+    // Built on first use with the installed notifications.
+    static ReminderAlarms& shared();
+    // <data>/lembretes-avisados.json
+    static QString defaultRaisedFile();
+
+    // Reads the folders, raises what is due and waits for the next alarm.
+    void start();
+    // The next alarm waited for, if any.
+    std::optional<QDateTime> nextAlarm() const { return m_next; }
+
+Q_SIGNALS:
+    // After each reading of the folders and the notifications it raised.
+    void checked();
+
+private:
+    struct Due {
+        QString key;
+        QString title;
+        QString body;
+    };
+
+    void rescan();
+    void apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders);
+    void raise(QList<Due> due);
+    void loadRaised();
+    void saveRaised() const;
+
+    std::shared_ptr<DesktopNotifications> m_notifications;
+    QString m_root;
+    QString m_raisedFile;
+    QHash<QString, QDateTime> m_raised; // alarm → when it rang, for the catch-up window
+    QSet<QString> m_showingKeys;        // alarms whose notification is on its way
+    QFileSystemWatcher m_watcher;
+    std::unique_ptr<ClockTimer> m_timer;
+    std::optional<QDateTime> m_next;
+    bool m_started = false;
+    bool m_reading = false;
+    bool m_again = false;
+    int m_showing = 0;
+};
+
+} // namespace nolvea

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Calendars.h"
+
+#include <memory>
+
+namespace nolvea {
+
+class EdsSession;
+
+// The person's calendars and task lists in Evolution Data Server: every enabled calendar and
+// task list of every account is read; new events go to the default calendar and reminders to
+// the default task list, with an alarm that the desktop's own notifier raises.
+class EdsCalendars final : public Calendars {
+public:
+    explicit EdsCalendars(std::shared_ptr<EdsSession> session);
+
+    QCoro::Task<bool> isAvailable() override;
+    QCoro::Task<Listing> events(QDateTime from, QDateTime to) override;
+    QCoro::Task<std::vector<Reminder>> pendingReminders(int limit) override;
+    QCoro::Task<void> add(NewReminder reminder) override;
+    QCoro::Task<void> add(NewEvent event) override;
+
+private:
+    std::shared_ptr<EdsSession> m_session;
+};
+
+} // namespace nolvea

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Another program that keeps the person's data in Evolution Data Server, as a calendar or
+contacts application would, for the tests: reads one JSON request a line on its standard
+input and answers each with one JSON line, {"ok": ...} or {"error": "..."}.
+
+Requests ("op" and its fields):
+  add-source     kind (calendar, task-list, address-book, collection), name, backend,
+                 readonly (a local list kept in a file that takes no writes: path)
+  remove-source  uid
+  add-item       source, kind (calendar, task-list), ics (one VEVENT or VTODO)
+  add-contact    source, vcard
+  items          source, kind: the iCalendar text of every item
+  defaults       the default calendar, task list and address book
+"""
+import json
+import sys
+
+import gi
+
+gi.require_version("EDataServer", "1.2")
+gi.require_version("ECal", "2.0")
+gi.require_version("EBook", "1.2")
+gi.require_version("EBookContacts", "1.2")
+gi.require_version("ICalGLib", "3.0")
+from gi.repository import EBook, EBookContacts, ECal, EDataServer, Gio, ICalGLib  # noqa: E402
+
+NO_WAIT = 0xFFFFFFFF
+EXTENSIONS = {"calendar": "Calendar", "task-list": "Task List", "address-book": "Address Book",
+              "collection": "Collection"}
+CLIENT_KINDS = {"calendar": ECal.ClientSourceType.EVENTS, "task-list": ECal.ClientSourceType.TASKS}
+
+registry = EDataServer.SourceRegistry.new_sync(None)
+
+
+def calendar_client(uid, kind):
+    return ECal.Client.connect_sync(registry.ref_source(uid), CLIENT_KINDS[kind], NO_WAIT, None)
+
+
+def add_source(r):
+    source = EDataServer.Source.new(None, None)
+    source.set_display_name(r["name"])
+    if r["kind"] != "collection":
+        source.set_parent("local-stub")
+    extension = source.get_extension(EXTENSIONS[r["kind"]])
+    extension.set_backend_name(r.get("backend", "local"))
+    if r["kind"] == "collection":
+        extension.set_identity(r["name"])
+        extension.set_calendar_enabled(True)
+    if "readonly" in r:
+        with open(r["readonly"], "w") as f:
+            f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n")
+        local = source.get_extension("Local Backend")
+        local.set_custom_file(Gio.File.new_for_path(r["readonly"]))
+        local.set_writable(False)
+    registry.commit_source_sync(source, None)
+    return source.get_uid()
+
+
+def remove_source(r):
+    registry.ref_source(r["uid"]).remove_sync(None)
+    return True
+
+
+def add_item(r):
+    client = calendar_client(r["source"], r["kind"])
+    ok, uid = client.create_object_sync(ICalGLib.Component.new_from_string(r["ics"]),
+                                        ECal.OperationFlags.NONE, None)
+    return uid
+
+
+def add_contact(r):
+    client = EBook.BookClient.connect_sync(registry.ref_source(r["source"]), NO_WAIT, None)
+    ok, uid = client.add_contact_sync(EBookContacts.Contact.new_from_vcard(r["vcard"]), 0, None)
+    return uid
+
+
+def items(r):
+    ok, found = calendar_client(r["source"], r["kind"]).get_object_list_sync("#t", None)
+    return [c.as_ical_string() for c in found]
+
+
+def defaults(r):
+    return {"calendar": registry.ref_default_calendar().get_uid(),
+            "task-list": registry.ref_default_task_list().get_uid(),
+            "address-book": registry.ref_default_address_book().get_uid()}
+
+
+OPS = {"add-source": add_source, "remove-source": remove_source, "add-item": add_item,
+       "add-contact": add_contact, "items": items, "defaults": defaults}
+
+for line in sys.stdin:
+    request = json.loads(line)
+    try:
+        answer = {"ok": OPS[request["op"]](request)}
+    except Exception as e:  # the test reads what failed
+        answer = {"error": str(e)}
+    print(json.dumps(answer), flush=True)
