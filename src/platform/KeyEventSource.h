@@ -22,13 +22,16 @@ public:
     // a later call only replaces the sink.
     virtual std::optional<DesktopError> start(Sink sink) = 0;
 
-    // Keeps `key` from the applications, whatever other keys are held: its presses reach this
-    // listener alone, so the application in front never acts on them (a context menu, a
-    // launcher, a focused menu bar). A key that types characters through others (AltGr as the
-    // layout's level-3 shift) is left to the applications. `std::nullopt` lets every key
-    // through again. Returns at once, also when called before `start`: the listening thread
-    // puts the grab in place, then calls `kept` there, unless a later call replaced the key
-    // first or listening ended. Key events heard after `kept` already find the grab in place.
+    // Keeps `key` from the applications, whatever other keys are held: its press and release
+    // reach this listener alone, so the application in front never acts on them (a context
+    // menu, a launcher, a focused menu bar). Every other key still reaches the desktop and the
+    // applications, also while `key` is held; from such a key on, the held key is part of a
+    // shortcut, and its release goes where it would without the listener. A key that types
+    // characters through others (AltGr as the layout's level-3 shift) is left to the
+    // applications. `std::nullopt` lets every key through again. Returns at once, also when called
+    // before `start`: the listening thread puts the grab in place, then calls `kept` there, unless
+    // a later call replaced the key first or listening ended. Key events heard after `kept` already
+    // find the grab in place.
     virtual void setTriggerKey(std::optional<KeyEvent::Key> key,
                                std::function<void()> kept = {}) = 0;
 

@@ -23,6 +23,10 @@ public:
     // `stop` is asked, from the recognizing thread, during long work; once it says true the
     // work ends early and its text is dropped.
     virtual void setInterruption(std::function<bool()> stop) {}
+    // `ended` is asked, from the recognizing thread, while audio is worked on for a partial
+    // result: once it says true (the input is complete), that work ends early and gives
+    // nothing, so that the final result begins at once.
+    virtual void setInputEnd(std::function<bool()> ended) {}
     // Throws `SpeechEngineError`.
     virtual void start() = 0;
     // Takes audio in `format()`; appends what it recognised so far.

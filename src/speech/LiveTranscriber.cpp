@@ -24,6 +24,7 @@ struct LiveTranscriber::Stream {
     bool closed = false;
     // Also read without the lock, by a decoder asking whether to go on.
     std::atomic<bool> cancelled = false;
+    std::atomic<bool> ended = false;
 
     bool push(AudioBuffer buffer) {
         {
@@ -39,6 +40,7 @@ struct LiveTranscriber::Stream {
         {
             std::lock_guard lock(mutex);
             closed = true;
+            ended = true;
             if (cancel) cancelled = true;
         }
         ready.notify_one();
@@ -55,6 +57,8 @@ struct LiveTranscriber::Stream {
     }
 
     bool isCancelled() const { return cancelled; }
+    // Whether the input is complete: no audio comes after what is queued.
+    bool hasEnded() const { return ended; }
 };
 
 // The result of one transcription, settled on the main thread.
@@ -185,6 +189,9 @@ QString LiveTranscriber::run(SpeechEngine& engine, Stream& raw, const QString& l
     // A cancelled transcription stops decoding at once, so that quick starts and cancels do
     // not leave decodes running side by side.
     recognizer->setInterruption([&raw] { return raw.isCancelled(); });
+    // The person waits for the final text from the moment the key goes up: a partial text
+    // still being worked on then is dropped.
+    recognizer->setInputEnd([&raw] { return raw.hasEnded(); });
     recognizer->start();
 
     QString final;

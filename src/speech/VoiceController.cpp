@@ -234,10 +234,20 @@ void VoiceController::controlChanged(bool down) {
 // Listening
 
 void VoiceController::captureFront() {
-    m_context = m_services.captureContext();
+    m_snapshot = m_services.captureContext();
+    m_context = m_snapshot.context();
     m_state.setTargetAppIcon(m_context.processID != 0 ? m_services.appIcon(m_context.processID)
                                                       : QVariant());
     m_state.setTargetAppName(m_context.appName);
+}
+
+QCoro::Task<> VoiceController::completeContext(CancelToken token) {
+    QPointer<VoiceController> self(this);
+    // A copy: a new request takes a snapshot of its own, and cancels this one.
+    const ScreenSnapshot snapshot = m_snapshot;
+    ScreenContext whole = co_await snapshot.completed(token);
+    if (!self) throw Cancelled();
+    m_context = std::move(whole);
 }
 
 void VoiceController::sendGuestAway() {
@@ -351,6 +361,8 @@ QCoro::Task<> VoiceController::process(VoiceMode mode, CancelToken token, int ru
             co_return;
         }
         m_state.setLiveText(text);
+        // The text before the caret decides the joining, the selection what the agent reads.
+        co_await completeContext(token);
         if (mode == VoiceMode::agent) {
             co_await runAgent(text, token, run);
         } else {
@@ -446,6 +458,7 @@ std::optional<TypedRequestError> VoiceController::submitTyped(const QString& tex
 QCoro::Task<> VoiceController::processTyped(QString text, CancelToken token, int run) {
     QPointer<VoiceController> self(this);
     try {
+        co_await completeContext(token);
         co_await runAgent(text, token, run);
     } catch (const std::exception& e) {
         if (self) failed(run, e, token);

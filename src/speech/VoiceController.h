@@ -19,6 +19,7 @@
 #include "support/Clock.h"
 #include "support/Promise.h"
 #include "system/ScreenContext.h"
+#include "system/ScreenSnapshot.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,8 +60,9 @@ public:
     // fills every one from the desktop and its stores); one left empty does nothing (or
     // grants, or answers nothing).
     struct Services {
-        // The front application, its selection and the text before the caret.
-        std::function<ScreenContext()> captureContext;
+        // The front application, its selection and the text before the caret; the last two
+        // may complete the snapshot later.
+        std::function<ScreenSnapshot()> captureContext;
         // The icon of the application with that process id, or nothing.
         std::function<QVariant(qint32 pid)> appIcon;
         // Pastes text into the front application.
@@ -183,6 +185,8 @@ private:
     // Stops the guest before the controller writes the live state.
     void sendGuestAway();
     void captureFront();
+    // Waits for the snapshot taken as the request began to be whole, and keeps it.
+    QCoro::Task<> completeContext(CancelToken token);
     // Listens for a follow-up until the person fell silent or said nothing.
     void startAutoStop();
     void startProcessing(std::function<QCoro::Task<>(CancelToken, int run)> work);
@@ -196,8 +200,9 @@ private:
     QCoro::Task<> process(VoiceMode mode, CancelToken token, int run);
     QCoro::Task<> processTyped(QString text, CancelToken token, int run);
     QCoro::Task<> runAgent(QString request, CancelToken token, int run);
-    // Pastes once the push-to-talk key is up: while it is held our own grab of the keyboard
-    // would take the paste keystroke, and the application would get nothing.
+    // Pastes once the push-to-talk key is up: while it is held the application would read the
+    // paste keystroke with it (Super+Control+V pastes nothing), and the key's release would
+    // then reach the application.
     static QCoro::Task<> insertOnceReleased(QPointer<VoiceController> self,
                                             std::function<QCoro::Task<>(QString)> insert,
                                             QString text);
@@ -227,7 +232,8 @@ private:
     };
     std::optional<Processing> m_processing;
     int m_runs = 0;
-    ScreenContext m_context;
+    ScreenSnapshot m_snapshot;
+    ScreenContext m_context; // what `m_snapshot` held when last looked at
     std::unique_ptr<SilenceWatcher> m_autoStop;
     bool m_isFollowUpListening = false;
     bool m_isSuspended = false;

@@ -8,6 +8,7 @@
 //   clip (<type> <base64>)*   -> puts these formats on the clipboard
 //   keys                      -> "keys <hex keysym>,…": the keys pressed in the window since
 //                                the last asking
+//   released                  -> "released <hex keysym>,…": the same for the keys let go
 //   clipboard                 -> "clipboard <base64 of its text>": the clipboard's text as this
 //                                program sees it
 //   platform                  -> "platform <name>": the toolkit's window system (xcb, wayland)
@@ -73,24 +74,29 @@ int main(int argc, char** argv) {
         window.setWindowIcon(icon);
     }
 
-    // Every key and mouse press the window is given, once (the toolkit hands it to several
-    // objects).
+    // Every key press and release and every mouse press the window is given, once (the toolkit
+    // hands it to several objects).
     QStringList keys;
+    QStringList released;
     int clicks = 0;
     struct KeyLog : QObject {
         QStringList* keys;
+        QStringList* released;
         int* clicks;
-        KeyLog(QStringList* k, int* c)
+        KeyLog(QStringList* k, QStringList* r, int* c)
             : keys(k)
+            , released(r)
             , clicks(c) {}
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::KeyPress && watched->isWindowType())
-                keys->append(
-                    QString::number(static_cast<QKeyEvent*>(event)->nativeVirtualKey(), 16));
-            if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) ++*clicks;
+            if (!watched->isWindowType()) return false;
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+                (event->type() == QEvent::KeyPress ? keys : released)
+                    ->append(
+                        QString::number(static_cast<QKeyEvent*>(event)->nativeVirtualKey(), 16));
+            if (event->type() == QEvent::MouseButtonPress) ++*clicks;
             return false;
         }
-    } keyLog(&keys, &clicks);
+    } keyLog(&keys, &released, &clicks);
     app.installEventFilter(&keyLog);
 
     QTextStream out(stdout);
@@ -151,6 +157,9 @@ int main(int argc, char** argv) {
             } else if (command == "keys") {
                 reply(QStringLiteral("keys ") + keys.join(','));
                 keys.clear();
+            } else if (command == "released") {
+                reply(QStringLiteral("released ") + released.join(','));
+                released.clear();
             } else if (command == "clipboard") {
                 reply(
                     QStringLiteral("clipboard ") +

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <X11/Xlib.h>
 
 using namespace nolvea;
@@ -167,9 +169,9 @@ protected:
     FrontApp front;
 };
 
-// The trigger's key never reaches the application in front (Menu would open the field's
-// context menu, Super a launcher, a lone Alt the menu bar), whatever locks or modifiers are on;
-// the keys after it do.
+// The trigger's key, pressed and let go, never reaches the application in front (Menu would
+// open the field's context menu, Super a launcher, a lone Alt the menu bar), whatever locks or
+// modifiers are on; the keys after it do.
 TEST_F(TriggerInFront, TheTriggerKeyReachesOnlyTheMonitor) {
     struct KeyCase {
         const char* name;
@@ -202,6 +204,7 @@ TEST_F(TriggerInFront, TheTriggerKeyReachesOnlyTheMonitor) {
             ASSERT_TRUE(X11Keys::press(c.held));
         }
         front.keysPressed();
+        front.keysReleased();
         const QStringList heard = l.play({"+" + c.key, "-" + c.key});
         if (!c.held.isEmpty()) {
             ASSERT_TRUE(X11Keys::release(c.held));
@@ -216,19 +219,106 @@ TEST_F(TriggerInFront, TheTriggerKeyReachesOnlyTheMonitor) {
         EXPECT_FALSE(keys.contains(X11Keys::keysym(c.key)));
         EXPECT_TRUE(keys.contains(X11Keys::keysym("Escape")) &&
                     keys.contains(X11Keys::keysym("y")));
+        EXPECT_FALSE(front.keysReleased().contains(X11Keys::keysym(c.key)));
         front.setText({});
     }
 }
 
-// While the trigger is held, Control and Escape still reach the monitor; letting the trigger
-// go gives the keyboard back.
+// Keys typed while the trigger is held reach the application at once, in order, as they would
+// without the monitor; the trigger itself never does.
+TEST_F(TriggerInFront, OtherKeysReachTheApplicationWhileTheTriggerIsHeld) {
+    struct TypedCase {
+        const char* name;
+        HotkeyChoice trigger;
+        QByteArray key;
+        QByteArrayList typed;        // tapped while the trigger is held
+        std::optional<QString> text; // what the field then holds, where the modifier lets it
+    };
+    const QList<TypedCase> cases{
+        {"a letter while menu is held", HotkeyChoice::fn, "Menu", {"x"}, "x"},
+        {"a word while menu is held", HotkeyChoice::fn, "Menu", {"a", "b", "c"}, "abc"},
+        {"a letter while right alt is held", HotkeyChoice::rightOption, "Alt_R", {"x"}, {}},
+        {"a letter while right super is held", HotkeyChoice::rightCommand, "Super_R", {"x"}, {}},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listening l(c.trigger);
+        front.keysPressed();
+        front.keysReleased();
+        ASSERT_TRUE(X11Keys::press(c.key));
+        QList<quint32> expected;
+        for (const QByteArray& k : c.typed) {
+            ASSERT_TRUE(X11Keys::tap(k));
+            expected << X11Keys::keysym(k);
+        }
+        QList<quint32> pressed;
+        QList<quint32> released;
+        EXPECT_TRUE(spinUntil([&] {
+            pressed += front.keysPressed();
+            released += front.keysReleased();
+            return pressed.size() >= expected.size() && released.size() >= expected.size();
+        })) << "the application had "
+            << pressed.size() << " of the keys, the trigger still held";
+        EXPECT_EQ(pressed, expected);
+        EXPECT_EQ(released, expected);
+        if (c.text) EXPECT_EQ(front.text(), *c.text);
+        ASSERT_TRUE(X11Keys::release(c.key));
+        QStringList heard{"down"};
+        for (int i = 0; i < c.typed.size(); ++i)
+            heard << "other";
+        heard << "up";
+        EXPECT_EQ(l.play({}), heard);
+        EXPECT_FALSE(keysUpToTheMarker().contains(X11Keys::keysym(c.key)));
+        front.setText({});
+    }
+}
+
+// A key already down as the trigger goes down is let go in the application too, which would
+// otherwise take it as held for good.
+TEST_F(TriggerInFront, AKeyHeldBeforeTheTriggerIsLetGoInTheApplication) {
+    Listening l(HotkeyChoice::fn);
+    ASSERT_TRUE(X11Keys::press("Shift_L"));
+    ASSERT_TRUE(
+        spinUntil([&] { return front.keysPressed().contains(X11Keys::keysym("Shift_L")); }));
+    front.keysReleased();
+    ASSERT_TRUE(X11Keys::press("Menu"));
+    ASSERT_TRUE(X11Keys::release("Shift_L"));
+    QList<quint32> released;
+    EXPECT_TRUE(spinUntil([&] {
+        released += front.keysReleased();
+        return released.contains(X11Keys::keysym("Shift_L"));
+    }));
+    ASSERT_TRUE(X11Keys::release("Menu"));
+    EXPECT_EQ(l.play({}), (QStringList{"down", "up"}));
+    EXPECT_FALSE(keysUpToTheMarker().contains(X11Keys::keysym("Menu")));
+}
+
+// With right Super as the trigger, the window manager's own Super shortcuts still work with
+// it: Super+D shows the desktop, and shows the windows again.
+TEST_F(TriggerInFront, TheDesktopKeepsItsSuperShortcuts) {
+    Listening l(HotkeyChoice::rightCommand);
+    const auto showingDesktop = [] {
+        return WindowManager::rootProperty("_NET_SHOWING_DESKTOP").trimmed().endsWith("= 1");
+    };
+    ASSERT_FALSE(showingDesktop());
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "show the desktop" : "show the windows again");
+        EXPECT_EQ(l.play({"+Super_R", "+d", "-d", "-Super_R"}),
+                  (QStringList{"down", "other", "up"}));
+        l.log.clear();
+        EXPECT_TRUE(spinUntil([&] { return showingDesktop() == shown; }));
+    }
+}
+
+// While the trigger is held, Control and Escape still reach the monitor, and every key the
+// application as well.
 TEST_F(TriggerInFront, GesturesWhileHeldAreStillHeard) {
     Listening l(HotkeyChoice::fn);
     EXPECT_EQ(
         l.play({"+Menu", "+Control_L", "-Control_L", "+Escape", "-Escape", "+a", "-a", "-Menu"}),
         (QStringList{"down", "control on", "control off", "escape", "other", "up"}));
     ASSERT_TRUE(X11Keys::tap("b"));
-    EXPECT_TRUE(spinUntil([&] { return front.text() == "b"; })) << front.text().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return front.text() == "ab"; })) << front.text().toStdString();
 }
 
 // Where AltGr is the layout's third-level shift it types characters: it is left to the

@@ -683,3 +683,38 @@ TEST(VoiceControllerPaste, AFailedPasteIsShownAsAFailure) {
     EXPECT_EQ(HistoryStore::shared().entries().first().output,
               QStringLiteral("Go forward ten meters."));
 }
+
+// The snapshot's text before the caret may come only while the person speaks, or after: the
+// dictation waits for it and joins to it. Escape while it is still awaited ends the request,
+// and nothing is pasted.
+TEST(VoiceControllerSnapshot, TheDictationJoinsToTheSnapshotCompletedLate) {
+    ScreenSnapshot taken;
+    const auto adjust = [&taken](VoiceController::Services& s) {
+        s.captureContext = [&taken] {
+            taken = ScreenSnapshot::pending(ScreenContext{.appName = QStringLiteral("Editor")});
+            return taken;
+        };
+    };
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape while it is awaited" : "completed late");
+        VoiceRig rig(test::RecordedSpeech::goForwardPath(), nullptr, adjust);
+        rig.answerCleanup(QStringLiteral("go forward ten meters"),
+                          QStringLiteral("Go forward ten meters."));
+        QSignalSpy settled(&rig.controller(), &VoiceController::turnSettled);
+        rig.holdAndSpeak();
+        EXPECT_EQ(rig.state().targetAppName(), QStringLiteral("Editor"));
+        ASSERT_FALSE(taken.isComplete());
+        if (escape) {
+            rig.controller().escapePressed();
+            EXPECT_EQ(rig.state().statusText(), QStringLiteral("Cancelado"));
+            ASSERT_TRUE(test::spinUntil([&] { return settled.count() == 1; }, 60000));
+            EXPECT_TRUE(rig.pasted.isEmpty());
+            continue;
+        }
+        ScreenContext whole = taken.context();
+        whole.textBeforeCursor = QStringLiteral("Primeiro passo:");
+        taken.complete(whole);
+        ASSERT_TRUE(rig.waitForStage(AppState::Stage::success));
+        EXPECT_EQ(rig.pasted, QStringList{QStringLiteral(" Go forward ten meters.")});
+    }
+}

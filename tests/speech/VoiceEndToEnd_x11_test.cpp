@@ -12,6 +12,7 @@
 #include "platform/Clipboard.h"
 #include "platform/KeyPoster.h"
 #include "platform/Platform.h"
+#include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/QtAudioInput.h"
 #include "platform/linux/XTestKeyPoster.h"
@@ -43,11 +44,22 @@
 #include <deque>
 #include <mutex>
 
+#include <signal.h>
+
 using namespace nolvea;
 using namespace nolvea::test;
 using Stage = AppState::Stage;
 
 namespace {
+
+// The state letter of a process ('T' once stopped).
+char processState(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() ? line[close + 2] : 0;
+}
 
 const QString kCleaned = QStringLiteral("Go forward ten meters.");
 
@@ -251,6 +263,31 @@ TEST_F(VoiceEndToEnd, HoldSpeakReleasePastesIntoTheFrontApplication) {
     EXPECT_EQ(cleanupRequests(), 1);
     clock.advance(Clock::Duration(900));
     EXPECT_EQ(state.stage(), Stage::idle);
+}
+
+// The application in front answers the accessibility bus late (here: it is stopped as the key
+// goes down, and goes on while the person speaks): its text before the caret still decides the
+// joining, so the words do not stick to it.
+TEST_F(VoiceEndToEnd, TextBeforeTheCaretReadLateStillJoinsTheWords) {
+    if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+    ASSERT_TRUE(AtspiAccessibilityReader::setEnabled(true));
+    struct Restore {
+        qint64 pid;
+        ~Restore() {
+            ::kill(pid_t(pid), SIGCONT);
+            AtspiAccessibilityReader::setEnabled(false);
+        }
+    } restore{front.pid()};
+    front.setText(QStringLiteral("Let me say"));
+    ASSERT_EQ(::kill(pid_t(front.pid()), SIGSTOP), 0);
+    ASSERT_TRUE(spinUntil([&] { return processState(front.pid()) == 'T'; }, kPatience));
+    press();
+    waitForStage(Stage::listening);
+    speak();
+    ASSERT_EQ(::kill(pid_t(front.pid()), SIGCONT), 0);
+    clock.advance(Clock::Duration(500));
+    release();
+    expectPasted(QStringLiteral("Let me say ") + kCleaned);
 }
 
 // When the paste keystroke cannot be posted the dictation is a failure that says so, and the

@@ -73,12 +73,21 @@ void FrontApp::focus() {
     command("focus");
 }
 
-QList<quint32> FrontApp::keysPressed() {
+namespace {
+QList<quint32> keysOf(const QByteArray& reply) {
     QList<quint32> out;
-    const QByteArray reply = command("keys");
-    for (const QByteArray& hex : reply.mid(5).split(','))
+    for (const QByteArray& hex : reply.mid(reply.indexOf(' ') + 1).split(','))
         if (!hex.isEmpty()) out << hex.toUInt(nullptr, 16);
     return out;
+}
+} // namespace
+
+QList<quint32> FrontApp::keysPressed() {
+    return keysOf(command("keys"));
+}
+
+QList<quint32> FrontApp::keysReleased() {
+    return keysOf(command("released"));
 }
 
 QString FrontApp::text() {

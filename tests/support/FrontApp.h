@@ -46,6 +46,8 @@ public:
     void setCaret(int position);
     // The X11 key symbols of the keys pressed in the window since the last call.
     QList<quint32> keysPressed();
+    // The same for the keys let go.
+    QList<quint32> keysReleased();
     // Puts these formats on the clipboard, owned by the other program.
     void setClipboard(const QList<QPair<QString, QByteArray>>& formats);
     // The clipboard's text as the program sees it.

@@ -8,12 +8,25 @@
 #include "support/Async.h"
 #include "support/FrontApp.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using namespace nolvea;
 using namespace nolvea::test;
+using nolvea::test::await;
 
 namespace {
+
+// The state letter of a process ('T' once stopped).
+char processState(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() ? line[close + 2] : 0;
+}
 
 class ScreenContextReaderX11 : public ::testing::Test {
 protected:
@@ -32,8 +45,8 @@ protected:
     void bringToFront(FrontApp& app) {
         ASSERT_TRUE(app.isReady());
         app.focus();
-        ASSERT_TRUE(
-            spinUntil([&] { return ScreenContextReader::capture().processID == app.pid(); }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return ScreenContextReader::capture().context().processID == app.pid(); }));
     }
 };
 
@@ -43,7 +56,7 @@ TEST_F(ScreenContextReaderX11, WithoutAccessibilityOnlyTheApplicationIsKnown) {
     bringToFront(app);
     app.setText("olá mundo");
     app.select(4, 5);
-    const ScreenContext context = ScreenContextReader::capture();
+    const ScreenContext context = await(ScreenContextReader::capture().completed());
     EXPECT_EQ(context.appName, "NolveaSlackTeste");
     EXPECT_EQ(context.bundleID, "NolveaSlackTeste");
     EXPECT_EQ(context.processID, app.pid());
@@ -86,7 +99,7 @@ TEST_F(ScreenContextReaderX11, TheFocusedFieldGivesTheSelectionAndTheTextBeforeI
         ScreenContext context;
         EXPECT_TRUE(spinUntil(
             [&] {
-                context = ScreenContextReader::capture();
+                context = await(ScreenContextReader::capture().completed());
                 return context.selectedText == c.selected && context.textBeforeCursor == c.before;
             },
             5000))
@@ -99,11 +112,40 @@ TEST_F(ScreenContextReaderX11, TheFocusedFieldGivesTheSelectionAndTheTextBeforeI
     }
 }
 
+// An application that does not answer (here: stopped) holds up nothing: the snapshot names it
+// at once, stays incomplete while the application is silent, and its text completes that
+// same snapshot once it answers.
+TEST_F(ScreenContextReaderX11, AnApplicationAnsweringLateCompletesTheSnapshot) {
+    ASSERT_TRUE(AtspiAccessibilityReader::setEnabled(true));
+    FrontApp app({.windowClass = "NolveaNotesTeste", .title = "Notas"});
+    bringToFront(app);
+    app.setText("Olá mundo");
+    struct Resume {
+        qint32 pid;
+        ~Resume() { ::kill(pid_t(pid), SIGCONT); }
+    } resume{app.pid()};
+    ASSERT_EQ(::kill(pid_t(app.pid()), SIGSTOP), 0);
+    ASSERT_TRUE(spinUntil([&] { return processState(app.pid()) == 'T'; }));
+
+    const ScreenSnapshot snapshot = ScreenContextReader::capture();
+    EXPECT_EQ(snapshot.context().processID, app.pid());
+    EXPECT_EQ(snapshot.context().bundleID, "NolveaNotesTeste");
+    // It cannot complete while the application is stopped; the loop runs meanwhile, so the
+    // question reaches the application.
+    EXPECT_FALSE(spinUntil([&] { return snapshot.isComplete(); }, 500));
+
+    ASSERT_EQ(::kill(pid_t(app.pid()), SIGCONT), 0);
+    const ScreenContext whole = await(snapshot.completed());
+    EXPECT_EQ(whole.textBeforeCursor, QString::fromUtf8("Olá mundo"));
+    EXPECT_EQ(whole.windowTitle, "Notas");
+    EXPECT_EQ(whole.processID, app.pid());
+}
+
 TEST_F(ScreenContextReaderX11, WithoutX11TheSnapshotIsEmpty) {
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
     Platform::install<FrontWindowReader>(std::make_shared<EwmhFrontWindowReader>());
-    const ScreenContext context = ScreenContextReader::capture();
+    const ScreenContext context = await(ScreenContextReader::capture().completed());
     qputenv("DISPLAY", display);
     EXPECT_EQ(context.processID, 0);
     EXPECT_EQ(context.appName, "");

@@ -1,18 +1,21 @@
 #include "platform/linux/AtspiAccessibilityReader.h"
 
-#include "platform/linux/AtspiSession.h"
+#include "support/OffThread.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-
-#include <atspi/atspi.h>
+#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
-#include <memory>
+#include <atomic>
+#include <vector>
 
 namespace nolvea {
 
@@ -21,78 +24,36 @@ namespace {
 const QString busService = QStringLiteral("org.a11y.Bus");
 const QString busPath = QStringLiteral("/org/a11y/bus");
 const QString statusInterface = QStringLiteral("org.a11y.Status");
+const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+// Names used inside coroutines: GCC 12 cannot keep a QStringLiteral in a coroutine frame.
+const QString daemonService = QStringLiteral("org.freedesktop.DBus");
+const QString daemonPath = QStringLiteral("/org/freedesktop/DBus");
+const QString connectionName = QStringLiteral("nolvea-acessibilidade-%1");
+const QString getAddress = QStringLiteral("GetAddress");
+const QString getChildren = QStringLiteral("GetChildren");
+const QString getState = QStringLiteral("GetState");
+const QString getProperty = QStringLiteral("Get");
+const QString getProcessID = QStringLiteral("GetConnectionUnixProcessID");
+const QString getText = QStringLiteral("GetText");
+const QString getSelectionCount = QStringLiteral("GetNSelections");
+const QString getSelection = QStringLiteral("GetSelection");
+const QString characterCount = QStringLiteral("CharacterCount");
+const QString caretOffset = QStringLiteral("CaretOffset");
 
-template <typename T> struct GObjectDeleter {
-    void operator()(T* object) const {
-        if (object) g_object_unref(object);
-    }
+// Bits of an element's state set, as the protocol numbers them.
+constexpr int stateActive = 1;
+constexpr int stateFocused = 12;
+constexpr int stateShowing = 25;
+
+// One element: the application's bus name and the element's object path.
+struct Element {
+    QString service;
+    QString path;
 };
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
-
-struct GFreeDeleter {
-    void operator()(void* p) const { g_free(p); }
-};
-
-// Calls that fail leave their error here; it is dropped at once.
-struct IgnoredError {
-    GError* error = nullptr;
-    ~IgnoredError() { clear(); }
-    GError** operator&() {
-        clear();
-        return &error;
-    }
-    explicit operator bool() const { return error != nullptr; }
-    void clear() {
-        if (error) g_error_free(error);
-        error = nullptr;
-    }
-};
-
-bool hasState(AtspiAccessible* element, AtspiStateType state) {
-    GObjectPtr<AtspiStateSet> set(atspi_accessible_get_state_set(element));
-    return set && atspi_state_set_contains(set.get(), state);
-}
-
-// The element with the keyboard focus at or below `element`, searching showing elements only,
-// depth first, until `deadline`.
-GObjectPtr<AtspiAccessible> findFocused(AtspiAccessible* element, const QDeadlineTimer& deadline,
-                                        int depth = 0) {
-    if (deadline.hasExpired() || depth > 40) return nullptr;
-    if (hasState(element, ATSPI_STATE_FOCUSED)) {
-        g_object_ref(element);
-        return GObjectPtr<AtspiAccessible>(element);
-    }
-    IgnoredError error;
-    const int count = atspi_accessible_get_child_count(element, &error);
-    if (error) return nullptr;
-    for (int i = 0; i < count && !deadline.hasExpired(); ++i) {
-        GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(element, i, &error));
-        if (!child) continue;
-        if (depth > 0 && !hasState(child.get(), ATSPI_STATE_SHOWING)) continue;
-        if (auto found = findFocused(child.get(), deadline, depth + 1)) return found;
-    }
-    return nullptr;
-}
-
-// The focused element inside one application: its active window first.
-GObjectPtr<AtspiAccessible> focusedIn(AtspiAccessible* app, const QDeadlineTimer& deadline) {
-    IgnoredError error;
-    const int count = atspi_accessible_get_child_count(app, &error);
-    if (error) return nullptr;
-    std::vector<GObjectPtr<AtspiAccessible>> others;
-    for (int i = 0; i < count && !deadline.hasExpired(); ++i) {
-        GObjectPtr<AtspiAccessible> window(atspi_accessible_get_child_at_index(app, i, &error));
-        if (!window) continue;
-        if (!hasState(window.get(), ATSPI_STATE_ACTIVE)) {
-            others.push_back(std::move(window));
-            continue;
-        }
-        if (auto found = findFocused(window.get(), deadline, 1)) return found;
-    }
-    for (auto& window : others)
-        if (auto found = findFocused(window.get(), deadline, 1)) return found;
-    return nullptr;
-}
 
 // The UTF-16 index of the `offset`-th character (code point) of `text`; past the end gives the
 // end, a negative offset stays negative.
@@ -104,39 +65,245 @@ qint64 utf16Index(const QString& text, qint64 offset) {
     return index;
 }
 
-QString text(AtspiText* text, int from, int to) {
-    IgnoredError error;
-    std::unique_ptr<gchar, GFreeDeleter> chars(atspi_text_get_text(text, from, to, &error));
-    return chars ? QString::fromUtf8(chars.get()) : QString();
+// The accessibility bus's address: the one given to this session, or the bus launcher's.
+QCoro::Task<QString> busAddress(int timeoutMs) {
+    const QString given = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
+    if (!given.isEmpty()) co_return given;
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected()) co_return QString();
+    const QDBusMessage get =
+        QDBusMessage::createMethodCall(busService, busPath, busService, getAddress);
+    const QDBusPendingCall pending = session.asyncCall(get, timeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(pending);
+    if (!watcher->isFinished()) co_await qCoro(watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusMessage reply = watcher->reply();
+    watcher->deleteLater();
+    QString address;
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        address = reply.arguments().constFirst().toString();
+    co_return address;
 }
 
-FocusedText read(AtspiAccessible* element) {
-    FocusedText out;
-    GObjectPtr<AtspiText> iface(atspi_accessible_get_text_iface(element));
-    if (!iface) return out;
-    IgnoredError error;
-    const int count = atspi_text_get_character_count(iface.get(), &error);
-    if (error) return out;
-    const QString value = text(iface.get(), 0, count);
-    out.value = value;
-    const int selections = atspi_text_get_n_selections(iface.get(), &error);
-    if (!error && selections > 0) {
-        std::unique_ptr<AtspiRange, GFreeDeleter> range(
-            atspi_text_get_selection(iface.get(), 0, &error));
-        if (range) {
-            const int start = std::min(range->start_offset, range->end_offset);
-            const int end = std::max(range->start_offset, range->end_offset);
-            out.selectedText = text(iface.get(), start, end);
-            out.selectionStart = utf16Index(value, start);
-            return out;
+// One search for the focused element, every message of it limited to what is left of its
+// time.
+class Search {
+public:
+    Search(QDBusConnection bus, std::chrono::milliseconds limit)
+        : m_bus(std::move(bus))
+        , m_deadline(limit) {}
+
+    bool isOver() const { return m_deadline.hasExpired(); }
+
+    // Every wait stands alone in its statement, and every argument is a value: GCC 12 loses
+    // track of temporaries that span a co_await.
+    QCoro::Task<std::optional<FocusedText>> run(qint32 processID) {
+        const Element desktop{registryService, rootPath};
+        const std::vector<Element> apps = co_await children(desktop);
+        for (const Element& app : apps) {
+            if (isOver()) break;
+            if (processID != 0) {
+                const qint32 pid = co_await processOf(app);
+                if (pid != processID) continue;
+            }
+            const std::optional<Element> focused = co_await focusedIn(app);
+            if (!focused) continue;
+            FocusedText text = co_await read(*focused);
+            co_return text;
         }
+        co_return std::nullopt;
     }
-    const int caret = atspi_text_get_caret_offset(iface.get(), &error);
-    if (!error) out.selectionStart = utf16Index(value, caret);
-    return out;
+
+private:
+    // The reply, or nothing for an error or no answer in time.
+    QCoro::Task<std::optional<QDBusMessage>> call(Element element, QString interface,
+                                                  QString method, QVariantList arguments) {
+        if (isOver()) co_return std::nullopt;
+        const QDBusPendingCall pending = send(element, interface, method, arguments);
+        auto* watcher = new QDBusPendingCallWatcher(pending);
+        if (!watcher->isFinished()) co_await qCoro(watcher, &QDBusPendingCallWatcher::finished);
+        std::optional<QDBusMessage> reply = replyOf(*watcher);
+        // Not while it may still be telling of its end.
+        watcher->deleteLater();
+        co_return reply;
+    }
+    QCoro::Task<std::optional<QDBusMessage>> call(Element element, QString interface,
+                                                  QString method) {
+        return call(std::move(element), std::move(interface), std::move(method), {});
+    }
+
+    QDBusPendingCall send(const Element& element, const QString& interface, const QString& method,
+                          const QVariantList& arguments) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(element.service, element.path, interface, method);
+        message.setArguments(arguments);
+        const int timeout = int(std::max<qint64>(m_deadline.remainingTime(), 1));
+        return m_bus.asyncCall(message, timeout);
+    }
+
+    static std::optional<QDBusMessage> replyOf(const QDBusPendingCallWatcher& watcher) {
+        QDBusMessage reply = watcher.reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        return reply;
+    }
+
+    QCoro::Task<std::optional<QVariant>> property(Element element, QString interface,
+                                                  QString name) {
+        // Arguments filled in before the wait: GCC 12 cannot keep an initializer list in a
+        // coroutine frame.
+        QVariantList arguments;
+        arguments << interface << name;
+        const auto reply = co_await call(element, propertiesInterface, getProperty, arguments);
+        if (!reply) co_return std::nullopt;
+        co_return reply->arguments().constFirst().value<QDBusVariant>().variant();
+    }
+
+    QCoro::Task<std::vector<Element>> children(Element element) {
+        std::vector<Element> out;
+        const auto reply = co_await call(element, accessibleInterface, getChildren);
+        if (!reply) co_return out;
+        const QVariant first = reply->arguments().constFirst();
+        if (!first.canConvert<QDBusArgument>()) co_return out;
+        const auto array = first.value<QDBusArgument>();
+        if (array.currentSignature() != QLatin1String("a(so)")) co_return out;
+        array.beginArray();
+        while (!array.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            array.beginStructure();
+            array >> service >> path;
+            array.endStructure();
+            out.push_back({service, path.path()});
+        }
+        array.endArray();
+        co_return out;
+    }
+
+    QCoro::Task<quint64> states(Element element) {
+        const auto reply = co_await call(element, accessibleInterface, getState);
+        if (!reply) co_return quint64(0);
+        QList<uint> words;
+        const QVariant first = reply->arguments().constFirst();
+        if (first.canConvert<QDBusArgument>()) {
+            const auto array = first.value<QDBusArgument>();
+            array.beginArray();
+            while (!array.atEnd()) {
+                uint word = 0;
+                array >> word;
+                words << word;
+            }
+            array.endArray();
+        } else {
+            words = first.value<QList<uint>>();
+        }
+        co_return (words.size() > 0 ? quint64(words[0]) : 0) |
+            (words.size() > 1 ? quint64(words[1]) << 32 : 0);
+    }
+
+    static bool has(quint64 states, int bit) { return (states >> bit) & 1; }
+
+    QCoro::Task<qint32> processOf(Element app) {
+        const Element daemon{daemonService, daemonPath};
+        QVariantList arguments;
+        arguments << app.service;
+        const auto reply = co_await call(daemon, daemonService, getProcessID, arguments);
+        co_return reply ? qint32(reply->arguments().constFirst().toUInt()) : 0;
+    }
+
+    // The focused element inside one application: its active window first.
+    QCoro::Task<std::optional<Element>> focusedIn(Element app) {
+        const std::vector<Element> windows = co_await children(app);
+        std::vector<Element> others;
+        for (const Element& window : windows) {
+            if (isOver()) co_return std::nullopt;
+            const quint64 s = co_await states(window);
+            if (!has(s, stateActive)) {
+                others.push_back(window);
+                continue;
+            }
+            const std::optional<Element> found = co_await focusedAt(window, s, 1);
+            if (found) co_return found;
+        }
+        for (const Element& window : others) {
+            const quint64 s = co_await states(window);
+            const std::optional<Element> found = co_await focusedAt(window, s, 1);
+            if (found) co_return found;
+        }
+        co_return std::nullopt;
+    }
+
+    // The element with the keyboard focus at or below `element`, depth first, through showing
+    // elements only.
+    QCoro::Task<std::optional<Element>> focusedAt(Element element, quint64 states, int depth) {
+        if (isOver() || depth > 40) co_return std::nullopt;
+        if (has(states, stateFocused)) co_return element;
+        const std::vector<Element> kids = co_await children(element);
+        for (const Element& child : kids) {
+            if (isOver()) break;
+            const quint64 s = co_await this->states(child);
+            if (!has(s, stateShowing)) continue;
+            const std::optional<Element> found = co_await focusedAt(child, s, depth + 1);
+            if (found) co_return found;
+        }
+        co_return std::nullopt;
+    }
+
+    QCoro::Task<QString> text(Element element, int from, int to) {
+        QVariantList arguments;
+        arguments << from << to;
+        const auto reply = co_await call(element, textInterface, getText, arguments);
+        co_return reply ? reply->arguments().constFirst().toString() : QString();
+    }
+
+    QCoro::Task<FocusedText> read(Element element) {
+        FocusedText out;
+        const auto count = co_await property(element, textInterface, characterCount);
+        if (!count) co_return out; // not a text element
+        const QString value = co_await text(element, 0, count->toInt());
+        out.value = value;
+        const auto selections = co_await call(element, textInterface, getSelectionCount);
+        if (selections && selections->arguments().constFirst().toInt() > 0) {
+            QVariantList first;
+            first << 0;
+            const auto range = co_await call(element, textInterface, getSelection, first);
+            if (range && range->arguments().size() >= 2) {
+                const int a = range->arguments().at(0).toInt();
+                const int b = range->arguments().at(1).toInt();
+                out.selectedText = co_await text(element, std::min(a, b), std::max(a, b));
+                out.selectionStart = utf16Index(value, std::min(a, b));
+                co_return out;
+            }
+        }
+        const auto caret = co_await property(element, textInterface, caretOffset);
+        if (caret) out.selectionStart = utf16Index(value, caret->toInt());
+        co_return out;
+    }
+
+    QDBusConnection m_bus;
+    QDeadlineTimer m_deadline;
+};
+
+QCoro::Task<std::optional<FocusedText>> search(QDBusConnection bus, qint32 processID,
+                                               std::chrono::milliseconds limit) {
+    Search search(std::move(bus), limit);
+    std::optional<FocusedText> found = co_await search.run(processID);
+    co_return found;
+}
+
+// Connecting waits for the bus to greet us: away from the caller's thread.
+QCoro::Task<bool> connect(QString address, QString name) {
+    // A named task: g++ 12 mishandles lambda temporaries inside a co_await expression.
+    auto connecting = offThread(
+        [address, name] { return QDBusConnection::connectToBus(address, name).isConnected(); });
+    const bool connected = co_await std::move(connecting);
+    co_return connected;
 }
 
 } // namespace
+
+AtspiAccessibilityReader::~AtspiAccessibilityReader() {
+    if (!m_connectionName.isEmpty()) QDBusConnection::disconnectFromBus(m_connectionName);
+}
 
 bool AtspiAccessibilityReader::busRuns() {
     auto* bus = QDBusConnection::sessionBus().interface();
@@ -145,9 +312,8 @@ bool AtspiAccessibilityReader::busRuns() {
 
 bool AtspiAccessibilityReader::isEnabled() {
     if (!busRuns()) return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        busService, busPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(busService, busPath, propertiesInterface,
+                                                      QStringLiteral("Get"));
     get << statusInterface << QStringLiteral("IsEnabled");
     QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 1000);
     return reply.isValid() && reply.value().variant().toBool();
@@ -155,9 +321,8 @@ bool AtspiAccessibilityReader::isEnabled() {
 
 bool AtspiAccessibilityReader::setEnabled(bool enabled) {
     if (!busRuns()) return false;
-    QDBusMessage set = QDBusMessage::createMethodCall(
-        busService, busPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Set"));
+    QDBusMessage set = QDBusMessage::createMethodCall(busService, busPath, propertiesInterface,
+                                                      QStringLiteral("Set"));
     set << statusInterface << QStringLiteral("IsEnabled")
         << QVariant::fromValue(QDBusVariant(enabled));
     const QDBusMessage reply = QDBusConnection::sessionBus().call(set, QDBus::Block, 1000);
@@ -166,39 +331,43 @@ bool AtspiAccessibilityReader::setEnabled(bool enabled) {
 
 bool AtspiAccessibilityReader::busAnswers(std::chrono::milliseconds budget) {
     if (!busRuns()) return false;
-    const QDBusMessage get = QDBusMessage::createMethodCall(
-        busService, busPath, QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage get =
+        QDBusMessage::createMethodCall(busService, busPath, busService, getAddress);
     const QDBusReply<QString> reply = QDBusConnection::sessionBus().call(
         get, QDBus::Block, int(std::clamp<qint64>(budget.count(), 1, 1000)));
     return reply.isValid() && !reply.value().isEmpty();
 }
 
-std::optional<FocusedText> AtspiAccessibilityReader::focusedText(qint32 processID,
-                                                                 std::chrono::milliseconds budget) {
-    if (!busRuns()) return std::nullopt;
-    const QDeadlineTimer deadline(budget);
-    if (!AtspiSession::start(budget) || deadline.hasExpired()) return std::nullopt;
-    // Every message may take at most what is left of the budget.
-    const int perCall = int(std::max<qint64>(deadline.remainingTime(), 1));
-    atspi_set_timeout(perCall, perCall);
-
-    GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
-    if (!desktop) return std::nullopt;
-    IgnoredError error;
-    const int apps = atspi_accessible_get_child_count(desktop.get(), &error);
-    if (error) return std::nullopt;
-    for (int i = 0; i < apps && !deadline.hasExpired(); ++i) {
-        GObjectPtr<AtspiAccessible> app(
-            atspi_accessible_get_child_at_index(desktop.get(), i, &error));
-        if (!app) continue;
-        if (processID != 0 &&
-            qint32(atspi_accessible_get_process_id(app.get(), &error)) != processID)
-            continue;
-        // States and children change without us listening for their events: ask afresh.
-        atspi_accessible_clear_cache(app.get());
-        if (auto focused = focusedIn(app.get(), deadline)) return read(focused.get());
+QCoro::Task<std::optional<QDBusConnection>>
+AtspiAccessibilityReader::connection(std::chrono::milliseconds limit) {
+    if (!m_connectionName.isEmpty()) {
+        QDBusConnection bus(m_connectionName);
+        if (bus.isConnected()) co_return bus;
+        QDBusConnection::disconnectFromBus(m_connectionName);
+        m_connectionName.clear();
     }
-    return std::nullopt;
+    const int timeout = int(std::max<qint64>(limit.count(), 1));
+    const QString address = co_await busAddress(timeout);
+    if (address.isEmpty()) co_return std::nullopt;
+    static std::atomic_int connections{0};
+    const QString name = connectionName.arg(++connections);
+    const bool connected = co_await connect(address, name);
+    if (!connected) {
+        QDBusConnection::disconnectFromBus(name);
+        co_return std::nullopt;
+    }
+    m_connectionName = name;
+    co_return QDBusConnection(name);
+}
+
+QCoro::Task<std::optional<FocusedText>>
+AtspiAccessibilityReader::focusedText(qint32 processID, std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    const auto bus = co_await connection(limit);
+    if (!bus || deadline.hasExpired()) co_return std::nullopt;
+    const auto left = std::chrono::milliseconds(deadline.remainingTime());
+    std::optional<FocusedText> found = co_await search(*bus, processID, left);
+    co_return found;
 }
 
 } // namespace nolvea

@@ -2,16 +2,26 @@
 
 #include "platform/AccessibilityReader.h"
 
+#include <QString>
+
+class QDBusConnection;
+
 namespace nolvea {
 
-// The accessibility layer of the Linux desktop (AT-SPI, through libatspi). "Enabled" is the
-// bus's own switch (`org.a11y.Status.IsEnabled`), which toolkits follow to expose their
-// elements. Used on the main thread.
+// The accessibility layer of the Linux desktop (AT-SPI), spoken to directly on its bus
+// without waiting for the answers. "Enabled" is the bus's own switch
+// (`org.a11y.Status.IsEnabled`), which toolkits follow to expose their elements. The
+// focused-text search runs on the main thread.
 class AtspiAccessibilityReader final : public AccessibilityReader {
 public:
+    AtspiAccessibilityReader() = default;
+    ~AtspiAccessibilityReader() override;
+    AtspiAccessibilityReader(const AtspiAccessibilityReader&) = delete;
+    AtspiAccessibilityReader& operator=(const AtspiAccessibilityReader&) = delete;
+
     bool isEnabled() override;
-    std::optional<FocusedText> focusedText(qint32 processID,
-                                           std::chrono::milliseconds budget) override;
+    QCoro::Task<std::optional<FocusedText>> focusedText(qint32 processID,
+                                                        std::chrono::milliseconds limit) override;
 
     // Whether the accessibility bus runs in this session.
     static bool busRuns();
@@ -19,6 +29,12 @@ public:
     static bool busAnswers(std::chrono::milliseconds budget);
     // Switches the bus's "enabled" flag; false when the bus did not take it.
     static bool setEnabled(bool enabled);
+
+private:
+    // The connection to the accessibility bus, made on first use and again once it broke.
+    QCoro::Task<std::optional<QDBusConnection>> connection(std::chrono::milliseconds limit);
+
+    QString m_connectionName;
 };
 
 } // namespace nolvea

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <graph_abort.h>
 #include <sched.h>
 #include <whisper.h>
 
@@ -64,6 +65,8 @@ std::shared_ptr<Model> load(const QString& path) {
         throw SpeechEngineError(WhisperModelFile::describe(fault, path));
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = false;
+    // Faster on the processor, but its scores are not those of the plain attention (the
+    // speech bench measures both): the text would change.
     params.flash_attn = false;
     auto model = std::make_shared<Model>();
     try {
@@ -192,6 +195,7 @@ public:
     }
 
     void setInterruption(std::function<bool()> stop) override { m_stop = std::move(stop); }
+    void setInputEnd(std::function<bool()> ended) override { m_ended = std::move(ended); }
 
     void start() override {
         m_audio.clear();
@@ -203,10 +207,10 @@ public:
     void process(const AudioBuffer& buffer, std::vector<SpeechResult>& results) override {
         const auto* samples = reinterpret_cast<const float*>(buffer.data.constData());
         m_audio.insert(m_audio.end(), samples, samples + buffer.frames());
-        if (!partialIsDue()) return;
+        if (hasEnded() || !partialIsDue()) return;
         const auto started = std::chrono::steady_clock::now();
         m_partialAt = m_audio.size();
-        const auto text = decode(m_audio);
+        const auto text = decode(m_audio, true);
         const auto ended = std::chrono::steady_clock::now();
         m_partialEnded = ended;
         m_partialTook = std::chrono::duration_cast<Clock::Duration>(ended - started);
@@ -218,7 +222,7 @@ public:
 
     void finish(std::vector<SpeechResult>& results) override {
         if (m_audio.empty()) return;
-        const auto text = decode(m_audio);
+        const auto text = decode(m_audio, false);
         if (!text) throw SpeechEngineError(QStringLiteral("A transcrição do whisper falhou."));
         if (!text->isEmpty()) results.push_back({*text, true});
     }
@@ -236,7 +240,15 @@ private:
         return since >= std::max(m_options.partialInterval, m_partialTook);
     }
 
-    std::optional<QString> decode(const std::vector<float>& audio) {
+    bool hasEnded() const { return m_ended && m_ended(); }
+
+    // Asked by the decoder at every step, and by the library before each step of its graphs.
+    static bool interrupted(void* self) {
+        const auto* r = static_cast<const WhisperRecognizer*>(self);
+        return (r->m_stop && r->m_stop()) || (r->m_decodingPartial && r->hasEnded());
+    }
+
+    std::optional<QString> decode(const std::vector<float>& audio, bool partial) {
         whisper_full_params p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
         p.n_threads = m_options.threads;
         p.language = m_language.constData();
@@ -257,12 +269,15 @@ private:
         // One greedy pass: retrying at higher temperatures can take several times as long,
         // and the person is waiting for the text.
         p.temperature_inc = 0.0f;
-        if (m_stop) {
-            p.abort_callback = [](void* stop) {
-                return (*static_cast<std::function<bool()>*>(stop))();
-            };
-            p.abort_callback_user_data = &m_stop;
-        }
+        m_decodingPartial = partial;
+        p.abort_callback = &WhisperRecognizer::interrupted;
+        p.abort_callback_user_data = this;
+        struct GraphAbort {
+            explicit GraphAbort(void* self) {
+                nolvea_whisper_set_graph_abort(&WhisperRecognizer::interrupted, self);
+            }
+            ~GraphAbort() { nolvea_whisper_set_graph_abort(nullptr, nullptr); }
+        } graphAbort(this);
         try {
             if (whisper_full_with_state(m_model->context, m_state, p, audio.data(),
                                         int(audio.size())) != 0)
@@ -283,6 +298,8 @@ private:
     QByteArray m_prompt;
     WhisperEngine::Options m_options;
     std::function<bool()> m_stop;
+    std::function<bool()> m_ended;
+    bool m_decodingPartial = false;
     whisper_state* m_state = nullptr;
     std::vector<float> m_audio;
     size_t m_partialAt = 0; // audio length at the last partial decode

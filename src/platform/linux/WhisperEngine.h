@@ -20,7 +20,8 @@ class WhisperModelDownloader;
 // serves is supported and not installed: installing fetches the standard model. A model is
 // loaded on first use, kept while used, and freed after a minute without use. Partial text
 // comes from decoding the audio heard so far every so often, on the thread that feeds the
-// recognizer; the final text from the whole recording.
+// recognizer; the final text from the whole recording. A partial decode under way when the
+// input ends stops where it is, so the final one begins at once.
 class WhisperEngine final : public SpeechEngine {
 public:
     struct Options {

@@ -10,6 +10,8 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -112,7 +114,9 @@ std::optional<DesktopError> XInputKeySource::start(Sink sink) {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyPress);
     XISetMask(bits, XI_RawKeyRelease);
-    XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+    // The keyboards themselves, not their master: while the trigger's grab holds the master
+    // still, its events wait in the server, and only the keyboards' tell what comes next.
+    XIEventMask mask{XIAllDevices, int(sizeof(bits)), bits};
     XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
     // A changed layout comes as XKB events alone: a client that speaks XKB, as every Xlib
     // client does, gets no core MappingNotify.
@@ -170,14 +174,18 @@ void XInputKeySource::applyGrab() {
     m_layoutChanged = false;
     Display* dpy = m_grabDisplay->get();
     const Window root = DefaultRootWindow(dpy);
+    // A trigger held now may be the old key: give the keyboard back rather than keep it.
+    if (!m_heldCodes.empty()) XUngrabKeyboard(dpy, CurrentTime);
+    m_heldCodes.clear();
     for (unsigned char code : m_grabbedCodes)
         XUngrabKey(dpy, code, AnyModifier, root);
     m_grabbedCodes = key ? keycodesToGrab(dpy, *key) : std::vector<unsigned char>{};
     // One grab for each combination of modifiers rather than AnyModifier: a combination that
-    // another program already grabbed is refused alone, the others still hold.
+    // another program already grabbed is refused alone, the others still hold. The keyboard
+    // stops with the press, until the keys that follow say what to do with it (`judge`).
     for (unsigned char code : m_grabbedCodes)
         for (unsigned int mods = 0; mods <= 0xff; ++mods)
-            XGrabKey(dpy, code, mods, root, False, GrabModeAsync, GrabModeAsync);
+            XGrabKey(dpy, code, mods, root, False, GrabModeAsync, GrabModeSync);
     XSync(dpy, False);
     if (m_grabDisplay->isBroken()) return;
     std::function<void()> kept;
@@ -188,6 +196,30 @@ void XInputKeySource::applyGrab() {
         if (m_grabWanted == wanted) kept = std::exchange(m_grabKept, nullptr);
     }
     if (kept) kept();
+}
+
+void XInputKeySource::judge(unsigned char code, bool pressed, unsigned long time) {
+    Display* dpy = m_grabDisplay->get();
+    const bool isTrigger =
+        std::find(m_grabbedCodes.begin(), m_grabbedCodes.end(), code) != m_grabbedCodes.end();
+    if (isTrigger) {
+        if (pressed) {
+            m_heldCodes.insert(code);
+            return;
+        }
+        // Its release is next in line behind the press (and the key's repeats): they go to
+        // the grab, which ends with the release.
+        m_heldCodes.erase(code);
+        XAllowEvents(dpy, AsyncKeyboard, time);
+        XFlush(dpy);
+        return;
+    }
+    if (m_heldCodes.empty()) return;
+    // Another key with the trigger: the grab lets go before that key is handed out, so it
+    // goes where it would without us, to the desktop's own shortcuts and to the application.
+    // A grab taken after this key (the trigger's repeat) is not touched.
+    XUngrabKeyboard(dpy, time);
+    XFlush(dpy);
 }
 
 void XInputKeySource::deliver(const KeyEvent& event) {
@@ -225,10 +257,15 @@ void XInputKeySource::run() {
             XGenericEventCookie* cookie = &ev.xcookie;
             if (cookie->type != GenericEvent || cookie->extension != m_xiOpcode) continue;
             if (!XGetEventData(dpy, cookie)) continue;
-            if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
-                const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+            const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+            // A keyboard's own event; its master's copy (heard only once the grab let go of
+            // it) is left out.
+            if ((cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) &&
+                raw->deviceid == raw->sourceid) {
+                const bool pressed = cookie->evtype == XI_RawKeyPress;
+                judge(static_cast<unsigned char>(raw->detail), pressed, raw->time);
                 const KeySym sym = XkbKeycodeToKeysym(dpy, KeyCode(raw->detail), 0, 0);
-                deliver(KeyEvent{classify(sym), cookie->evtype == XI_RawKeyPress});
+                deliver(KeyEvent{classify(sym), pressed});
             }
             XFreeEventData(dpy, cookie);
         }

@@ -151,7 +151,7 @@ TEST(WaylandDesktop, TheWindowInFrontComesFromTheAccessibilityBus) {
     const FrontWindow want{"NolveaNativa", "NolveaNativa", "Janela nativa", native.pid()};
     EXPECT_TRUE(spinUntil([&] { return reader->frontWindow() == want; }, kPatience))
         << reader->frontWindow().value_or(FrontWindow{}).appName.toStdString();
-    const ScreenContext context = ScreenContextReader::capture();
+    const ScreenContext context = await(ScreenContextReader::capture().completed());
     EXPECT_EQ(context.appName, "NolveaNativa");
     EXPECT_EQ(context.windowTitle, "Janela nativa");
     EXPECT_EQ(context.textBeforeCursor, "Caro João");

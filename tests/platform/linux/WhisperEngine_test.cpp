@@ -4,6 +4,7 @@
 #include "platform/linux/WhisperModelFile.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
+#include "support/Printers.h"
 #include "support/RecordedSpeech.h"
 #include "support/TinyWhisperModel.h"
 #include "support/fakes/ManualClock.h"
@@ -427,4 +428,99 @@ TEST(WhisperEngine, ACancelledTranscriptionStopsDecoding) {
     for (const AudioBuffer& b : test::RecordedSpeech::goForward16k())
         next.feed(b);
     EXPECT_FALSE(await(next.finish()).isEmpty());
+}
+
+// The key goes up while a partial decode is under way: that decode stops at its next step and
+// shows no text, and the final text is the one the whole recording gives without any partial.
+TEST(WhisperEngine, APartialDecodeStopsWhenTheInputEnds) {
+    ModelFolder folder;
+    folder.addTiny(QStringLiteral("ggml-tiny.bin"));
+    const auto speech = test::RecordedSpeech::goForward16k();
+
+    auto quiet = std::make_shared<WhisperEngine>(
+        folder.path(),
+        WhisperEngine::Options{.partialInterval = std::chrono::hours(1), .threads = 1});
+    LiveTranscriber whole(quiet);
+    whole.begin(QStringLiteral("pt-BR"), {});
+    for (const AudioBuffer& b : speech)
+        whole.feed(b);
+    const QString expected = await(whole.finish());
+    ASSERT_FALSE(expected.isEmpty());
+
+    // Holds the first decode (a partial one: it starts after a second of audio) at its first
+    // step, until the test lets it go.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false, open = false;
+        void holdOnce() {
+            std::unique_lock lock(mutex);
+            if (reached) return;
+            reached = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return open; });
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    class HeldEngine final : public SpeechEngine {
+    public:
+        HeldEngine(std::shared_ptr<SpeechEngine> real, std::shared_ptr<Gate> gate)
+            : m_real(std::move(real))
+            , m_gate(std::move(gate)) {}
+        std::optional<QString> supportedLocale(const QString& id) override {
+            return m_real->supportedLocale(id);
+        }
+        std::unique_ptr<SpeechRecognizer> open(const QString& locale) override {
+            return std::make_unique<Held>(m_real->open(locale), m_gate);
+        }
+
+    private:
+        struct Held final : SpeechRecognizer {
+            Held(std::unique_ptr<SpeechRecognizer> real, std::shared_ptr<Gate> gate)
+                : real(std::move(real))
+                , gate(std::move(gate)) {}
+            AudioFormat format() const override { return real->format(); }
+            bool setVocabulary(const QStringList& w) override { return real->setVocabulary(w); }
+            void setInterruption(std::function<bool()> stop) override {
+                real->setInterruption([stop, gate = gate] {
+                    gate->holdOnce();
+                    return stop();
+                });
+            }
+            void setInputEnd(std::function<bool()> ended) override {
+                real->setInputEnd(std::move(ended));
+            }
+            void start() override { real->start(); }
+            void process(const AudioBuffer& b, std::vector<SpeechResult>& r) override {
+                real->process(b, r);
+            }
+            void finish(std::vector<SpeechResult>& r) override { real->finish(r); }
+            std::unique_ptr<SpeechRecognizer> real;
+            std::shared_ptr<Gate> gate;
+        };
+        std::shared_ptr<SpeechEngine> m_real;
+        std::shared_ptr<Gate> m_gate;
+    };
+
+    auto whisper =
+        std::make_shared<WhisperEngine>(folder.path(), WhisperEngine::Options{.threads = 1});
+    LiveTranscriber t(std::make_shared<HeldEngine>(whisper, gate));
+    QStringList partials;
+    t.onPartial = [&](const QString& text) { partials << text; };
+    t.begin(QStringLiteral("pt-BR"), {});
+    for (const AudioBuffer& b : speech)
+        t.feed(b);
+    {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait(lock, [&] { return gate->reached; });
+    }
+    QCoro::Task<QString> final = t.finish(); // the input ends here
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+    }
+    EXPECT_EQ(await(std::move(final)), expected);
+    // The live text shows the final text alone.
+    EXPECT_EQ(partials, QStringList{expected});
 }
