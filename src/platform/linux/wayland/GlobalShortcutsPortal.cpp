@@ -5,6 +5,7 @@
 #include "support/Detached.h"
 
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 
 namespace nolvea {

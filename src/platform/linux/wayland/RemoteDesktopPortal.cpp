@@ -4,6 +4,7 @@
 #include "support/AtomicFile.h"
 
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QFile>
 #include <qcoro/qcorodbuspendingcall.h>
 
