@@ -8,6 +8,7 @@
 #include "app/DevPlatform.h"
 #include "app/DisplaySession.h"
 #include "app/HotkeyCommandLine.h"
+#include "app/QtTranslations.h"
 #include "app/QuitSignals.h"
 #include "app/SelfTest.h"
 #include "app/SingleInstance.h"
@@ -23,6 +24,7 @@
 #include "support/Detached.h"
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/widgets/ControlRules.h"
 #include "ui/preview/DemoRunner.h"
 #include "ui/shell/WindowManager.h"
 #include "ui/tray/MenuBarExtra.h"
@@ -112,6 +114,8 @@ int runApplication(int argc, char** argv, const QStringList& args) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     BrandFont::registerFonts();
+    ControlRules::install(app);
+    QtTranslations::install(app);
 
     SingleInstance instance;
     switch (instance.claim(args.mid(1))) {
@@ -185,6 +189,7 @@ int Entry::main(int argc, char** argv) {
             // The previews draw the real widgets.
             QApplication app(argc, argv);
             BrandFont::registerFonts();
+            ControlRules::install(app);
             return runDeveloperMode(app, *command, args);
         }
         QCoreApplication app(argc, argv);

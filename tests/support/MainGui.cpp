@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "ui/kit/widgets/ControlRules.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program sets them at start.
+    nolvea::ControlRules::install(app);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new nolvea::test::FreshHome);
     const int rc = RUN_ALL_TESTS();

@@ -5,6 +5,8 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/SheetLooks.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -66,6 +68,31 @@ QLabel* label(const QString& text, double pixels, QFont::Weight weight, const QC
     pal.setColor(QPalette::WindowText, color);
     l->setPalette(pal);
     return l;
+}
+
+void picker(QComboBox* box, double pixels) {
+    box->setFont(font(pixels));
+    // Opaque, as the list opens on whatever lies under the card.
+    const QColor ground(44, 44, 50);
+    QPalette pal = box->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            pal.setColor(group, role, ground);
+        pal.setColor(group, QPalette::AlternateBase, ground.lighter(110));
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            pal.setColor(group, role,
+                         group == QPalette::Disabled ? GlassInk::secondary() : QColor(Qt::white));
+        pal.setColor(group, QPalette::Light, ground.lighter(150));
+        pal.setColor(group, QPalette::Midlight, ground.lighter(125));
+        pal.setColor(group, QPalette::Mid, ground.lighter(140));
+        pal.setColor(group, QPalette::Dark, ground.lighter(160));
+        pal.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 120));
+        pal.setColor(group, QPalette::Highlight, Brand::roxo());
+        pal.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    box->setPalette(pal);
+    // The list of choices opens in a window of its own, which takes the application's colours.
+    box->view()->setPalette(pal);
 }
 
 void plainField(QLineEdit* field, double pixels, QFont::Weight weight) {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 
@@ -45,6 +46,8 @@ SheetLook quotedBar();
 QLabel* label(const QString& text, double pixels, QFont::Weight weight, const QColor& color);
 // A borderless single-line field.
 void plainField(QLineEdit* field, double pixels, QFont::Weight weight = QFont::Normal);
+// A picker in the card's inks, its list of choices too: white words on the dark glass.
+void picker(QComboBox* box, double pixels);
 
 } // namespace ComposerLook
 

@@ -49,7 +49,10 @@ EmailComposerPresentation::Chip EmailComposerPresentation::chip(const EmailRecip
     if (c.initials.isEmpty()) c.initials = QStringLiteral("@");
     c.initialsName = QStringLiteral("Iniciais ") + c.initials;
     c.name = r.name;
-    c.address = editing ? Part::entry : EmailComposerRules::addressPart(r);
+    // Being typed, an address shows as text once it is complete; no choice opens meanwhile.
+    c.address = !editing      ? EmailComposerRules::addressPart(r)
+                : r.isValid() ? Part::text
+                              : Part::entry;
     c.addressText = c.address == Part::choice ? r.address + QStringLiteral(" ▾") : r.address;
     if (c.address == Part::choice) {
         c.addressName = QStringLiteral("Escolher e-mail de ") + label;

@@ -80,8 +80,8 @@ struct EmailComposerPresentation {
     bool operator==(const EmailComposerPresentation&) const = default;
 
     static EmailComposerPresentation of(const EmailComposerInputs& in);
-    // `editing`: the chip's field is being typed in or was asked for again, so it stays
-    // whatever the address.
+    // `editing`: the chip's field is being typed in or was asked for again, so it stays; a
+    // complete address in it shows as text all the same.
     static Chip chip(const EmailRecipient& r, bool editing);
 };
 

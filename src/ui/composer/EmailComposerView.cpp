@@ -17,6 +17,7 @@
 #include "ui/kit/paint/Sheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
+#include "ui/kit/widgets/ControlLabel.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
@@ -29,37 +30,65 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace nolvea {
 
-namespace {
+namespace {} // namespace
 
-// The body's well: as tall as its text wants, between its least and most.
-class BodyWell : public Sheet {
+// The body's well: as tall as its text wants between its least and most height, less when the
+// card has less room, and all its text when even its least does not fit.
+class EmailComposerView::BodyWell : public Sheet {
 public:
     BodyWell()
-        : Sheet(ComposerLook::well()) {}
-    void setPreferredHeight(int h) {
-        m_preferred = h;
+        : Sheet(ComposerLook::well()) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    // The height of its whole text, in the well.
+    void setTextHeight(int h) {
+        m_text = h;
         updateGeometry();
     }
-    QSize sizeHint() const override { return {Sheet::sizeHint().width(), m_preferred}; }
+    int preferred() const { return std::clamp(m_text, kBodyMinHeight, kBodyMaxHeight); }
+    int whole() const { return std::max(m_text, kBodyMinHeight); }
+    // `all`: it shows its whole text, in pieces that scroll; the editor's own bar stays away.
+    void setShown(int h, bool all) {
+        if (m_editor)
+            m_editor->setVerticalScrollBarPolicy(all ? Qt::ScrollBarAlwaysOff
+                                                     : Qt::ScrollBarAsNeeded);
+        if (h == m_shown) return;
+        m_shown = h;
+        updateGeometry();
+    }
+    void setEditor(QPlainTextEdit* editor) { m_editor = editor; }
+    QSize sizeHint() const override { return {Sheet::sizeHint().width(), m_shown}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
-    int m_preferred = 110;
+    int m_text = kBodyMinHeight;
+    int m_shown = kBodyMinHeight;
+    QPlainTextEdit* m_editor = nullptr;
 };
 
-// The pieces above the footer, as tall as they want; a host with less room scrolls them, so
-// the body keeps its least height and the buttons stay in view.
-class PiecesScroll : public QScrollArea {
+// The pieces above the footer. Given less room than they want, the body yields first, down to
+// its least height; with less still, the pieces scroll as one and the body shows all its text,
+// so no more than one scroll bar is ever seen.
+class EmailComposerView::PiecesScroll : public QScrollArea {
 public:
-    explicit PiecesScroll(QWidget* pieces) {
+    PiecesScroll(QWidget* pieces, BodyWell* body)
+        : m_body(body) {
         setWidget(pieces);
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes through the pieces themselves; the keyboard's ring scrolls to each.
+        setFocusPolicy(Qt::NoFocus);
         setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         viewport()->setAutoFillBackground(false);
         pieces->setAutoFillBackground(false);
@@ -67,17 +96,49 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
+    // What the pieces want: the body at its preferred height, whatever it shows now.
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        const int h = widget()->heightForWidth(width);
-        return h >= 0 ? h : widget()->sizeHint().height();
-    }
+    int heightForWidth(int width) const override { return others(width) + m_body->preferred(); }
     QSize sizeHint() const override {
         const QSize pieces = widget()->sizeHint();
         return {pieces.width(), heightForWidth(pieces.width())};
     }
     QSize minimumSizeHint() const override { return {0, 0}; }
+
+    // The body's height for the room there is now.
+    void fitBody() {
+        const int width = viewport()->width();
+        if (width <= 0) return;
+        const int room = viewport()->height();
+        const int rest = others(width);
+        const bool overflow = rest + kBodyMinHeight > room;
+        // Only pieces taller than the room scroll: a pixel more than it, as the pieces lay out
+        // again, must not bring a bar.
+        setVerticalScrollBarPolicy(overflow ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (overflow)
+            m_body->setShown(m_body->whole(), true);
+        else
+            m_body->setShown(std::min(m_body->preferred(), room - rest), false);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        fitBody();
+    }
+
+private:
+    // Every piece but the body's well, with the spacing between them.
+    int others(int width) const {
+        const int all = widget()->heightForWidth(width);
+        const int h = all >= 0 ? all : widget()->sizeHint().height();
+        return h - m_body->sizeHint().height();
+    }
+
+    BodyWell* m_body;
 };
+
+namespace {
 
 class Divider : public QWidget {
 public:
@@ -129,7 +190,8 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     if (m_options.alternateLabel.isEmpty())
         m_options.alternateLabel = QStringLiteral("Abrir no app de e-mail");
     setAccessibleName(QStringLiteral("E-mail"));
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the keyboard for its keys when given it, but Tab stops only at its controls.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* pieces = new QWidget;
     auto* upper = new QVBoxLayout(pieces);
@@ -149,7 +211,7 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_scroll = new PiecesScroll(pieces);
+    m_scroll = new PiecesScroll(pieces, m_bodyWell);
     m_scroll->setVerticalScrollBar(new ThinScrollBar(GlassInk::ink()));
     column->addWidget(m_scroll, 1);
     QWidget* footer = buildFooter();
@@ -249,7 +311,9 @@ QWidget* EmailComposerView::buildSender() {
     m_senderPicker = new QComboBox;
     m_senderPicker->setAccessibleName(QStringLiteral("Conta de envio"));
     m_senderPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComposerLook::picker(m_senderPicker, 12);
     senderLine->addWidget(m_senderPicker);
+    ControlLabel::label(m_senderPicker, QStringLiteral("De"));
     m_senderText = ComposerLook::label({}, 12, QFont::Normal, GlassInk::secondary());
     m_senderText->setFixedHeight(ComposerLook::kRowHeight);
     senderLine->addWidget(m_senderText);
@@ -283,8 +347,7 @@ QWidget* EmailComposerView::buildCcRow() {
 // scrolls inside it.
 QWidget* EmailComposerView::buildBody() {
     auto* well = new BodyWell;
-    well->setMinimumHeight(kBodyMinHeight);
-    well->setMaximumHeight(kBodyMaxHeight);
+    m_bodyWell = well;
     auto* layout = new QVBoxLayout(well);
     layout->setContentsMargins(10, 10, 10, 10);
     m_body = new QPlainTextEdit;
@@ -296,10 +359,20 @@ QWidget* EmailComposerView::buildBody() {
     m_body->setTabChangesFocus(true);
     m_body->setVerticalScrollBar(new ThinScrollBar(GlassInk::ink()));
     layout->addWidget(m_body);
+    well->setEditor(m_body);
     const auto fit = [this, well] {
         const int lines = std::max(1, m_body->document()->lineCount());
-        const int text = lines * m_body->fontMetrics().lineSpacing() + 2 * 10 + 8;
-        well->setPreferredHeight(std::clamp(text, kBodyMinHeight, kBodyMaxHeight));
+        // A line as the editor lays it out, a little taller than the font's spacing says.
+        QTextLayout probe(QStringLiteral("Ag"), m_body->font());
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        probe.endLayout();
+        const double text = lines * line.height();
+        const int margins = 2 * 10 + 2 * int(std::ceil(m_body->document()->documentMargin())) + 2;
+        well->setTextHeight(int(std::ceil(text)) + margins);
+        if (!m_scroll) return;
+        m_scroll->updateGeometry();
+        m_scroll->fitBody();
     };
     fit();
     connect(m_body->document(), &QTextDocument::contentsChanged, this, fit);
@@ -365,6 +438,10 @@ QWidget* EmailComposerView::buildWarning() {
     return box;
 }
 
+QScrollArea* EmailComposerView::pieceScroll() const {
+    return m_scroll;
+}
+
 OriginalEmailView* EmailComposerView::original() const {
     return m_original;
 }
@@ -408,6 +485,7 @@ void EmailComposerView::refresh() {
         }
     }
     m_ccButton->setVisible(p.showsCcButton);
+    orderTabStops();
 
     if (m_subject->text() != p.subject) m_subject->setText(p.subject);
     if (m_body->toPlainText() != p.body) m_body->setPlainText(p.body);
@@ -431,6 +509,22 @@ void EmailComposerView::refresh() {
         }
     }
     m_send->setEnabled(p.canSend);
+}
+
+// Tab goes down the card as it reads: the original, the account, each recipient's address and
+// remove button, the entry after them, the subject, the body.
+void EmailComposerView::orderTabStops() {
+    QList<QWidget*> stops;
+    if (m_original) stops << m_original;
+    stops << m_senderPicker;
+    for (RecipientField* field : {m_to, m_cc}) {
+        for (RecipientChip* chip : field->chips())
+            stops << chip->addressButton() << chip->addressField() << chip->removeButton();
+        stops << field->entry();
+    }
+    stops << m_subject << m_body;
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 // The accounts change apart from the draft: the picker is filled again only then.
@@ -475,7 +569,18 @@ void EmailComposerView::takeFocus() {
     if (d.to.empty()) return give(m_to->entry());
     for (RecipientChip* chip : m_to->chips() + m_cc->chips())
         if (!chip->recipient().isValid()) return give(chip->addressField());
-    give(m_body);
+    m_body->setFocus(Qt::OtherFocusReason);
+    showBodyStart();
+}
+
+// Pieces that scroll show the body's first lines at the foot of their view, with as much
+// above them as fits.
+void EmailComposerView::showBodyStart() {
+    if (QLayout* l = m_scroll->widget()->layout()) l->activate();
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int top = m_bodyWell->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+    const int lines = std::min(m_bodyWell->height(), kBodyMinHeight);
+    bar->setValue(std::clamp(top + lines - m_scroll->viewport()->height(), 0, bar->maximum()));
 }
 
 bool EmailComposerView::keysAccepted() const {

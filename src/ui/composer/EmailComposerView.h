@@ -67,7 +67,7 @@ public:
     QLineEdit* subject() const { return m_subject; }
     QPlainTextEdit* body() const { return m_body; }
     // What holds every piece but the footer: it scrolls when the host has less room.
-    QScrollArea* pieceScroll() const { return m_scroll; }
+    QScrollArea* pieceScroll() const;
     OriginalEmailView* original() const;
     ElidedLabel* warning() const { return m_warning; }
     GlassButton* openButton() const { return m_open; }
@@ -85,6 +85,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    class BodyWell;
+    class PiecesScroll;
+
     QWidget* buildHeader();
     QWidget* buildFields();
     QWidget* buildSender();
@@ -97,6 +100,8 @@ private:
     void refresh();
     void refreshAccounts();
     void addCopyRecipient();
+    void showBodyStart();
+    void orderTabStops();
     void send();
     void cancel();
     void openInClient();
@@ -108,7 +113,8 @@ private:
     bool m_appeared = false;
     QList<QWidget*> m_pieces;
     QList<WidgetTransition*> m_entrances;
-    QScrollArea* m_scroll;
+    PiecesScroll* m_scroll = nullptr;
+    BodyWell* m_bodyWell = nullptr;
     QLabel* m_title;
     QLabel* m_request;
     QWidget* m_originalSlot;

@@ -6,6 +6,7 @@
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
+#include "ui/kit/widgets/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,6 +23,8 @@ OriginalEmailView::OriginalEmailView(const EmailSummary& email, QWidget* parent)
     setAccessibleName(QStringLiteral("E-mail original"));
     setAccessibleDescription(QStringLiteral("Clique para ver mais do texto"));
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::markControl(this);
+    FocusRing::setCorner(this, 12);
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);

@@ -68,6 +68,12 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
         m_editing = true;
         const QString typed = text.trimmed();
         if (typed != m_recipient.address) Q_EMIT addressChanged(m_recipient.id, typed);
+        // As text, the field is as wide as what it holds.
+        if (showsAddressAsText()) {
+            styleField(true);
+            adjustSize();
+            updateGeometry();
+        }
     });
     connect(m_field, &QLineEdit::editingFinished, this, &RecipientChip::finishEditing);
     row->addWidget(m_field);
@@ -109,8 +115,12 @@ void RecipientChip::refresh() {
     m_name->setVisible(!c.name.isEmpty());
 
     const bool shown = m_address->isVisible();
-    m_address->setVisible(c.address != Part::entry);
-    m_field->setVisible(c.address == Part::entry);
+    // The field keeps the keyboard while it is typed in; a complete address in it looks as
+    // the address does as text.
+    const bool field = c.address == Part::entry || m_editing;
+    m_address->setVisible(!field);
+    m_field->setVisible(field);
+    styleField(c.address != Part::entry);
     if (c.addressText != m_address->text()) {
         // Only a shown address gives way to another; one coming from the field just shows.
         if (shown && c.address != Part::entry) {
@@ -142,6 +152,20 @@ void RecipientChip::refresh() {
     adjustSize();
     updateGeometry();
     update();
+}
+
+void RecipientChip::styleField(bool asText) {
+    const QColor ink = asText ? ComposerLook::addressInk() : QColor(Qt::white);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
+                               .arg(ink.name(QColor::HexArgb)));
+    m_field->setPlaceholderText(asText ? QString() : QStringLiteral("e-mail"));
+    m_field->setFixedWidth(asText ? m_field->fontMetrics().horizontalAdvance(m_field->text()) +
+                                        2 * kFieldMargin
+                                  : ComposerLook::kAddressFieldWidth);
+}
+
+bool RecipientChip::showsAddressAsText() const {
+    return m_shown.address != Part::entry;
 }
 
 void RecipientChip::paintEvent(QPaintEvent*) {

@@ -38,6 +38,8 @@ public:
     WidthMotion& addressWidth() const { return *m_addressWidth; }
     QLineEdit* addressField() const { return m_field; }
     QToolButton* removeButton() const { return m_remove; }
+    // Whether the address shows as text (while typed, in the field itself, as it will look).
+    bool showsAddressAsText() const;
 
 Q_SIGNALS:
     void removeRequested(const QUuid& id);
@@ -49,6 +51,10 @@ protected:
 private:
     void refresh();
     void finishEditing();
+    void styleField(bool asText);
+
+    // The room a field's text keeps from its edges, so the caret never clips a letter.
+    static constexpr int kFieldMargin = 3;
 
     EmailRecipient m_recipient;
     bool m_editing = false; // the field is being typed in, or was asked for again

@@ -7,6 +7,7 @@
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
@@ -68,7 +69,7 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, AppSet
     , m_notch(notch)
     , m_settings(settings)
     , m_conversation(new ConversationLabel)
-    , m_request(NotchLook::label({}, 12, QFont::Normal, GlassInk::ink(0.5)))
+    , m_request(new ElidedLabel)
     , m_answer(new MarkdownText(state.answerText()))
     , m_reply(new NotchField({.glyph = QStringLiteral("arrowshape.turn.up.left.fill"),
                               .pixels = 12,
@@ -106,7 +107,8 @@ QHBoxLayout* NotchAnswerCard::buildHeader() {
     header->setSpacing(6);
     m_conversation->setAccessibleName(QStringLiteral("Conversa"));
     header->addWidget(m_conversation);
-    m_request->setAccessibleName(QStringLiteral("Pedido"));
+    NotchLook::style(m_request, 12, QFont::Normal, GlassInk::ink(0.5));
+    m_request->setAccessibleDescription(QStringLiteral("Pedido"));
     header->addWidget(m_request, 1);
     return header;
 }
@@ -174,7 +176,7 @@ void NotchAnswerCard::refresh() {
     m_conversation->setText(label.value_or(QString()));
     const QString request = m_state.lastRequest();
     m_request->setVisible(!request.isEmpty());
-    m_request->setText(request.simplified());
+    m_request->setFullText(request.simplified());
     if (m_answer->markdown() != m_state.answerText()) m_answer->setMarkdown(m_state.answerText());
     const bool speaking = m_state.isSpeaking();
     m_speech->setAccessibleName(NotchTexts::speechHelp(speaking));

@@ -9,6 +9,7 @@ namespace nolvea {
 
 class AppSettings;
 class AppState;
+class ElidedLabel;
 class GlassButton;
 class MarkdownText;
 class NotchController;
@@ -30,6 +31,8 @@ public:
     bool copied() const { return m_copied; }
     NotchField* reply() const { return m_reply; }
     QLabel* conversation() const { return m_conversation; }
+    // The request answered, on one line; a longer one ends in an ellipsis.
+    ElidedLabel* request() const { return m_request; }
     GlassButton* speechButton() const { return m_speech; }
     GlassButton* copyButton() const { return m_copy; }
     GlassButton* newConversationButton() const { return m_newConversation; }
@@ -52,7 +55,7 @@ private:
     NotchController& m_notch;
     AppSettings& m_settings;
     QLabel* m_conversation;
-    QLabel* m_request;
+    ElidedLabel* m_request;
     MarkdownText* m_answer;
     bool m_scrolls = false;
     NotchField* m_reply;

@@ -19,6 +19,7 @@
 #include "ui/notch/RecentEntries.h"
 #include "ui/notch/RecentEntryDetail.h"
 #include "ui/notch/RecentTaskRow.h"
+#include "ui/shared/HistoryEntryIcon.h"
 #include "ui/shared/StatusDot.h"
 
 #include <QHBoxLayout>
@@ -137,8 +138,7 @@ void NotchHoverPanel::rebuildQuestion() {
     auto* row = new QHBoxLayout(m_question);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(10);
-    QLabel* badge = NotchLook::label(QStringLiteral("✦"), 14, QFont::Bold, GlassInk::ink(0.9));
-    row->addWidget(badge, 0, Qt::AlignTop);
+    row->addWidget(new HistoryEntryIcon(HistoryEntry::Kind::agent, 24), 0, Qt::AlignTop);
     auto* answer = new MarkdownText(m_state.answerText());
     answer->setAccessibleName(QStringLiteral("Pergunta"));
     QPalette pal = answer->palette();

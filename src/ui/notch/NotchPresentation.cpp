@@ -10,7 +10,8 @@ namespace nolvea {
 using Stage = AppState::Stage;
 using Kind = NotchPresentation::Kind;
 
-Kind NotchPresentation::of(Stage stage, VoiceMode mode, bool hovering, const QString& liveText) {
+Kind NotchPresentation::of(Stage stage, VoiceMode mode, bool hovering, const QString& liveText,
+                           bool failure) {
     const bool agent = mode == VoiceMode::agent;
     switch (stage) {
     case Stage::listening:
@@ -27,7 +28,8 @@ Kind NotchPresentation::of(Stage stage, VoiceMode mode, bool hovering, const QSt
         break;
     case Stage::error:
         // What went wrong shows where the work showed its progress.
-        return hovering ? Kind::hover : Kind::working;
+        if (failure) return hovering ? Kind::hover : Kind::working;
+        break;
     case Stage::idle:
         break;
     }

@@ -22,7 +22,10 @@ public:
     static constexpr double kQuietGlow = 10;
     static constexpr double kLoudGlow = 32;
 
-    static Kind of(AppState::Stage stage, VoiceMode mode, bool hovering, const QString& liveText);
+    // `failure`: the error stage has a failure to tell, not a cancellation, which leaves the
+    // island compact.
+    static Kind of(AppState::Stage stage, VoiceMode mode, bool hovering, const QString& liveText,
+                   bool failure);
     // The island's frame width for a notch `notchWidth` wide.
     static int islandWidth(Kind kind, int notchWidth, bool hasEmailDraft);
     static double bottomRadius(Kind kind);

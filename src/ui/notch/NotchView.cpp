@@ -58,6 +58,10 @@ NotchView::NotchView(AppState& state, NotchController& controller, NotchServices
     m_mark->setGraphicsEffect(m_markEffect);
     m_clip->setAccessibleName(QStringLiteral("Cartão da ilha"));
 
+    m_errorsBefore = state.errorCount();
+    connect(&state, &AppState::stageChanged, this, [this] {
+        if (m_state.stage() != AppState::Stage::error) m_errorsBefore = m_state.errorCount();
+    });
     const auto changed = [this] { refresh(); };
     for (auto signal : {&AppState::stageChanged, &AppState::modeChanged, &AppState::liveTextChanged,
                         &AppState::pendingActionChanged, &AppState::levelsChanged,
@@ -65,8 +69,10 @@ NotchView::NotchView(AppState& state, NotchController& controller, NotchServices
                         &AppState::targetAppIconChanged, &AppState::hasUnseenResultChanged,
                         &AppState::awaitingReplyChanged, &AppState::conversationTurnsChanged})
         connect(&state, signal, this, changed);
-    connect(&state, &AppState::errorCountChanged, this,
-            [this] { m_shake->setTrigger(m_state.errorCount()); });
+    connect(&state, &AppState::errorCountChanged, this, [this] {
+        m_shake->setTrigger(m_state.errorCount());
+        refresh();
+    });
     NotchModel& model = controller.model();
     connect(&model, &NotchModel::hoveringChanged, this, changed);
     connect(&model, &NotchModel::geometryChanged, this, changed);
@@ -90,8 +96,10 @@ bool NotchView::animates() const {
 
 void NotchView::refresh() {
     const NotchModel& model = m_controller.model();
-    m_kind = NotchPresentation::of(m_state.stage(), m_state.mode(), model.isHovering(),
-                                   m_state.liveText());
+    const bool error = m_state.stage() == AppState::Stage::error;
+    m_kind =
+        NotchPresentation::of(m_state.stage(), m_state.mode(), model.isHovering(),
+                              m_state.liveText(), error && m_state.errorCount() != m_errorsBefore);
     const NotchEars::Inputs ears = NotchEars::Inputs::of(m_state, model.isHovering());
     m_mark->setInputs(NotchEars::mark(ears));
     rebuildCard();

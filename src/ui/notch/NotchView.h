@@ -79,6 +79,9 @@ private:
     std::optional<NotchPresentation::Kind> m_cardKind;
     std::optional<ActionPreview> m_cardAction;
     bool m_relayoutPending = false;
+    // The error count when the stage last turned to anything but an error: a failure counts
+    // one more (before its stage is shown), a cancellation does not.
+    int m_errorsBefore = 0;
 };
 
 } // namespace nolvea

@@ -1,6 +1,7 @@
 #include "ui/notch/RecentEntryDetail.h"
 
 #include "support/Clock.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
@@ -41,6 +42,7 @@ RecentEntryDetail::RecentEntryDetail(HistoryEntry entry, QWidget* parent)
     if (RecentEntries::detailScrolls(m_entry)) {
         auto* scroll = new QScrollArea;
         scroll->setAccessibleName(QStringLiteral("Conversa inteira"));
+        FocusRing::markControl(scroll);
         scroll->setWidget(body);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

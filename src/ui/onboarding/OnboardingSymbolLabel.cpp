@@ -30,7 +30,6 @@ OnboardingSymbolLabel::OnboardingSymbolLabel(const QString& symbol, const QColor
     row->addWidget(m_icon, 0, at);
     row->addWidget(m_text, 1, at);
     setSymbol(symbol, symbolColor);
-    setAccessibleName(text);
 }
 
 QString OnboardingSymbolLabel::text() const {
@@ -44,7 +43,6 @@ void OnboardingSymbolLabel::setSymbol(const QString& symbol, const QColor& color
 
 void OnboardingSymbolLabel::setText(const QString& text) {
     m_text->setText(text);
-    setAccessibleName(text);
 }
 
 } // namespace nolvea

@@ -4,7 +4,6 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/SettingsText.h"
-#include "ui/kit/widgets/WheelGuard.h"
 #include "ui/settings/PaneTransition.h"
 #include "ui/settings/PaneTransitionMotion.h"
 #include "ui/settings/panes/AISettings.h"
@@ -177,8 +176,6 @@ void SettingsView::showPane() {
     m_pane = makePane(m_section, m_services, m_actions);
     QWidget* frame = padded(m_pane);
     frame->setAccessibleName(SettingsSections::title(m_section));
-    // A wheel turned over the pane scrolls it; its pickers and sliders change only by hand.
-    WheelGuard::guardAll(frame);
     // The old pane goes with its frame: a fresh pane starts from its own defaults.
     delete m_scroll->takeWidget();
     m_scroll->setWidget(frame);

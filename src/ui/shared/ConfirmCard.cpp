@@ -56,7 +56,8 @@ ConfirmCard::ConfirmCard(ActionPreview action, AppState& state, ControllerAccess
     , m_state(state)
     , m_controller(std::move(controller)) {
     setAccessibleName(QStringLiteral("Confirmar ação"));
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the keyboard for its keys when given it, but Tab stops only at its controls.
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_style.spacing);
@@ -84,7 +85,7 @@ QWidget* ConfirmCard::buildRequest() {
     auto* request = new ElidedLabel;
     TextLook{.pixels = 12, .ink = GlassInk::ink(0.5)}.apply(request);
     request->setFullText(m_state.lastRequest().simplified());
-    request->setAccessibleName(QStringLiteral("Pedido"));
+    request->setAccessibleDescription(QStringLiteral("Pedido"));
     m_request = request;
     return m_request;
 }
@@ -179,12 +180,12 @@ void ConfirmCard::takeFocus() {
 
 int ConfirmCard::heightForWidth(int width) const {
     const int h = QWidget::heightForWidth(width);
-    return m_composer ? std::min(h, kEmailMaxHeight) : h;
+    return m_composer ? std::min(h, m_style.emailMaxHeight) : h;
 }
 
 QSize ConfirmCard::sizeHint() const {
     QSize s = QWidget::sizeHint();
-    if (m_composer) s.setHeight(std::min(s.height(), kEmailMaxHeight));
+    if (m_composer) s.setHeight(std::min(s.height(), m_style.emailMaxHeight));
     return s;
 }
 

@@ -56,8 +56,8 @@ public:
     // Gives the keyboard to the editor, or to the card for its keys.
     void takeFocus();
 
-    // An e-mail card asks for no more than the pill's panel can show; the body yields.
-    static constexpr int kEmailMaxHeight = 400;
+    // An e-mail card asks for no more than its host can show (the style's most); the body
+    // yields.
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 

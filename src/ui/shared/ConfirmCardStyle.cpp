@@ -2,6 +2,8 @@
 
 #include "ui/kit/tokens/Brand.h"
 
+#include <limits>
+
 namespace nolvea {
 
 ConfirmCardStyle ConfirmCardStyle::island() {
@@ -21,7 +23,8 @@ ConfirmCardStyle ConfirmCardStyle::island() {
             .largeButtons = false,
             .buttonSpacing = 8,
             // The island's editor sends with its own button.
-            .confirmBesideEditor = false};
+            .confirmBesideEditor = false,
+            .emailMaxHeight = std::numeric_limits<int>::max()};
 }
 
 } // namespace nolvea

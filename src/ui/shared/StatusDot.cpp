@@ -25,20 +25,27 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
         m_driver->setContinuous(true);
+        // A frame only when the halo takes its next step.
+        m_driver->setPace([this](double now) {
+            if (!m_dot || m_dot->m_pulseStart < 0) return 0.0;
+            const double start = m_dot->m_pulseStart;
+            return start + StatusDot::nextHaloStep(now - start, steps());
+        });
     }
+    static int steps() { return StatusDot::haloSteps(); }
     double time() const { return m_driver->time(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!m_dot) return;
-        const Halo h = StatusDot::halo(m_dot->pulseTime());
+        const Halo h = StatusDot::haloAt(StatusDot::haloStep(m_dot->pulseTime(), steps()));
         const double r = kSide / 2 * h.scale;
         QPainterPath disc;
         disc.addEllipse(QPointF(rect().center()) + QPointF(0.5, 0.5), r, r);
-        const QColor colour = Brand::withOpacity(m_dot->shownColor(), 0.35);
+        const QColor colour = Brand::withOpacity(m_dot->shownColor(), kHaloInk);
         QPainter p(this);
         if (ShapeLayer::suits(p)) {
-            // Painted 60 times a second for as long as the dot shows: the painter's own
+            // Painted at every step for as long as the dot shows: the painter's own
             // translucent fill would wake its helper threads on every frame.
             m_layer.begin(p, disc.controlPointRect().adjusted(-1, -1, 1, 1));
             m_layer.fill(disc, colour, h.opacity);
@@ -85,18 +92,59 @@ QColor StatusDot::color(AIConnection c) {
     return QColor(255, 149, 0); // the standard orange
 }
 
-StatusDot::Halo StatusDot::halo(double elapsed) {
-    if (elapsed < 0) return {1, 1};
-    const double x = std::fmod(elapsed, kPulseSeconds) / kPulseSeconds;
-    // The ease-out curve of the platform: cubic Bézier (0, 0, 0.58, 1), solved for x.
-    double lo = 0, hi = 1, s = x;
+namespace {
+
+// The ease-out curve of the platform, the cubic Bézier (0, 0, 0.58, 1), at its parameter s.
+double curveX(double s) {
+    return 3 * (1 - s) * s * s * 0.58 + s * s * s;
+}
+double curveY(double s) {
+    return 3 * (1 - s) * s * s + s * s * s;
+}
+
+// The parameter where `along` (x or y, both rising) reaches `value`.
+double curveAt(double (*along)(double), double value) {
+    double lo = 0, hi = 1, s = value;
     for (int i = 0; i < 30; ++i) {
         s = (lo + hi) / 2;
-        const double bx = 3 * (1 - s) * s * s * 0.58 + s * s * s;
-        (bx < x ? lo : hi) = s;
+        (along(s) < value ? lo : hi) = s;
     }
-    const double y = 3 * (1 - s) * s * s + s * s * s;
+    return s;
+}
+
+} // namespace
+
+double StatusDot::haloProgress(double elapsed) {
+    if (elapsed < 0) return 0;
+    return curveY(curveAt(curveX, std::fmod(elapsed, kPulseSeconds) / kPulseSeconds));
+}
+
+StatusDot::Halo StatusDot::haloAt(double y) {
     return {1 + (kHaloScale - 1) * y, 1 - y};
+}
+
+StatusDot::Halo StatusDot::halo(double elapsed) {
+    return haloAt(haloProgress(elapsed));
+}
+
+int StatusDot::haloSteps() {
+    // The edge runs from the dot's radius to 2.4 times it; the ink fades from its full strength.
+    const double edge = kSide / 2 * (kHaloScale - 1) / kStepEdge;
+    const double ink = kHaloInk * 255 / kStepInk;
+    return int(std::ceil(std::max(edge, ink)));
+}
+
+double StatusDot::haloStep(double elapsed, int steps) {
+    return std::floor(haloProgress(elapsed) * steps) / steps;
+}
+
+double StatusDot::nextHaloStep(double elapsed, int steps) {
+    const double pulse = std::floor(std::max(0.0, elapsed) / kPulseSeconds) * kPulseSeconds;
+    const int next = int(std::floor(haloProgress(elapsed) * steps)) + 1;
+    if (next >= steps) return pulse + kPulseSeconds;
+    const double x = curveX(curveAt(curveY, double(next) / steps));
+    // Just past the crossing, so the frame finds the step taken.
+    return std::max(elapsed, pulse + x * kPulseSeconds) + 0.0005;
 }
 
 void StatusDot::setConnection(AIConnection c) {

@@ -35,6 +35,22 @@ public:
         double opacity;
     };
     static Halo halo(double elapsed);
+    // How far through its pulse the halo is, 0 to 1, and the halo at that point.
+    static double haloProgress(double elapsed);
+    static Halo haloAt(double progress);
+
+    // The halo is drawn in steps, each a change too small to see on a glow that fades as it
+    // grows: its edge moves half a point at most, its ink six levels of 255 at most. Between
+    // steps the picture stays and no frame is asked for.
+    static constexpr double kHaloInk = 0.35;
+    static constexpr double kStepEdge = 0.5;
+    static constexpr double kStepInk = 6;
+    static int haloSteps();
+    // The progress drawn at `elapsed`: the step reached.
+    static double haloStep(double elapsed, int steps);
+    // When, after `elapsed`, the drawn halo takes its next step (the next pulse's start after
+    // the last one).
+    static double nextHaloStep(double elapsed, int steps);
 
     QColor shownColor() const;
     double pulseTime() const;

@@ -3,6 +3,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/GlassInk.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/tray/MenuBarLook.h"
 
 #include <QFocusEvent>
@@ -27,6 +28,7 @@ MenuBarButton::MenuBarButton(const QString& title, const QString& symbol, bool i
     setFont(MenuBarLook::font(size == Size::small ? 11 : 13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setCapsule(this);
     setSizePolicy(iconOnly ? QSizePolicy::Fixed : QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -67,18 +69,6 @@ void MenuBarButton::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
 }
 
-void MenuBarButton::focusInEvent(QFocusEvent* e) {
-    const Qt::FocusReason why = e->reason();
-    m_keyboardFocus = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
-                      why == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(e);
-}
-
-void MenuBarButton::focusOutEvent(QFocusEvent* e) {
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(e);
-}
-
 void MenuBarButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -94,10 +84,6 @@ void MenuBarButton::paintEvent(QPaintEvent*) {
     p.fillPath(capsule, fill);
     p.setPen(QPen(GlassInk::ink(m_tint ? 0.25 : 0.3), 1));
     p.drawPath(capsule);
-    if (m_keyboardFocus && hasFocus()) {
-        p.setPen(QPen(Brand::roxoClaro(), 1.5));
-        p.drawPath(capsule);
-    }
 
     const QColor ink = m_tint ? QColor(Qt::white) : GlassInk::primary();
     const int side = iconSide();

@@ -26,8 +26,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
 
 private:
     int height() const;
@@ -38,8 +36,6 @@ private:
     Size m_size;
     std::optional<QColor> m_tint;
     bool m_hover = false;
-    // The ring shows focus the keyboard moved here, not focus the window gave on opening.
-    bool m_keyboardFocus = false;
 };
 
 } // namespace nolvea

@@ -3,7 +3,9 @@
 // agent turn whose edited recipient is what sendmail receives.
 #include "agent/ContactStore.h"
 #include "agent/MailMessage.h"
+#include "ai/AIStatus.h"
 #include "core/AppSettings.h"
+#include "core/HistoryStore.h"
 #include "platform/Platform.h"
 #include "platform/linux/SendmailTransport.h"
 #include "speech/VoiceController.h"
@@ -12,6 +14,8 @@
 #include "support/ScriptedModel.h"
 #include "support/TestEnvironment.h"
 #include "support/VoiceRig.h"
+#include "support/fakes/FakePointerSource.h"
+#include "ui/composer/ComposerLook.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
@@ -21,10 +25,15 @@
 #include "ui/kit/motion/ReplaceTransition.h"
 #include "ui/kit/motion/WidgetTransition.h"
 #include "ui/kit/motion/WidthMotion.h"
+#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
+#include "ui/notch/NotchController.h"
+#include "ui/notch/NotchView.h"
 #include "ui/shared/ConfirmCard.h"
+#include "ui/shared/ConfirmCardStyle.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -34,6 +43,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -190,6 +200,20 @@ TEST_F(Composer, TakesTheWholeConfirmCardAndShowsTheDraft) {
     c.senderPicker()->setCurrentIndex(0);
     Q_EMIT c.senderPicker()->activated(0);
     EXPECT_EQ(state.emailDraft().from, QString());
+
+    // In the card's inks, its list of accounts too: white words on the dark glass, the choice
+    // lit in the brand's purple.
+    QComboBox* from = c.senderPicker();
+    const QImage closed = from->grab().toImage();
+    EXPECT_LT(closed.pixelColor(3, closed.height() / 2).lightness(), 80) << "not a white box";
+    EXPECT_EQ(from->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    from->showPopup();
+    QAbstractItemView* list = from->view();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_LT(list->palette().color(QPalette::Base).lightness(), 80);
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(list->palette().color(QPalette::Highlight), Brand::roxo());
+    from->hidePopup();
 }
 
 TEST_F(Composer, TheBodyKeepsItsHeightInThePillsRoomAndThePiecesAboveItScroll) {
@@ -223,7 +247,7 @@ TEST_F(Composer, TheBodyKeepsItsHeightInThePillsRoomAndThePiecesAboveItScroll) {
         // The room the pill gives it: its width, and no more height than the card asks.
         card->resize(548, card->heightForWidth(548));
         settle();
-        EXPECT_LE(card->height(), ConfirmCard::kEmailMaxHeight) << k.name;
+        EXPECT_LE(card->height(), ConfirmCardStyle::overlay().emailMaxHeight) << k.name;
         QWidget* well = c.body()->parentWidget();
         EXPECT_GE(well->height(), EmailComposerView::kBodyMinHeight) << k.name;
         EXPECT_LE(well->height(), EmailComposerView::kBodyMaxHeight) << k.name;
@@ -243,6 +267,73 @@ TEST_F(Composer, TheBodyKeepsItsHeightInThePillsRoomAndThePiecesAboveItScroll) {
     }
 }
 
+// A reply with the message it answers and a long body, in the room each host gives its card:
+// on opening, the body's first lines and the buttons show, and at most one scroll bar is there
+// (the pieces' or the body's, never both).
+TEST_F(Composer, AReplyOpensWithTheBodysFirstLinesAndTheButtonsUnderOneScrollBar) {
+    Platform::install<PointerSource>(std::make_shared<test::FakePointerSource>());
+    const struct Uninstall {
+        ~Uninstall() { Platform::uninstall<PointerSource>(); }
+    } uninstall;
+    EmailDraft draft{
+        .to = {person("Rafael Monteiro", "rafael.monteiro@exemplo.com.br")},
+        .subject = QStringLiteral("Re: Proposta comercial — Q4"),
+        .body = QStringLiteral("Oi Rafael,\n\nBoa notícia: a proposta está aprovada!\n") +
+                QStringLiteral("Uma linha a mais do texto.\n").repeated(20) +
+                QStringLiteral("Abraço,\nCamila"),
+        .replyToID = QStringLiteral("123"),
+        .original = EmailSummary{
+            .sender = QStringLiteral("Rafael Monteiro <rafael.monteiro@exemplo.com.br>"),
+            .subject = QStringLiteral("Proposta comercial — Q4"),
+            .date = QStringLiteral("ontem, 17:42"),
+            .snippet = QStringLiteral("Oi Camila, segue a proposta revisada com os "
+                                      "valores que conversamos.")}};
+    state.setLastRequest(QStringLiteral("Responde o Rafael dizendo que a proposta tá aprovada"));
+    state.setMailAccounts({QStringLiteral("camila@exemplo.com.br")});
+
+    const auto check = [&](const char* host, ConfirmCard* shown) {
+        SCOPED_TRACE(host);
+        ASSERT_NE(shown, nullptr);
+        EmailComposerView* c = shown->composer();
+        ASSERT_NE(c, nullptr);
+        for (QWidget* b : {c->openButton(), c->cancelButton(), c->sendButton()})
+            EXPECT_TRUE(shown->rect().contains(QRect(b->mapTo(shown, QPoint()), b->size())));
+        int bars = 0;
+        for (QScrollBar* bar : c->findChildren<QScrollBar*>())
+            bars += bar->isVisible() && bar->maximum() > 0;
+        EXPECT_LE(bars, 1) << "one scroll bar at most";
+        // The body's first lines, in what the pieces show.
+        QWidget* viewport = c->pieceScroll()->viewport();
+        const QRect firstLines(
+            c->body()->mapTo(viewport, QPoint(0, 0)),
+            QSize(c->body()->width(), 2 * c->body()->fontMetrics().lineSpacing()));
+        EXPECT_TRUE(viewport->rect().contains(firstLines))
+            << "first lines at " << firstLines.y() << " of " << viewport->height();
+        EXPECT_EQ(c->body()->verticalScrollBar()->value(), 0) << "from its start";
+    };
+
+    // The island: the card in the room its own panel gives it.
+    {
+        asked = ask(rig.controller(), mail(draft), &answer);
+        NotchController notch(
+            state, access,
+            NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
+        notch.setEnabled(true);
+        settle();
+        ASSERT_EQ(notch.view().presentation(), NotchPresentation::Kind::confirm);
+        auto* shown = qobject_cast<ConfirmCard*>(notch.view().card());
+        check("island", shown);
+        rig.controller().resolveConfirmation(false);
+        settle();
+    }
+    // The pill: the card as tall as the pill's panel allows.
+    EmailComposerView& c = confirm(draft);
+    card->resize(548, card->heightForWidth(548));
+    settle();
+    c.takeFocus();
+    check("pill", card.get());
+}
+
 TEST_F(Composer, AChipHandsOnEachKeystrokeAndShowsTheAddressOnceFinished) {
     EmailComposerView& c = confirm({.to = {person("Beatriz", "")}});
     EXPECT_EQ(c.warning()->fullText(), QStringLiteral("Falta o e-mail de Beatriz"));
@@ -256,8 +347,9 @@ TEST_F(Composer, AChipHandsOnEachKeystrokeAndShowsTheAddressOnceFinished) {
     settle();
     screenshot(*card, QStringLiteral("falta-email"));
 
-    // Each keystroke reaches the draft, so the warning and "Enviar" follow the typing; the
-    // field stays under the fingers even once the address is a valid one.
+    // Each keystroke reaches the draft, so the warning and "Enviar" follow the typing; once
+    // the address is a valid one it shows as text, as the chip shows an address, with the
+    // keyboard still in it.
     struct Step {
         const char* typed;
         int erased; // backspaces after it
@@ -279,6 +371,10 @@ TEST_F(Composer, AChipHandsOnEachKeystrokeAndShowsTheAddressOnceFinished) {
         EXPECT_TRUE(field->isVisible()) << step.typed;
         EXPECT_TRUE(field->hasFocus()) << step.typed;
         EXPECT_EQ(field->text(), QString::fromUtf8(step.address)) << step.typed;
+        // As text: no placeholder, no field's width, the address's ink; complete, no edge.
+        EXPECT_EQ(bia->showsAddressAsText(), step.sendable) << step.typed;
+        EXPECT_EQ(field->width() < ComposerLook::kAddressFieldWidth, step.sendable) << step.typed;
+        EXPECT_EQ(field->placeholderText().isEmpty(), step.sendable) << step.typed;
     }
     // Finished half-typed, it is kept but not taken as complete: the field stays.
     QTest::keyClick(field, Qt::Key_Return);

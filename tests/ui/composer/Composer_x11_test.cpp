@@ -11,16 +11,21 @@
 #include "support/ScriptedModel.h"
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
+#include "support/X11Keys.h"
+#include "support/X11Wheel.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
 #include "ui/composer/RecipientField.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/pill/OverlayController.h"
 #include "ui/pill/PillView.h"
 #include "ui/shared/ConfirmCard.h"
 #include "ui/shared/OverlayPanel.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -35,6 +40,25 @@ using Stage = AppState::Stage;
 namespace {
 
 const bool kAccessible = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+
+// Counts the wheel events sent to `target`, seen before any other filter of the application.
+class WheelCounter : public QObject {
+public:
+    explicit WheelCounter(QObject* target)
+        : m_target(target) {
+        qApp->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        count += watched == m_target && e->type() == QEvent::Wheel;
+        return false;
+    }
+
+private:
+    QObject* m_target;
+};
 
 class ComposerX11 : public ::testing::Test {
 protected:
@@ -138,5 +162,78 @@ TEST_F(ComposerX11, AnAgentTurnThatSendsAnEmailShowsTheComposerWholeInThePill) {
           "Adicionar destinatário", "Remover caio@x.com", "Texto do e-mail"})
         EXPECT_TRUE(tree.contains(u'|' + QString::fromUtf8(name))) << name;
     EXPECT_TRUE(tree.contains(QStringLiteral("Falta o e-mail de Ana"))) << tree.toStdString();
+    rig.controller().resolveConfirmation(false);
+}
+
+// The sending account among several: read by its row's name, "De", changed by the wheel only
+// once it has the keyboard; and every stop Tab makes in the card shows its ring.
+TEST_F(ComposerX11, TheSenderPickerIsReadAsItsRowTakesTheWheelWithTheKeyboardAndTabShowsEachStop) {
+    rig.enqueueReply(test::HttpResponse::json(test::ScriptedModel::body(
+        {}, {{QStringLiteral("c1"), QStringLiteral("send_email"),
+              QStringLiteral(R"({"to":["ana@x.com"],"subject":"Almoço","body":"Vamos?"})")}})));
+    rig.controller().submitTyped(QStringLiteral("mande um e-mail para a Ana"));
+    ASSERT_TRUE(rig.waitForStage(Stage::confirming, 20000));
+    OverlayPanel& panel = overlay->panel();
+    ASSERT_TRUE(test::spinUntil([&] { return panel.isVisible(); }, 5000));
+    auto* card = qobject_cast<ConfirmCard*>(overlay->view().content());
+    ASSERT_NE(card, nullptr);
+    EmailComposerView* composer = card->composer();
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return panel.isKey(); }, 10000));
+    rig.state().setMailAccounts({QStringLiteral("eu@casa.org"), QStringLiteral("eu@empresa.com")});
+    rig.advance(1500);
+    QComboBox* from = composer->senderPicker();
+    ASSERT_TRUE(test::spinUntil([&] { return from->isVisible(); }, 5000));
+
+    // Read by its row: the reader finds the picker labelled "De".
+    bool labelled = false;
+    test::spinUntil(
+        [&] {
+            for (const test::AtspiNode& n : test::atspiNodes(QCoreApplication::applicationPid()))
+                if (n.role == "combo box" && n.has("showing") && n.labelledBy.contains("De"))
+                    labelled = true;
+            return labelled;
+        },
+        5000);
+    EXPECT_TRUE(labelled);
+
+    // The wheel over it, without the keyboard: once the picker has had the wheel, nothing
+    // changed.
+    test::X11Wheel wheel;
+    WheelCounter turns(from);
+    const int chosen = from->currentIndex();
+    const QString sender = rig.state().emailDraft().from;
+    wheel.turn(from->mapToGlobal(from->rect().center()), true);
+    ASSERT_TRUE(test::spinUntil([&] { return turns.count > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(from->currentIndex(), chosen);
+    EXPECT_EQ(rig.state().emailDraft().from, sender);
+    from->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::spinUntil([&] { return from->hasFocus(); }, 5000));
+    wheel.turn(from->mapToGlobal(from->rect().center()), true);
+    EXPECT_TRUE(test::spinUntil([&] { return from->currentIndex() != chosen; }, 5000))
+        << "with the keyboard, the wheel chooses";
+
+    // Tab around the card: each stop is a control with a name and its ring.
+    QStringList stops;
+    for (int i = 0; i < 24; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_TRUE(test::X11Keys::tap("Tab"));
+        ASSERT_TRUE(test::spinUntil([&] { return QApplication::focusWidget() != before; }, 5000))
+            << "Tab moved nowhere after " << stops.join(" > ").toStdString();
+        QWidget* at = QApplication::focusWidget();
+        if (!card->isAncestorOf(at)) break;
+        stops << (at->accessibleName().isEmpty()
+                      ? QString::fromLatin1(at->metaObject()->className())
+                      : at->accessibleName());
+        EXPECT_FALSE(at->accessibleName().isEmpty()) << at->metaObject()->className();
+        EXPECT_EQ(FocusRing::shownFor(), at) << stops.last().toStdString();
+        if (stops.count(stops.last()) > 1) break; // around once
+    }
+    // Down the card as it reads, from the picker that had the keyboard.
+    EXPECT_EQ(stops, (QStringList{"Editar e-mail de ana@x.com", "Remover ana@x.com",
+                                  "Adicionar destinatário", "Assunto", "Texto do e-mail",
+                                  "Conta de envio", "Editar e-mail de ana@x.com"}))
+        << stops.join(" > ").toStdString();
     rig.controller().resolveConfirmation(false);
 }

@@ -124,6 +124,43 @@ TEST_F(FrameClockTest, RunsOnlyWhileSomethingAnimatedIsShown) {
     EXPECT_FALSE(FrameClock::shared().isRunning());
 }
 
+// A subscription that says when it next changes is woken then and only then, and while only
+// such ones are active the clock sleeps between them; one that wants every frame brings the
+// ticks back at once.
+TEST_F(FrameClockTest, APacedSubscriptionWakesTheClockOnlyWhenItIsDue) {
+    FrameClock& frames = FrameClock::shared();
+    std::vector<double> paced;
+    std::unique_ptr<FrameClock::Subscription> slow;
+    // Each frame of it says when it next changes: long after.
+    slow = frames.subscribe([&](double now) {
+        paced.push_back(now);
+        slow->setNextFrameAt(now + 10);
+    });
+    int everyTick = 0;
+    auto fast = frames.subscribe([&](double) { ++everyTick; });
+    slow->setActive(true);
+    const double start = frames.now();
+    slow->setNextFrameAt(start + 0.2);
+    clock.advance(std::chrono::milliseconds(199));
+    EXPECT_TRUE(paced.empty()) << "nothing before it is due";
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(paced.size(), 1u);
+    EXPECT_NEAR(paced[0], start + 0.2, 0.002);
+    slow->setNextFrameAt(start + 0.5); // sooner than it said
+    // Another that wants every frame: ticks at the frame rate, the paced one still only when due.
+    fast->setActive(true);
+    for (int t = 0; t < 200; t += FrameClock::kIntervalMs)
+        clock.advance(std::chrono::milliseconds(FrameClock::kIntervalMs));
+    EXPECT_GE(everyTick, 10);
+    EXPECT_EQ(paced.size(), 1u);
+    fast->setActive(false);
+    clock.advance(std::chrono::milliseconds(150));
+    ASSERT_EQ(paced.size(), 2u);
+    EXPECT_NEAR(paced[1], start + 0.5, 0.02);
+    slow->setActive(false);
+    EXPECT_FALSE(frames.isRunning());
+}
+
 TEST_F(FrameClockTest, StillMarkStopsOnceItsSpringsSettle) {
     BrandMark mark;
     mark.resize(125, 100);

@@ -5,6 +5,8 @@
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
 #include "platform/Platform.h"
+#include "speech/OutcomePresenter.h"
+#include "support/Clock.h"
 #include "support/fakes/FakePointerSource.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/kit/tokens/Brand.h"
@@ -130,6 +132,12 @@ TEST_F(NotchCards, hoverPanelShowsTheQuestionTheRecentEntriesAndAnOpenedOne) {
     auto* question = panel->findChild<MarkdownText*>(QString(), Qt::FindChildrenRecursively);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->plainText(), "Qual sala?");
+    // Beside it, the badge of an agent's entry, as in the history.
+    auto* asker = question->parentWidget()->findChild<HistoryEntryIcon*>(
+        QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(asker, nullptr);
+    EXPECT_EQ(asker->look().symbol, HistoryEntryIcon::symbol(HistoryEntry::Kind::agent));
+    EXPECT_EQ(asker->size(), QSize(24, 24));
     EXPECT_TRUE(panel->field()->edit()->placeholderText().startsWith("Responda à pergunta…"));
 
     // Opening a row shows the entry in its place; the back button returns to the list.
@@ -214,6 +222,7 @@ TEST_F(NotchCards, anErrorSaysWhatWentWrongWhereTheWorkShowsItsProgress) {
         "três tentativas; confira se ele está rodando e tente de novo daqui a pouco, ou "
         "escolha outro provedor nos Ajustes.");
     state.setStatusText(message);
+    state.setErrorCount(state.errorCount() + 1); // a failure counts, as the controller counts it
     state.setStage(Stage::error);
     settle();
     EXPECT_EQ(notch.view().presentation(), Kind::working);
@@ -240,6 +249,37 @@ TEST_F(NotchCards, anErrorSaysWhatWentWrongWhereTheWorkShowsItsProgress) {
               working->width());
 }
 
+// Escape on a confirmation or a declined action ends in the error stage too, but with nothing
+// to tell: the island stays compact (its ear shows the mark), and only a failure opens the card
+// with its message.
+TEST_F(NotchCards, aCancellationKeepsTheIslandCompactWhereAFailureSaysWhatWentWrong) {
+    OutcomePresenter outcomes(state, Clock::shared(), {});
+    state.setMode(VoiceMode::agent);
+    const struct {
+        const char* what;
+        VoiceOutcome outcome;
+        Kind shown;
+    } steps[] = {
+        {"a cancellation", VoiceOutcome::cancelled(), Kind::compact},
+        {"a failure", VoiceOutcome::error(QStringLiteral("O modelo não respondeu.")),
+         Kind::working},
+        {"a cancellation after it", VoiceOutcome::cancelled(), Kind::compact},
+    };
+    for (const auto& step : steps) {
+        state.setStage(Stage::processing);
+        settle();
+        outcomes.present(step.outcome);
+        settle();
+        EXPECT_EQ(state.stage(), Stage::error) << step.what;
+        EXPECT_EQ(notch.view().presentation(), step.shown) << step.what;
+        auto* working = card<NotchWorkingCard>();
+        EXPECT_EQ(working != nullptr, step.shown == Kind::working) << step.what;
+        if (working) {
+            EXPECT_EQ(working->problem()->fullText(), step.outcome.text);
+        }
+    }
+}
+
 // Where a line is limited, a longer text ends in an ellipsis instead of a cut letter.
 TEST_F(NotchCards, textsCutToTheirLinesEndInAnEllipsis) {
     ActionPreview action;
@@ -251,15 +291,29 @@ TEST_F(NotchCards, textsCutToTheirLinesEndInAnEllipsis) {
                                      "de obras")};
     state.setLastRequest(QStringLiteral("me lembra de ligar para a Ana sobre o orçamento da "
                                         "reforma amanhã às dez e também daqui a dez minutos"));
+    state.setAnswerText(QStringLiteral("Pronto."));
     ConfirmCard confirm(
         action, state, []() -> VoiceController& { std::abort(); }, ConfirmCardStyle::island());
-    confirm.resize(380, confirm.heightForWidth(380));
-    confirm.show();
-    settle();
-    auto* request = qobject_cast<ElidedLabel*>(confirm.request());
-    ASSERT_NE(request, nullptr);
-    EXPECT_TRUE(request->text().endsWith(u'…')) << request->text().toStdString();
-    EXPECT_LE(request->fontMetrics().horizontalAdvance(request->text()), request->width());
+    NotchAnswerCard answer(state, notch, AppSettings::shared());
+    // The request each card answers, on its one line.
+    const struct {
+        const char* card;
+        QWidget* shown;
+        ElidedLabel* request;
+    } requests[] = {{"confirm", &confirm, qobject_cast<ElidedLabel*>(confirm.request())},
+                    {"answer", &answer, answer.request()}};
+    for (const auto& c : requests) {
+        c.shown->resize(380, c.shown->heightForWidth(380));
+        c.shown->show();
+        settle();
+        ASSERT_NE(c.request, nullptr) << c.card;
+        EXPECT_TRUE(c.request->text().endsWith(u'…')) << c.card << c.request->text().toStdString();
+        EXPECT_LE(c.request->fontMetrics().horizontalAdvance(c.request->text()), c.request->width())
+            << c.card;
+        EXPECT_LE(c.request->mapTo(c.shown, QPoint(c.request->width(), 0)).x(), c.shown->width())
+            << c.card;
+        EXPECT_EQ(c.request->accessibleName(), state.lastRequest().simplified()) << c.card;
+    }
     ASSERT_FALSE(confirm.detailLabels().isEmpty());
     auto* detail = qobject_cast<ClampedLabel*>(confirm.detailLabels().front());
     ASSERT_NE(detail, nullptr);

@@ -90,6 +90,7 @@ TEST(NotchPresentation, choosesTheCardByStageModeAndHover) {
         bool hovering;
         QString live;
         Kind expected;
+        bool failure = true; // at an error: a failure, not a cancellation
     };
     const Case cases[] = {
         {Stage::listening, agent, true, "abre", Kind::working},
@@ -107,12 +108,16 @@ TEST(NotchPresentation, choosesTheCardByStageModeAndHover) {
         {Stage::error, agent, false, "", Kind::working},
         {Stage::error, dictation, false, "", Kind::working},
         {Stage::error, agent, true, "", Kind::hover},
+        // A cancellation has nothing to tell: the island stays compact.
+        {Stage::error, agent, false, "", Kind::compact, false},
+        {Stage::error, dictation, false, "", Kind::compact, false},
+        {Stage::error, agent, true, "", Kind::hover, false},
         {Stage::idle, agent, true, "", Kind::hover},
         {Stage::idle, agent, false, "", Kind::compact},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NotchPresentation::of(c.stage, c.mode, c.hovering, c.live), c.expected)
-            << int(c.stage) << " " << int(c.mode) << " " << c.hovering;
+        EXPECT_EQ(NotchPresentation::of(c.stage, c.mode, c.hovering, c.live, c.failure), c.expected)
+            << int(c.stage) << " " << int(c.mode) << " " << c.hovering << " " << c.failure;
 }
 
 TEST(NotchPresentation, widthsRadiiAndGlow) {

@@ -8,6 +8,8 @@
 #include "support/Async.h"
 #include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
+#include "support/ScriptedModel.h"
+#include "support/fakes/FakeCalendarAccounts.h"
 #include "support/fakes/FakePermissionProbe.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
@@ -17,12 +19,16 @@
 #include "ui/kit/motion/StillPicture.h"
 #include "ui/kit/paint/FlatGlass.h"
 #include "ui/kit/paint/Symbols.h"
+#include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/onboarding/Confetti.h"
 #include "ui/onboarding/FamilyTile.h"
+#include "ui/onboarding/GoogleBadge.h"
 #include "ui/onboarding/GoogleStepChevron.h"
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
+#include "ui/onboarding/OnboardingSymbolLabel.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/PageTexts.h"
 #include "ui/onboarding/pages/AIStep.h"
@@ -35,6 +41,7 @@
 #include "ui/shell/AppServices.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -44,11 +51,15 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace nolvea;
 using namespace nolvea::test;
@@ -178,6 +189,33 @@ TEST_F(LocalScan, OnlyAFirstRunSwitchesFromAnUnreachableProviderToTheFirstServer
     }
 }
 
+// On every page of the window, each stop Tab makes is a control that shows its ring and says
+// what it is; no page, column or card is a stop of its own that shows nothing.
+TEST_F(LocalScan, EveryTabStopOfEveryPageShowsItsRingAndHasAName) {
+    for (int raw = 0; raw <= int(OnboardingStep::done); ++raw) {
+        const OnboardingStep step = *OnboardingSteps::fromRaw(raw);
+        SCOPED_TRACE(raw);
+        QWidget frame;
+        frame.resize(window.size());
+        auto* view = new OnboardingView(
+            AppServices::onboarding(), int(step), [] {}, &frame);
+        view->resize(frame.size());
+        frame.show();
+        QCoreApplication::processEvents();
+        QWidget* w = view;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&frame) && w->isEnabled()) {
+                EXPECT_TRUE(FocusRing::marks(w))
+                    << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+                EXPECT_FALSE(
+                    QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+                    << w->metaObject()->className();
+            }
+            w = w->nextInFocusChain();
+        } while (w != view);
+    }
+}
+
 // In the whole window: the family tiles and provider chips read as radio groups, the chosen
 // one checked, and Tab goes down the page (the chips built again for a new provider too) and
 // then to the footer, never stopping on the window's own frame.
@@ -240,6 +278,40 @@ TEST_F(LocalScan, TheAIStepReadsItsChoicesAsRadioGroupsAndTabGoesDownThePage) {
     const QList<bool> cloud = radiosChecked(chips());
     EXPECT_EQ(cloud.count(true), 1);
     EXPECT_TRUE(!cloud.isEmpty() && cloud.first());
+}
+
+// On the AI step, the model's picker is read by its row, "Modelo", and a test's result is read
+// once: not a second time by what holds its words beside its mark.
+TEST_F(LocalScan, TheModelPickerIsReadByItsRowAndATestResultOnce) {
+    lmStudio.on("POST", "/v1/chat/completions",
+                HttpResponse::json(ScriptedModel::body(QStringLiteral("Bom dia."), {})));
+    AppSettings::shared().setAiProvider(AIProvider::lmStudio);
+    AppSettings::shared().setModel(QStringLiteral("qwen3-8b"));
+    AIStep* page = show();
+    QComboBox* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto* box : page->findChildren<QComboBox*>())
+            if (box->isVisibleTo(page)) picker = box;
+        return picker != nullptr;
+    })) << "the server's models never came";
+    QStringList labels;
+    for (const auto& [label, relation] :
+         QAccessible::queryAccessibleInterface(picker)->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    EXPECT_EQ(labels, QStringList{"Modelo"});
+
+    page->test();
+    ASSERT_TRUE(spinUntil([&] { return page->testResult().has_value(); }));
+    const QString result = *page->testResult();
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) return;
+        names << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(page));
+    EXPECT_EQ(names.count(result), 1) << result.toStdString();
 }
 
 TEST_F(LocalScan, NeverOverridesAProviderChosenDuringTheScanNorActsAfterThePageWent) {
@@ -538,6 +610,120 @@ TEST_F(GoogleDrive, TheDriveHeaderTogglesTheGuideFromAnywhereOnItsRow) {
     EXPECT_TRUE(page->showsDriveSteps()) << "and from the keyboard";
 }
 
+// A screen reader hears that the Drive header opens and closes the guide, and whether it is
+// open; once set up, the header says so in green, its words as well as its check mark.
+TEST_F(GoogleDrive, TheDriveHeaderSaysItOpensAndClosesAndItsConfiguredMarkIsGreen) {
+    window.show();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(page->driveHeader());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(reader->text(QAccessible::Name), "Drive, Docs e Planilhas");
+    ASSERT_NE(reader->actionInterface(), nullptr);
+    for (const bool open : {false, true, false}) {
+        EXPECT_TRUE(reader->state().expandable);
+        EXPECT_EQ(reader->state().expanded, open);
+        EXPECT_EQ(reader->state().collapsed, !open);
+        EXPECT_EQ(page->showsDriveSteps(), open);
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    drop("client_secret_1.json", kClient);
+    page->setShowDrive(true);
+    clock.advance(GoogleStep::kFileWatch);
+    page->setEmail(QStringLiteral("ana.lima@gmail.com"));
+    page->importCredentials();
+    ASSERT_NE(google.workspaceServer(), nullptr);
+    QLabel* words = page->configuredMark()->textLabel();
+    ASSERT_TRUE(words->isVisibleTo(&window));
+    EXPECT_EQ(words->text(), "Configurado");
+    EXPECT_FALSE(reader->state().expanded) << "the guide is gone";
+    // Drawn as it is on screen: every inked pixel of the word is green, none black.
+    const QImage drawn = words->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.lightness() > 170) continue; // the ground around the letters, their edges
+            ++inked;
+            EXPECT_GT(c.green(), c.red() + 40) << x << "," << y;
+            if (c.green() <= c.red() + 40) return;
+        }
+    EXPECT_GT(inked, 20);
+}
+
+// The sign-in button of a desktop with online accounts and none of Google's yet: Google's "G"
+// in its colours before the words.
+TEST_F(GoogleDrive, TheSignInButtonCarriesGooglesColouredG) {
+    auto accounts = std::make_shared<test::FakeCalendarAccounts>();
+    GoogleConnect withStore{accounts};
+    GoogleStep signIn(withStore, MCPManager::shared());
+    signIn.resize(700, 560);
+    signIn.show();
+    SiteButton* button = nullptr;
+    for (auto* b : signIn.findChildren<SiteButton*>())
+        if (b->accessibleName() == "Entrar com o Google") button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Entrar com o Google");
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->iconSize(), QSize(16, 16));
+    screenshot(signIn, QStringLiteral("google-entrar"));
+    // The badge's colours, drawn before the words: red, yellow, green and blue are all there.
+    const QImage drawn = button->grab().toImage();
+    const QColor stops[] = {
+        QColor::fromRgbF(0.92f, 0.26f, 0.21f), QColor::fromRgbF(0.98f, 0.74f, 0.02f),
+        QColor::fromRgbF(0.2f, 0.66f, 0.33f), QColor::fromRgbF(0.26f, 0.52f, 0.96f)};
+    for (const QColor& stop : stops) {
+        bool found = false;
+        for (int y = 0; y < drawn.height() && !found; ++y)
+            for (int x = 0; x < drawn.width() / 3 && !found; ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                found = std::abs(c.hueF() - stop.hueF()) < 0.05 && c.saturationF() > 0.5;
+            }
+        EXPECT_TRUE(found) << stop.name().toStdString();
+    }
+}
+
+// The letter's colours turn around its centre clockwise from its right side: red on the
+// right, yellow below, green on the left, blue above.
+TEST(GoogleBadgeDrawing, TheColoursTurnClockwiseFromTheRight) {
+    constexpr int kSide = 96;
+    QImage picture(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        GoogleBadge::paint(p, QRectF(0, 0, kSide, kSide), true);
+    }
+    const struct {
+        const char* side;
+        double degrees; // counter-clockwise from the right, as on a clock face's maths
+        QColor stop;
+    } sides[] = {
+        {"right", 0, QColor::fromRgbF(0.92f, 0.26f, 0.21f)},
+        {"above", 90, QColor::fromRgbF(0.26f, 0.52f, 0.96f)},
+        {"left", 180, QColor::fromRgbF(0.2f, 0.66f, 0.33f)},
+        {"below", 270, QColor::fromRgbF(0.98f, 0.74f, 0.02f)},
+    };
+    for (const auto& side : sides) {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const QColor c = QColor::fromRgba(picture.pixel(x, y));
+                if (c.alpha() < 250) continue;
+                const double angle =
+                    std::fmod(std::atan2(kSide / 2.0 - y, x - kSide / 2.0) * 180 / M_PI + 360, 360);
+                const double off = std::abs(std::remainder(angle - side.degrees, 360));
+                if (off > 15) continue;
+                r += c.redF(), g += c.greenF(), b += c.blueF();
+                ++n;
+            }
+        ASSERT_GT(n, 0) << side.side;
+        const QColor mean = QColor::fromRgbF(float(r / n), float(g / n), float(b / n));
+        EXPECT_LT(std::abs(mean.hueF() - side.stop.hueF()), 0.06)
+            << side.side << " " << mean.name().toStdString();
+    }
+}
+
 // The open guide, an import error and the uv warning, in the page's room inside the window:
 // every text can be scrolled to and is shown whole.
 TEST_F(GoogleDrive, AfterAnImportErrorTheWholeGuideCanBeScrolledTo) {
@@ -581,6 +767,43 @@ TEST_F(GoogleDrive, AfterAnImportErrorTheWholeGuideCanBeScrolledTo) {
 
 class WelcomePage : public FrameSteps {};
 class PermissionsPage : public FrameSteps {};
+
+// Whether the face one of the families `font` names resolves to holds `c` itself (not through
+// the desktop's own last resort for a missing character).
+bool namedFamiliesHold(const QFont& font, char32_t c) {
+    for (const QString& family : font.families()) {
+        QFont one(font);
+        one.setFamilies({family});
+        const QRawFont raw = QRawFont::fromFont(one);
+        if (raw.isValid() && raw.supportsCharacter(c)) return true;
+    }
+    return false;
+}
+
+// Each greeting the welcome turns through, in its title's font with and without the brand face:
+// every character is in a family the title names, none left to empty boxes.
+TEST(WelcomeTitle, EveryGreetingIsInTheFamiliesTheTitleNames) {
+    const QString fonts = QStringLiteral(NOLVEA_SOURCE_DIR "/share/nolvea/fonts");
+    const bool hadBrand = BrandFont::isAvailable();
+    for (const bool brand : {false, true}) {
+        if (brand && !QFile::exists(fonts + "/InterTight_800ExtraBold.ttf")) {
+            ADD_FAILURE() << "the brand faces are not installed (scripts/setup)";
+            continue;
+        }
+        brand ? BrandFont::registerFrom({fonts}) : BrandFont::forget();
+        QWidget window;
+        auto* page = new WelcomeIntro(
+            AppSettings::shared(), [] {}, &window);
+        const QFont title = page->titleLabel()->font();
+        for (const QString& greeting : PageTexts::greetings())
+            for (const char32_t c : greeting.toUcs4())
+                EXPECT_TRUE(namedFamiliesHold(title, c))
+                    << (brand ? "brand " : "desktop ") << greeting.toStdString() << " U+"
+                    << std::hex << unsigned(c) << " in "
+                    << title.families().join(u',').toStdString();
+    }
+    if (!hadBrand) BrandFont::forget();
+}
 
 TEST_F(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnce) {
     AppSettings::shared().setUserName(QStringLiteral("Bia"));

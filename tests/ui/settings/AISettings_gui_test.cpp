@@ -14,6 +14,7 @@
 #include "ui/shared/AccountRow.h"
 #include "ui/shared/AccountRowModel.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace nolvea;
 using test::HttpResponse;
@@ -213,6 +216,34 @@ TEST_F(AIPaneTest, ACleanUpTestOfSettingsSinceChangedShowsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.testing(); }, 5000));
     EXPECT_EQ(pane.testOutput(), u"\u201COutro texto.\u201D"_qs);
     EXPECT_EQ(pane.testOutputLabel()->textFormat(), Qt::PlainText);
+}
+
+// Everything a screen reader can name under `root`, in tree order.
+QStringList accessibleNames(QWidget* root) {
+    QStringList out;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) return;
+        out << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(root));
+    return out;
+}
+
+// A screen reader reads the test's result once, by its words.
+TEST_F(AIPaneTest, TheTestResultIsReadOnceByItsWords) {
+    test::ScriptedModel model;
+    AppSettings::shared().setServerURL(model.server.url("/v1"));
+    AppSettings::shared().setModel("m1");
+    model.reply("Texto limpo.");
+    Pane pane;
+    pane.show();
+    pane.runTest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.testing(); }, 5000));
+    ASSERT_TRUE(pane.testOutput().has_value());
+    EXPECT_EQ(accessibleNames(&pane).count(*pane.testOutput()), 1)
+        << accessibleNames(&pane).join(" | ").toStdString();
 }
 
 // The result comes in and goes away with the blur-replace: blurred, smaller and clear at first.

@@ -16,6 +16,8 @@
 #include "system/LoginItem.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/LookEffect.h"
+#include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsCard.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
@@ -33,6 +35,7 @@
 #include "ui/shell/AppServices.h"
 #include "updates/Updater.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
@@ -84,6 +87,87 @@ TEST(GeneralPane, EveryControlWritesItsSettingAtOnce) {
     EXPECT_FALSE(s.playSounds());
     EXPECT_EQ(s.userName(), "Ana");
     s.setPlaySounds(true);
+}
+
+// In every section, each stop Tab makes is a control that shows its ring and says what it is.
+TEST(SettingsWindowView, EveryTabStopOfEverySectionShowsItsRingAndHasAName) {
+    SettingsView view(AppServices::settings());
+    view.resize(760, 560);
+    view.show();
+    for (SettingsSection section : SettingsSections::allCases()) {
+        SCOPED_TRACE(SettingsSections::rawValue(section).toStdString());
+        view.setSection(section);
+        QCoreApplication::processEvents();
+        QWidget* w = &view;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&view) && w->isEnabled()) {
+                EXPECT_TRUE(FocusRing::marks(w))
+                    << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+                EXPECT_FALSE(
+                    QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+                    << w->metaObject()->className();
+            }
+            w = w->nextInFocusChain();
+        } while (w != &view);
+    }
+}
+
+// Counts the layout passes asked of the widgets it watches.
+class LayoutCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+// A pane at rest lays nothing out again: naming its pickers and fields by their rows is done
+// once, not on every pass.
+TEST(SettingsWindowView, APaneAtRestLaysNothingOutAgain) {
+    SettingsView view(AppServices::settings());
+    view.resize(760, 560);
+    view.show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    LayoutCounter passes;
+    for (QWidget* w : view.findChildren<QWidget*>())
+        w->installEventFilter(&passes);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(passes.count, 0);
+}
+
+// A picker's list opens in a window of its own: the choice under the keyboard is lit in the
+// brand's purple there too, not in the platform's blue.
+TEST(GeneralPane, APickersListLightsItsChoiceInTheBrandsPurple) {
+    SettingsView view(AppServices::settings());
+    view.resize(760, 560);
+    view.show();
+    QComboBox* key = nullptr;
+    for (auto* row : view.pane()->findChildren<SettingRow*>())
+        if (row->title() == "Tecla para falar") key = qobject_cast<QComboBox*>(row->trailing());
+    ASSERT_NE(key, nullptr);
+    key->showPopup();
+    QAbstractItemView* list = key->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(key->model()->index(1, 0));
+    QCoreApplication::processEvents();
+    const QRect row = list->visualRect(list->currentIndex());
+    const QImage shown = list->viewport()->grab(row).toImage();
+    // Lit in the purple over most of the row (the words aside), nowhere in the blue.
+    int purple = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            purple += std::abs(c.red() - Brand::roxo().red()) < 12 &&
+                      std::abs(c.green() - Brand::roxo().green()) < 12 &&
+                      std::abs(c.blue() - Brand::roxo().blue()) < 12;
+        }
+    EXPECT_GT(purple, shown.width() * shown.height() / 3);
+    key->hidePopup();
 }
 
 // Each re-read of the permissions asks the desktop: the pane polls only while it is on screen.

@@ -6,6 +6,7 @@
 #include "support/Async.h"
 #include "support/AtspiTree.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Wheel.h"
 #include "system/LoginItem.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
 #include "ui/settings/GeneralSettingsPresentation.h"
@@ -27,9 +28,6 @@
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 
@@ -69,31 +67,6 @@ void closeAndWait(QWidget* window) {
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
 }
-
-// The pointer and its wheel, through XTest: buttons 4 and 5 turn the wheel up and down.
-class Wheel {
-public:
-    Wheel()
-        : m_display(XOpenDisplay(nullptr)) {}
-    ~Wheel() {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    Wheel(const Wheel&) = delete;
-    Wheel& operator=(const Wheel&) = delete;
-
-    void turn(QPoint at, bool down) {
-        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
-        XSync(m_display, False);
-        test::spinUntil([&] { return QCursor::pos() == at; }, 2000);
-        const unsigned button = down ? 5 : 4;
-        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-private:
-    Display* m_display;
-};
 
 // What a picker or slider shows.
 int valueOf(const QWidget* control) {
@@ -165,7 +138,7 @@ TEST_F(SettingsWindowTest, AWheelOverAPickerOrSliderScrollsThePageUnlessTheContr
     auto* scroll = view->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(scroll, nullptr);
     QScrollBar* bar = scroll->verticalScrollBar();
-    Wheel wheel;
+    test::X11Wheel wheel;
     int tried = 0;
     for (Section section : SettingsSections::allCases()) {
         choose(section);
@@ -239,6 +212,53 @@ TEST_F(SettingsWindowTest, AScreenReaderReadsTheSectionsAndThePaneControls) {
     EXPECT_GT(vocabulary.filter(u"|Adicionar"_qs).size(), 0);
     EXPECT_GT(vocabulary.filter(u"|Nova palavra"_qs).size(), 0);
     EXPECT_EQ(vocabulary.filter(u"|Seu nome"_qs).size(), 0) << "the old pane is gone";
+}
+
+// Every picker, field and slider of every pane is read by its setting's name, as a screen
+// reader finds it: the label that labels it is the row's title on screen (a picker's own name
+// on this desktop is only what it shows chosen).
+TEST_F(SettingsWindowTest, EveryPickerAndFieldIsReadByItsSettingsName) {
+    AppSettings::shared().setAiProvider(AIProvider::lmStudio);
+    const struct {
+        Section section;
+        QStringList named; // at least these, among the pane's controls
+    } panes[] = {
+        {Section::general, {"Seu nome", "Tecla para falar", "Idioma da fala"}},
+        {Section::ai, {"IA", "Endereço", "Modelo"}},
+        {Section::agent, {"Velocidade"}},
+        {Section::integrations,
+         {"Sua conta Google", "ID do cliente OAuth", "Chave secreta do cliente"}},
+    };
+    const QStringList roles{"combo box", "text", "password text", "slider", "spin button"};
+    for (const auto& pane : panes) {
+        SCOPED_TRACE(SettingsSections::rawValue(pane.section).toStdString());
+        choose(pane.section);
+        QList<test::AtspiNode> nodes;
+        QStringList spoken;
+        test::spinUntil(
+            [&] {
+                nodes = test::atspiNodes(QCoreApplication::applicationPid());
+                spoken.clear();
+                for (const test::AtspiNode& n : nodes)
+                    if (roles.contains(n.role) && n.has("showing")) spoken << n.spokenName();
+                return std::all_of(pane.named.begin(), pane.named.end(),
+                                   [&](const QString& name) { return spoken.contains(name); });
+            },
+            5000);
+        for (const QString& name : pane.named)
+            EXPECT_TRUE(spoken.contains(name))
+                << name.toStdString() << " in " << spoken.join(" | ").toStdString();
+        QStringList titles;
+        for (const test::AtspiNode& n : nodes)
+            if (n.role == "label" && n.has("showing")) titles << n.name;
+        // A picker read by its choice would say nothing of what it sets.
+        for (const test::AtspiNode& n : nodes)
+            if (n.role == "combo box" && n.has("showing")) {
+                ASSERT_FALSE(n.labelledBy.isEmpty()) << n.name.toStdString();
+                EXPECT_TRUE(titles.contains(n.labelledBy.first()))
+                    << n.labelledBy.first().toStdString();
+            }
+    }
 }
 
 // On every pane, Tab from the sidebar lands on the pane's first control: the scrolling column

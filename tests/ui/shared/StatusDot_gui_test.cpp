@@ -9,6 +9,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include <sys/resource.h>
@@ -144,21 +145,62 @@ TEST_F(StatusDotFrames, PaintsOncePerFrameAndRestsBetweenFrames) {
     settle();
     EXPECT_EQ(paints.total(), before) << "the dot and its halo repaint each other";
 
-    // The pulse goes on at the frame clock's pace: at most one paint of each per frame.
+    // The pulse goes on at the pace of its steps: a paint of each for each step the halo
+    // takes, at most one a frame, and none between steps.
     constexpr int kFrames = 30;
+    const int steps = StatusDot::haloSteps();
+    const double from = dot->pulseTime();
     const int dotBefore = paints.of(dot), haloBefore = paints.of(halo);
     for (int i = 0; i < kFrames; ++i) {
         run(FrameClock::kIntervalMs);
         settle();
     }
-    EXPECT_GE(paints.of(halo) - haloBefore, kFrames / 2) << "the halo still pulses";
-    EXPECT_LE(paints.of(halo) - haloBefore, kFrames);
-    EXPECT_LE(paints.of(dot) - dotBefore, kFrames);
+    const double to = from + kFrames * FrameClock::kIntervalMs / 1000.0;
+    const int taken = int(
+        std::round((StatusDot::haloStep(to, steps) - StatusDot::haloStep(from, steps)) * steps));
+    ASSERT_GT(taken, 2) << "the halo still pulses";
+    EXPECT_GE(paints.of(halo) - haloBefore, taken - 1);
+    EXPECT_LE(paints.of(halo) - haloBefore, taken + 1);
+    EXPECT_LT(paints.of(halo) - haloBefore, kFrames) << "fewer frames than the clock's";
+    EXPECT_LE(paints.of(dot) - dotBefore, paints.of(halo) - haloBefore);
     EXPECT_GT(dot->pulseTime(), 0.4);
 
     // Hidden, it asks for no frames at all.
     shown.host.hide();
     EXPECT_FALSE(FrameClock::shared().isRunning());
+}
+
+// The halo is drawn in steps a person cannot tell from a smooth pulse: each moves its edge half
+// a point at most and its ink six levels of 255 at most; between two steps the picture is the
+// same, and the next one is due exactly when the pulse reaches it.
+TEST(StatusDot, TheHaloMovesInStepsTooSmallToSee) {
+    const int steps = StatusDot::haloSteps();
+    double last = 0;
+    int changes = 0;
+    for (double t = 0; t < StatusDot::kPulseSeconds; t += 0.001) {
+        const double drawn = StatusDot::haloStep(t, steps);
+        const StatusDot::Halo now = StatusDot::haloAt(drawn), was = StatusDot::haloAt(last);
+        const double edge = (now.scale - was.scale) * StatusDot::kSide / 2;
+        const double ink = (was.opacity - now.opacity) * StatusDot::kHaloInk * 255;
+        EXPECT_LE(edge, StatusDot::kStepEdge + 1e-9) << t;
+        EXPECT_LE(ink, StatusDot::kStepInk + 1e-9) << t;
+        // Drawn as the smooth pulse is, within one step.
+        EXPECT_LE(StatusDot::haloProgress(t) - drawn, 1.0 / steps + 1e-9) << t;
+        changes += drawn != last;
+        last = drawn;
+    }
+    // Up to its last step, which is nothing: the halo gone before the next pulse.
+    EXPECT_GE(changes, steps - 1);
+    EXPECT_LE(changes, steps);
+    // The next step is due where the pulse reaches it, and not before.
+    for (double t = 0; t < StatusDot::kPulseSeconds; t += 0.05) {
+        const double next = StatusDot::nextHaloStep(t, steps);
+        EXPECT_GT(next, t);
+        EXPECT_NE(StatusDot::haloStep(next, steps), StatusDot::haloStep(t, steps)) << t;
+        EXPECT_EQ(StatusDot::haloStep(next - 0.002, steps), StatusDot::haloStep(t, steps)) << t;
+    }
+    // Steps that come later than the clock's next tick let it sleep between them.
+    EXPECT_LT(steps, StatusDot::kPulseSeconds * 1000 / FrameClock::kIntervalMs / 3);
 }
 
 // Voluntary context switches of the calling thread: each wait for another thread is one.

@@ -31,12 +31,15 @@ TEST(MenuBarButton, DrawsItsRingOnlyForFocusTheKeyboardMoved) {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         elsewhere->setFocus(Qt::ActiveWindowFocusReason);
-        const QImage before = button->grab().toImage();
+        // The ring goes around the button: what the window shows there.
+        const QRect around = button->geometry().adjusted(-4, -4, 4, 4);
+        const auto shown = [&] { return window.grab(around).toImage(); };
+        const QImage before = shown();
         button->setFocus(c.reason);
         ASSERT_TRUE(button->hasFocus());
-        EXPECT_EQ(button->grab().toImage() != before, c.ring);
+        EXPECT_EQ(shown() != before, c.ring);
         // Leaving takes the ring away.
-        elsewhere->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(button->grab().toImage(), before);
+        elsewhere->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(shown(), before);
     }
 }

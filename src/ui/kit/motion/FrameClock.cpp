@@ -7,6 +7,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace nolvea {
 
@@ -24,6 +26,12 @@ void FrameClock::Subscription::setActive(bool active) {
     if (m_active == active) return;
     m_active = active;
     m_clock->update();
+}
+
+void FrameClock::Subscription::setNextFrameAt(double at) {
+    if (m_nextAt == at) return;
+    m_nextAt = at;
+    if (m_active) m_clock->update();
 }
 
 FrameClock& FrameClock::shared() {
@@ -63,26 +71,49 @@ FrameClock::subscribe(std::function<void(double)> onFrame) {
 }
 
 void FrameClock::update() {
-    const bool wanted =
-        !m_reduceMotion && std::any_of(m_subscriptions.begin(), m_subscriptions.end(),
-                                       [](const Subscription* s) { return s->m_active; });
-    if (wanted && !m_timer) {
+    bool active = false, everyTick = false;
+    double earliest = std::numeric_limits<double>::infinity();
+    for (const Subscription* s : m_subscriptions) {
+        if (!s->m_active) continue;
+        active = true;
+        if (s->m_nextAt <= 0)
+            everyTick = true;
+        else
+            earliest = std::min(earliest, s->m_nextAt);
+    }
+    if (m_reduceMotion || !active) {
+        m_timer.reset();
+        return;
+    }
+    if (everyTick) {
+        if (m_timer && m_everyTick) return;
+        m_everyTick = true;
         m_timer = Clock::shared().schedule(std::chrono::milliseconds(kIntervalMs), true,
                                            [this] { tick(); });
-    } else if (!wanted && m_timer) {
-        m_timer.reset();
+        return;
     }
+    // Only paced ones: one wake-up, for the first of them, never sooner than a tick.
+    if (m_timer && !m_everyTick && m_timer->isActive() && m_wakeAt == earliest) return;
+    const double wait = std::max((earliest - now()) * 1000.0, double(kIntervalMs));
+    m_everyTick = false;
+    m_wakeAt = earliest;
+    // To the nearest millisecond: a tick finds due what is due within one.
+    m_timer = Clock::shared().schedule(std::chrono::milliseconds(std::llround(wait)), false,
+                                       [this] { tick(); });
 }
 
 void FrameClock::tick() {
     const double t = now();
+    // A millisecond of slack: the clock reads whole milliseconds.
+    const double due = t + 0.001;
     // A callback may end or add subscriptions: walk a copy and skip the ones gone meanwhile.
     const auto subs = m_subscriptions;
     for (auto* s : subs) {
         if (std::find(m_subscriptions.begin(), m_subscriptions.end(), s) == m_subscriptions.end())
             continue;
-        if (s->m_active && s->m_onFrame) s->m_onFrame(t);
+        if (s->m_active && s->m_onFrame && s->m_nextAt <= due) s->m_onFrame(t);
     }
+    update();
 }
 
 bool FrameClock::desktopAsksReducedMotion() {

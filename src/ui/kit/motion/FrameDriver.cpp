@@ -33,12 +33,19 @@ void FrameDriver::setContinuous(bool on) {
     if (m_continuous == on) return;
     m_continuous = on;
     m_time = FrameClock::shared().now();
+    m_subscription->setNextFrameAt(0);
     refresh();
+}
+
+void FrameDriver::setPace(std::function<double(double)> next) {
+    m_pace = std::move(next);
+    m_subscription->setNextFrameAt(0);
 }
 
 void FrameDriver::kick() {
     m_moving = true;
     m_lastFrame = -1;
+    m_subscription->setNextFrameAt(0);
     refresh();
     m_widget->update();
 }
@@ -61,6 +68,7 @@ bool FrameDriver::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         if (event->type() == QEvent::Show) m_time = FrameClock::shared().now();
         m_lastFrame = -1;
+        m_subscription->setNextFrameAt(0);
         refresh();
     }
     return false;
@@ -80,6 +88,8 @@ void FrameDriver::onFrame(double now) {
     m_lastFrame = now;
     m_time = now;
     if (m_moving) m_moving = m_step ? m_step(dt) : false;
+    // Paced motion alone: the clock wakes it when its picture next changes.
+    m_subscription->setNextFrameAt(m_pace && m_continuous && !m_moving ? m_pace(now) : 0);
     refresh();
     m_widget->update();
 }

@@ -27,6 +27,9 @@ public:
     // The shortest time between two frames, for effects that need fewer frames than the clock
     // gives; 0 (the default) takes every tick.
     void setMinimumInterval(double seconds) { m_minimumInterval = seconds; }
+    // Continuous motion whose picture changes only now and then: `next` gives, for the time of
+    // a frame, the time its picture next changes, and frames come only then.
+    void setPace(std::function<double(double now)> next);
     // Call after a spring was given a new target.
     void kick();
     // Whether frames are being asked for now.
@@ -48,6 +51,7 @@ private:
 
     QWidget* m_widget;
     std::function<bool(double)> m_step;
+    std::function<double(double)> m_pace;
     std::unique_ptr<FrameClock::Subscription> m_subscription;
     bool m_continuous = false;
     bool m_moving = false;

@@ -75,6 +75,17 @@ void BrandFont::forget() {
     state = {};
 }
 
+QStringList BrandFont::fallbackFamilies() {
+    return {QStringLiteral("Noto Sans CJK JP")};
+}
+
+void BrandFont::addFallbacks(QFont& font) {
+    QStringList families{font.family()};
+    for (const QString& f : fallbackFamilies())
+        if (!families.contains(f)) families << f;
+    font.setFamilies(families);
+}
+
 void BrandFont::setPixels(QFont& font, double pixels) {
     double dpi = 96;
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -104,6 +115,7 @@ QFont BrandFont::font(Face face, double pixels, QFont::Weight fallbackWeight) {
         f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         f.setWeight(fallbackWeight);
     }
+    addFallbacks(f);
     setPixels(f, pixels);
     return f;
 }

@@ -12,6 +12,11 @@ public:
     enum class Face { semiBold, regular, extraBold };
 
     static constexpr const char* kFamily = "Inter Tight";
+    // What the brand face and the desktop's lack, taken from these in order: the Japanese of
+    // the welcome's greetings (Debian's fonts-noto-cjk).
+    static QStringList fallbackFamilies();
+    // `font` with the fallbacks after its own family.
+    static void addFallbacks(QFont& font);
 
     // Whether the semibold face can be used.
     static bool isAvailable();

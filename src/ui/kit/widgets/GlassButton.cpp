@@ -1,5 +1,7 @@
 #include "ui/kit/widgets/GlassButton.h"
 
+#include "ui/kit/widgets/FocusRing.h"
+
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
@@ -26,6 +28,10 @@ void GlassButton::setLook(Look look) {
     if (!m_look.title.isEmpty()) setAccessibleName(m_look.title);
     // Tab alone: a click never takes the keyboard from the field being typed in.
     setFocusPolicy(m_look.focusable ? Qt::TabFocus : Qt::NoFocus);
+    if (m_look.corner)
+        FocusRing::setCorner(this, *m_look.corner);
+    else
+        FocusRing::setCapsule(this);
     setText(m_look.title);
     updateGeometry();
     update();
@@ -114,14 +120,6 @@ void GlassButton::paintEvent(QPaintEvent*) {
         p.setPen(QPen(Brand::withOpacity(Qt::white, 0.28), 1));
     }
     p.drawPath(shape);
-    if (hasFocus()) {
-        // Inside the edge, where the widget's bounds do not clip it.
-        QPainterPath ring;
-        const QRectF in = r.adjusted(0.5, 0.5, -0.5, -0.5);
-        ring.addRoundedRect(in, std::max(0.0, corner - 0.5), std::max(0.0, corner - 0.5));
-        p.setPen(QPen(Brand::withOpacity(Qt::white, 0.85), 2));
-        p.drawPath(ring);
-    }
 
     const QColor base = m_look.ink.value_or(QColor(Qt::white));
     const QColor ink = isEnabled() ? base : Brand::withOpacity(base, 0.4);

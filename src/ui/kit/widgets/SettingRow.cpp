@@ -1,7 +1,9 @@
 #include "ui/kit/widgets/SettingRow.h"
 
+#include "ui/kit/widgets/ControlLabel.h"
 #include "ui/kit/widgets/SettingsText.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@ SettingRow::SettingRow(const QString& title, std::optional<QString> detail, QWid
         row->addWidget(trailing, 0, Qt::AlignVCenter | Qt::AlignRight);
     }
     setDetail(detail);
+    labelControls();
 }
 
 QString SettingRow::title() const {
@@ -36,6 +39,7 @@ QString SettingRow::title() const {
 
 void SettingRow::setTitle(const QString& title) {
     m_title->setText(title);
+    labelControls();
 }
 
 std::optional<QString> SettingRow::detail() const {
@@ -47,6 +51,24 @@ void SettingRow::setDetail(const std::optional<QString>& detail) {
     m_detail->setText(detail.value_or(QString()));
     m_detail->setVisible(detail.has_value());
     if (m_trailing) m_trailing->setAccessibleDescription(detail.value_or(QString()));
+}
+
+// The pickers and fields of the row, those its control swaps in later included, read by the
+// row's title.
+void SettingRow::labelControls() {
+    if (!m_trailing) return;
+    if (ControlLabel::isPickerOrField(m_trailing)) {
+        ControlLabel::label(m_trailing, title(), m_title);
+        return;
+    }
+    for (QWidget* w : m_trailing->findChildren<QWidget*>())
+        if (ControlLabel::isPickerOrField(w) && !ControlLabel::isPickerOrField(w->parentWidget()))
+            ControlLabel::label(w, title());
+}
+
+bool SettingRow::event(QEvent* e) {
+    if (e->type() == QEvent::LayoutRequest) labelControls();
+    return QWidget::event(e);
 }
 
 } // namespace nolvea

@@ -12,7 +12,8 @@ namespace nolvea {
 
 // One line of a settings card: the label and an optional explanation on the left, the
 // control pushed to the right edge and centred on the row's height. A control without an
-// accessible name of its own takes the row's title, so a screen reader names it.
+// accessible name of its own takes the row's title, and every picker and field of the row is
+// labelled by it, so a screen reader reads each by the setting's name.
 class SettingRow : public QWidget {
     Q_OBJECT
 
@@ -27,7 +28,12 @@ public:
     QWidget* trailing() const { return m_trailing; }
     QLabel* detailLabel() const { return m_detail; }
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    void labelControls();
+
     QLabel* m_title;
     QLabel* m_detail;
     QWidget* m_trailing;

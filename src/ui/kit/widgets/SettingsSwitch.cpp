@@ -1,6 +1,7 @@
 #include "ui/kit/widgets/SettingsSwitch.h"
 
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/FocusRing.h"
 
 #include <QPainter>
 
@@ -11,6 +12,7 @@ SettingsSwitch::SettingsSwitch(QWidget* parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setCapsule(this);
     setFixedSize(sizeHint());
 }
 
@@ -28,11 +30,6 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
     const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        p.setPen(QPen(Brand::withOpacity(Brand::roxo(), 0.5), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track, r, r);
-    }
 }
 
 } // namespace nolvea

@@ -59,6 +59,7 @@ QFont SettingsText::font(Style style) {
         f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         f.setWeight(s.weight);
     }
+    BrandFont::addFallbacks(f);
     BrandFont::setPixels(f, s.pixels);
     return f;
 }
@@ -89,6 +90,7 @@ QFont SettingsText::systemFont(double pixels, QFont::Weight weight, bool monospa
         f.setStyleHint(QFont::Monospace);
     }
     f.setWeight(weight);
+    if (!monospaced) BrandFont::addFallbacks(f);
     BrandFont::setPixels(f, pixels);
     return f;
 }
@@ -126,6 +128,8 @@ QLabel* SettingsText::label(const QString& text, const QFont& font, const QColor
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
+    // Its own ink also inside a button, whose texts would otherwise take the button's.
+    l->setForegroundRole(QPalette::WindowText);
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/ColorBlend.h"
+#include "ui/kit/widgets/FocusRing.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -16,6 +17,8 @@ namespace nolvea {
 namespace {
 
 constexpr int kSymbolGap = 5;
+// A picture in its own colours (a maker's badge) stands a little further from the text.
+constexpr int kIconGap = 8;
 
 int symbolSide(const QFont& font) {
     return int(std::round(QFontMetricsF(font).ascent()));
@@ -45,6 +48,7 @@ SiteButton::SiteButton(const QString& text, SiteKit::Kind kind, SiteKit::Size si
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::setCorner(this, SiteKit::kButtonRadius);
     m_driver = new FrameDriver(this, [this](double dt) {
         bool moving = m_hoverAmount.advance(dt);
         return m_scale.advance(dt) || moving;
@@ -68,6 +72,7 @@ QSize SiteButton::sizeHint() const {
     const QFontMetricsF fm(font());
     double w = fm.horizontalAdvance(text()) + 2 * m.horizontalPadding;
     if (!m_symbol.isEmpty()) w += symbolSide(font()) + kSymbolGap;
+    if (!icon().isNull()) w += iconSize().width() + kIconGap;
     const double h = std::max(m.minimumHeight, fm.height());
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
@@ -134,6 +139,18 @@ void SiteButton::paintEvent(QPaintEvent*) {
     }
     p.setPen(look.ink);
     p.setFont(font());
+    if (!icon().isNull()) {
+        // The picture and the text centred together.
+        const QSize side = iconSize();
+        const double textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+        const double left = r.center().x() - (side.width() + kIconGap + textWidth) / 2;
+        icon().paint(&p,
+                     QRectF(left, r.center().y() - side.height() / 2.0, side.width(), side.height())
+                         .toRect());
+        p.drawText(QRectF(left + side.width() + kIconGap, r.top(), textWidth + 1, r.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text());
+        return;
+    }
     const QPixmap symbol = m_symbol.isEmpty() ? QPixmap()
                                               : Symbols::pixmap(m_symbol, symbolSide(font()),
                                                                 look.ink, devicePixelRatioF());

@@ -24,6 +24,7 @@ public:
     enum class SymbolPlace { leading, trailing };
 
     // A symbol drawn beside the text (before it unless told otherwise), in the text's colour.
+    // A button's icon (`setIcon`, at `iconSize`) is drawn before the text in its own colours.
     void setSymbol(const QString& name, SymbolPlace place = SymbolPlace::leading);
     const QString& symbol() const { return m_symbol; }
     SymbolPlace symbolPlace() const { return m_symbolPlace; }

@@ -2,6 +2,7 @@
 
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/widgets/FocusRing.h"
 
 #include <QPainter>
 
@@ -15,6 +16,7 @@ SwitchToggle::SwitchToggle(const QString& accessibleName, QWidget* parent)
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setCapsule(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_driver = new FrameDriver(this, [this](double dt) { return m_knob.advance(dt); });
     connect(this, &QAbstractButton::toggled, this,
@@ -26,7 +28,7 @@ void SwitchToggle::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double r = track.height() / 2;
-    p.setPen(hasFocus() ? QPen(Brand::roxoClaro(), 1.5) : QPen(Qt::NoPen));
+    p.setPen(Qt::NoPen);
     const double on = std::clamp(m_knob.value(), 0.0, 1.0);
     const QColor off = Brand::withOpacity(Qt::white, 0.22), lit = Brand::roxo();
     auto mix = [on](double a, double b) { return a + (b - a) * on; };

@@ -1,5 +1,7 @@
 #include "ui/kit/widgets/ThinScrollBar.h"
 
+#include "ui/kit/widgets/FocusRing.h"
+
 #include <QScrollArea>
 
 #include <cmath>
@@ -45,6 +47,8 @@ QScrollArea* ThinScrollBar::clearArea(QWidget* content, const QColor& ink, int h
     scroll->setVerticalScrollBar(new ThinScrollBar(ink));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(height);
+    // Reached by Tab to be scrolled with the keys: it shows where the keyboard is.
+    FocusRing::markControl(scroll);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                                          "{ background: transparent; }"));
     return scroll;

@@ -1,15 +1,16 @@
 #pragma once
 
+class QApplication;
 class QWidget;
 
+// Pickers, sliders and spin boxes of every window take the mouse wheel only while they have
+// the keyboard focus: a wheel turned while the pointer merely passes over one scrolls what
+// holds it, and changes nothing. A wheel never gives them the focus; a click or Tab does.
 namespace nolvea::WheelGuard {
 
-// Pickers, sliders and spin boxes that take the mouse wheel only while they have the keyboard
-// focus: a wheel turned while the pointer merely passes over one scrolls what holds it, and
-// changes nothing. A wheel no longer gives them the focus; a click or Tab does.
-void guard(QWidget* control);
-
-// Guards every picker, slider and spin box below `root` that exists now.
-void guardAll(QWidget* root);
+// The rule for every such control of `app`, those made later included.
+void install(QApplication& app);
+// Whether the rule holds `control` (a picker, slider or spin box).
+bool guards(const QWidget* control);
 
 } // namespace nolvea::WheelGuard

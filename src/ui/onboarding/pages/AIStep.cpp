@@ -18,7 +18,6 @@
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/kit/widgets/WheelGuard.h"
 #include "ui/onboarding/Badge.h"
 #include "ui/onboarding/FamilyTile.h"
 #include "ui/onboarding/LocalServerScan.h"
@@ -479,7 +478,6 @@ void AIStep::buildModelControl() {
         picker->setCurrentIndex(picker->findData(m_settings.model()));
         connect(picker, &QComboBox::activated, this,
                 [this, picker](int i) { m_settings.setModel(picker->itemData(i).toString()); });
-        WheelGuard::guard(picker);
         m_modelControl = picker;
     } else {
         auto* field = new QLineEdit(m_settings.model(), parent);

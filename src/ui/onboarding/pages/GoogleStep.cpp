@@ -9,10 +9,13 @@
 #include "ui/kit/paint/Folha.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/DisclosureAccess.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/InlineMarkdown.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/onboarding/Badge.h"
+#include "ui/onboarding/GoogleBadge.h"
 #include "ui/onboarding/GoogleStepChevron.h"
 #include "ui/onboarding/OnboardingFlow.h"
 #include "ui/onboarding/OnboardingFonts.h"
@@ -47,6 +50,8 @@ QLabel* note(const QString& text, QWidget* parent) {
 
 // Room around the Drive header's words for its focus ring; the card's margins give it back.
 constexpr int kHeaderPad = 6;
+// Google's "G" in the sign-in button.
+constexpr int kBadgeSide = 16;
 
 // A card's header row, built into `row`.
 void fillHeader(QWidget* row, const QString& title, Badge* badge, QWidget* trailing,
@@ -74,26 +79,21 @@ QWidget* cardHeader(const QString& title, Badge* badge, QWidget* parent) {
 }
 
 // A header that is one button from edge to edge: a click anywhere on the row, its words, its
-// badge or the space between them, presses it. It draws only what it holds, and a ring around
-// it while the keyboard is on it (a click leaves no ring).
+// badge or the space between them, presses it. It draws only what it holds; the keyboard's
+// ring goes around it (a click leaves none).
 class HeaderButton : public QAbstractButton {
 public:
     explicit HeaderButton(QWidget* parent)
         : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        FocusRing::setCorner(this, 8);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!hasFocus()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Brand::roxo(), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-    }
+    void paintEvent(QPaintEvent*) override {}
 };
 
 // One numbered guide step: the number in a bubble, the instruction, its button.
@@ -147,6 +147,8 @@ GoogleStep::GoogleStep(GoogleConnect& google, MCPManager& mcp, QWidget* parent)
     // more height than the window gives.
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the cards' controls, never to the column around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBar(new ThinScrollBar(Brand::tinta()));
@@ -207,6 +209,7 @@ QWidget* GoogleStep::buildDrive(QWidget* body) {
     m_chevron = new GoogleStepChevron(trailing);
     trailingRow->addWidget(m_chevron);
     m_driveHeader = new HeaderButton(drive);
+    DisclosureAccess::mark(m_driveHeader, false);
     m_driveHeader->setAccessibleName(QStringLiteral("Drive, Docs e Planilhas"));
     fillHeader(m_driveHeader, QStringLiteral("Drive, Docs e Planilhas"),
                new Badge(QStringLiteral("Opcional · 5 min"), Brand::suave()), trailing,
@@ -341,6 +344,7 @@ void GoogleStep::render() {
     m_configured->setVisible(configured);
     m_chevron->setVisible(!configured);
     m_chevron->setOpen(!configured && m_showDrive);
+    DisclosureAccess::setOpen(m_driveHeader, showsDriveSteps());
     updateFileWatch();
 }
 
@@ -372,8 +376,10 @@ QWidget* GoogleStep::accountCard() {
                  card));
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* button = new SiteButton(QStringLiteral("G  Entrar com o Google"),
+        auto* button = new SiteButton(QStringLiteral("Entrar com o Google"),
                                       SiteKit::Kind::secondary, SiteKit::Size::regular, card);
+        button->setIcon(GoogleBadge::icon(kBadgeSide, true));
+        button->setIconSize(QSize(kBadgeSide, kBadgeSide));
         button->setAccessibleName(QStringLiteral("Entrar com o Google"));
         connect(button, &QAbstractButton::clicked, this, &GoogleStep::connectAccount);
         row->addWidget(button);

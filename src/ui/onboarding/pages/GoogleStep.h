@@ -44,6 +44,8 @@ public:
     GoogleStepChevron* chevron() const { return m_chevron; }
     // The Drive card's header, one button over its whole row.
     QAbstractButton* driveHeader() const { return m_driveHeader; }
+    // "Configurado" beside the header once the Workspace server is set up.
+    OnboardingSymbolLabel* configuredMark() const { return m_configured; }
     // What holds the two cards: it scrolls when they are taller than the page.
     QScrollArea* cards() const { return m_scroll; }
 

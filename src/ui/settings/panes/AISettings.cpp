@@ -16,7 +16,6 @@
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/ShimmerText.h"
 #include "ui/kit/widgets/SiteButton.h"
-#include "ui/kit/widgets/WheelGuard.h"
 #include "ui/settings/Bindings.h"
 #include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AccountRow.h"
@@ -224,7 +223,8 @@ SettingsCard* AISettings::dictationCard() {
     m_dictationCard->add(m_shimmer);
     m_output = SettingsText::label({}, SettingsText::systemFont(13), Brand::tinta());
     m_output->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_output->setAccessibleName(QStringLiteral("Resultado do teste"));
+    // Read by what it says, once.
+    m_output->setAccessibleDescription(QStringLiteral("Resultado do teste"));
     m_output->hide();
     m_dictationCard->add(m_output);
     m_outputChange = new ReplaceTransition(m_output, Theme::gentle(), &Transitions::blurReplace);
@@ -335,7 +335,6 @@ void AISettings::showModelControl() {
         box->setCurrentIndex(box->findData(s.model()));
         connect(box, &QComboBox::activated, this,
                 [&s, box](int i) { s.setModel(box->itemData(i).toString()); });
-        WheelGuard::guard(box);
         m_modelControl = box;
     }
     m_modelHolder->addWidget(m_modelControl);
