@@ -165,13 +165,13 @@ public:
                 return fail(Code::cannotWrite, job.folder);
             m_have = earlier.size();
         }
-        if (!roomFor(job.model.bytes() - m_have))
-            return fail(Code::noSpace, megabytes(job.model.bytes()));
         if (m_have > job.model.bytes()) { // not this model's: it starts afresh
             m_have = 0;
             m_sha1.reset();
             if (!QFile::remove(m_partPath)) return fail(Code::cannotWrite, job.folder);
         }
+        if (!roomFor(job.model.bytes() - m_have))
+            return fail(Code::noSpace, megabytes(job.model.bytes()));
         if (!m_part.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return fail(Code::cannotWrite, job.folder);
         postToMain([name = job.model.name, have = m_have, total = job.model.bytes()] {
@@ -319,8 +319,9 @@ private:
     }
 
     void finished() {
-        m_body->drain();                                               // what came with the end
-        if (m_body->stop() == ReplyBody::Stop::tooLarge && !m_failure) // announced so
+        // What came with the end; a length past the model's, announced in the head.
+        m_body->drain();
+        if (m_body->stop() == ReplyBody::Stop::tooLarge && !m_failure)
             m_failure.emplace(Code::tooLarge, m_job->model.fileName(),
                               megabytes(m_job->model.bytes()));
         m_body.reset();
