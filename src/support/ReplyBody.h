@@ -37,7 +37,7 @@ public:
         qint64 maxBytes = 0;
         // For the whole transfer, on the shared clock (a transfer time-out only bounds a
         // silence, which a sender of a byte now and then never keeps).
-        std::optional<Clock::Duration> deadline;
+        std::optional<Clock::Duration> deadline = std::nullopt;
         qint64 readAhead = defaultReadAhead;
     };
 
