@@ -52,8 +52,10 @@ QStringList arguments(int argc, char** argv) {
 }
 
 // Runs the developer mode on the application's event loop, so timers and network replies
-// keep working while it waits; the exit status tells scripts how it went.
+// keep working while it waits; the exit status tells scripts how it went. However it ends (it
+// passes, fails or is told to quit by a signal), the children it started end with it.
 int runDeveloperMode(QCoreApplication& app, DevCommand command, QStringList args) {
+    QuitSignals::install(app);
     std::optional<QCoro::Task<>> task;
     QTimer::singleShot(0, &app, [&] {
         task.emplace([](DevCommand command, QStringList args) -> QCoro::Task<> {
@@ -61,7 +63,10 @@ int runDeveloperMode(QCoreApplication& app, DevCommand command, QStringList args
             QCoreApplication::exit(passed ? 0 : Entry::failedStatus);
         }(std::move(command), std::move(args)));
     });
-    return app.exec();
+    const int status = app.exec();
+    AppDelegate::endChildren();
+    // Told to quit before it was done: the check did not pass.
+    return task && task->isReady() ? status : Entry::failedStatus;
 }
 
 // Keys an older version kept in the keyring move into the secret store. The keyring is asked
