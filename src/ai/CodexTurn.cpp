@@ -3,6 +3,7 @@
 #include "ai/AccountBridge.h"
 #include "ai/BridgeReply.h"
 #include "ai/BridgeRunner.h"
+#include "ai/LLMClient.h"
 #include "support/AtomicFile.h"
 #include "support/PrivateTempDir.h"
 
@@ -120,7 +121,11 @@ QCoro::Task<BridgeOutput> CodexTurn::run(QString executable, QString model, Brid
 
     QFile reply(replyFile);
     if (run.status == 0 && reply.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = reply.readAll();
+        // Read no further than a reply may be: the tool writes the file as it likes.
+        const QByteArray bytes = reply.read(LLMClient::maxReplyBytes + 1);
+        if (bytes.size() > LLMClient::maxReplyBytes)
+            throw BridgeError::failed(cli, QStringLiteral("resposta grande demais (mais de %1 MB)")
+                                               .arg(LLMClient::maxReplyBytes / (1024 * 1024)));
         if (reply.error() == QFileDevice::NoError) {
             BridgeOutput output;
             output.text = QString::fromUtf8(bytes);

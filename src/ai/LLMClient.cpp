@@ -9,6 +9,7 @@
 #include "ai/Vornel.h"
 #include "core/AppSettings.h"
 #include "support/Clock.h"
+#include "support/ReplyBody.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
@@ -194,39 +195,19 @@ QCoro::Task<LLMClient::Reply> LLMClient::perform(QNetworkRequest request, QByteA
         timedOut = true;
         raw->abort();
     });
-    // The body is taken as it arrives and the reply ends once it passes the cap; an announced
-    // length past the cap ends it before any byte.
-    struct Received {
-        QByteArray body;
-        bool oversized = false;
-    };
-    auto received = std::make_shared<Received>();
-    const auto take = [received, raw] {
-        if (received->oversized) return;
-        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (!announced.isValid() || announced.toLongLong() <= maxReplyBytes) {
-            received->body += raw->readAll();
-            if (received->body.size() <= maxReplyBytes) return;
-        }
-        received->oversized = true;
-        received->body.clear();
-        raw->abort();
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, take);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
+    ReplyBody received(*raw, {maxReplyBytes});
     co_await qCoro(raw).waitForFinished();
     deadline.reset();
-    take(); // what came with the end
+    received.drain(); // what came with the end
 
-    if (received->oversized)
+    if (received.stop() == ReplyBody::Stop::tooLarge)
         throw LLMError::oversized(errorSubject(), int(maxReplyBytes / (1024 * 1024)));
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !timedOut)
-        co_return Reply{true, status.toInt(), std::move(received->body)};
+    if (status.isValid() && !timedOut) co_return Reply{true, status.toInt(), received.take()};
     if (timedOut || isUnreachable(raw->error())) throw LLMError::offline(errorSubject());
     if (raw->error() != QNetworkReply::NoError)
         throw TransportError(int(raw->error()), raw->errorString());
-    co_return Reply{false, 0, std::move(received->body)};
+    co_return Reply{false, 0, received.take()};
 }
 
 QCoro::Task<QByteArray> LLMClient::post(QString address, QByteArray json, double timeout,

@@ -9,6 +9,7 @@
 #include "support/Detached.h"
 #include "support/ProcessStartError.h"
 #include "support/Promise.h"
+#include "support/ReplyBody.h"
 #include "support/json/JSONValue.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -253,6 +255,7 @@ QCoro::Task<bool> Vornel::isReady(LLMClient client) {
     request.setTransferTimeout(1500);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network().get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    ReplyBody::headOnly(*reply); // the status says it all
     co_await reply.get();
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
@@ -264,11 +267,18 @@ QCoro::Task<std::optional<Vornel::Load>> Vornel::load(LLMClient client) {
     request.setTransferTimeout(3000);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network().get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    ReplyBody body(*reply, {statusBytes});
+    // In real time: the transfer time-out only bounds a silence, which a sender of a byte now
+    // and then never keeps. (The shared clock runs far ahead of the network in tests.)
+    QTimer::singleShot(statusDeadline, reply.get(), [r = reply.get()] { r->abort(); });
     co_await reply.get();
-    // Any answer counts, whatever its status; only a transport failure gives nothing.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    body.drain();
+    // Any answer counts, whatever its status; only a transport failure gives nothing, and a
+    // document past its bounds is none.
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ||
+        body.stop() != ReplyBody::Stop::none)
         co_return std::nullopt;
-    co_return parseLoad(reply->readAll());
+    co_return parseLoad(body.take());
 }
 
 QCoro::Task<> Vornel::ensureReady(LLMClient client) {

@@ -49,6 +49,9 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{500};
     static constexpr int stopPolls = 60;
     static constexpr std::chrono::milliseconds killDelay{3'000};
+    // A status document is a few hundred bytes.
+    static constexpr qint64 statusBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds statusDeadline{10'000};
 
     explicit Vornel(Setup setup);
     ~Vornel();

@@ -92,6 +92,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    endChildren();
+}
+
+void AppDelegate::endChildren() {
     MCPManager& manager = MCPManager::shared();
     for (const MCPManager::Server& server : manager.servers())
         if (const auto client = manager.client(server.name)) client->stop();

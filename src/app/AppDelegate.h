@@ -23,6 +23,8 @@ public:
     // Ends the MCP servers (their waiting requests fail at once), the speech server and every
     // other child, waiting a little for them and killing what is left.
     void applicationWillTerminate();
+    // The same for a program that ends without the application around it (a developer mode).
+    static void endChildren();
 
     // Whether `arguments` ask for the onboarding again.
     static bool asksForOnboarding(const QStringList& arguments);

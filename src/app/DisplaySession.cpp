@@ -19,10 +19,17 @@ QString DisplaySession::unreachableMessage(const QString& display) {
         .arg(display);
 }
 
-QString DisplaySession::waylandNotice() {
-    return QStringLiteral("Sessão Wayland: o atalho global de teclado e a colagem do texto no "
-                          "aplicativo em frente precisam de X11 e não funcionam aqui. O restante "
-                          "da Nolvea funciona.");
+QString DisplaySession::noXWaylandMessage() {
+    return QStringLiteral("Sessão Wayland sem XWayland: a Nolvea mostra suas janelas e seus avisos "
+                          "pelo XWayland, que não respondeu nesta sessão. Instale o XWayland "
+                          "(pacote xwayland) ou ative-o no seu ambiente, e abra a Nolvea de "
+                          "novo.");
+}
+
+QString DisplaySession::nativeWaylandNotice() {
+    return QStringLiteral("QT_QPA_PLATFORM pede janelas nativas do Wayland: o compositor decide "
+                          "onde elas ficam, e os avisos flutuantes podem não ficar por cima das "
+                          "outras janelas nem deixar os cliques passarem.");
 }
 
 DisplaySession::Verdict DisplaySession::judge(const Environment& env) {
@@ -31,11 +38,13 @@ DisplaySession::Verdict DisplaySession::judge(const Environment& env) {
     // A platform without a screen (offscreen, vnc, …) was chosen on purpose.
     if (!platform.isEmpty() && platform != u"xcb" && !platform.startsWith(u"wayland"))
         return {true, {}, {}};
-    const QString notice = wayland ? waylandNotice() : QString();
-    if (!env.display.isEmpty() && env.x11Reachable && !platform.startsWith(u"wayland"))
-        return {true, notice, platform.isEmpty() ? QByteArray("xcb") : QByteArray()};
-    if (wayland && env.waylandPluginInstalled && platform != u"xcb")
-        return {true, notice, platform.isEmpty() ? QByteArray("wayland") : QByteArray()};
+    const bool native = platform.startsWith(u"wayland");
+    if (native && !env.waylandDisplay.isEmpty() && env.waylandPluginInstalled)
+        return {true, nativeWaylandNotice(), {}};
+    // A native platform Qt cannot give falls back to XWayland.
+    if (!env.display.isEmpty() && env.x11Reachable)
+        return {true, {}, platform == u"xcb" ? QByteArray() : QByteArray("xcb")};
+    if (wayland) return {false, noXWaylandMessage(), {}};
     if (!env.display.isEmpty()) return {false, unreachableMessage(env.display), {}};
     return {false, noDisplayMessage(), {}};
 }

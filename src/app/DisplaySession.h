@@ -6,8 +6,9 @@
 namespace nolvea {
 
 // Whether the application can open its windows in this session, decided before Qt tries (Qt
-// aborts the process when it finds no display). X11 is what the desktop layers speak; under
-// Wayland the windows still open, but the global hotkey and the paste do not work.
+// aborts the process when it finds no display). Under Wayland the windows and overlays stand on
+// XWayland, where they keep their places, stay above the others and let clicks through; a
+// platform the person chose (QT_QPA_PLATFORM) is kept.
 class DisplaySession {
 public:
     struct Environment {
@@ -20,7 +21,7 @@ public:
     };
     struct Verdict {
         bool canStart = false;
-        QString message;     // why not, or the Wayland notice; empty otherwise
+        QString message;     // why not, or a notice; empty otherwise
         QByteArray platform; // the Qt platform to ask for; empty leaves Qt's choice
     };
 
@@ -30,7 +31,8 @@ public:
 
     static QString noDisplayMessage();
     static QString unreachableMessage(const QString& display);
-    static QString waylandNotice();
+    static QString noXWaylandMessage();
+    static QString nativeWaylandNotice();
 
     DisplaySession() = delete;
 };

@@ -7,6 +7,7 @@
 #include "app/DevFlags.h"
 #include "app/DevPlatform.h"
 #include "app/DisplaySession.h"
+#include "app/HotkeyCommandLine.h"
 #include "app/QtTranslations.h"
 #include "app/QuitSignals.h"
 #include "app/SelfTest.h"
@@ -17,6 +18,8 @@
 #include "core/HistoryStore.h"
 #include "core/Permissions.h"
 #include "core/SecretStore.h"
+#include "platform/HotkeyCommandSink.h"
+#include "platform/Platform.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/Detached.h"
 #include "ui/drawer/HistoryDrawerController.h"
@@ -38,6 +41,9 @@ namespace nolvea {
 
 namespace {
 
+// How long a key command waits for an instance that is still starting.
+constexpr std::chrono::milliseconds kHotkeyPatience{3000};
+
 QStringList arguments(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
@@ -46,8 +52,10 @@ QStringList arguments(int argc, char** argv) {
 }
 
 // Runs the developer mode on the application's event loop, so timers and network replies
-// keep working while it waits; the exit status tells scripts how it went.
+// keep working while it waits; the exit status tells scripts how it went. However it ends (it
+// passes, fails or is told to quit by a signal), the children it started end with it.
 int runDeveloperMode(QCoreApplication& app, DevCommand command, QStringList args) {
+    QuitSignals::install(app);
     std::optional<QCoro::Task<>> task;
     QTimer::singleShot(0, &app, [&] {
         task.emplace([](DevCommand command, QStringList args) -> QCoro::Task<> {
@@ -55,7 +63,10 @@ int runDeveloperMode(QCoreApplication& app, DevCommand command, QStringList args
             QCoreApplication::exit(passed ? 0 : Entry::failedStatus);
         }(std::move(command), std::move(args)));
     });
-    return app.exec();
+    const int status = app.exec();
+    AppDelegate::endChildren();
+    // Told to quit before it was done: the check did not pass.
+    return task && task->isReady() ? status : Entry::failedStatus;
 }
 
 // Keys an older version kept in the keyring move into the secret store. The keyring is asked
@@ -69,6 +80,32 @@ QCoro::Task<> moveLegacyKeys() {
     if (settings.aiProvider().isLocal()) co_return;
     const QString key = SecretStore::shared().read(AppSettings::apiKeyKey(settings.aiProvider()));
     if (key != settings.apiKey()) settings.setApiKey(key);
+}
+
+// `nolvea --hotkey …`: hands the key's event to the running instance and ends at once.
+int runHotkeyCommand(int argc, char** argv, const QStringList& args) {
+    // Taken first: the order in which the desktop ran its commands.
+    const qint64 issued = HotkeyCommandLine::issuedNow();
+    auto parsed = HotkeyCommandLine::parse(args.mid(1));
+    if (const auto* message = std::get_if<QString>(&parsed)) {
+        Console::error(*message);
+        return Entry::noModeStatus;
+    }
+    HotkeyCommand command = std::get<HotkeyCommand>(parsed);
+    command.issuedAt = issued;
+    QCoreApplication app(argc, argv);
+    SingleInstance instance(SingleInstance::defaultFolder(), kHotkeyPatience);
+    switch (instance.send(HotkeyCommandLine::forwarded(command))) {
+    case SingleInstance::Delivery::delivered:
+        return 0;
+    case SingleInstance::Delivery::noInstance:
+        Console::error(HotkeyCommandLine::noInstanceMessage());
+        return Entry::failedStatus;
+    case SingleInstance::Delivery::noAnswer:
+        Console::error(SingleInstance::noAnswerMessage());
+        return Entry::failedStatus;
+    }
+    return Entry::failedStatus;
 }
 
 // The application: the tray icon and its window, the hotkey and the overlays.
@@ -96,7 +133,8 @@ int runApplication(int argc, char** argv, const QStringList& args) {
         return Entry::failedStatus;
     }
 
-    LinuxPlatform::install(AppPaths::file(QStringLiteral("pocketsphinx")));
+    LinuxPlatform::install(AppPaths::file(QStringLiteral("pocketsphinx")),
+                           AppPaths::file(QStringLiteral("portal-teclado.token")));
     QuitSignals::install(app);
     AppDelegate delegate(args);
     MenuBarActions actions;
@@ -111,6 +149,12 @@ int runApplication(int argc, char** argv, const QStringList& args) {
                          std::move(actions));
     QObject::connect(&instance, &SingleInstance::activated, &menuBar,
                      [&menuBar](const QStringList& arguments) {
+                         // The desktop handing over the key: nothing to show.
+                         if (const auto command = HotkeyCommandLine::received(arguments)) {
+                             if (const auto sink = Platform::find<HotkeyCommandSink>())
+                                 sink->receive(*command);
+                             return;
+                         }
                          menuBar.showWindow();
                          if (AppDelegate::asksForOnboarding(arguments))
                              WindowManager::shared().show(WindowManager::Kind::onboarding);
@@ -134,6 +178,7 @@ int Entry::main(int argc, char** argv) {
         Console::line(DevFlags::usage());
         return 0;
     }
+    if (HotkeyCommandLine::asks(args.mid(1))) return runHotkeyCommand(argc, argv, args);
     if (DevFlags::selectsDeveloperMode(args)) {
         const std::optional<DevCommand> command = DevFlags::scan(args);
         if (!command) {

@@ -92,6 +92,24 @@ SingleInstance::Role SingleInstance::claim(const QStringList& arguments) {
     }
 }
 
+SingleInstance::Delivery SingleInstance::send(const QStringList& arguments) {
+    QLockFile lock(m_folder + QStringLiteral("/nolvea.lock"));
+    lock.setStaleLockTime(0);
+    const QDeadlineTimer deadline(m_patience);
+    for (;;) {
+        if (forward(arguments)) return Delivery::delivered;
+        // Taken at once: nobody holds it. Let go at once, for an instance starting now.
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            return Delivery::noInstance;
+        }
+        if (lock.error() != QLockFile::LockFailedError) return Delivery::noInstance;
+        if (deadline.hasExpired()) return Delivery::noAnswer;
+        // The running one may still be starting up.
+        QThread::msleep(50);
+    }
+}
+
 bool SingleInstance::listen() {
     const QString path = socketPath();
     // A socket left by an instance that crashed; the lock says none runs now.

@@ -23,6 +23,11 @@ public:
         forwarded, // the running instance took the arguments: end now
         noAnswer,  // an instance runs but did not answer
     };
+    enum class Delivery {
+        delivered,  // the running instance took the arguments
+        noInstance, // none runs
+        noAnswer,   // one runs but did not answer
+    };
 
     static constexpr std::chrono::milliseconds kPatience{5000};
 
@@ -39,6 +44,9 @@ public:
     // Becomes the instance, or hands `arguments` to the running one. Blocks for at most the
     // patience while a starting instance is not listening yet.
     Role claim(const QStringList& arguments);
+    // Hands `arguments` to the running instance without ever becoming it. Waits at most the
+    // patience for one that is starting up.
+    Delivery send(const QStringList& arguments);
     bool isListening() const;
 
     static QString noAnswerMessage();

@@ -27,11 +27,16 @@ constexpr qsizetype kTrimAt = 200001;
 constexpr qsizetype kKeep = 150000;
 
 // Adds the bytes at the end of the file, made private if new. The file is never read here:
-// what it holds stays as it is, whatever it is.
+// what it holds stays as it is, whatever it is. A link at its place is never written through:
+// it is kept aside, and a new file begins.
 std::optional<FileWriteError> appendTo(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray name = QFile::encodeName(path);
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(name.constData(), flags, 0600);
+    if (fd < 0 && errno == ELOOP &&
+        ::rename(name.constData(), QFile::encodeName(AppPaths::asideName(path)).constData()) == 0)
+        fd = ::open(name.constData(), flags, 0600);
     if (fd < 0) return FileWriteError(path, errno);
     int failure = ::fchmod(fd, 0600) == 0 ? 0 : errno;
     for (qsizetype done = 0; done < bytes.size() && !failure;) {

@@ -26,8 +26,10 @@ void Permissions::refresh() {
     if (m_probe)
         for (Kind kind : allCases<Kind>())
             if (m_probe->isGranted(kind)) granted |= bit(kind);
-    const bool changed = granted != m_granted;
+    const HotkeyBinding binding = m_probe ? m_probe->hotkeyBinding() : HotkeyBinding{};
+    const bool changed = granted != m_granted || binding != m_binding;
     m_granted = granted;
+    m_binding = binding;
     followPollers();
     if (changed) Q_EMIT grantedChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HotkeyBinding.h"
 #include "platform/PermissionKind.h"
 #include "support/Clock.h"
 
@@ -31,6 +32,9 @@ public:
 
     bool isGranted(Kind kind) const { return m_granted & bit(kind); }
     int grantedMask() const { return m_granted; }
+    // How the push-to-talk key reaches the program, as last read (it tells what input
+    // monitoring means in this session).
+    HotkeyBinding hotkeyBinding() const { return m_binding; }
 
     void refresh();
     void request(Kind kind);
@@ -42,6 +46,7 @@ public:
     bool isPolling() const { return bool(m_timer); }
 
 Q_SIGNALS:
+    // Also when the key's binding changed.
     void grantedChanged();
 
 private:
@@ -51,6 +56,7 @@ private:
 
     std::shared_ptr<PermissionProbe> m_probe;
     int m_granted = 0;
+    HotkeyBinding m_binding;
     int m_pollers = 0;
     std::unique_ptr<ClockTimer> m_timer;
 };

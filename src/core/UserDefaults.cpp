@@ -1,13 +1,70 @@
 #include "core/UserDefaults.h"
 
+#include "core/AppPaths.h"
+#include "support/AtomicFile.h"
+
+#include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace nolvea {
 
+namespace {
+
+void moveAside(const QString& path) {
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(AppPaths::asideName(path));
+    if (std::rename(from.constData(), to.constData()) != 0 && errno != ENOENT)
+        qWarning().noquote() << QStringLiteral("Não foi possível pôr de lado %1: %2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Makes the settings file at `path` one that may be read and written in place.
+void settle(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat own {};
+    if (::lstat(name.constData(), &own) != 0) return; // none yet
+    if (S_ISLNK(own.st_mode)) {
+        // What it points to, copied into a plain file that replaces the link.
+        struct stat target {};
+        QFile linked(path);
+        if (::stat(name.constData(), &target) == 0 && S_ISREG(target.st_mode) &&
+            target.st_size <= UserDefaults::maxFileBytes && linked.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = linked.read(UserDefaults::maxFileBytes + 1);
+            if (bytes.size() <= UserDefaults::maxFileBytes && !AtomicFile::write(path, bytes))
+                return;
+        }
+        moveAside(path);
+        return;
+    }
+    if (!S_ISREG(own.st_mode) || own.st_size > UserDefaults::maxFileBytes) moveAside(path);
+}
+
+bool isLink(const QString& path) {
+    struct stat own {};
+    return ::lstat(QFile::encodeName(path).constData(), &own) == 0 && S_ISLNK(own.st_mode);
+}
+
+} // namespace
+
 UserDefaults::UserDefaults(const QString& path)
-    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
+    : UserDefaults(path, Owner::us) {}
+
+UserDefaults::UserDefaults(const QString& path, Owner owner)
+    : m_owner(owner) {
+    if (owner == Owner::us) settle(path);
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+void UserDefaults::keepLinkAside() const {
+    if (m_owner == Owner::us && isLink(m_settings->fileName())) moveAside(m_settings->fileName());
+}
 
 UserDefaults& UserDefaults::standard() {
     static UserDefaults defaults(
@@ -17,9 +74,11 @@ UserDefaults& UserDefaults::standard() {
 }
 
 std::unique_ptr<UserDefaults> UserDefaults::domain(const QString& name) {
-    return std::make_unique<UserDefaults>(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + name +
-        QStringLiteral(".conf"));
+    // Another program's file: read as it is, never moved.
+    return std::unique_ptr<UserDefaults>(
+        new UserDefaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             u'/' + name + QStringLiteral(".conf"),
+                         Owner::another));
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {
@@ -112,6 +171,7 @@ std::optional<QByteArray> UserDefaults::data(const QString& key) const {
     const QVariant stored = m_settings->value(key);
     if (!stored.isValid()) return std::nullopt;
     if (!key.contains(u'/')) {
+        keepLinkAside();
         m_settings->sync();
         // QSettings quotes a text or escapes its quotes; a bare quote, or a text the reader
         // split into a list, means a person wrote it.
@@ -128,16 +188,19 @@ std::optional<QByteArray> UserDefaults::data(const QString& key) const {
 
 void UserDefaults::set(const QString& key, const QVariant& value) {
     std::lock_guard lock(m_mutex);
+    keepLinkAside();
     m_settings->setValue(key, value);
 }
 
 void UserDefaults::remove(const QString& key) {
     std::lock_guard lock(m_mutex);
+    keepLinkAside();
     m_settings->remove(key);
 }
 
 void UserDefaults::sync() {
     std::lock_guard lock(m_mutex);
+    keepLinkAside();
     m_settings->sync();
 }
 

@@ -14,8 +14,16 @@ namespace nolvea {
 
 // A preference store: an INI file read and written through QSettings, with registered
 // defaults that answer for missing keys and are never written. Safe to use from any thread.
+//
+// Its own file is never written through a link: one found at its place at the start is
+// replaced by a plain file holding what it pointed to (when that is a sane settings file; else
+// the link is kept aside), and one placed there later is kept aside before the next write. A
+// file past `maxFileBytes` is kept aside unread, and the defaults serve.
 class UserDefaults {
 public:
+    // Far more than any settings this program writes.
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
+
     explicit UserDefaults(const QString& path);
 
     // $XDG_CONFIG_HOME/Falantorix/Nolvea.conf
@@ -47,6 +55,12 @@ public:
     QString path() const;
 
 private:
+    enum class Owner { us, another };
+    UserDefaults(const QString& path, Owner owner);
+    // Before any write: a link placed at the file's path since is kept aside.
+    void keepLinkAside() const;
+
+    Owner m_owner = Owner::us;
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;

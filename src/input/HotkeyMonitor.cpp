@@ -26,6 +26,10 @@ void HotkeyMonitor::setTrigger(HotkeyChoice trigger) {
     setTriggerDown(false);
 }
 
+HotkeyBinding HotkeyMonitor::binding() const {
+    return m_source ? m_source->binding() : HotkeyBinding{};
+}
+
 std::optional<DesktopError> HotkeyMonitor::lastError() const {
     if (!m_lastError) return std::nullopt;
     return *m_lastError;
@@ -62,6 +66,14 @@ bool HotkeyMonitor::tryStart() {
     }
     m_lastError.reset();
     m_running = true;
+    m_source->watchBinding([self] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self) Q_EMIT self->bindingChanged();
+            },
+            Qt::QueuedConnection);
+    });
     keepTrigger();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HotkeyChoice.h"
+#include "platform/HotkeyBinding.h"
 #include "platform/KeyEvent.h"
 #include "support/Clock.h"
 
@@ -59,7 +60,13 @@ public:
     void start();
     // Why the last attempt to start failed; nothing while running or before the first start.
     std::optional<DesktopError> lastError() const;
+    // How the key reaches the listener: heard on the display, or handed over by the desktop.
+    HotkeyBinding binding() const;
 
+Q_SIGNALS:
+    void bindingChanged();
+
+public:
 private:
     bool tryStart();
     // Asks the key source to keep the current trigger's key.

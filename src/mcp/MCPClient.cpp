@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace nolvea {
@@ -140,17 +141,32 @@ QCoro::Task<> MCPClient::launch() {
     for (auto it = m_env.begin(); it != m_env.end(); ++it)
         environment.insert(it.key(), it.value());
 
-    QStringList arguments{m_command};
+    QStringList serverArgs;
     for (const QString& a : m_args) {
         if (a == u'~' || a.startsWith(QStringLiteral("~/")))
-            arguments << QDir::homePath() + a.mid(1);
+            serverArgs << QDir::homePath() + a.mid(1);
         else
-            arguments << a;
+            serverArgs << a;
     }
 
     ChildProcess::Setup setup;
+    // The command can only be a program: "--" ends env's options, so "-S …" is no option of
+    // its. A word holding "=" env would still take for a variable to set, whatever comes
+    // before it; such a program is found on the server's PATH and run without env.
     setup.program = QStringLiteral("/usr/bin/env");
-    setup.arguments = arguments;
+    setup.arguments = QStringList{QStringLiteral("--"), m_command} + serverArgs;
+    if (m_command.contains(u'=')) {
+        const QString found =
+            m_command.contains(u'/')
+                ? m_command
+                : QStandardPaths::findExecutable(
+                      m_command, environment.value(QStringLiteral("PATH")).split(u':'));
+        if (found.isEmpty())
+            throw MCPError::launch(
+                QStringLiteral("o comando \"%1\" não foi encontrado").arg(m_command));
+        setup.program = found;
+        setup.arguments = serverArgs;
+    }
     setup.environment = environment;
     setup.input = ChildProcess::Input::pipe;
     setup.stopGrace = stopGrace;

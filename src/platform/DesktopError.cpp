@@ -23,6 +23,14 @@ QString DesktopError::message() const {
         return QStringLiteral("Nenhuma tela encontrada.");
     case Kind::imageFailed:
         return QStringLiteral("Não consegui gerar a imagem.");
+    case Kind::noCompositor:
+        return QStringLiteral("Não consegui me conectar ao compositor Wayland.");
+    case Kind::noPasteRoute:
+        return QStringLiteral("Este ambiente não deixa programas enviarem o atalho de colar.");
+    case Kind::pasteRefused:
+        return QStringLiteral("O envio do atalho de colar não foi permitido.");
+    case Kind::portalFailed:
+        return QStringLiteral("O portal da área de trabalho não respondeu.");
     }
     return {};
 }

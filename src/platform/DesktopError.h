@@ -17,6 +17,10 @@ public:
         noClipboard,    // no clipboard service is installed
         noScreen,       // no screen to capture
         imageFailed,    // the capture could not be made into an image
+        noCompositor,   // the Wayland compositor did not accept a connection
+        noPasteRoute,   // neither the virtual-keyboard protocol nor the remote-desktop portal
+        pasteRefused,   // the remote-desktop portal was not allowed to send keys
+        portalFailed,   // the desktop's portal broke off or went away
     };
 
     explicit DesktopError(Kind kind)

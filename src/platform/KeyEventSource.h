@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopError.h"
+#include "platform/HotkeyBinding.h"
 #include "platform/KeyEvent.h"
 
 #include <functional>
@@ -33,6 +34,11 @@ public:
     // find the grab in place.
     virtual void setTriggerKey(std::optional<KeyEvent::Key> key,
                                std::function<void()> kept = {}) = 0;
+
+    // How the trigger reaches this listener.
+    virtual HotkeyBinding binding() const { return {}; }
+    // `changed` runs, on the main thread, whenever `binding()` changes; one watcher at a time.
+    virtual void watchBinding(std::function<void()> changed) { (void)changed; }
 };
 
 } // namespace nolvea

@@ -43,6 +43,10 @@ public:
     virtual bool focusWindow(WindowId window) = 0;
     // Whether `window` or one of its children has the keyboard.
     virtual bool hasFocusWithin(WindowId window) = 0;
+    // Whether every click on a window reaches it, whatever its input region or shape say (as
+    // wlroots' desktops handle XWayland's windows): a panel then keeps its window to what it
+    // draws.
+    virtual bool takesClicksOverWholeWindow() { return false; }
 };
 
 } // namespace nolvea

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HotkeyBinding.h"
 #include "platform/PermissionKind.h"
 
 #include <functional>
@@ -8,7 +9,8 @@ namespace nolvea {
 
 // What the host grants. On Linux: the microphone counts as granted when an input device
 // exists, accessibility when the AT-SPI bus is enabled, input monitoring when the X11 server
-// offers XInput2. None of the queries asks the person anything.
+// offers XInput2 or, in a Wayland session, once the desktop hands the key over (it is bound
+// there, or allowed in its portal's dialog). None of the queries asks the person anything.
 class PermissionProbe {
 public:
     virtual ~PermissionProbe() = default;
@@ -24,6 +26,8 @@ public:
     virtual bool requestInputMonitoring() = 0;
     // Opens the desktop's settings page for `kind` when one is known; false when none opened.
     virtual bool openSettings(PermissionKind kind) = 0;
+    // How the push-to-talk key reaches the program in this session.
+    virtual HotkeyBinding hotkeyBinding() { return {}; }
 };
 
 } // namespace nolvea

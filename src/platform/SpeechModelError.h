@@ -15,6 +15,8 @@ public:
         noSpace,          // not enough free space for the model
         cannotWrite,      // the folder or file could not be written
         damaged,          // the checksum does not match
+        tooLarge,         // the server sent more than the model's size
+        tooSlow,          // the transfer did not end in the time its size allows
         interrupted,      // the program stopped the download (it is leaving)
     };
 
@@ -55,6 +57,14 @@ public:
                    QLatin1Char('.');
         case Code::damaged:
             return QStringLiteral("O modelo de voz baixado veio danificado; tente de novo.");
+        case Code::tooLarge:
+            return QStringLiteral("O servidor de modelos de voz mandou mais do que o modelo (") +
+                   m_model + QStringLiteral(", ") + m_detail +
+                   QStringLiteral(" MB); o que veio foi descartado. Tente de novo mais tarde.");
+        case Code::tooSlow:
+            return QStringLiteral("O download do modelo de voz (") + m_model +
+                   QStringLiteral(") ficou lento demais e foi interrompido. Tente de novo: o "
+                                  "download continua de onde parou.");
         case Code::interrupted:
             break;
         }

@@ -8,6 +8,7 @@
 #include "support/Detached.h"
 #include "support/ProcessStartError.h"
 #include "support/Promise.h"
+#include "support/ReplyBody.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +129,10 @@ void TTSServer::setStatus(Status status) {
 QCoro::Task<bool> TTSServer::ping() {
     QNetworkRequest request(QUrl(baseURL() + QLatin1Char('/')));
     request.setTransferTimeout(1500);
-    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    // Deleted from the event loop: an abort ends the reply from inside its own signal.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        m_network.get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    ReplyBody::headOnly(*reply); // the status says it all
     co_await reply.get();
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
@@ -231,12 +235,18 @@ QCoro::Task<QByteArray> TTSServer::synthesize(QString text, NeuralVoice voice, d
     QNetworkRequest request(QUrl(baseURL() + QStringLiteral("/v1/audio/speech")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(120'000);
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, requestBody(text, voice, speed)));
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        m_network.post(request, requestBody(text, voice, speed)),
+        [](QNetworkReply* r) { r->deleteLater(); });
+    ReplyBody received(*reply, {maxAudioBytes});
     co_await reply.get();
+    received.drain();
+    if (received.stop() == ReplyBody::Stop::tooLarge)
+        throw LLMError::oversized(QStringLiteral("A voz neural"), int(maxAudioBytes >> 20));
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid() && reply->error() != QNetworkReply::NoError)
         throw TransportError(int(reply->error()), reply->errorString());
-    const QByteArray body = reply->readAll();
+    const QByteArray body = received.take();
     const int status = code.toInt();
     if (status != 200 || body.size() < 45)
         throw LLMError::http(QStringLiteral("A voz neural"), status,

@@ -54,6 +54,10 @@ public:
         int maxPolls = 240;
     };
 
+    // The audio of one sentence is a few hundred kilobytes; a minute of it in 32-bit floats at
+    // 48 kHz is 11 MB.
+    static constexpr qint64 maxAudioBytes = 32 * 1024 * 1024;
+
     explicit TTSServer(QObject* parent = nullptr);
     explicit TTSServer(Options options, QObject* parent = nullptr);
     ~TTSServer() override;

@@ -58,7 +58,7 @@ QCoro::Task<> insert(QString text) {
     if (auto reader = Platform::find<FrontWindowReader>())
         if (auto front = reader->frontWindow()) chord = chordFor(front->windowClass);
     std::optional<DesktopError> failure = DesktopError(DesktopError::Kind::noX11);
-    if (auto poster = Platform::find<KeyPoster>()) failure = poster->post(chord);
+    if (auto poster = Platform::find<KeyPoster>()) failure = co_await poster->post(chord);
     if (failure) throw TextInserterError(TextInserterError::Kind::notPasted, *failure);
 
     co_await Clock::shared().sleep(restoreDelay);

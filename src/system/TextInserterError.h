@@ -24,7 +24,8 @@ public:
 
     QString message() const override {
         if (m_kind == Kind::notPasted)
-            return QStringLiteral("Não consegui colar: o texto está na área de transferência");
+            return QStringLiteral(
+                "Não consegui colar: o texto está na área de transferência; cole com Ctrl+V");
         return QStringLiteral("Não consegui colar: a área de transferência não está disponível.");
     }
 

@@ -1,8 +1,10 @@
 #include "updates/HttpFetch.h"
 
-#include "support/Clock.h"
+#include "support/ReplyBody.h"
 #include "updates/UpdateFailure.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -18,54 +20,51 @@ bool isStatusError(QNetworkReply::NetworkError e) {
            (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
+QString unwritable(const QString& path) {
+    return QStringLiteral("Não deu para gravar o arquivo da atualização em ") +
+           QFileInfo(path).absolutePath() + QStringLiteral(".");
+}
+
 } // namespace
 
 QCoro::Task<QByteArray> HttpFetch::get(QNetworkAccessManager& network, QNetworkRequest request,
                                        Limits limits) {
+    return fetch(network, std::move(request), limits, nullptr);
+}
+
+QCoro::Task<> HttpFetch::save(QNetworkAccessManager& network, QNetworkRequest request,
+                              Limits limits, QString path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw UpdateFailure(unwritable(path));
+    co_await fetch(network, std::move(request), limits, &file);
+    if (!file.flush()) throw UpdateFailure(unwritable(path));
+}
+
+QCoro::Task<QByteArray> HttpFetch::fetch(QNetworkAccessManager& network, QNetworkRequest request,
+                                         Limits limits, QFile* file) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network.get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    QNetworkReply* raw = reply.get();
-    enum class Stop { none, tooLarge, tooSlow };
-    // Shared with the watchers, which the reply may outlive this frame with.
-    struct Received {
-        QByteArray body;
-        Stop stop = Stop::none;
-    };
-    auto received = std::make_shared<Received>();
-    const auto breakOff = [received, raw](Stop why) {
-        if (received->stop != Stop::none) return;
-        received->stop = why;
-        received->body.clear();
-        raw->abort();
-    };
-    // The body is taken as it arrives and the transfer ends once it passes the bound; an
-    // announced length past it ends the transfer before any byte.
-    const auto take = [raw, received, breakOff, max = limits.maxBytes] {
-        if (received->stop != Stop::none) return;
-        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > max) return breakOff(Stop::tooLarge);
-        received->body += raw->readAll();
-        if (received->body.size() > max) breakOff(Stop::tooLarge);
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, take);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
-    const auto deadline =
-        Clock::shared().schedule(limits.deadline, false, [breakOff] { breakOff(Stop::tooSlow); });
-    co_await raw;
-    take(); // what came with the end
+    ReplyBody::Sink sink;
+    if (file) sink = [file](const QByteArray& piece) { return file->write(piece) == piece.size(); };
+    ReplyBody body(*reply, {limits.maxBytes, limits.deadline}, std::move(sink));
+    co_await reply.get();
+    body.drain(); // what came with the end
 
-    switch (received->stop) {
-    case Stop::tooLarge:
+    switch (body.stop()) {
+    case ReplyBody::Stop::tooLarge:
         throw UpdateFailure(QStringLiteral("O servidor mandou mais do que o esperado."));
-    case Stop::tooSlow:
+    case ReplyBody::Stop::tooSlow:
         throw UpdateFailure(QStringLiteral("O servidor demorou demais para mandar tudo."));
-    case Stop::none:
+    case ReplyBody::Stop::refused:
+        throw UpdateFailure(unwritable(file->fileName()));
+    case ReplyBody::Stop::none:
         break;
     }
-    const auto error = raw->error();
+    const auto error = reply->error();
     if (error != QNetworkReply::NoError && !isStatusError(error))
-        throw UpdateFailure(describe(error, raw->errorString()));
-    co_return std::move(received->body);
+        throw UpdateFailure(describe(error, reply->errorString()));
+    co_return body.take();
 }
 
 QString HttpFetch::describe(QNetworkReply::NetworkError error, const QString& detail) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+class QFile;
 class QNetworkAccessManager;
 
 namespace nolvea {
@@ -25,9 +26,18 @@ public:
     // answer arrived (refused, unreachable, timed out) or it went past `limits`.
     static QCoro::Task<QByteArray> get(QNetworkAccessManager& network, QNetworkRequest request,
                                        Limits limits);
+    // The same, with the body written to a new file at `path` as it arrives rather than kept:
+    // only a few hundred kilobytes are ever in memory. Throws `UpdateFailure` also when the
+    // file cannot be made or written; what was written stays for the caller to remove.
+    static QCoro::Task<> save(QNetworkAccessManager& network, QNetworkRequest request,
+                              Limits limits, QString path);
 
     // A sentence describing a failed transfer.
     static QString describe(QNetworkReply::NetworkError error, const QString& detail);
+
+private:
+    static QCoro::Task<QByteArray> fetch(QNetworkAccessManager& network, QNetworkRequest request,
+                                         Limits limits, QFile* file);
 };
 
 } // namespace nolvea

@@ -150,23 +150,25 @@ QCoro::Task<QString> Updater::download(Release release) {
     QNetworkRequest request(release.url);
     request.setTransferTimeout(int(m_setup.downloadTimeout.count()));
     QPointer<Updater> self(this);
-    const QByteArray archive = co_await HttpFetch::get(
-        m_network, request, {m_setup.archiveBytes, m_setup.downloadDeadline});
-    if (!self) throw Cancelled();
-
-    // Nothing touches the disk before the archive is proven to be the publisher's.
-    ReleaseVerifier::verify(archive, release.sha256, release.signature, m_setup.publicKey);
-
+    // The archive goes to the private work folder as it arrives: the memory holds a few hundred
+    // kilobytes of it, whatever the server sends. Nothing of it is used before it is proven to
+    // be the publisher's, and a failure takes the folder away.
     PrivateTempDir work(QStringLiteral("nolvea-atualizacao-") + QString::number(release.build));
     if (!work.isValid())
         throw UpdateFailure(
             QStringLiteral("Não deu para criar a pasta de trabalho da atualização."));
-    QFile file(work.filePath(QStringLiteral("Nolvea.zip")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(archive) != archive.size() || !file.flush())
-        throw UpdateFailure(QStringLiteral("Não deu para gravar o arquivo da atualização em ") +
+    const QString path = work.filePath(QStringLiteral("Nolvea.zip"));
+    co_await HttpFetch::save(m_network, request, {m_setup.archiveBytes, m_setup.downloadDeadline},
+                             path);
+    if (!self) throw Cancelled();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UpdateFailure(QStringLiteral("Não deu para ler o arquivo da atualização em ") +
                             work.path() + QStringLiteral("."));
+    const QByteArray archive = file.readAll();
     file.close();
+    ReleaseVerifier::verify(archive, release.sha256, release.signature, m_setup.publicKey);
 
     // Unpacked from the verified bytes in memory, then compared with them once on disk.
     const auto zip = ZipArchive::open(archive);

@@ -2,6 +2,7 @@
 #include "agent/tools/ShortcutTools.h"
 #include "support/Async.h"
 #include "support/FileTree.h"
+#include "support/PeakMemory.h"
 #include "support/PrivateTempDir.h"
 
 #include <QDir>
@@ -91,6 +92,44 @@ TEST_F(ShortcutToolsTest, RunsWithoutInputAndCutsLongOutput) {
     EXPECT_EQ(run(args({{"name", "Mudo"}})), "Atalho executado");
     addShortcut("Binario", "", "printf '\\377\\376' > \"$2\"\n");
     EXPECT_EQ(run(args({{"name", "Binario"}})), "Atalho executado");
+}
+
+// Only the start of the output is read: a shortcut that writes hundreds of megabytes costs the
+// memory of what is shown, and a character cut where the reading stops is no fault of the file.
+TEST_F(ShortcutToolsTest, OnlyTheStartOfAHugeOutputIsRead) {
+    const qint64 readLimit = 2 * 1024 * 1024;
+    const struct {
+        const char* what;
+        QByteArray output;
+        QByteArray grow; // shell lines run after it is written
+        QString shown;
+        bool measured;
+    } cases[] = {
+        {"400 MB", "olá ", "truncate -s 400M \"$out\"\n", "olá " + QString(496, QChar(0)), true},
+        {"a character across the end of the reading",
+         {},
+         "head -c " + QByteArray::number(readLimit - 1) +
+             " /dev/zero | tr '\\0' a > \"$out\"; printf '\\303\\251b' >> \"$out\"\n",
+         QString(500, 'a'),
+         false},
+        {"not UTF-8 at its start",
+         {},
+         "printf 'a\\377' > \"$out\"; truncate -s 400M \"$out\"\n",
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        addShortcut("Grande", c.output, c.grow);
+        const test::PeakMemory memory;
+        EXPECT_EQ(run(args({{"name", "Grande"}})), c.shown.isEmpty()
+                                                       ? QStringLiteral("Atalho executado")
+                                                       : "Atalho executado. Saída: " + c.shown);
+        if (c.measured) {
+            EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+            memory.print("shortcut output of 400 MB");
+        }
+    }
 }
 
 TEST_F(ShortcutToolsTest, FailuresLeaveNoFilesBehind) {

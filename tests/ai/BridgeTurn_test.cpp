@@ -3,6 +3,7 @@
 #include "ai/BridgeFixture.h"
 #include "ai/BridgeReply.h"
 #include "ai/LLMError.h"
+#include "support/PeakMemory.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -361,6 +362,20 @@ TEST_F(CodexTurnTest, ASignedOutCodexFailsBeforeTheTurn) {
             EXPECT_EQ(outcome.text, QStringLiteral("Entre na sua conta pelo Codex (Ajustes › IA)"));
         }
     }
+}
+
+// The reply file is read no further than a reply may be: one of hundreds of megabytes is
+// refused without being taken into memory.
+TEST_F(CodexTurnTest, AReplyFilePastTheCapIsRefusedUnread) {
+    writeTool(QStringLiteral("codex"),
+              QByteArray(codexStatus) + "printf 'oi' > \"$out\"; truncate -s 300M \"$out\"");
+    const test::PeakMemory memory;
+    const Outcome outcome = chat(AIProvider::chatgptAccount, QStringLiteral("gpt-6"), conversation);
+    EXPECT_EQ(outcome.kind, Kind::failed);
+    EXPECT_EQ(outcome.text, QStringLiteral("Codex: resposta grande demais (mais de 8 MB)"));
+    EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    EXPECT_FALSE(QFileInfo::exists(readText(QStringLiteral("turnpath"))));
+    memory.print("codex reply file of 300 MB");
 }
 
 TEST_F(CodexTurnTest, FolderIsRemovedAfterATimeout) {

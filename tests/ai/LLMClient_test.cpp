@@ -5,8 +5,11 @@
 #include "ai/TransportError.h"
 #include "core/AppSettings.h"
 #include "support/Async.h"
+#include "support/BusyLoop.h"
 #include "support/Clock.h"
+#include "support/FloodServer.h"
 #include "support/LoopbackServer.h"
+#include "support/PeakMemory.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
@@ -288,6 +291,52 @@ TEST(LLMClientChat, RepliesPastTheCapAreBrokenOffAsTheyArrive) {
             continue;
         }
         EXPECT_EQ(messageOf(failure), "Ollama mandou uma resposta grande demais (mais de 8 MB)");
+    }
+}
+
+// A server that sends as fast as the connection takes it is held to the same cap as a slow
+// one, on every call that reads a reply, while the main thread has other work too: the memory
+// this process takes for it stays near the cap, where a read that waits to be told of new data
+// grew without end until the deadline.
+TEST(LLMClientChat, AFloodIsHeldToTheCapWhateverItsPace) {
+    using Flood = test::FloodServer::Answer;
+    const QByteArray json = "Content-Type: application/json\r\n";
+    struct Case {
+        const char* what;
+        Flood flood;
+        bool listing;    // the model list rather than a chat turn
+        bool redirected; // the address first answers with a redirect to the flood
+    } cases[] = {
+        {"a chat reply", Flood{200, json, R"({"choices":[{"message":{"content":")"}, false, false},
+        {"a chunked chat reply", Flood{200, json, "{", QByteArray(65536, ' '), true}, false, false},
+        {"an error page", Flood{500, "Content-Type: text/html\r\n", "<html>"}, false, false},
+        {"the model list", Flood{200, json, R"({"data":[)", QByteArray(65536, ' ')}, true, false},
+        {"the model list after a redirect", Flood{200, json, R"({"data":[)"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FloodServer server(c.flood);
+        LoopbackServer sender;
+        HttpResponse onward = HttpResponse::text({}, 302);
+        onward.headers.append({"Location", server.url(QStringLiteral("/v1/models")).toUtf8()});
+        sender.on("GET", "/v1/models", onward);
+        const LLMClient client{
+            AIProvider::ollama, (c.redirected ? sender.url() : server.url()) + "/v1", "m", {}};
+        const test::BusyLoop busy;
+        const test::PeakMemory memory;
+        std::exception_ptr failure;
+        try {
+            if (c.listing)
+                test::await(client.listModels());
+            else
+                test::await(client.chat({userText("oi")}, std::nullopt, 0, std::nullopt, 600));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        EXPECT_FALSE(server.overran());
+        EXPECT_LT(memory.grown(), 64 << 20) << memory.grown() / (1 << 20) << " MiB";
+        EXPECT_EQ(messageOf(failure), "Ollama mandou uma resposta grande demais (mais de 8 MB)");
+        memory.print(c.what, server.bytesSent());
     }
 }
 

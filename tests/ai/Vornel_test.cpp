@@ -3,8 +3,11 @@
 #include "ai/LLMClient.h"
 #include "ai/LLMError.h"
 #include "support/Async.h"
+#include "support/BusyLoop.h"
 #include "support/Clock.h"
+#include "support/FloodServer.h"
 #include "support/LoopbackServer.h"
+#include "support/PeakMemory.h"
 #include "support/Printers.h"
 #include "support/fakes/ManualClock.h"
 
@@ -468,6 +471,27 @@ TEST_F(VornelTest, IdleDecisions) {
     EXPECT_FALSE(m_vornel->isStopping());
     m_vornel->takeBaseline(m_client);
     EXPECT_TRUE(test::spinUntil([&] { return !m_vornel->baseline(); }));
+}
+
+// Whatever answers on the server's address is read within bounds, however fast it sends: the
+// readiness from its head alone, the status document up to 64 KiB (a flood of one is no
+// answer, and nothing is stopped on it). The memory this process takes stays small.
+TEST_F(VornelTest, AFloodOnTheServersPathsIsHeldToItsBounds) {
+    test::FloodServer flood({200, "Content-Type: application/json\r\n", "{"});
+    m_client.baseURL = flood.url(QStringLiteral("/v1"));
+    const test::BusyLoop busy;
+    const test::PeakMemory memory;
+    auto ready = m_vornel->ensureReady(m_client);
+    EXPECT_EQ(startError(ready), std::nullopt);
+    EXPECT_EQ(launches(), 0);
+    auto idle = m_vornel->stopWhenIdle(m_client);
+    drive(idle);
+    EXPECT_TRUE(test::await(std::move(idle)));
+    EXPECT_FALSE(m_vornel->isStopping());
+    EXPECT_EQ(flood.requests(), 2);
+    EXPECT_FALSE(flood.overran());
+    EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    memory.print("local model server, /ready and /status", flood.bytesSent());
 }
 
 TEST_F(VornelTest, ServerIgnoringSignalsIsKilled) {

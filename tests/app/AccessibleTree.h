@@ -77,6 +77,22 @@ public:
         return false;
     }
 
+    // Replaces the text of the showing editable control `name` of `role`, as a screen reader
+    // does.
+    bool setText(const QString& role, const QString& name, const QString& text) const {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            if (m_nodes[i].role != role || m_nodes[i].name != name || !m_nodes[i].showing) continue;
+            AtspiEditableText* editable =
+                atspi_accessible_get_editable_text_iface(m_objects[i].get());
+            if (!editable) return false;
+            const gboolean done =
+                atspi_editable_text_set_text_contents(editable, text.toUtf8().constData(), nullptr);
+            g_object_unref(editable);
+            return done;
+        }
+        return false;
+    }
+
 private:
     struct Unref {
         void operator()(AtspiAccessible* a) const { g_object_unref(a); }

@@ -1,5 +1,5 @@
-// Starting without a usable display: a Portuguese message and status 1 instead of Qt's abort;
-// under Wayland a notice of what needs X11.
+// Starting without a usable display: a Portuguese message and status 1 instead of Qt's abort.
+// Under Wayland the windows stand on XWayland; without it the program says so and ends.
 #include "app/DevRun.h"
 #include "app/DisplaySession.h"
 #include "support/Printers.h"
@@ -14,7 +14,8 @@ namespace {
 
 TEST(DisplaySession, Verdicts) {
     const QString noDisplay = DisplaySession::noDisplayMessage();
-    const QString wayland = DisplaySession::waylandNotice();
+    const QString noXWayland = DisplaySession::noXWaylandMessage();
+    const QString native = DisplaySession::nativeWaylandNotice();
     struct Case {
         const char* what;
         Env env;
@@ -31,26 +32,41 @@ TEST(DisplaySession, Verdicts) {
          false,
          DisplaySession::unreachableMessage(":7"),
          ""},
-        {"Wayland with XWayland",
+        {"Wayland: the windows go to XWayland",
          {":0", "wayland-0", "wayland", "", true, true},
          true,
-         wayland,
+         "",
          "xcb"},
-        {"Wayland without XWayland",
+        {"Wayland without XWayland, though Qt could draw natively",
          {"", "wayland-0", "wayland", "", false, true},
-         true,
-         wayland,
-         "wayland"},
-        {"Wayland without XWayland nor Qt's Wayland plugin",
-         {"", "wayland-0", "wayland", "", false, false},
          false,
-         noDisplay,
+         noXWayland,
+         ""},
+        {"Wayland whose XWayland does not answer",
+         {":1", "wayland-0", "wayland", "", false, true},
+         false,
+         noXWayland,
+         ""},
+        {"a Wayland session type alone, nothing reachable",
+         {"", "", "wayland", "", false, false},
+         false,
+         noXWayland,
          ""},
         {"xcb asked for under Wayland without XWayland",
          {"", "wayland-0", "wayland", "xcb", false, true},
          false,
-         noDisplay,
+         noXWayland,
          ""},
+        {"native Wayland asked for by the person",
+         {":0", "wayland-0", "wayland", "wayland", true, true},
+         true,
+         native,
+         ""},
+        {"native Wayland asked for, without Qt's plugin: XWayland",
+         {":0", "wayland-0", "wayland", "wayland-egl", true, false},
+         true,
+         "",
+         "xcb"},
         {"xcb asked for and reachable", {":0", "", "", "xcb", true, false}, true, "", ""},
         {"a platform without a screen chosen on purpose",
          {"", "", "", "offscreen", false, false},
@@ -64,7 +80,6 @@ TEST(DisplaySession, Verdicts) {
         EXPECT_EQ(v.message, c.message) << c.what;
         EXPECT_EQ(v.platform, c.platform) << c.what;
     }
-    EXPECT_TRUE(wayland.contains("atalho global") && wayland.contains("colagem"));
 }
 
 TEST(DisplaySession, TheProgramSaysSoAndEndsWithStatusOne) {
@@ -83,6 +98,12 @@ TEST(DisplaySession, TheProgramSaysSoAndEndsWithStatusOne) {
     EXPECT_EQ(gone.status, 1);
     EXPECT_TRUE(gone.errors.contains(DisplaySession::unreachableMessage(":999")))
         << gone.errors.toStdString();
+
+    env.insert("WAYLAND_DISPLAY", "wayland-9"); // a compositor whose XWayland is gone
+    const DevRun noXWayland = runNolvea({}, env);
+    EXPECT_EQ(noXWayland.status, 1);
+    EXPECT_TRUE(noXWayland.errors.contains(DisplaySession::noXWaylandMessage()))
+        << noXWayland.errors.toStdString();
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 #include "ModelSelfTest.h"
 #include "mcp/MCPTestServers.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
 
 using namespace nolvea;
 using test::runNolvea;
@@ -102,6 +107,57 @@ TEST_F(MCPSelfTest, AServerThatDoesNotStartIsOneLineAndNoAgentRun) {
     EXPECT_TRUE(run.lines[0].contains("nolvea-servidor-que-nao-existe"))
         << run.lines[0].toStdString();
     EXPECT_EQ(model.calls(), 0);
+}
+
+// Whether the process is gone (a zombie waiting for its parent counts as gone).
+bool gone(qint64 pid) {
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0) return true;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ");
+}
+
+// However the mode ends, its MCP server ends with it, as at the application's quit: asked to
+// stop, and killed when it does not. This one leaves a helper in its process group that ignores
+// SIGTERM (the server itself ends as its input closes).
+TEST_F(MCPSelfTest, TheServerEndsWithTheModeHoweverItEnds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pidFile = dir.filePath("ajudante.pid");
+    const QStringList mode{"--selftest-mcp", "Oi", "/bin/sh", "-c",
+                           "trap '' TERM; sleep 600 & echo $! > '" + pidFile + "'; exec node '" +
+                               test::scriptedServer() + "' normal"};
+    const struct {
+        const char* what;
+        std::function<void()> script; // the model's part
+        bool terminated;              // SIGTERM while the model is asked
+        int status;
+    } cases[] = {
+        {"it passes", [&] { model.reply("Olá."); }, false, 0},
+        {"it fails", [&] { model.fail(500); }, false, 1},
+        {"it is ended", [&] { model.replyLate("Tarde demais.", 60000); }, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pidFile);
+        model.server.clearRequests();
+        c.script();
+        QProcess nolvea;
+        nolvea.start(test::nolveaProgram(), mode);
+        ASSERT_TRUE(nolvea.waitForStarted());
+        if (c.terminated) {
+            ASSERT_TRUE(model.server.waitForRequests(1, 60000));
+            nolvea.terminate();
+        }
+        ASSERT_TRUE(nolvea.waitForFinished(60000));
+        EXPECT_EQ(nolvea.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(nolvea.exitCode(), c.status) << nolvea.readAll().constData();
+        QFile recorded(pidFile);
+        ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+        const qint64 helper = recorded.readAll().trimmed().toLongLong();
+        ASSERT_GT(helper, 0);
+        EXPECT_TRUE(gone(helper));
+        if (!gone(helper)) ::kill(pid_t(helper), SIGKILL);
+    }
 }
 
 } // namespace

@@ -149,6 +149,29 @@ TEST_F(SingleInstanceTest, AnInstanceThatNeverAnswersIsReported) {
     EXPECT_FALSE(SingleInstance::noAnswerMessage().isEmpty());
 }
 
+TEST_F(SingleInstanceTest, SendingHandsOverWithoutEverBecomingTheInstance) {
+    using Delivery = SingleInstance::Delivery;
+    {
+        SingleInstance nobody(folder, 300ms);
+        EXPECT_EQ(nobody.send({"--hotkey", "press"}), Delivery::noInstance);
+        EXPECT_FALSE(nobody.isListening());
+        QLockFile free(folder + "/nolvea.lock");
+        EXPECT_TRUE(free.tryLock(0)) << "the lock was let go";
+    }
+    {
+        // Alive (this very process holds the lock) but not listening.
+        QLockFile held(folder + "/nolvea.lock");
+        ASSERT_TRUE(held.tryLock(0));
+        EXPECT_EQ(SingleInstance(folder, 300ms).send({"--hotkey", "press"}), Delivery::noAnswer);
+    }
+    RunningInstance first(folder);
+    ASSERT_EQ(first.role(), Role::primary);
+    EXPECT_EQ(SingleInstance(folder).send({"--hotkey", "release"}), Delivery::delivered);
+    ASSERT_TRUE(test::spinUntil([&] { return first.received().size() == 1; }));
+    EXPECT_EQ(first.received().first(), (QStringList{"--hotkey", "release"}));
+    EXPECT_EQ(SingleInstance(folder + "/nenhuma", 300ms).send({}), Delivery::noInstance);
+}
+
 TEST_F(SingleInstanceTest, AFolderWithoutRoomForALockStillStarts) {
     const QString file = folder + "/um-arquivo";
     QFile f(file);

@@ -3,7 +3,6 @@
 // footer, a second start handing over to the first, and the first-run steps.
 #include "app/AccessibleTree.h"
 #include "app/DevRun.h"
-#include "app/DisplaySession.h"
 #include "core/HistoryEntry.h"
 #include "support/Async.h"
 #include "support/LoopbackServer.h"
@@ -349,14 +348,12 @@ TEST_F(Tray, FirstRunOpensTheOnboardingAndMovesTheLoginItemOnce) {
     QProcessEnvironment wayland = QProcessEnvironment::systemEnvironment();
     wayland.insert("WAYLAND_DISPLAY", "wayland-nolvea-teste");
     QProcess& again = start({"--onboarding"}, wayland);
-    EXPECT_TRUE(spinUntil([&] { return x.windowOf(again.processId(), "Boas-vindas à Nolvea"); }));
+    EXPECT_TRUE(spinUntil([&] { return x.windowOf(again.processId(), "Boas-vindas à Nolvea"); }))
+        << "a Wayland session's windows stand on its X display";
     EXPECT_EQ(entry(), "[Desktop Entry]\nType=Application\nName=Nolvea\nExec=/antigo/bin/nolvea\n");
     again.terminate();
     ASSERT_TRUE(again.waitForFinished(10000));
     EXPECT_EQ(again.exitCode(), 0);
-    EXPECT_TRUE(
-        QString::fromUtf8(again.readAllStandardError()).contains(DisplaySession::waylandNotice()))
-        << "a Wayland session is told what needs X11";
 
     // Onboarding done and not asked for: the application starts without it.
     const int probes = m_model.count("/v1/models");

@@ -17,8 +17,9 @@ namespace nolvea::test {
 // Reads and pokes the display on a connection of its own.
 class X11Windows {
 public:
-    X11Windows()
-        : m_display(XOpenDisplay(nullptr)) {}
+    // `display`: the session's when null.
+    explicit X11Windows(const char* display = nullptr)
+        : m_display(XOpenDisplay(display)) {}
     ~X11Windows() {
         if (m_display) XCloseDisplay(m_display);
     }

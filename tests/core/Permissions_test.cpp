@@ -26,6 +26,19 @@ TEST(Permissions, NotifiesOnlyWhenTheGrantedSetChanges) {
     EXPECT_FALSE(p.isGranted(PermissionKind::accessibility));
 }
 
+TEST(Permissions, TheKeysBindingIsReadWithThemAndItsChangeNotified) {
+    auto probe = std::make_shared<test::FakePermissionProbe>();
+    Permissions permissions(probe);
+    QSignalSpy changed(&permissions, &Permissions::grantedChanged);
+    EXPECT_EQ(permissions.hotkeyBinding().route, HotkeyBinding::Route::keyListener);
+    probe->binding.route = HotkeyBinding::Route::desktopCommand;
+    permissions.refresh();
+    EXPECT_EQ(permissions.hotkeyBinding().route, HotkeyBinding::Route::desktopCommand);
+    EXPECT_EQ(changed.count(), 1);
+    permissions.refresh();
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST(Permissions, RequestsAskOrOpenTheSettingsPage) {
     auto probe = std::make_shared<test::FakePermissionProbe>();
     Permissions p(probe);

@@ -9,6 +9,10 @@
 //   keys                      -> "keys <hex keysym>,…": the keys pressed in the window since
 //                                the last asking
 //   released                  -> "released <hex keysym>,…": the same for the keys let go
+//   clipboard                 -> "clipboard <base64 of its text>": the clipboard's text as this
+//                                program sees it
+//   platform                  -> "platform <name>": the toolkit's window system (xcb, wayland)
+//   clicks                    -> "clicks <n>": mouse presses the window was given
 //   quit
 // Options: --app-class NAME (window class), --window-title TEXT, --background COLOR,
 // --rect X,Y,W,H (not the toolkit's own -geometry and -title, which it takes for itself),
@@ -70,25 +74,29 @@ int main(int argc, char** argv) {
         window.setWindowIcon(icon);
     }
 
-    // Every key press and release the window is given, once (the toolkit hands it to several
-    // objects).
+    // Every key press and release and every mouse press the window is given, once (the toolkit
+    // hands it to several objects).
     QStringList keys;
     QStringList released;
+    int clicks = 0;
     struct KeyLog : QObject {
         QStringList* keys;
         QStringList* released;
-        KeyLog(QStringList* k, QStringList* r)
+        int* clicks;
+        KeyLog(QStringList* k, QStringList* r, int* c)
             : keys(k)
-            , released(r) {}
+            , released(r)
+            , clicks(c) {}
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (!watched->isWindowType()) return false;
             if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
                 (event->type() == QEvent::KeyPress ? keys : released)
                     ->append(
                         QString::number(static_cast<QKeyEvent*>(event)->nativeVirtualKey(), 16));
+            if (event->type() == QEvent::MouseButtonPress) ++*clicks;
             return false;
         }
-    } keyLog(&keys, &released);
+    } keyLog(&keys, &released, &clicks);
     app.installEventFilter(&keyLog);
 
     QTextStream out(stdout);
@@ -152,6 +160,14 @@ int main(int argc, char** argv) {
             } else if (command == "released") {
                 reply(QStringLiteral("released ") + released.join(','));
                 released.clear();
+            } else if (command == "clipboard") {
+                reply(
+                    QStringLiteral("clipboard ") +
+                    QString::fromLatin1(QGuiApplication::clipboard()->text().toUtf8().toBase64()));
+            } else if (command == "clicks") {
+                reply(QStringLiteral("clicks %1").arg(clicks));
+            } else if (command == "platform") {
+                reply(QStringLiteral("platform ") + QGuiApplication::platformName());
             } else if (command == "quit") {
                 QCoreApplication::quit();
             } else {

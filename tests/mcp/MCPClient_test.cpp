@@ -7,6 +7,9 @@
 
 #include "mcp/MCPTestServers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace nolvea {
@@ -283,6 +286,47 @@ TEST(MCPClientLaunch, ACommandThatDoesNotExistFailsWithTheLaunchersComplaint) {
     EXPECT_EQ(e.kind(), MCPError::Kind::notRunning);
     EXPECT_TRUE(client->stderrLastLine().contains("nolvea-no-such-command"))
         << client->stderrLastLine().toStdString();
+}
+
+// The command of mcp.json is only ever the program to run: "env" must not read it as one of its
+// options ("-S" splits its value into a command line of its own) or as a variable to set
+// before the real command ("X=1" runs what follows). A program whose path holds "=" still runs.
+TEST(MCPClientLaunch, TheCommandIsOnlyEverAProgram) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString marker = dir.filePath("executado");
+    const QString server = dir.filePath("a=b/servidor");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("a=b")));
+    QFile script(server);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec node '" + QFile::encodeName(test::scriptedServer()) +
+                 "' normal\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        const char* what;
+        QString command;
+        QStringList args;
+        bool starts;
+    } cases[] = {
+        {"an option of env", "-S", {"touch " + marker}, false},
+        {"a variable to set", "X=1", {"touch", marker}, false},
+        {"a program whose path holds =", server, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto client = MCPClient::create("teste", c.command, c.args);
+        if (c.starts) {
+            test::await(client->start());
+            EXPECT_FALSE(test::await(client->listTools()).empty());
+            client->stop();
+            continue;
+        }
+        const MCPError e = test::failureOf(client->start());
+        EXPECT_TRUE(e.kind() == MCPError::Kind::notRunning || e.kind() == MCPError::Kind::launch)
+            << e.message().toStdString();
+        EXPECT_FALSE(QFile::exists(marker));
+    }
 }
 
 TEST(MCPClientLaunch, AStopWhileTheChildStartsLeavesNoChildBehind) {

@@ -85,7 +85,8 @@ TEST(Dictation, OutcomeByCleanupAndPaste) {
         {"vai", Cleanup::works, Paste::works, VoiceOutcome::Kind::success, "1 palavra", " vai",
          "vai"}, // too short to clean
         {"vai em frente", Cleanup::works, Paste::notPasted, VoiceOutcome::Kind::error,
-         "Não consegui colar: o texto está na área de transferência", "", "VAI EM FRENTE"},
+         "Não consegui colar: o texto está na área de transferência; cole com Ctrl+V", "",
+         "VAI EM FRENTE"},
         {"vai em frente", Cleanup::off, Paste::noClipboard, VoiceOutcome::Kind::error,
          "Não consegui colar: a área de transferência não está disponível.", "", "vai em frente"},
     };
@@ -131,7 +132,7 @@ TEST(Dictation, ACancelDuringThePasteKeepsWhatHappened) {
     } cases[] = {
         {Paste::works, VoiceOutcome::Kind::success, "3 palavras"},
         {Paste::notPasted, VoiceOutcome::Kind::error,
-         "Não consegui colar: o texto está na área de transferência"},
+         "Não consegui colar: o texto está na área de transferência; cole com Ctrl+V"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.status);

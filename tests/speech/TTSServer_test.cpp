@@ -2,7 +2,10 @@
 
 #include "ai/LLMError.h"
 #include "support/Async.h"
+#include "support/BusyLoop.h"
+#include "support/FloodServer.h"
 #include "support/LoopbackServer.h"
+#include "support/PeakMemory.h"
 #include "support/SpeechServerScript.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +235,29 @@ TEST_F(TTSServerTest, SynthesisAcceptsOnlyAnAnswerOfAudio) {
         }
     }
     EXPECT_FALSE(server->warmed().contains(NeuralVoice::qwenJarvis));
+}
+
+// Whatever answers on the port is read within bounds, however fast it sends: its status is
+// taken from the head alone, and audio past the cap is refused. The memory this process takes
+// meanwhile stays small.
+TEST_F(TTSServerTest, AFloodOnThePortIsHeldToItsBounds) {
+    test::FloodServer flood({200, "Content-Type: audio/wav\r\n", "RIFF"});
+    auto server = serverOn(flood.port());
+    const test::BusyLoop busy;
+    const test::PeakMemory memory;
+    EXPECT_TRUE(await(server->ensureRunning()));
+    EXPECT_FALSE(server->hasProcess());
+    try {
+        await(server->synthesize(QStringLiteral("Olá."), NeuralVoice::kokoroAlex, 1.0));
+        ADD_FAILURE() << "no error";
+    } catch (const LLMError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("A voz neural mandou uma resposta grande demais (mais de 32 MB)"));
+    }
+    EXPECT_FALSE(flood.overran());
+    EXPECT_LT(memory.grown(), 64 << 20) << (memory.grown() >> 20) << " MiB";
+    EXPECT_FALSE(server->warmed().contains(NeuralVoice::kokoroAlex));
+    memory.print("neural voice", flood.bytesSent());
 }
 
 TEST_F(TTSServerTest, WarmSpeaksOnceAndOnlyForANewVoice) {

@@ -677,7 +677,8 @@ TEST(VoiceControllerPaste, AFailedPasteIsShownAsAFailure) {
     rig.holdAndSpeak();
     ASSERT_TRUE(rig.waitForStage(Stage::error));
     EXPECT_EQ(rig.state().statusText(),
-              QStringLiteral("Não consegui colar: o texto está na área de transferência"));
+              QStringLiteral(
+                  "Não consegui colar: o texto está na área de transferência; cole com Ctrl+V"));
     EXPECT_EQ(rig.state().errorCount(), errors + 1);
     EXPECT_EQ(HistoryStore::shared().entries().first().output,
               QStringLiteral("Go forward ten meters."));

@@ -306,7 +306,8 @@ TEST_F(VoiceEndToEnd, APasteThatCannotBePostedLeavesTheTextOnTheClipboard) {
     release();
     waitForStage(Stage::error, kPatience);
     EXPECT_EQ(state.statusText(),
-              QStringLiteral("Não consegui colar: o texto está na área de transferência"));
+              QStringLiteral(
+                  "Não consegui colar: o texto está na área de transferência; cole com Ctrl+V"));
     EXPECT_EQ(front.text(), "");
     EXPECT_EQ(Platform::get<Clipboard>().read().value("text/plain"), kCleaned.toUtf8());
     clock.advance(Clock::Duration(400)); // no restoring of the earlier clipboard comes

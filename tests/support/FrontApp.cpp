@@ -19,7 +19,9 @@ FrontApp::FrontApp(const Options& options)
     : m_process(std::make_unique<QProcess>()) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), options.platform);
+    for (const QString& name : options.environment.keys())
+        env.insert(name, options.environment.value(name));
     m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QRect& g = options.geometry;
@@ -110,6 +112,19 @@ void FrontApp::setClipboard(const QList<QPair<QString, QByteArray>>& formats) {
     for (const auto& [type, data] : formats)
         line += ' ' + type.toUtf8() + ' ' + data.toBase64();
     command(line);
+}
+
+QString FrontApp::clipboardText() {
+    const QByteArray reply = command("clipboard");
+    return QString::fromUtf8(QByteArray::fromBase64(reply.mid(10)));
+}
+
+int FrontApp::clicks() {
+    return command("clicks").mid(7).toInt();
+}
+
+QString FrontApp::platformName() {
+    return QString::fromUtf8(command("platform").mid(9));
 }
 
 } // namespace nolvea::test

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 
@@ -22,6 +23,10 @@ public:
         QString color = QStringLiteral("#20a040");
         QRect geometry{100, 100, 400, 200};
         QString iconColor = {}; // a window icon of this colour, 32 and 64 pixels; none when empty
+        // The toolkit's window system: X11 (also XWayland's), or "wayland" for a native window.
+        QString platform = QStringLiteral("xcb");
+        // Variables set for the program beside this process's own (a compositor's, say).
+        QProcessEnvironment environment = {};
     };
 
     explicit FrontApp(const Options& options);
@@ -45,6 +50,12 @@ public:
     QList<quint32> keysReleased();
     // Puts these formats on the clipboard, owned by the other program.
     void setClipboard(const QList<QPair<QString, QByteArray>>& formats);
+    // The clipboard's text as the program sees it.
+    QString clipboardText();
+    // The toolkit's window system the program runs on ("xcb", "wayland").
+    QString platformName();
+    // The mouse presses the window was given.
+    int clicks();
 
 private:
     QByteArray command(const QByteArray& line);

@@ -2,7 +2,10 @@
 
 #include "UpdateFixtures.h"
 #include "support/Async.h"
+#include "support/BusyLoop.h"
+#include "support/FloodServer.h"
 #include "support/LoopbackServer.h"
+#include "support/PeakMemory.h"
 #include "support/PrivateTempDir.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
@@ -307,6 +310,25 @@ TEST_F(UpdaterInstallTest, AnArchivePastItsCeilingOrItsDeadlineIsBrokenOff) {
         if (!c.message.isEmpty()) expectUntouched();
     }
     EXPECT_EQ(terminated, 1);
+}
+
+// A server that sends the archive as fast as the connection takes it is held to the ceiling too;
+// what came goes to the private work folder as it arrives, so the memory this process takes
+// stays a small part of the ceiling, and the folder goes with the failure.
+TEST_F(UpdaterInstallTest, AFloodedArchiveStopsAtItsCeilingWithoutFillingTheMemory) {
+    test::FloodServer flood({200, "Content-Type: application/zip\r\n", "PK"});
+    const qint64 ceiling = 96 << 20;
+    make(root, {}, [&](UpdaterSetup& s) { s.archiveBytes = ceiling; });
+    UpdateRelease release = publish(test::releaseZip("nova").bytes());
+    release.url = QUrl(flood.url("/Nolvea.zip"));
+    const test::BusyLoop busy;
+    const test::PeakMemory memory;
+    EXPECT_EQ(installAndWait(release), "O servidor mandou mais do que o esperado.");
+    EXPECT_FALSE(flood.overran());
+    EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    EXPECT_GE(flood.bytesSent(), ceiling);
+    expectUntouched();
+    memory.print("release archive", flood.bytesSent());
 }
 
 TEST_F(UpdaterInstallTest, NeverReplacesAFolderThatIsNotAnApplicationRoot) {

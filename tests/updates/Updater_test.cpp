@@ -2,7 +2,10 @@
 
 #include "UpdateFixtures.h"
 #include "support/Async.h"
+#include "support/BusyLoop.h"
+#include "support/FloodServer.h"
 #include "support/LoopbackServer.h"
+#include "support/PeakMemory.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
@@ -188,6 +191,22 @@ TEST_F(UpdaterCheckTest, AManifestPastSixtyFourKilobytesIsBrokenOff) {
         else
             EXPECT_EQ(updater->phase(), UpdatePhase::failed(tooLarge));
     }
+}
+
+// A manifest sent as fast as the connection takes it is held to the same 64 KiB, while the
+// main thread has other work too.
+TEST_F(UpdaterCheckTest, AFloodedManifestIsHeldToSixtyFourKilobytes) {
+    test::FloodServer flood({200, "Content-Type: application/json\r\n", "{"});
+    make(QUrl(flood.url("/nolvea")));
+    const test::BusyLoop busy;
+    const test::PeakMemory memory;
+    check(false);
+    EXPECT_EQ(updater->phase(),
+              UpdatePhase::failed(
+                  "Não deu para procurar atualizações: O servidor mandou mais do que o esperado."));
+    EXPECT_FALSE(flood.overran());
+    EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    memory.print("update manifest", flood.bytesSent());
 }
 
 // Each byte restarts the inactivity time-out; the whole transfer still ends at its deadline.

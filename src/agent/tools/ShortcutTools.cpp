@@ -25,6 +25,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("Atalhos");
 const QString kSymbol = QStringLiteral("square.stack.3d.up.fill");
+// A thousand times what the answer shows at most.
+constexpr qint64 kReadBytes = 2 * 1024 * 1024;
 
 QString uuidText() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -39,12 +41,28 @@ QStringList names() {
     return out;
 }
 
-// The file's text when it is valid UTF-8; "" otherwise.
+// The bytes of a UTF-8 text cut anywhere, less a character the cut split in two.
+QByteArray wholeCharacters(QByteArray bytes) {
+    for (qsizetype back = 1; back <= 4 && back <= bytes.size(); ++back) {
+        const uchar c = uchar(bytes.at(bytes.size() - back));
+        if ((c & 0xC0) == 0x80) continue; // inside a character
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (length > back) bytes.chop(back);
+        break;
+    }
+    return bytes;
+}
+
+// The text at the start of the file when it is valid UTF-8; "" otherwise. Only its first
+// `kReadBytes` are read and judged: the answer shows far less, and a shortcut may write without
+// end.
 QString readUtf8(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = file.read(kReadBytes);
+    if (!file.atEnd()) bytes = wholeCharacters(std::move(bytes));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(file.readAll());
+    const QString text = decoder(bytes);
     return decoder.hasError() ? QString() : text;
 }
 

@@ -9,28 +9,34 @@
 namespace nolvea {
 
 QCoro::Task<QString> KeyringLegacyKeychain::read(QString service, QString account) {
-    // Deleted from the event loop: the job may still be inside its own signal.
-    const std::unique_ptr<QKeychain::ReadPasswordJob, void (*)(QObject*)> job(
-        new QKeychain::ReadPasswordJob(service), [](QObject* o) { o->deleteLater(); });
-    job->setAutoDelete(false);
+    // The keychain library hands the job to the secret service's client library, whose answer
+    // (an error after the D-Bus time-out, when the service cannot start) reaches the job
+    // however late it comes: the job may be freed only once it has finished. It deletes itself
+    // then; giving up on it only stops the waiting.
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setAutoDelete(true);
     job->setKey(account);
     job->setInsecureFallback(false);
 
-    auto finished = std::make_shared<bool>(false);
+    struct Answer {
+        bool finished = false;
+        QString secret;
+    };
+    auto answer = std::make_shared<Answer>();
     Promise<> settled;
-    QObject::connect(job.get(), &QKeychain::Job::finished, job.get(),
-                     [finished, settled]() mutable {
-                         *finished = true;
-                         settled.resolve();
-                     });
+    QObject::connect(job, &QKeychain::Job::finished, job, [answer, settled, job]() mutable {
+        answer->finished = true;
+        if (job->error() == QKeychain::NoError) {
+            const QByteArray data = job->binaryData();
+            answer->secret = data.isEmpty() ? job->textData() : QString::fromUtf8(data);
+        }
+        settled.resolve();
+    });
     const auto limit =
         Clock::shared().schedule(answerLimit, false, [settled]() mutable { settled.resolve(); });
     job->start();
     co_await settled;
-
-    if (!*finished || job->error() != QKeychain::NoError) co_return QString();
-    const QByteArray data = job->binaryData();
-    co_return data.isEmpty() ? job->textData() : QString::fromUtf8(data);
+    co_return answer->finished ? answer->secret : QString();
 }
 
 } // namespace nolvea

@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxPermissionProbe.h"
 
+#include "platform/KeyEventSource.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/X11Display.h"
 
@@ -31,14 +32,26 @@ struct SettingsPage {
     const char* program;
     const char* microphone;
     const char* accessibility;
+    const char* shortcuts; // where a key is bound to a command
 };
 
 constexpr SettingsPage pages[] = {
-    {"GNOME", "gnome-control-center", "sound", "universal-access"},
-    {"KDE", "systemsettings", "kcm_pulseaudio", "kcm_access"},
+    {"GNOME", "gnome-control-center", "sound", "universal-access", "keyboard"},
+    {"KDE", "systemsettings", "kcm_pulseaudio", "kcm_access", "kcm_keys"},
 };
 
 } // namespace
+
+LinuxPermissionProbe::LinuxPermissionProbe(std::shared_ptr<KeyEventSource> keys)
+    : m_keys(std::move(keys)) {}
+
+HotkeyBinding LinuxPermissionProbe::hotkeyBinding() {
+    return m_keys ? m_keys->binding() : HotkeyBinding{};
+}
+
+bool LinuxPermissionProbe::keyComesFromDesktop() {
+    return hotkeyBinding().route != HotkeyBinding::Route::keyListener;
+}
 
 bool LinuxPermissionProbe::isGranted(PermissionKind kind) {
     switch (kind) {
@@ -47,6 +60,10 @@ bool LinuxPermissionProbe::isGranted(PermissionKind kind) {
     case PermissionKind::accessibility:
         return AtspiAccessibilityReader().isEnabled();
     case PermissionKind::inputMonitoring:
+        if (keyComesFromDesktop()) {
+            const HotkeyBinding b = hotkeyBinding();
+            return b.heard || !b.desktopTrigger.isEmpty();
+        }
         return hasXInput2();
     }
     return false;
@@ -62,15 +79,17 @@ bool LinuxPermissionProbe::requestInputMonitoring() {
 }
 
 bool LinuxPermissionProbe::openSettings(PermissionKind kind) {
-    if (kind == PermissionKind::inputMonitoring) return false; // no such page on Linux
+    // Under X11 there is no such page; under Wayland the key is bound in the shortcuts.
+    if (kind == PermissionKind::inputMonitoring && !keyComesFromDesktop()) return false;
     const QStringList desktops =
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':', Qt::SkipEmptyParts);
     for (const SettingsPage& page : pages) {
         if (!desktops.contains(QLatin1String(page.desktop), Qt::CaseInsensitive)) continue;
         const QString program = QStandardPaths::findExecutable(QLatin1String(page.program));
         if (program.isEmpty()) continue;
-        const char* panel =
-            kind == PermissionKind::microphone ? page.microphone : page.accessibility;
+        const char* panel = kind == PermissionKind::microphone      ? page.microphone
+                            : kind == PermissionKind::accessibility ? page.accessibility
+                                                                    : page.shortcuts;
         return QProcess::startDetached(program, {QLatin1String(panel)});
     }
     return false;

@@ -16,8 +16,8 @@
 
 namespace nolvea::LinuxPlatform {
 
-void install(const QString& speechModels) {
-    LinuxDesktop::install();
+void install(const QString& speechModels, const QString& portalToken) {
+    LinuxDesktop::install(portalToken);
     LinuxVoice::install(speechModels);
     Platform::install<Launcher>(std::make_shared<XdgLauncher>());
     Platform::install<FileSearch>(std::make_shared<HomeFileSearch>());
@@ -25,7 +25,8 @@ void install(const QString& speechModels) {
     Platform::install<MailTransport>(std::make_shared<SendmailTransport>());
     Platform::install<FilePicker>(std::make_shared<DialogFilePicker>());
     Platform::install<LegacyKeychain>(std::make_shared<KeyringLegacyKeychain>());
-    Platform::install<PanelWindowing>(std::make_shared<X11PanelWindowing>());
+    Platform::install<PanelWindowing>(
+        std::make_shared<X11PanelWindowing>(LinuxDesktop::isWaylandSession()));
     Platform::install<PointerSource>(std::make_shared<X11PointerSource>());
     Platform::install<VoiceInstaller>(std::make_shared<PackageKitVoiceInstaller>());
     LinuxPersonalData::install();

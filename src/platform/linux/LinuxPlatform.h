@@ -7,9 +7,10 @@
 // user's name, mail, the file dialog, the desktop keyring, the panels' windowing, the
 // person's calendars, contacts, phone and notifications). Needs a
 // QApplication; main thread, once at start. `speechModels` is the application's own folder of
-// speech models.
+// speech models; `portalToken` the file that keeps the remote desktop portal's permission
+// (none kept when empty).
 namespace nolvea::LinuxPlatform {
 
-void install(const QString& speechModels);
+void install(const QString& speechModels, const QString& portalToken = {});
 
 } // namespace nolvea::LinuxPlatform

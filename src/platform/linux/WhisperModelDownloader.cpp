@@ -2,6 +2,7 @@
 
 #include "platform/SpeechModelDownload.h"
 #include "platform/SpeechModelError.h"
+#include "support/ReplyBody.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <condition_variable>
@@ -33,6 +35,8 @@ constexpr auto kPublicModels = "https://huggingface.co/ggerganov/whisper.cpp/res
 constexpr qint64 kSpareBytes = 64 * 1024 * 1024;
 // A transfer that brings nothing for this long has stalled.
 constexpr int kStallMs = 60'000;
+// What Qt may read ahead of the part.
+constexpr qint64 kReadAhead = 4 * 1024 * 1024;
 // The screens hear of progress every so many bytes.
 constexpr qint64 kProgressStep = 256 * 1024;
 
@@ -102,8 +106,9 @@ struct WhisperModelDownloader::Shared {
 // Lives on the download thread: the network access and every open transfer.
 class WhisperModelDownloader::Worker final : public QObject {
 public:
-    Worker(QUrl base, std::weak_ptr<Shared> shared)
+    Worker(QUrl base, Pace pace, std::weak_ptr<Shared> shared)
         : m_base(std::move(base))
+        , m_pace(pace)
         , m_shared(std::move(shared)) {}
 
     void start(const std::shared_ptr<Job>& job);
@@ -130,6 +135,7 @@ private:
     }
 
     QUrl m_base;
+    Pace m_pace;
     std::weak_ptr<Shared> m_shared;
     QNetworkAccessManager* m_network = nullptr;
     std::set<Transfer*> m_transfers; // under way
@@ -159,6 +165,11 @@ public:
                 return fail(Code::cannotWrite, job.folder);
             m_have = earlier.size();
         }
+        if (m_have > job.model.bytes()) { // not this model's: it starts afresh
+            m_have = 0;
+            m_sha1.reset();
+            if (!QFile::remove(m_partPath)) return fail(Code::cannotWrite, job.folder);
+        }
         if (!roomFor(job.model.bytes() - m_have))
             return fail(Code::noSpace, megabytes(job.model.bytes()));
         if (!m_part.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
@@ -166,6 +177,14 @@ public:
         postToMain([name = job.model.name, have = m_have, total = job.model.bytes()] {
             SpeechModelDownload::shared().started(name, have, total);
         });
+        // The whole transfer, however the server paces it; a silence ends it sooner.
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] {
+            if (!m_reply || m_failure) return;
+            m_failure.emplace(Code::tooSlow, m_job->model.fileName());
+            m_reply->abort();
+        });
+        m_deadline.start(m_worker.m_pace.allowance(job.model.bytes() - m_have));
         request();
     }
 
@@ -195,7 +214,6 @@ private:
         if (m_have > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(m_have) + '-');
         request.setTransferTimeout(kStallMs);
         m_reply = m_worker.network()->get(request);
-        m_reply->setReadBufferSize(4 * 1024 * 1024);
         connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& to) {
             if (mayFollow(source(), to)) {
                 Q_EMIT m_reply->redirectAllowed();
@@ -205,7 +223,11 @@ private:
             }
         });
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { headers(); });
-        connect(m_reply, &QNetworkReply::readyRead, this, [this] { receive(); });
+        // No answer for this file is longer than the file. What Qt holds ahead of the part
+        // when the connection breaks is lost: a few megabytes to fetch again on resuming.
+        m_body = std::make_unique<ReplyBody>(
+            *m_reply, ReplyBody::Limits{m_job->model.bytes(), std::nullopt, kReadAhead},
+            [this](const QByteArray& data) { return receive(data); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { finished(); });
     }
 
@@ -240,6 +262,12 @@ private:
             m_reply->abort();
             return;
         }
+        if (m_total > m_job->model.bytes()) {
+            m_failure.emplace(Code::tooLarge, m_job->model.fileName(),
+                              megabytes(m_job->model.bytes()));
+            m_reply->abort();
+            return;
+        }
         if (m_total > 0 && !roomFor(m_total - m_have)) {
             m_failure.emplace(Code::noSpace, m_job->model.fileName(), megabytes(m_total));
             m_reply->abort();
@@ -261,10 +289,14 @@ private:
         return false;
     }
 
-    void receive() {
-        if (!m_headersSeen || m_failure || m_startOver) return;
-        const QByteArray data = m_reply->readAll();
-        if (data.isEmpty()) return;
+    // A piece of the file; false ends the transfer.
+    bool receive(const QByteArray& data) {
+        if (!m_headersSeen || m_failure || m_startOver) return true; // dropped with the answer
+        if (m_have + data.size() > m_job->model.bytes()) {
+            m_failure.emplace(Code::tooLarge, m_job->model.fileName(),
+                              megabytes(m_job->model.bytes()));
+            return false;
+        }
         errno = 0;
         if (m_part.write(data) != data.size()) {
             const int why = errno;
@@ -273,8 +305,7 @@ private:
                                   megabytes(m_total > 0 ? m_total : m_job->model.bytes()));
             else
                 m_failure.emplace(Code::cannotWrite, m_job->model.fileName(), m_job->folder);
-            m_reply->abort();
-            return;
+            return false;
         }
         m_sha1.addData(data);
         m_have += data.size();
@@ -284,9 +315,16 @@ private:
                 SpeechModelDownload::shared().progressed(have, total);
             });
         }
+        return true;
     }
 
     void finished() {
+        // What came with the end; a length past the model's, announced in the head.
+        m_body->drain();
+        if (m_body->stop() == ReplyBody::Stop::tooLarge && !m_failure)
+            m_failure.emplace(Code::tooLarge, m_job->model.fileName(),
+                              megabytes(m_job->model.bytes()));
+        m_body.reset();
         QNetworkReply* reply = std::exchange(m_reply, nullptr);
         reply->deleteLater();
         if (m_startOver && !m_stopped && !m_failure && !m_startedOver) {
@@ -329,9 +367,12 @@ private:
     }
 
     void done(std::optional<SpeechModelError> error) {
+        m_deadline.stop();
         m_part.close();
-        // A part with nothing in it is no head start.
-        if (error && QFileInfo(m_partPath).size() == 0) QFile::remove(m_partPath);
+        // A part with nothing in it is no head start, and what came with more than the file
+        // is not the file.
+        if (error && (QFileInfo(m_partPath).size() == 0 || error->code() == Code::tooLarge))
+            QFile::remove(m_partPath);
         m_worker.finished(this, m_job, std::move(error));
         deleteLater();
     }
@@ -342,6 +383,8 @@ private:
     QFile m_part;
     QCryptographicHash m_sha1;
     QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<ReplyBody> m_body; // of m_reply
+    QTimer m_deadline;
     qint64 m_have = 0;   // bytes in the part, all hashed
     qint64 m_total = -1; // the whole file's size, once the server said it
     qint64 m_shown = 0;
@@ -366,7 +409,11 @@ void WhisperModelDownloader::Worker::stopAll() {
 }
 
 WhisperModelDownloader::WhisperModelDownloader(QUrl baseURL)
+    : WhisperModelDownloader(std::move(baseURL), Pace()) {}
+
+WhisperModelDownloader::WhisperModelDownloader(QUrl baseURL, Pace pace)
     : m_baseURL(std::move(baseURL))
+    , m_pace(pace)
     , m_shared(std::make_shared<Shared>()) {}
 
 WhisperModelDownloader::~WhisperModelDownloader() {
@@ -427,7 +474,7 @@ void WhisperModelDownloader::fetch(const KnownWhisperModel& model, const QString
             if (!m_shared->thread) {
                 m_shared->thread = std::make_unique<QThread>();
                 m_shared->thread->setObjectName(QStringLiteral("Nolvea.modelos"));
-                m_shared->worker = new Worker(m_baseURL, m_shared);
+                m_shared->worker = new Worker(m_baseURL, m_pace, m_shared);
                 m_shared->worker->moveToThread(m_shared->thread.get());
                 // Leaving waits for the transfers to end, their parts written.
                 if (auto* app = QCoreApplication::instance())

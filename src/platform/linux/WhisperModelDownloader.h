@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace nolvea {
@@ -14,10 +16,24 @@ namespace nolvea {
 // SHA-1 and renamed into place only when whole and right. One transfer per target file,
 // however many callers wait for it; a caller that gives up does not stop it. When the
 // program quits (or this is destroyed) transfers stop and their parts stay for next time.
+// A transfer never writes past the model's length, and ends when it has taken longer than
+// its size allows at the slowest pace worth waiting for.
 class WhisperModelDownloader {
 public:
+    struct Pace {
+        qint64 slowestRate = 32 * 1024; // bytes a second
+        std::chrono::milliseconds grace{60'000};
+
+        // How long a transfer of `bytes` may take.
+        std::chrono::milliseconds allowance(qint64 bytes) const {
+            return grace +
+                   std::chrono::milliseconds(bytes * 1000 / std::max<qint64>(slowestRate, 1));
+        }
+    };
+
     // Files are `<baseURL>/ggml-<name>.bin`.
     explicit WhisperModelDownloader(QUrl baseURL = defaultBaseURL());
+    WhisperModelDownloader(QUrl baseURL, Pace pace);
     ~WhisperModelDownloader();
 
     WhisperModelDownloader(const WhisperModelDownloader&) = delete;
@@ -40,6 +56,7 @@ public:
 
 private:
     QUrl m_baseURL;
+    Pace m_pace;
     struct Shared;
     std::shared_ptr<Shared> m_shared;
 };

@@ -83,14 +83,41 @@ private:
 
 } // namespace
 
-X11PanelWindowing::X11PanelWindowing() {
+X11PanelWindowing::X11PanelWindowing(bool onXWayland)
+    : m_onXWayland(onXWayland) {
     if (auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         m_display = x11->display();
+}
+
+bool X11PanelWindowing::leavesPanelsUnmanaged() {
+    if (m_unmanaged) return *m_unmanaged;
+    m_unmanaged = false;
+    if (!m_display || !m_onXWayland) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display),
+                           XInternAtom(m_display, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) != Success)
+        return false;
+    const Atom above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
+    bool keepsAbove = false;
+    for (unsigned long i = 0; data && format == 32 && i < count; ++i)
+        keepsAbove = keepsAbove || reinterpret_cast<const Atom*>(data)[i] == above;
+    if (data) XFree(data);
+    m_unmanaged = !keepsAbove;
+    return *m_unmanaged;
 }
 
 void X11PanelWindowing::prepareFloatingPanel(WindowId window) {
     if (!m_display || !window) return;
     const Window w = Window(window);
+    if (leavesPanelsUnmanaged()) {
+        XSetWindowAttributes unmanaged{};
+        unmanaged.override_redirect = True;
+        XChangeWindowAttributes(m_display, w, CWOverrideRedirect, &unmanaged);
+    }
     auto atom = [&](const char* name) { return XInternAtom(m_display, name, False); };
     // On every desktop.
     const unsigned long all = 0xFFFFFFFFul;

@@ -2,6 +2,8 @@
 
 #include "platform/PanelWindowing.h"
 
+#include <optional>
+
 typedef struct _XDisplay Display;
 
 namespace nolvea {
@@ -10,10 +12,16 @@ namespace nolvea {
 // for the input region and, without a compositor, the visible shape; focus moved with
 // XSetInputFocus, since the panels keep the "no input" hint and never ask the window manager
 // to activate them.
+//
+// On XWayland, a window manager that cannot keep a window above the others (it announces no
+// `_NET_WM_STATE_ABOVE`, as wlroots' does) would also place the panels itself and give them the
+// keyboard as they show: there they are left out of its hands (override-redirect), so that they
+// stay where they are put, above the other windows, and take the keyboard only when asked.
 class X11PanelWindowing final : public PanelWindowing {
 public:
     // Uses the application's own X connection; without one, nothing works and nothing fails.
-    X11PanelWindowing();
+    // `onXWayland`: the display is XWayland's, in a Wayland session.
+    explicit X11PanelWindowing(bool onXWayland = false);
 
     void prepareFloatingPanel(WindowId window) override;
     void setInputRegion(WindowId window, const QList<QRect>& rects) override;
@@ -23,11 +31,18 @@ public:
     WindowId focusedWindow() override;
     bool focusWindow(WindowId window) override;
     bool hasFocusWithin(WindowId window) override;
+    // Where the panels are left unmanaged: wlroots' desktops, whose XWayland passes no input
+    // region or shape on to them.
+    bool takesClicksOverWholeWindow() override { return leavesPanelsUnmanaged(); }
 
     bool isAvailable() const { return m_display != nullptr; }
+    // Whether the panels are kept out of the window manager's hands.
+    bool leavesPanelsUnmanaged();
 
 private:
     Display* m_display = nullptr;
+    bool m_onXWayland = false;
+    std::optional<bool> m_unmanaged; // decided on the first panel
 };
 
 } // namespace nolvea

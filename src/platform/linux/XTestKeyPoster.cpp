@@ -15,7 +15,11 @@ XTestKeyPoster::XTestKeyPoster(QByteArray displayName)
 
 XTestKeyPoster::~XTestKeyPoster() = default;
 
-std::optional<DesktopError> XTestKeyPoster::post(PasteChord chord) {
+QCoro::Task<std::optional<DesktopError>> XTestKeyPoster::post(PasteChord chord) {
+    co_return send(chord);
+}
+
+std::optional<DesktopError> XTestKeyPoster::send(PasteChord chord) {
     if (m_display && m_display->isBroken()) m_display.reset(); // try a new connection
     if (!m_display) {
         auto opened = X11Display::open(m_displayName);

@@ -18,9 +18,11 @@ public:
     explicit XTestKeyPoster(QByteArray displayName = {});
     ~XTestKeyPoster() override;
 
-    std::optional<DesktopError> post(PasteChord chord) override;
+    QCoro::Task<std::optional<DesktopError>> post(PasteChord chord) override;
 
 private:
+    std::optional<DesktopError> send(PasteChord chord);
+
     QByteArray m_displayName;
     std::unique_ptr<X11Display> m_display;
 };

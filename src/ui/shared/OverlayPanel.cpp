@@ -23,6 +23,7 @@ OverlayPanel::OverlayPanel(QSize size, QWidget* root)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(false);
     resize(size);
+    m_frame = QRect(QPoint(), size);
     if (m_root) {
         // No layout: the content never sizes the panel.
         m_root->setParent(this);
@@ -68,13 +69,37 @@ void OverlayPanel::setIgnoresMouseEvents(bool ignores) {
 }
 
 QRegion OverlayPanel::drawnRegion() const {
-    if (m_drawn) return *m_drawn & rect();
+    const QRect frame(QPoint(), m_frame.size());
+    if (m_drawn) return *m_drawn & frame;
     QRegion region;
+    // The root stands at the frame's origin.
     if (m_root)
         for (auto* child : m_root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible())
-                region += QRect(m_root->mapTo(this, child->pos()), child->size());
-    return region & rect();
+            if (child->isVisible()) region += child->geometry();
+    return region & frame;
+}
+
+void OverlayPanel::setGeometry(const QRect& frame) {
+    m_frame = frame;
+    if (fitsWindowToDrawn()) return fitWindow();
+    m_offset = {};
+    QWidget::setGeometry(frame);
+}
+
+bool OverlayPanel::fitsWindowToDrawn() const {
+    return m_windowing && m_windowing->takesClicksOverWholeWindow();
+}
+
+void OverlayPanel::fitWindow() {
+    if (m_fitting) return;
+    m_fitting = true;
+    QRect box = drawnRegion().boundingRect();
+    // Nothing drawn: the smallest window there is.
+    if (box.isEmpty()) box = QRect(0, 0, 1, 1);
+    m_offset = box.topLeft();
+    if (m_root) m_root->setGeometry(QRect(-m_offset, m_frame.size()));
+    QWidget::setGeometry(box.translated(m_frame.topLeft()));
+    m_fitting = false;
 }
 
 void OverlayPanel::setDrawnRegion(std::optional<QRegion> region) {
@@ -92,6 +117,7 @@ void OverlayPanel::setComposited(bool composited) {
 }
 
 void OverlayPanel::updateRegions() {
+    if (fitsWindowToDrawn()) fitWindow();
     const quintptr id = nativeId();
     if (!id || !m_windowing) return;
     applyInputRegion();
@@ -109,7 +135,7 @@ void OverlayPanel::updateRegions() {
 void OverlayPanel::applyInputRegion() {
     const quintptr id = nativeId();
     if (!id || !m_windowing) return;
-    const QRegion drawn = drawnRegion();
+    const QRegion drawn = drawnRegion().translated(-m_offset);
     m_windowing->setInputRegion(id, m_ignoresMouse ? QList<QRect>{}
                                                    : QList<QRect>(drawn.begin(), drawn.end()));
 }
@@ -263,7 +289,10 @@ void OverlayPanel::setVisible(bool visible) {
 
 void OverlayPanel::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (m_root) m_root->setGeometry(rect());
+    if (!fitsWindowToDrawn()) {
+        m_frame.setSize(size());
+        if (m_root) m_root->setGeometry(rect());
+    }
     updateRegions();
 }
 

@@ -16,7 +16,9 @@ namespace nolvea {
 // through until its controller says otherwise, and then takes input only where its content
 // draws; it takes the keyboard only while `allowsKey` holds, and gives it back to the window
 // that had it. Where no compositor runs, the window is cut to the pixels drawn, after every
-// frame, and what is inside draws solid what would be translucent.
+// frame, and what is inside draws solid what would be translucent. Where the window system
+// takes every click over the whole window (wlroots' desktops for XWayland's windows), the
+// window itself is kept to what the content draws, the panel's frame unchanged.
 class OverlayPanel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool allowsKey READ allowsKey WRITE setAllowsKey NOTIFY allowsKeyChanged)
@@ -28,6 +30,10 @@ public:
     ~OverlayPanel() override;
 
     QWidget* root() const { return m_root; }
+
+    // The panel's frame, in screen coordinates; its window may be smaller (see above).
+    void setGeometry(const QRect& frame);
+    QRect geometry() const { return fitsWindowToDrawn() ? m_frame : QWidget::geometry(); }
 
     bool allowsKey() const { return m_allowsKey; }
     // Clearing it while the panel has the keyboard hands the keyboard back.
@@ -81,11 +87,17 @@ private:
     quintptr nativeId() const;
     void setComposited(bool composited);
     void applyInputRegion();
+    bool fitsWindowToDrawn() const;
+    // Keeps the window to the bounding box of what is drawn.
+    void fitWindow();
     void scheduleReshape();
     void reshape();
     QRegion paintedRegion() const;
 
     QPointer<QWidget> m_root;
+    QRect m_frame;
+    QPoint m_offset; // of the window within the frame
+    bool m_fitting = false;
     std::shared_ptr<PanelWindowing> m_windowing;
     bool m_allowsKey = false;
     bool m_ignoresMouse = true;

@@ -1,6 +1,7 @@
 #include "platform/linux/KeyringLegacyKeychain.h"
 #include "support/Async.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -8,10 +9,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qt6keychain/keychain.h>
 
+#include <cstring>
 #include <dlfcn.h>
+#include <memory>
+#include <vector>
 
 using namespace nolvea;
 
@@ -110,6 +115,88 @@ TEST(KeyringLegacyKeychain, NoSecretServiceReadsAsNothing) {
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=KeyringLegacyKeychain.NoSecretServiceReadsAsNothing"});
     ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().constData();
+}
+
+// A session whose secret service cannot start (here it fails two seconds after the bus started
+// it; a keyring daemon whose home has no folders yet never takes its name, and the answer comes
+// with the D-Bus time-out, 25 s on): the read gives up at its own limit first, and the keychain
+// library's late answer must still find its job. A freed job used to be read by that answer,
+// which crashed the program once its memory served again.
+TEST(KeyringLegacyKeychain, ALateAnswerFromADeadSecretServiceFindsItsJob) {
+    if (qEnvironmentVariableIsSet("NOLVEA_TEST_DEAD_KEYRING")) {
+        ManualClock clock;
+        Clock::install(&clock);
+        KeyringLegacyKeychain keychain;
+        auto reading = keychain.read("Falantorix", "apikey.openAI");
+        // Given up once the bus has started the service for it.
+        const QString started = qEnvironmentVariable("NOLVEA_TEST_DEAD_KEYRING") + "/iniciado";
+        ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(started); }));
+        clock.advance(KeyringLegacyKeychain::answerLimit);
+        EXPECT_EQ(test::await(std::move(reading)), "");
+        Clock::install(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Whatever was freed serves again, filled with what no pointer holds.
+        std::vector<std::unique_ptr<char[]>> reused;
+        for (int round = 0; round < 64; ++round)
+            for (std::size_t size = 16; size <= 512; size += 8) {
+                reused.push_back(std::make_unique<char[]>(size));
+                std::memset(reused.back().get(), 0xA5, size);
+            }
+        // A second read waits for the same start; its answer comes after the first one's.
+        QKeychain::ReadPasswordJob later("Falantorix");
+        later.setAutoDelete(false);
+        later.setKey("apikey.openAI");
+        QEventLoop loop;
+        QObject::connect(&later, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        later.start();
+        loop.exec();
+        EXPECT_NE(later.error(), QKeychain::NoError);
+        QCoreApplication::processEvents();
+        return;
+    }
+    QTemporaryDir bus;
+    ASSERT_TRUE(bus.isValid());
+    ASSERT_TRUE(QDir(bus.path()).mkpath("servicos"));
+    QFile service(bus.filePath("servicos/org.freedesktop.secrets.service"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/sh -c 'touch " +
+                  QFile::encodeName(bus.path()) + "/iniciado; sleep 2; exit 1'\n");
+    service.close();
+    QFile config(bus.filePath("sessao.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)" +
+                 QFile::encodeName(bus.path()) + R"(</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>)" +
+                 QFile::encodeName(bus.filePath("servicos")) + R"(</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+    config.close();
+
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("NOLVEA_TEST_DEAD_KEYRING", bus.path());
+    env.insert("HOME", test::home() + "/pastas-por-criar");
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.remove(name);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        "dbus-run-session",
+        {"--config-file=" + config.fileName(), "--", QCoreApplication::applicationFilePath(),
+         "--gtest_filter=KeyringLegacyKeychain.ALateAnswerFromADeadSecretServiceFindsItsJob"});
+    ASSERT_TRUE(child.waitForFinished(90000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAll().constData();
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().constData();
 }
 

@@ -7,7 +7,9 @@
 #include "platform/linux/WhisperEngine.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
+#include "support/FloodServer.h"
 #include "support/LoopbackServer.h"
+#include "support/PeakMemory.h"
 #include "support/RecordedSpeech.h"
 #include "support/TinyWhisperModel.h"
 
@@ -46,7 +48,7 @@ QByteArray modelBytes(unsigned seed = 7) {
 // The table entry of a model file, as the publisher would list it.
 KnownWhisperModel entryFor(const QByteArray& bytes) {
     return {QStringLiteral("teste"), bytes.size() / (1024 * 1024) + 1,
-            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()};
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), bytes.size()};
 }
 
 QByteArray readAll(const QString& path) {
@@ -235,7 +237,7 @@ TEST(WhisperModelDownload, ACutTransferResumesFromItsPart) {
 TEST(WhisperModelDownload, FailuresSayWhatWentWrong) {
     const QByteArray file = modelBytes();
     KnownWhisperModel huge = entryFor(file);
-    huge.mebibytes = qint64(1) << 40; // a mebibyte short of an exbibyte
+    huge.length = qint64(1) << 60; // an exbibyte
     struct Case {
         const char* what;
         QByteArray served;
@@ -375,6 +377,94 @@ TEST(WhisperModelDownload, DictationsShareOneTransferThatOutlivesACancel) {
     EXPECT_EQ(readAll(folder.model()), mirror.file());
 }
 
+// A transfer never writes past the model's length: a mirror that sends more, as fast as the
+// connection takes it or announced in its head, is cut off at the length, told apart, and what
+// it sent is thrown away; a part longer than the model (left by anything else) is no head start.
+// The memory the transfer takes stays small.
+TEST(WhisperModelDownload, NothingPastTheModelsLengthIsKept) {
+    const QByteArray file = modelBytes();
+    const QString tooLarge = QStringLiteral(
+        "O servidor de modelos de voz mandou mais do que o modelo (ggml-teste.bin, ");
+    struct Case {
+        const char* what;
+        bool flood;        // else the mirror serves the file with `extra` bytes after it
+        QByteArray extra;  // past the file
+        qsizetype partial; // bytes of a part left before, -1 for none
+        bool kept;         // the model arrives
+    } cases[] = {
+        {"sent without end", true, {}, -1, false},
+        {"sent without end after a part", true, {}, 1000, false},
+        {"announced longer", false, QByteArray(4096, 'x'), -1, false},
+        {"a part longer than the model", false, {}, file.size() + 5000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mirror mirror(c.flood ? file : file + c.extra);
+        Folder folder;
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        if (c.partial >= 0) {
+            QFile part(folder.part());
+            ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+            part.write(c.partial > file.size() ? file + QByteArray(c.partial - file.size(), 'y')
+                                               : file.left(c.partial));
+        }
+        // Past the ceiling of memory, or well past the file, a flood ends by itself.
+        test::FloodServer flood({200,
+                                 "Content-Type: application/octet-stream\r\n",
+                                 {},
+                                 QByteArray(65536, 'z'),
+                                 false,
+                                 64 << 20});
+        const QUrl base = c.flood ? QUrl(flood.url(QStringLiteral("/espelho"))) : mirror.base();
+        const test::PeakMemory memory;
+        const auto error =
+            fetch(std::make_shared<WhisperModelDownloader>(base), entryFor(file), folder.path());
+        if (c.kept) {
+            EXPECT_FALSE(error) << error->message().toStdString();
+            EXPECT_EQ(readAll(folder.model()), file);
+            EXPECT_FALSE(QFile::exists(folder.part()));
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), Code::tooLarge) << error->message().toStdString();
+        EXPECT_TRUE(error->message().startsWith(tooLarge)) << error->message().toStdString();
+        EXPECT_FALSE(QFile::exists(folder.part()));
+        EXPECT_FALSE(QFile::exists(folder.model()));
+        if (c.flood) {
+            EXPECT_LT(flood.bytesSent(), 64 << 20); // ended by us, not by the mirror
+            EXPECT_FALSE(flood.overran());
+            EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+            memory.print("speech model", flood.bytesSent());
+        }
+    }
+}
+
+// A mirror that sends a few bytes now and then never falls silent long enough for the stall
+// time-out: the whole transfer has its own deadline, from the model's size at the slowest pace
+// worth waiting for. What came stays for the next try.
+TEST(WhisperModelDownload, ATransferSlowerThanItsSizeAllowsEnds) {
+    const QByteArray file = modelBytes();
+    test::LoopbackServer drip;
+    drip.setHandler([&](const HttpRequest&) {
+        return HttpResponse::endless(file.left(10), file.mid(10, 1), 200);
+    });
+    Folder folder;
+    WhisperModelDownloader::Pace pace;
+    pace.slowestRate = 64 * 1024 * 1024;
+    pace.grace = std::chrono::milliseconds(500);
+    const auto error = fetch(
+        std::make_shared<WhisperModelDownloader>(QUrl(drip.url(QStringLiteral("/espelho"))), pace),
+        entryFor(file), folder.path());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), Code::tooSlow) << error->message().toStdString();
+    EXPECT_EQ(
+        error->message(),
+        QStringLiteral("O download do modelo de voz (ggml-teste.bin) ficou lento demais e foi "
+                       "interrompido. Tente de novo: o download continua de onde parou."));
+    // What came before the end (on a busy machine, maybe nothing) is kept.
+    EXPECT_TRUE((file.left(10) + QByteArray(100, file[10])).startsWith(readAll(folder.part())));
+}
+
 // Every model offered is listed as the whisper.cpp sources publish it: name, size and SHA-1.
 TEST(KnownWhisperModel, MatchesThePublishedTable) {
     const QByteArray readme = readAll(QStringLiteral(
@@ -397,6 +487,8 @@ TEST(KnownWhisperModel, MatchesThePublishedTable) {
         SCOPED_TRACE(m.name.toStdString());
         ASSERT_TRUE(published.contains(m.name));
         EXPECT_EQ(m.mebibytes, published[m.name].first);
+        // The exact length is near the listed size, which rounds it (to a tenth of a GiB).
+        EXPECT_NEAR(double(m.length) / (1 << 20), double(m.mebibytes), m.mebibytes * 0.06);
         EXPECT_EQ(m.sha1, published[m.name].second);
         EXPECT_EQ(m.isMultilingual(), !m.name.contains(QLatin1String(".en")));
     }

@@ -14,6 +14,7 @@ struct FakePermissionProbe final : PermissionProbe {
     bool accessibilityAfterRequest = false;
     QList<PermissionKind> opened;
     int microphoneRequests = 0;
+    HotkeyBinding binding;
 
     bool isGranted(PermissionKind k) override { return granted.contains(int(k)); }
     bool microphoneUndetermined() override { return undetermined; }
@@ -30,6 +31,7 @@ struct FakePermissionProbe final : PermissionProbe {
         opened.append(k);
         return true;
     }
+    HotkeyBinding hotkeyBinding() override { return binding; }
 };
 
 } // namespace nolvea::test

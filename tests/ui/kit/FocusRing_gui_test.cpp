@@ -172,3 +172,21 @@ TEST(FocusRing, FollowsTheControlAndGoesWithTheKeyboard) {
     QTest::mouseClick(&host, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(FocusRing::shownFor(), nullptr) << "a click puts it away";
 }
+
+// A window with a single control: Tab has nowhere to move the keyboard, and still shows where
+// it is.
+TEST(FocusRing, TabOnTheOnlyControlShowsItsRing) {
+    QWidget host;
+    host.resize(300, 120);
+    auto* only = new SiteButton("Começar", SiteKit::Kind::primary, SiteKit::Size::small, &host);
+    only->move(20, 20);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    only->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_EQ(FocusRing::shownFor(), nullptr) << "the window's own focus draws nothing";
+    QTest::keyClick(only, Qt::Key_Tab);
+    ASSERT_TRUE(only->hasFocus());
+    EXPECT_EQ(FocusRing::shownFor(), only);
+    EXPECT_GT(purpleAround(host.grab().toImage(), &host, only), 0);
+}

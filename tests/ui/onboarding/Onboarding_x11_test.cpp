@@ -3,6 +3,7 @@
 #include "input/HotkeyMonitor.h"
 #include "platform/AudioInputFactory.h"
 #include "platform/Platform.h"
+#include "platform/linux/DesktopTriggerSource.h"
 #include "platform/linux/QtAudioInput.h"
 #include "platform/linux/QtSoundLibrary.h"
 #include "platform/linux/XInputKeySource.h"
@@ -224,6 +225,40 @@ TEST_F(HotkeyPage, TheRealKeyLightsTheCapPlaysTheCuesAndSwitchesKeys) {
     page->hide();
     EXPECT_FALSE(suspended);
     EXPECT_FALSE(bool(monitor.onKey));
+}
+
+// In a Wayland session the desktop hands the key over: the page says how to bind it there, and
+// the bound key, coming as a command, passes the test like a key heard on the display.
+TEST(HotkeyPageOnWayland, SaysHowToBindTheKeyAndTheBoundKeyPassesTheTest) {
+    test::WindowManager openbox;
+    AppSettings::shared().setHotkey(HotkeyChoice::fn);
+    AppSettings::shared().setPlaySounds(false);
+    // Holding the key records, for the level display.
+    Platform::install<AudioInputFactory>(std::make_shared<QtAudioInput::Factory>());
+    auto source = std::make_shared<DesktopTriggerSource>(nullptr, nullptr);
+    HotkeyMonitor monitor(source);
+    monitor.start();
+    OnboardingHost host;
+    host.hotkeys = [&] { return &monitor; };
+    host.setSuspended = [](bool) {};
+    QWidget window;
+    window.resize(780, 700);
+    auto* page = new HotkeyStep(AppSettings::shared(), host, &window);
+    page->setGeometry(40, 40, 700, 620);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(page->hintText().contains("nolvea --hotkey press"))
+        << page->hintText().toStdString();
+    EXPECT_TRUE(page->hintText().contains("nolvea --hotkey release"));
+
+    source->receive({HotkeyCommand::Action::press, false, std::nullopt});
+    ASSERT_TRUE(spinUntil([&] { return page->test().pressed(); }, 5000));
+    source->receive({HotkeyCommand::Action::release, false, std::nullopt});
+    ASSERT_TRUE(spinUntil([&] { return page->test().worked(); }, 5000));
+    EXPECT_EQ(page->titleText().toStdString(), "Tecla funcionando");
+    EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("onboarding-hotkey-wayland"))));
+    page->hide();
+    Platform::uninstall<AudioInputFactory>();
 }
 
 // The check of a passed test grows in however the key came to be chosen; while a key just

@@ -31,6 +31,7 @@
 #include "ui/settings/panes/AboutSettings.h"
 #include "ui/settings/panes/GeneralSettings.h"
 #include "ui/settings/panes/VocabularySettings.h"
+#include "ui/shared/HotkeyRouteTexts.h"
 #include "ui/shell/AppServices.h"
 #include "updates/Updater.h"
 
@@ -206,6 +207,38 @@ TEST(GeneralPane, PollsThePermissionsOnlyWhileOnScreen) {
         EXPECT_FALSE(permissions.isPolling());
     }
     Clock::install(nullptr);
+}
+
+// Where the desktop hands the key over (Wayland), the activation card says how to bind it there,
+// following the portal as it answers, and input monitoring says what it means here.
+TEST(GeneralPane, UnderWaylandTellsHowTheKeyIsBound) {
+    auto probe = std::make_shared<test::FakePermissionProbe>();
+    probe->binding.route = HotkeyBinding::Route::desktopCommand;
+    Permissions permissions(probe);
+    QWidget window;
+    new GeneralSettings(AppSettings::shared(), permissions, SpeechModelDownload::shared(), {},
+                        &window);
+    window.resize(720, 1400);
+    window.show();
+    const auto shown = [&] {
+        QStringList texts;
+        for (const QLabel* l : window.findChildren<QLabel*>())
+            if (l->isVisibleTo(&window)) texts << l->text();
+        return texts.join(u'\n');
+    };
+    EXPECT_TRUE(shown().contains("nolvea --hotkey press")) << shown().toStdString();
+    EXPECT_TRUE(shown().contains("nolvea --hotkey toggle"));
+    EXPECT_TRUE(shown().contains(HotkeyRouteTexts::inputMonitoringDetail(probe->binding)));
+    EXPECT_FALSE(shown().contains("Para perceber quando você segura"));
+
+    probe->binding = {HotkeyBinding::Route::shortcutsPortal, "Menu", false, {}};
+    permissions.refresh();
+    EXPECT_TRUE(shown().contains("está em Menu")) << shown().toStdString();
+    EXPECT_FALSE(shown().contains("nolvea --hotkey press"));
+
+    probe->binding = {};
+    permissions.refresh();
+    EXPECT_FALSE(shown().contains("Sessão Wayland")) << "X11 says what it always said";
 }
 
 TEST(VocabularyPane, AddsFromTheFieldAndRemovesChips) {

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFocusFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -88,6 +89,9 @@ protected:
         case QEvent::FocusIn:
             if (watched->isWidgetType()) focused(static_cast<QWidget*>(watched), e);
             break;
+        case QEvent::KeyPress:
+            if (watched->isWidgetType()) tabbed(static_cast<QKeyEvent*>(e));
+            break;
         case QEvent::FocusOut:
             if (watched == m_control) {
                 // Gone with its window or a pop-up of its own: it comes back with them.
@@ -125,6 +129,18 @@ private:
             if (w != m_control) hide();
             return;
         }
+        m_control = w;
+        bringIntoView(w);
+        place();
+    }
+
+    // Tab where there is nowhere else to go (a page with one control) moves no focus, yet the
+    // person asked where the keyboard is: the control that holds it shows its ring.
+    void tabbed(const QKeyEvent* e) {
+        if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) return;
+        QWidget* w = QApplication::focusWidget();
+        if (!w || w == m_control || !isControl(w)) return;
+        m_away = nullptr;
         m_control = w;
         bringIntoView(w);
         place();

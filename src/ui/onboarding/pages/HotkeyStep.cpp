@@ -15,6 +15,7 @@
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
+#include "ui/shared/HotkeyRouteTexts.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -90,11 +91,13 @@ QWidget* HotkeyStep::buildKeyboard() {
     }
     row->addStretch(1);
     column->addLayout(row);
-    QLabel* hint = OnboardingFonts::label(
-        QStringLiteral("Clique numa tecla destacada, ou simplesmente aperte a que quer usar."),
-        OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(), card);
-    hint->setAlignment(Qt::AlignCenter);
-    column->addWidget(hint);
+    m_hint = OnboardingFonts::label(
+        {}, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(), card);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setContentsMargins(24, 0, 24, 0);
+    column->addWidget(m_hint);
+    showRoute();
     return card;
 }
 
@@ -213,6 +216,21 @@ QString HotkeyStep::detailText() const {
     return m_detail->text();
 }
 
+QString HotkeyStep::hintText() const {
+    return m_hint->accessibleName();
+}
+
+void HotkeyStep::showRoute() {
+    HotkeyMonitor* monitor = m_monitor ? m_monitor : (m_host.hotkeys ? m_host.hotkeys() : nullptr);
+    const QString how = monitor ? HotkeyRouteTexts::howToBind(monitor->binding()) : QString();
+    const QString text = how.isEmpty() ? QStringLiteral("Clique numa tecla destacada, ou "
+                                                        "simplesmente aperte a que quer usar.")
+                                       : how;
+    m_hint->setTextFormat(Qt::RichText);
+    m_hint->setText(HotkeyRouteTexts::keepingCommandsWhole(text));
+    m_hint->setAccessibleName(text);
+}
+
 void HotkeyStep::select(HotkeyChoice choice) {
     if (m_settings.hotkey() == choice) return;
     m_settings.setHotkey(choice);
@@ -292,7 +310,10 @@ void HotkeyStep::stopRecording() {
 void HotkeyStep::appear() {
     if (m_host.setSuspended) m_host.setSuspended(true);
     m_monitor = m_host.hotkeys ? m_host.hotkeys() : nullptr;
+    showRoute();
     if (m_monitor) {
+        connect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::showRoute,
+                Qt::UniqueConnection);
         QPointer<HotkeyStep> self(this);
         m_monitor->onKey = [self](const KeyEvent& event) {
             // Keys pressed while another application is in front are not the test's; a
@@ -306,7 +327,10 @@ void HotkeyStep::appear() {
 
 void HotkeyStep::disappear() {
     if (m_host.setSuspended) m_host.setSuspended(false);
-    if (m_monitor) m_monitor->onKey = nullptr;
+    if (m_monitor) {
+        m_monitor->onKey = nullptr;
+        disconnect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::showRoute);
+    }
     m_monitor = nullptr;
     m_loop.reset();
     stopRecording();

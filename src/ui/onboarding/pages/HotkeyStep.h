@@ -43,6 +43,7 @@ public:
     QList<float> levels() const { return m_levels; }
     QString titleText() const;
     QString detailText() const;
+    QString hintText() const;
     // How far the ✓ of a passed test stands on the page: 0 gone, 1 whole.
     double checkShown() const;
     const QList<KeyboardKey*>& keys() const { return m_keys; }
@@ -70,6 +71,9 @@ private:
     HotkeyTest m_test;
     QList<float> m_levels;
     QList<KeyboardKey*> m_keys;
+    // How to choose a key; where the desktop hands the key over, how to bind it there.
+    QLabel* m_hint = nullptr;
+    void showRoute();
     BrandMark* m_mark;
     QLabel* m_title;
     QLabel* m_detail;

@@ -12,6 +12,7 @@
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingSymbolLabel.h"
+#include "ui/shared/HotkeyRouteTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +66,10 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
 
 // A permission's row: its symbol and texts, and "Permitir" or "Permitido".
 QWidget* PermissionsStep::buildRow(Permissions::Kind kind) {
-    const KindLook l = look(kind);
+    KindLook l = look(kind);
+    // Where the desktop hands the key over, the permission is that.
+    if (kind == Permissions::Kind::inputMonitoring)
+        l.detail = HotkeyRouteTexts::inputMonitoringDetail(m_permissions.hotkeyBinding());
     auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 16, 0, 16);
@@ -111,9 +115,10 @@ QWidget* PermissionsStep::buildNote() {
     QPalette pal = note->palette();
     pal.setColor(QPalette::WindowText, Brand::suave());
     note->setPalette(pal);
-    const QString noteText = QStringLiteral(
-        "Acessibilidade liga a acessibilidade da área de trabalho (AT-SPI); o Monitoramento de "
-        "Entrada vem do X11. Calendário, lembretes e contatos são arquivos seus, sem pedido.");
+    const QString noteText =
+        QStringLiteral("Acessibilidade liga a acessibilidade da área de trabalho (AT-SPI); ") +
+        HotkeyRouteTexts::inputMonitoringSource(m_permissions.hotkeyBinding()) +
+        QStringLiteral(". Calendário, lembretes e contatos são arquivos seus, sem pedido.");
     note->setText(InlineMarkdown::toHtml(noteText));
     note->setAccessibleName(note->text().isEmpty() ? QString() : QString(noteText).remove(u'*'));
     return note;

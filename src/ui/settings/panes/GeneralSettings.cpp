@@ -14,6 +14,7 @@
 #include "ui/settings/GeneralSettingsPresentation.h"
 #include "ui/settings/TranscriptionPresentation.h"
 #include "ui/shared/Bindings.h"
+#include "ui/shared/HotkeyRouteTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,6 +97,13 @@ SettingsCard* GeneralSettings::activationCard() {
         QStringLiteral("Segure para ditar · com Ctrl para o agente · toque duplo para mãos livres"),
         Bindings::picker(s, keys, keyLabels, 180, &AppSettings::hotkey, &AppSettings::setHotkey,
                          &AppSettings::hotkeyChanged)));
+    // Where the desktop hands the key over, how to bind it there.
+    const auto showRoute = [card, &permissions = m_permissions] {
+        const QString how = HotkeyRouteTexts::howToBind(permissions.hotkeyBinding());
+        card->setFooter(how.isEmpty() ? std::nullopt : std::optional(how));
+    };
+    showRoute();
+    connect(&m_permissions, &Permissions::grantedChanged, card, showRoute);
     card->addDivider();
     auto* language = new QComboBox;
     language->setFixedWidth(180);
@@ -229,7 +237,11 @@ void GeneralSettings::fillPermissions() {
                     [this, kind] { m_permissions.request(kind); });
             trailing = ask;
         }
-        m_permissionsCard->add(new SettingRow(row.title, row.detail, trailing));
+        const QString detail =
+            row.kind == PermissionKind::inputMonitoring
+                ? HotkeyRouteTexts::inputMonitoringDetail(m_permissions.hotkeyBinding())
+                : row.detail;
+        m_permissionsCard->add(new SettingRow(row.title, detail, trailing));
         if (i + 1 < rows.size()) m_permissionsCard->addDivider();
     }
 }

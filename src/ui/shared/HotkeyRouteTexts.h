@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/HotkeyBinding.h"
+
+#include <QString>
+
+namespace nolvea {
+
+// What the screens say of how the push-to-talk key reaches the program, where the desktop
+// hands it over (a Wayland session): through its shortcuts portal, or a command bound to a key
+// in its keyboard shortcuts. Where the key is heard on the display itself (X11), the screens say
+// what they always said.
+namespace HotkeyRouteTexts {
+
+// How to get the key to the program here; empty where it is heard on the display.
+QString howToBind(const HotkeyBinding& binding);
+// The detail of the input-monitoring permission.
+QString inputMonitoringDetail(const HotkeyBinding& binding);
+// Where the input-monitoring permission comes from, for the onboarding's note.
+QString inputMonitoringSource(const HotkeyBinding& binding);
+// `text` as rich text in which no command ("nolvea --hotkey …") breaks across lines (its
+// spaces and hyphens become non-breaking ones).
+QString keepingCommandsWhole(const QString& text);
+
+} // namespace HotkeyRouteTexts
+
+} // namespace nolvea

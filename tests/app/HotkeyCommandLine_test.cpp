@@ -1,0 +1,118 @@
+// `nolvea --hotkey press|release|toggle [--agent]`: read strictly, handed to the running
+// instance with the moment the desktop issued it, and never starting an instance itself.
+#include "app/DevRun.h"
+#include "app/HotkeyCommandLine.h"
+#include "support/Async.h"
+#include "support/Printers.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <gtest/gtest.h>
+
+using namespace nolvea;
+using namespace nolvea::test;
+using Action = HotkeyCommand::Action;
+
+namespace {
+
+TEST(HotkeyCommandLine, ReadsTheThreeActionsAndTheAgent) {
+    struct Case {
+        QStringList args;
+        std::optional<HotkeyCommand> command; // nothing: the usage message
+    };
+    const Case cases[] = {
+        {{"--hotkey", "press"}, HotkeyCommand{Action::press, false, {}}},
+        {{"--hotkey", "release"}, HotkeyCommand{Action::release, false, {}}},
+        {{"--hotkey", "toggle"}, HotkeyCommand{Action::toggle, false, {}}},
+        {{"--hotkey", "press", "--agent"}, HotkeyCommand{Action::press, true, {}}},
+        {{"--agent", "--hotkey", "release"}, HotkeyCommand{Action::release, true, {}}},
+        {{"--hotkey=toggle"}, HotkeyCommand{Action::toggle, false, {}}},
+        {{"--hotkey"}, std::nullopt},
+        {{"--hotkey", "jump"}, std::nullopt},
+        {{"--hotkey", "Press"}, std::nullopt},
+        {{"--hotkey", "press", "--hotkey", "release"}, std::nullopt},
+        {{"--hotkey", "press", "--agent", "--agent"}, std::nullopt},
+        {{"--hotkey", "press", "--onboarding"}, std::nullopt},
+        {{"--hotkey", "press", "extra"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = HotkeyCommandLine::parse(c.args);
+        const auto* command = std::get_if<HotkeyCommand>(&parsed);
+        if (c.command) {
+            ASSERT_TRUE(command) << c.args.join(' ').toStdString();
+            EXPECT_EQ(*command, *c.command) << c.args.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(std::get<QString>(parsed), HotkeyCommandLine::usage())
+                << c.args.join(' ').toStdString();
+        }
+    }
+    EXPECT_TRUE(HotkeyCommandLine::asks({"--hotkey", "jump"}));
+    EXPECT_TRUE(HotkeyCommandLine::asks({"--hotkey=x"}));
+    EXPECT_FALSE(HotkeyCommandLine::asks({"--onboarding"}));
+    EXPECT_FALSE(HotkeyCommandLine::asks({"--hotkeys"}));
+}
+
+TEST(HotkeyCommandLine, WhatTheInstanceIsHandedComesBackWhole) {
+    for (const HotkeyCommand& sent :
+         {HotkeyCommand{Action::press, true, 123456789012345},
+          HotkeyCommand{Action::toggle, false, {}}, HotkeyCommand{Action::release, false, 0}}) {
+        EXPECT_EQ(HotkeyCommandLine::received(HotkeyCommandLine::forwarded(sent)), sent);
+    }
+    // Anything else a later start hands over is not a key.
+    for (const QStringList& other :
+         {QStringList{}, QStringList{"--onboarding"}, QStringList{"--hotkey", "jump"},
+          QStringList{"--hotkey", "press", "--issued-at=x"},
+          QStringList{"--hotkey", "press", "--issued-at=1", "--issued-at=2"}})
+        EXPECT_EQ(HotkeyCommandLine::received(other), std::nullopt)
+            << other.join(' ').toStdString();
+    EXPECT_GT(HotkeyCommandLine::issuedNow(), 0);
+}
+
+TEST(HotkeyCommandLine, TheCommandNeedsARunningInstanceAndNeverStartsOne) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString runtime = home() + "/runtime-sem-nolvea";
+    QDir().mkpath(runtime);
+    // Qt takes a runtime folder only when it is the user's alone.
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    const DevRun none = runNolvea({"--hotkey", "press"}, env);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(none.errors.contains(HotkeyCommandLine::noInstanceMessage()))
+        << none.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(runtime + "/nolvea.sock")) << "no instance was started";
+
+    const DevRun bad = runNolvea({"--hotkey", "pular"}, env);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.errors.contains(HotkeyCommandLine::usage())) << bad.errors.toStdString();
+
+    // A running instance (here its socket alone) takes the command, and the command ends.
+    QLocalServer instance;
+    ASSERT_TRUE(instance.listen(runtime + "/nolvea.sock"));
+    QByteArray request;
+    QObject::connect(&instance, &QLocalServer::newConnection, [&] {
+        QLocalSocket* socket = instance.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, [&, socket] {
+            request += socket->readAll();
+            if (request.count('\n') >= 1 + request.left(request.indexOf('\n')).toInt()) {
+                socket->write("ok\n");
+                socket->flush();
+            }
+        });
+    });
+    QProcess command;
+    command.setProcessEnvironment(env);
+    command.start(nolveaProgram(), {"--hotkey", "release", "--agent"});
+    ASSERT_TRUE(spinUntil([&] { return command.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(request).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << request.toStdString();
+    const auto received = HotkeyCommandLine::received(lines.mid(1));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->action, Action::release);
+    EXPECT_TRUE(received->agent);
+    EXPECT_TRUE(received->issuedAt.has_value());
+}
+
+} // namespace
