@@ -1,22 +1,18 @@
 #include "ui/composer/ComposerTokens.h"
 
 #include "ui/kit/tokens/Brand.h"
-#include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/SheetLooks.h"
+#include "ui/kit/widgets/TextLook.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace nolvea::ComposerTokens {
 
 QFont font(double pixels, QFont::Weight weight) {
-    QFont f;
-    BrandFont::setPixels(f, pixels);
-    f.setWeight(weight);
-    return f;
+    return TextLook{.pixels = pixels, .weight = weight}.font();
 }
 
 QColor warning(double opacity) {
@@ -57,17 +53,6 @@ SheetLook quotedCard() {
 
 SheetLook quotedBar() {
     return {.fill = GlassInk::tertiary(), .radius = 1.5};
-}
-
-QLabel* label(const QString& text, double pixels, QFont::Weight weight, const QColor& color) {
-    auto* l = new QLabel;
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setFont(font(pixels, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
 }
 
 void picker(QComboBox* box, double pixels) {

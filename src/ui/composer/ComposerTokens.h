@@ -7,13 +7,12 @@
 #include <QString>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 
 namespace nolvea {
 
 // The composer's tokens, white on the overlay's dark glass: its type, inks and sheets, and the
-// plain labels and fields dressed in them.
+// fields dressed in them.
 namespace ComposerTokens {
 
 // Every row of the fields block is one field high; its labels stand in a column this wide.
@@ -42,8 +41,6 @@ SheetLook chip(bool valid);
 SheetLook quotedCard();
 SheetLook quotedBar();
 
-// A plain-text label; texts come from the model and its tools, never rich text.
-QLabel* label(const QString& text, double pixels, QFont::Weight weight, const QColor& color);
 // A borderless single-line field.
 void plainField(QLineEdit* field, double pixels, QFont::Weight weight = QFont::Normal);
 // A picker in the card's inks, its list of choices too: white words on the dark glass.

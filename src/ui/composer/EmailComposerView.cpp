@@ -20,6 +20,8 @@
 #include "ui/kit/widgets/ControlLabel.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
+#include "ui/kit/widgets/Rule.h"
+#include "ui/kit/widgets/TextLook.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
 
 #include <QComboBox>
@@ -27,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -140,23 +141,14 @@ private:
 
 namespace {
 
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), ComposerTokens::rule());
-    }
-};
-
 // A labelled row: a 50-point label column and content that wraps.
 QWidget* fieldRow(const QString& label, QWidget* content, QWidget* trailing = nullptr) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(10);
-    QLabel* text = ComposerTokens::label(label, 11, QFont::Medium, GlassInk::secondary());
+    QLabel* text =
+        TextLook{.pixels = 11, .weight = QFont::Medium, .ink = GlassInk::secondary()}.label(label);
     text->setFixedWidth(ComposerTokens::kLabelWidth);
     text->setFixedHeight(ComposerTokens::kRowHeight);
     line->addWidget(text, 0, Qt::AlignTop);
@@ -241,9 +233,9 @@ QWidget* EmailComposerView::buildHeader() {
     header->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    m_title = ComposerTokens::label({}, 14, QFont::DemiBold, GlassInk::ink());
+    m_title = TextLook{.pixels = 14, .weight = QFont::DemiBold, .ink = GlassInk::ink()}.label();
     titles->addWidget(m_title);
-    m_request = ComposerTokens::label({}, 11, QFont::Normal, GlassInk::secondary());
+    m_request = TextLook{.pixels = 11, .ink = GlassInk::secondary()}.label();
     m_request->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_request);
     header->addLayout(titles, 1);
@@ -257,7 +249,7 @@ QWidget* EmailComposerView::buildFields() {
     rows->setContentsMargins(12, 0, 12, 0);
     rows->setSpacing(0);
     rows->addWidget(buildSender());
-    rows->addWidget(new Divider);
+    rows->addWidget(new Rule(ComposerTokens::rule()));
 
     m_to = new RecipientField(QStringLiteral("Adicionar destinatário"));
     m_ccButton = new GlassButton({.title = QStringLiteral("Cc")});
@@ -269,7 +261,7 @@ QWidget* EmailComposerView::buildFields() {
         m_cc->entry()->setFocus(Qt::OtherFocusReason);
     });
     rows->addWidget(buildCcRow());
-    rows->addWidget(new Divider);
+    rows->addWidget(new Rule(ComposerTokens::rule()));
 
     m_subject = new QLineEdit;
     ComposerTokens::plainField(m_subject, 13, QFont::DemiBold);
@@ -314,7 +306,7 @@ QWidget* EmailComposerView::buildSender() {
     ComposerTokens::picker(m_senderPicker, 12);
     senderLine->addWidget(m_senderPicker);
     ControlLabel::label(m_senderPicker, QStringLiteral("De"));
-    m_senderText = ComposerTokens::label({}, 12, QFont::Normal, GlassInk::secondary());
+    m_senderText = TextLook{.pixels = 12, .ink = GlassInk::secondary()}.label();
     m_senderText->setFixedHeight(ComposerTokens::kRowHeight);
     senderLine->addWidget(m_senderText);
     senderLine->addStretch(1);
@@ -332,7 +324,7 @@ QWidget* EmailComposerView::buildCcRow() {
     auto* ccLines = new QVBoxLayout(ccBlock);
     ccLines->setContentsMargins(0, 0, 0, 0);
     ccLines->setSpacing(0);
-    ccLines->addWidget(new Divider);
+    ccLines->addWidget(new Rule(ComposerTokens::rule()));
     m_cc = new RecipientField(QStringLiteral("Adicionar cópia"));
     m_ccRow = fieldRow(QStringLiteral("Cc"), m_cc);
     ccLines->addWidget(m_ccRow);

@@ -7,6 +7,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/widgets/FocusRing.h"
+#include "ui/kit/widgets/TextLook.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -36,17 +37,19 @@ OriginalEmailView::OriginalEmailView(const EmailSummary& email, QWidget* parent)
     arrow->setPixmap(Symbols::pixmap(QStringLiteral("arrowshape.turn.up.left.fill"), 9,
                                      GlassInk::secondary(), devicePixelRatioF()));
     header->addWidget(arrow);
-    auto* sender = ComposerTokens::label(QStringLiteral("Em resposta a ") + email.sender, 11,
-                                         QFont::Medium, GlassInk::secondary());
+    auto* sender =
+        TextLook{.pixels = 11, .weight = QFont::Medium, .ink = GlassInk::secondary()}.label(
+            QStringLiteral("Em resposta a ") + email.sender);
     sender->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(sender, 1);
-    header->addWidget(ComposerTokens::label(email.date, 10, QFont::Normal, GlassInk::ink(0.4)));
+    header->addWidget(TextLook{.pixels = 10, .ink = GlassInk::ink(0.4)}.label(email.date));
     column->addLayout(header);
 
-    auto* subject = ComposerTokens::label(email.subject, 12, QFont::DemiBold, GlassInk::ink());
+    auto* subject = TextLook{.pixels = 12, .weight = QFont::DemiBold, .ink = GlassInk::ink()}.label(
+        email.subject);
     subject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(subject);
-    m_snippet = ComposerTokens::label(email.snippet, 11, QFont::Normal, GlassInk::secondary());
+    m_snippet = TextLook{.pixels = 11, .ink = GlassInk::secondary()}.label(email.snippet);
     m_snippet->setWordWrap(true);
     m_snippet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_snippet->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -9,6 +9,7 @@
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
+#include "ui/kit/widgets/TextLook.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,13 +28,13 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 8, 3);
     row->setSpacing(6);
-    m_avatar = ComposerTokens::label({}, 9, QFont::Bold, Qt::white);
+    m_avatar = TextLook{.pixels = 9, .weight = QFont::Bold, .ink = Qt::white}.label();
     m_avatar->setFixedSize(20, 20);
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }")
                                 .arg(ComposerTokens::avatarFill().name()));
     row->addWidget(m_avatar);
-    m_name = ComposerTokens::label({}, 12, QFont::Medium, GlassInk::ink());
+    m_name = TextLook{.pixels = 12, .weight = QFont::Medium, .ink = GlassInk::ink()}.label();
     row->addWidget(m_name);
 
     m_address = new QToolButton(this);

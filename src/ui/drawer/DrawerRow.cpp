@@ -1,6 +1,6 @@
 #include "ui/drawer/DrawerRow.h"
 
-#include "ui/composer/ComposerTokens.h"
+#include "ui/drawer/DrawerChevron.h"
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/drawer/DrawerTokens.h"
 #include "ui/kit/motion/FrameDriver.h"
@@ -128,35 +128,6 @@ private:
     bool m_expanded = false;
 };
 
-// The chevron, turned and faded by the row's springs.
-class Chevron : public QWidget {
-public:
-    Chevron(const SpringValue& opacity, const SpringValue& turn)
-        : m_opacity(opacity)
-        , m_turn(turn) {
-        setFixedSize(18, 18);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const double opacity = std::clamp(m_opacity.value(), 0.0, 1.0);
-        if (opacity <= 0) return;
-        const QPixmap arrow = Symbols::pixmap(QStringLiteral("chevron.right"), 10,
-                                              GlassInk::secondary(), devicePixelRatioF());
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setOpacity(opacity);
-        // Its top sits 8 points down the header, turned about its own centre.
-        p.translate(width() / 2.0, 8 + 5);
-        p.rotate(DrawerMotion::chevronAngle(m_turn.value()));
-        p.drawPixmap(QPointF(-5, -5), arrow);
-    }
-
-private:
-    const SpringValue& m_opacity;
-    const SpringValue& m_turn;
-};
-
 } // namespace
 
 DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions, QWidget* parent)
@@ -181,18 +152,18 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     // Two lines at most, cut after a word with "…": a height cap cut the second line's
     // descenders off.
     m_preview = new ClampedLabel(2);
-    m_preview->setFont(ComposerTokens::font(13));
+    m_preview->setFont(DrawerTokens::preview().font());
     QPalette ink = m_preview->palette();
-    ink.setColor(QPalette::WindowText, GlassInk::ink());
+    ink.setColor(QPalette::WindowText, DrawerTokens::preview().ink);
     m_preview->setPalette(ink);
     m_preview->setFullText(row.preview.simplified());
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_preview);
-    m_meta = ComposerTokens::label(row.meta, 11, QFont::Normal, GlassInk::secondary());
+    m_meta = DrawerTokens::meta(false).label(row.meta);
     texts->addWidget(m_meta);
     line->addLayout(texts, 1);
     line->addSpacing(4);
-    m_chevron = new Chevron(m_chevronOpacity, m_chevronTurn);
+    m_chevron = new DrawerChevron(m_chevronOpacity, m_chevronTurn);
     line->addWidget(m_chevron, 0, Qt::AlignTop);
     column->addWidget(m_header);
     setAccessibleName(row.preview);
@@ -307,8 +278,7 @@ void DrawerRow::dropDetail(bool animated) {
 
 void DrawerRow::refresh() {
     m_preview->setVisible(!m_expanded);
-    m_meta->setFont(
-        ComposerTokens::font(m_expanded ? 12 : 11, m_expanded ? QFont::DemiBold : QFont::Normal));
+    m_meta->setFont(DrawerTokens::meta(m_expanded).font());
     m_meta->setContentsMargins(0, m_expanded ? 6 : 0, 0, 0);
     if (m_copy) {
         GlassButton::Look look = m_copy->look();

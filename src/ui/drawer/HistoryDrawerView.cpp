@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
-#include "ui/composer/ComposerTokens.h"
 #include "ui/drawer/DrawerCountsLabel.h"
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/drawer/DrawerRow.h"
@@ -77,12 +76,11 @@ QLayout* HistoryDrawerView::buildHeader() {
     header->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(
-        ComposerTokens::label(QStringLiteral("Histórico"), 22, QFont::Bold, GlassInk::ink()));
+    titles->addWidget(DrawerTokens::title().label(QStringLiteral("Histórico")));
     m_counts = new DrawerCountsLabel;
-    m_counts->setFont(ComposerTokens::font(11));
+    m_counts->setFont(DrawerTokens::counts().font());
     QPalette countsInk = m_counts->palette();
-    countsInk.setColor(QPalette::WindowText, GlassInk::secondary());
+    countsInk.setColor(QPalette::WindowText, DrawerTokens::counts().ink);
     m_counts->setPalette(countsInk);
     titles->addWidget(m_counts);
     header->addLayout(titles, 1);
@@ -115,7 +113,7 @@ QWidget* HistoryDrawerView::buildSearch() {
                                      devicePixelRatioF()));
     searchLine->addWidget(glass);
     m_search = new QLineEdit;
-    ComposerTokens::plainField(m_search, 13);
+    DrawerTokens::searchField(m_search);
     m_search->setPlaceholderText(QStringLiteral("Buscar no histórico"));
     m_search->setAccessibleName(QStringLiteral("Buscar no histórico"));
     m_search->installEventFilter(this);
@@ -161,10 +159,10 @@ QWidget* HistoryDrawerView::buildEmpty() {
     m_emptySymbol = new QLabel;
     m_emptySymbol->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptySymbol);
-    m_emptyTitle = ComposerTokens::label({}, 14, QFont::DemiBold, GlassInk::ink());
+    m_emptyTitle = DrawerTokens::emptyTitle().label();
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptyTitle);
-    m_emptyHint = ComposerTokens::label({}, 12, QFont::Normal, GlassInk::secondary());
+    m_emptyHint = DrawerTokens::emptyHint().label();
     m_emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint->setWordWrap(true);
     empty->addWidget(m_emptyHint);
@@ -258,7 +256,7 @@ void HistoryDrawerView::rebuild() {
 
     QHash<QUuid, DrawerRow*> kept;
     for (const HistoryDrawerPresentation::Group& g : p.groups) {
-        QLabel* title = ComposerTokens::label(g.title, 11, QFont::DemiBold, GlassInk::secondary());
+        QLabel* title = DrawerTokens::groupTitle().label(g.title);
         title->setContentsMargins(8, m_groupLabels.isEmpty() ? 0 : 14, 0, 4);
         m_groupLabels.append(title);
         m_listLayout->addWidget(title);

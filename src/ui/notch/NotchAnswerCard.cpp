@@ -3,14 +3,15 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "speech/VoiceController.h"
-#include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
+#include "ui/kit/widgets/TextLook.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
+#include "ui/notch/ConversationTag.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
 #include "ui/notch/NotchSymbolSwap.h"
@@ -23,44 +24,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nolvea {
-
-namespace {
-
-// "Conversa · N" with its symbol on a faint capsule of its own colour.
-class ConversationLabel : public QLabel {
-public:
-    static constexpr int kSymbol = 11;
-
-    ConversationLabel() {
-        NotchTokens::style(this, 10, QFont::DemiBold);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, ink());
-        setPalette(pal);
-        setContentsMargins(7 + kSymbol + 4, 3, 7, 3);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    }
-    static QColor ink() { return Theme::agent().colors[1]; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        {
-            QPainter p(this);
-            RoundedSheet::paint(p, QRectF(rect()), NotchTokens::tag(ink()));
-            p.setRenderHint(QPainter::Antialiasing);
-            p.drawPixmap(QPointF(7, (height() - kSymbol) / 2.0),
-                         NotchTokens::symbol(QStringLiteral("bubble.left.and.bubble.right.fill"),
-                                             kSymbol, ink()));
-        }
-        QLabel::paintEvent(e);
-    }
-};
-
-} // namespace
 
 NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, AppSettings& settings,
                                  QWidget* parent)
@@ -68,7 +35,7 @@ NotchAnswerCard::NotchAnswerCard(AppState& state, NotchController& notch, AppSet
     , m_state(state)
     , m_notch(notch)
     , m_settings(settings)
-    , m_conversation(new ConversationLabel)
+    , m_conversation(new ConversationTag)
     , m_request(new ElidedLabel)
     , m_answer(new MarkdownText(state.answerText()))
     , m_reply(new NotchField({.glyph = QStringLiteral("arrowshape.turn.up.left.fill"),
@@ -107,7 +74,7 @@ QHBoxLayout* NotchAnswerCard::buildHeader() {
     header->setSpacing(6);
     m_conversation->setAccessibleName(QStringLiteral("Conversa"));
     header->addWidget(m_conversation);
-    NotchTokens::style(m_request, 12, QFont::Normal, GlassInk::ink(0.5));
+    TextLook{.pixels = 12, .ink = GlassInk::ink(0.5)}.apply(m_request);
     m_request->setAccessibleDescription(QStringLiteral("Pedido"));
     header->addWidget(m_request, 1);
     return header;

@@ -11,6 +11,7 @@
 #include "ui/kit/widgets/ElidedLabel.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
+#include "ui/kit/widgets/TextLook.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchField.h"
 #include "ui/notch/NotchMotion.h"
@@ -96,7 +97,7 @@ QHBoxLayout* NotchHoverPanel::buildFooter() {
     AIStatus& status = m_services.aiStatus;
     // Squeezed by the buttons, the status ends in an ellipsis.
     auto* title = new ElidedLabel;
-    NotchTokens::style(title, 10, QFont::Normal, NotchTokens::quiet());
+    TextLook{.pixels = 10, .ink = NotchTokens::quiet()}.apply(title);
     title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto showStatus = [title, &status] {
         title->setFullText(status.title());
@@ -181,8 +182,9 @@ void NotchHoverPanel::rebuildRecent() {
         auto* list = new QVBoxLayout(m_recent);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(2);
-        QLabel* caption = NotchTokens::label(QStringLiteral("Recentes"), 9, QFont::DemiBold,
-                                             NotchTokens::quiet());
+        QLabel* caption =
+            TextLook{.pixels = 9, .weight = QFont::DemiBold, .ink = NotchTokens::quiet()}.label(
+                QStringLiteral("Recentes"));
         caption->setContentsMargins(8, 0, 0, 2);
         list->addWidget(caption);
         int index = 0;

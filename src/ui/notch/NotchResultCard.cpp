@@ -7,6 +7,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/TextLook.h"
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/notch/NotchTokens.h"
@@ -23,8 +24,8 @@ namespace nolvea {
 NotchResultCard::NotchResultCard(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_status(NotchTokens::label({}, 14, QFont::DemiBold))
-    , m_request(NotchTokens::label({}, 11, QFont::Normal, GlassInk::ink(0.45)))
+    , m_status(TextLook{.pixels = 14, .weight = QFont::DemiBold, .ink = GlassInk::ink()}.label())
+    , m_request(TextLook{.pixels = 11, .ink = GlassInk::ink(0.45)}.label())
     , m_driver(new FrameDriver(this, [this](double dt) { return step(dt); })) {
     setAccessibleName(QStringLiteral("Resultado"));
     auto* row = new QHBoxLayout(this);

@@ -4,9 +4,7 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
-#include "ui/kit/widgets/TextLook.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 namespace nolvea::NotchTokens {
@@ -37,16 +35,6 @@ SheetLook tag(const QColor& ink) {
 
 SheetLook rowWash(double highlight) {
     return {.fill = GlassInk::ink(0.07 * highlight), .radius = 10};
-}
-
-QLabel* label(const QString& text, double pixels, QFont::Weight weight, const QColor& ink) {
-    auto* l = new QLabel(text);
-    style(l, pixels, weight, ink);
-    return l;
-}
-
-void style(QLabel* l, double pixels, QFont::Weight weight, const QColor& ink) {
-    TextLook{.pixels = pixels, .weight = weight, .ink = ink}.apply(l);
 }
 
 void styleField(QLineEdit* field, double pixels) {

@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QString>
 
-class QLabel;
 class QLineEdit;
 
 namespace nolvea {
@@ -36,11 +35,6 @@ SheetLook tag(const QColor& ink);
 // A recent task row's wash as far as the pointer's highlight has come (0...1).
 SheetLook rowWash(double highlight);
 
-QLabel* label(const QString& text, double pixels, QFont::Weight weight = QFont::Normal,
-              const QColor& ink = GlassInk::ink());
-// Gives `label` that look.
-void style(QLabel* label, double pixels, QFont::Weight weight = QFont::Normal,
-           const QColor& ink = GlassInk::ink());
 // A one-line field on a faint capsule, as the request and reply fields are.
 void styleField(QLineEdit* field, double pixels);
 // A symbol by name; a tool's symbol we have no drawing for shows as sparkles.

@@ -120,12 +120,7 @@ void NotchView::rebuildCard() {
         if (animated && m_card->isVisible()) {
             m_card->setGraphicsEffect(nullptr);
             // Drawn on clear pixels: only what the card itself paints leaves with it.
-            const qreal ratio = devicePixelRatioF();
-            QPixmap picture(m_card->size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            m_card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-            m_leaving = new StillPicture(picture, m_clip);
+            m_leaving = new StillPicture(StillPicture::pictureOf(m_card), m_clip);
             m_leavingSize = m_card->size();
             m_leaving->setGraphicsEffect(new PoseEffect);
             m_leaving->show();

@@ -13,6 +13,7 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/kit/widgets/TextLook.h"
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchTexts.h"
 #include "ui/notch/NotchTokens.h"
@@ -43,14 +44,14 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     , m_line(new MorphingLabel)
     , m_capsule(new Sheet(NotchTokens::progressCapsule()))
     , m_glyph(new QLabel)
-    , m_progress(NotchTokens::label({}, 12, QFont::Medium))
+    , m_progress(TextLook{.pixels = 12, .weight = QFont::Medium, .ink = GlassInk::ink()}.label())
     , m_problem(new ClampedLabel(kProblemLines))
     , m_driver(new FrameDriver(this, [this](double dt) { return step(dt); })) {
     setAccessibleName(QStringLiteral("Trabalhando"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    NotchTokens::style(m_line, 14, QFont::Normal, GlassInk::primary());
+    TextLook{.pixels = 14, .ink = GlassInk::primary()}.apply(m_line);
     m_line->setWordWrap(true);
     m_line->setAccessibleName(QStringLiteral("O que você disse"));
     // At most four lines.
@@ -145,11 +146,7 @@ void NotchWorkingCard::showCapsule(bool shown) {
         // the card, from however far it had come in.
         delete m_capsuleLeaving;
         m_capsule->graphicsEffect()->setEnabled(false);
-        const qreal ratio = devicePixelRatioF();
-        QPixmap picture(m_capsule->size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        m_capsule->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPixmap picture = StillPicture::pictureOf(m_capsule);
         m_capsule->graphicsEffect()->setEnabled(true);
         auto* leaving = new StillPicture(picture, parentWidget());
         leaving->setGeometry(QRect(m_capsule->mapTo(parentWidget(), QPoint()), m_capsule->size()));

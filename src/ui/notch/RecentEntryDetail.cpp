@@ -4,6 +4,7 @@
 #include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
+#include "ui/kit/widgets/TextLook.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/notch/NotchTokens.h"
 #include "ui/notch/RecentEntries.h"
@@ -33,8 +34,8 @@ RecentEntryDetail::RecentEntryDetail(HistoryEntry entry, QWidget* parent)
     connect(m_back, &QAbstractButton::clicked, this, &RecentEntryDetail::back);
     header->addWidget(m_back);
     header->addStretch(1);
-    header->addWidget(NotchTokens::label(RecentEntries::subtitle(m_entry, Clock::shared().now()),
-                                         10, QFont::Normal, NotchTokens::quiet()));
+    header->addWidget(TextLook{.pixels = 10, .ink = NotchTokens::quiet()}.label(
+        RecentEntries::subtitle(m_entry, Clock::shared().now())));
     column->addLayout(header);
 
     auto* body = new HistoryConversationView(m_entry);

@@ -14,6 +14,7 @@
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/PulsingSymbol.h"
 #include "ui/pill/PillListeningContent.h"
 #include "ui/pill/PillPlacement.h"
 #include "ui/pill/PillProcessingContent.h"
@@ -31,36 +32,6 @@ namespace nolvea {
 
 namespace {
 
-// The agent drop's sparkle, which pulses while the request is worked on.
-class PulsingSymbol : public QWidget {
-public:
-    PulsingSymbol(const QString& symbol, int side, const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_pixmap(Symbols::pixmap(symbol, side, color, devicePixelRatioF()))
-        , m_side(side)
-        , m_driver(new FrameDriver(this)) {}
-
-    void setPulsing(bool pulsing) {
-        if (m_pulsing == pulsing) return;
-        m_pulsing = pulsing;
-        m_driver->setContinuous(pulsing);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        if (m_pulsing)
-            p.setOpacity(0.4 + 0.6 * (0.5 + 0.5 * std::cos(2 * M_PI * m_driver->time())));
-        p.drawPixmap(QPointF((width() - m_side) / 2.0, (height() - m_side) / 2.0), m_pixmap);
-    }
-
-private:
-    QPixmap m_pixmap;
-    int m_side;
-    FrameDriver* m_driver;
-    bool m_pulsing = false;
-};
 using PillTokens::kBubblePadding;
 using PillTokens::kBubbleRadius;
 using PillTokens::kBubbleWidth;
@@ -398,7 +369,7 @@ void PillView::relayout() {
             p.height ? g.pill.y() + (g.pill.height() - h) / 2 : g.pill.y() + p.padding.top();
         m_contentTarget = QRect(g.pill.x() + p.padding.left(), y, inner, h);
     }
-    static_cast<PulsingSymbol*>(m_agentSymbol)->setPulsing(p.agentDropPulses);
+    m_agentSymbol->setPulsing(p.agentDropPulses);
     const bool animated = animates();
     if (!isVisible() && !m_motion.layout().group) m_cameWhileHidden = true;
     m_motion.setLayout(layout, animated, *m_resize);

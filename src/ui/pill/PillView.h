@@ -24,6 +24,7 @@ class AppState;
 class FrameDriver;
 class LiquidGlass;
 class PoseEffect;
+class PulsingSymbol;
 
 // The bottom pill's whole overlay: at the bottom of its transparent panel, the capsule that
 // follows the stage and grows into the confirmation and answer cards, the live-text bubble
@@ -90,7 +91,7 @@ private:
     QWidget* m_bubbleWindow; // the bubble's glass as it is now: the words are cut to it
     MorphingLabel* m_bubbleText;
     LiquidGlass* m_agentDrop;
-    QWidget* m_agentSymbol;
+    PulsingSymbol* m_agentSymbol;
     QLabel* m_lockSymbol;
     LiquidGlass* m_pill;
     LiquidGlass* m_lockDrop;

@@ -28,15 +28,6 @@ namespace nolvea {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const TextLook& look) {
-    auto* label = new QLabel;
-    // Titles and details come from the model and its tools: never rich text.
-    look.apply(label);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
-}
-
 bool isReturn(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
@@ -108,8 +99,9 @@ QLayout* ConfirmCard::buildHeader() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(m_style.textSpacing);
     m_title =
-        plainLabel(m_action.title,
-                   {.pixels = m_style.titlePixels, .weight = QFont::DemiBold, .ink = Qt::white});
+        TextLook{.pixels = m_style.titlePixels, .weight = QFont::DemiBold, .ink = Qt::white}.label(
+            m_action.title);
+    m_title->setWordWrap(true);
     texts->addWidget(m_title);
     m_lines = m_style.leadingDetail ? ConfirmCardRules::detailLines(m_action.details)
                                     : ConfirmCardRules::plainDetailLines(m_action.details);

@@ -1,9 +1,9 @@
 #include "ui/shared/HistoryConversationView.h"
 
-#include "ui/composer/ComposerTokens.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/widgets/MarkdownText.h"
+#include "ui/kit/widgets/TextLook.h"
 #include "ui/shared/HistoryEntryIcon.h"
 #include "ui/shared/HistoryList.h"
 
@@ -25,8 +25,9 @@ HistoryConversationView::HistoryConversationView(const HistoryEntry& entry, QWid
         row->addSpacing(40);
         row->addStretch(1);
         const bool dictation = entry.kind == HistoryEntry::Kind::dictation;
-        m_request = ComposerTokens::label(said, 12.5, QFont::Normal,
-                                          dictation ? GlassInk::secondary() : GlassInk::ink());
+        m_request =
+            TextLook{.pixels = 12.5, .ink = dictation ? GlassInk::secondary() : GlassInk::ink()}
+                .label(said);
         m_request->setWordWrap(true);
         m_request->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_request->setAccessibleName(said);
@@ -40,7 +41,7 @@ HistoryConversationView::HistoryConversationView(const HistoryEntry& entry, QWid
     answerRow->setSpacing(10);
     answerRow->addWidget(new HistoryEntryIcon(entry.kind, 24), 0, Qt::AlignTop);
     m_answer = new MarkdownText(HistoryList::clipped(entry.output, HistoryList::kShownLength));
-    m_answer->setFont(ComposerTokens::font(13.5));
+    m_answer->setFont(TextLook{.pixels = 13.5}.font());
     m_answer->setLinkColor(Brand::roxoClaro());
     QPalette pal = m_answer->palette();
     pal.setColor(QPalette::WindowText, Qt::white);

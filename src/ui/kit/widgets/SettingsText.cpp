@@ -3,10 +3,10 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/SiteKit.h"
+#include "ui/kit/widgets/Rule.h"
 
 #include <QFontDatabase>
 #include <QLabel>
-#include <QPainter>
 #include <QUrl>
 
 namespace nolvea {
@@ -31,21 +31,6 @@ StyleSpec spec(SettingsText::Style style) {
     }
     return {12, QFont::Normal};
 }
-
-class Rule : public QWidget {
-public:
-    explicit Rule(QWidget* parent)
-        : QWidget(parent) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), SiteKit::ruleColor(false));
-    }
-};
 
 } // namespace
 
@@ -138,7 +123,9 @@ QLabel* SettingsText::label(const QString& text, Style style, QWidget* parent) {
 }
 
 QWidget* SettingsText::divider(QWidget* parent) {
-    return new Rule(parent);
+    auto* rule = new Rule(SiteKit::ruleColor(false), parent);
+    rule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return rule;
 }
 
 } // namespace nolvea

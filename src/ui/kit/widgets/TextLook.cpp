@@ -6,6 +6,13 @@
 
 namespace nolvea {
 
+QFont TextLook::font() const {
+    QFont f;
+    BrandFont::setPixels(f, pixels);
+    f.setWeight(weight);
+    return f;
+}
+
 void TextLook::apply(QLabel* label) const {
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
@@ -15,6 +22,13 @@ void TextLook::apply(QLabel* label) const {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, ink);
     label->setPalette(pal);
+}
+
+QLabel* TextLook::label(const QString& text, QWidget* parent) const {
+    auto* l = new QLabel(parent);
+    apply(l);
+    l->setText(text);
+    return l;
 }
 
 } // namespace nolvea

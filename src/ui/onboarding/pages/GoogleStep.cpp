@@ -12,6 +12,7 @@
 #include "ui/kit/widgets/DisclosureAccess.h"
 #include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/InlineMarkdown.h"
+#include "ui/kit/widgets/LayoutButton.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/onboarding/Badge.h"
@@ -77,24 +78,6 @@ QWidget* cardHeader(const QString& title, Badge* badge, QWidget* parent) {
     fillHeader(row, title, badge, nullptr);
     return row;
 }
-
-// A header that is one button from edge to edge: a click anywhere on the row, its words, its
-// badge or the space between them, presses it. It draws only what it holds; the keyboard's
-// ring goes around it (a click leaves none).
-class HeaderButton : public QAbstractButton {
-public:
-    explicit HeaderButton(QWidget* parent)
-        : QAbstractButton(parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        FocusRing::setCorner(this, 8);
-    }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
 
 // One numbered guide step: the number in a bubble, the instruction, its button.
 QWidget* driveStepRow(int number, const QString& html, QAbstractButton* action, QWidget* parent) {
@@ -208,7 +191,11 @@ QWidget* GoogleStep::buildDrive(QWidget* body) {
     trailingRow->addWidget(m_configured);
     m_chevron = new GoogleStepChevron(trailing);
     trailingRow->addWidget(m_chevron);
-    m_driveHeader = new HeaderButton(drive);
+    // One button from edge to edge; the keyboard's ring goes around it (a click leaves none).
+    m_driveHeader = new LayoutButton(drive);
+    m_driveHeader->setCursor(Qt::PointingHandCursor);
+    m_driveHeader->setFocusPolicy(Qt::TabFocus);
+    FocusRing::setCorner(m_driveHeader, 8);
     DisclosureAccess::mark(m_driveHeader, false);
     m_driveHeader->setAccessibleName(QStringLiteral("Drive, Docs e Planilhas"));
     fillHeader(m_driveHeader, QStringLiteral("Drive, Docs e Planilhas"),

@@ -4,7 +4,9 @@
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/SpringValue.h"
+#include "ui/kit/paint/Sheet.h"
 #include "ui/kit/tokens/Brand.h"
+#include "ui/kit/tokens/SheetLooks.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/PageTexts.h"
 
@@ -13,8 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace nolvea {
@@ -22,60 +22,11 @@ namespace nolvea {
 namespace {
 
 // The black preview bubble.
-class Bubble : public QWidget {
-public:
-    using QWidget::QWidget;
+SheetLook previewBubble() {
+    return {.fill = Qt::black, .radius = 26, .edge = QColor(255, 255, 255, 20), .edgeWidth = 1};
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
-        p.fillPath(shape, Qt::black);
-        p.setPen(QPen(QColor(255, 255, 255, 20), 1));
-        p.drawPath(shape);
-    }
-};
-
-// The name field's frame: a sheet with a border that turns purple and a little wider while
-// the field has focus, moving with the snappy spring.
-class FieldFrame : public QWidget {
-public:
-    FieldFrame(QLineEdit* field, QWidget* parent)
-        : QWidget(parent)
-        , m_field(field)
-        , m_driver(new FrameDriver(this, [this](double dt) { return m_focus.advance(dt); })) {
-        connect(qApp, &QApplication::focusChanged, this, [this] {
-            m_driver->animate(m_focus, m_field->hasFocus() ? 1 : 0, Theme::snappy());
-        });
-    }
-
-    double focus() const { return m_focus.value(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double f = std::clamp(m_focus.value(), 0.0, 1.0);
-        const double w = 1 + 0.5 * f;
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
-        p.fillPath(shape, Brand::folha());
-        const QColor a = Brand::bordaCampo(), b = Brand::roxo();
-        p.setPen(QPen(QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f),
-                                       float(a.greenF() + (b.greenF() - a.greenF()) * f),
-                                       float(a.blueF() + (b.blueF() - a.blueF()) * f),
-                                       float(a.alphaF() + (b.alphaF() - a.alphaF()) * f)),
-                      w));
-        p.drawPath(shape);
-    }
-
-private:
-    QLineEdit* m_field;
-    SpringValue m_focus{0};
-    FrameDriver* m_driver;
-};
+constexpr double kFieldRadius = 10;
 
 } // namespace
 
@@ -106,11 +57,23 @@ NameStep::NameStep(AppSettings& settings, std::function<void()> onSubmit, QWidge
     render();
 }
 
-// The name field in its frame.
+// The name field in its frame, whose border turns purple and a little wider while the field has
+// focus, moving with the snappy spring.
 QWidget* NameStep::buildField() {
     m_field = new QLineEdit(this);
-    auto* frame = new FieldFrame(m_field, this);
-    m_fieldFocus = [frame] { return frame->focus(); };
+    auto* frame = new Sheet(SheetLooks::siteField(kFieldRadius, 0), this);
+    const auto dress = [this, frame] {
+        frame->setLook(SheetLooks::siteField(kFieldRadius, m_fieldFocus.value()));
+    };
+    auto* driver = new FrameDriver(frame, [this, dress](double dt) {
+        const bool moving = m_fieldFocus.advance(dt);
+        dress();
+        return moving;
+    });
+    connect(qApp, &QApplication::focusChanged, frame, [this, driver, dress] {
+        driver->animate(m_fieldFocus, m_field->hasFocus() ? 1 : 0, Theme::snappy());
+        dress();
+    });
     m_field->setParent(frame);
     m_field->setPlaceholderText(QStringLiteral("Seu nome"));
     m_field->setAccessibleName(QStringLiteral("Seu nome"));
@@ -131,7 +94,7 @@ QWidget* NameStep::buildField() {
 
 // The black bubble that shows how the assistant greets the person.
 QWidget* NameStep::buildPreview() {
-    auto* bubble = new Bubble(this);
+    auto* bubble = new Sheet(previewBubble(), this);
     bubble->setFixedWidth(400);
     auto* row = new QHBoxLayout(bubble);
     row->setContentsMargins(18, 14, 18, 14);
@@ -158,6 +121,8 @@ QWidget* NameStep::buildPreview() {
 
 NameStep::~NameStep() {
     leaveScreen();
+    // The field's frame stops following focus before the field itself goes and gives it up.
+    disconnect(qApp, nullptr, m_field->parentWidget(), nullptr);
 }
 
 bool NameStep::eventFilter(QObject* watched, QEvent* e) {

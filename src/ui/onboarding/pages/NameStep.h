@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/motion/SpringValue.h"
 #include "ui/onboarding/OnboardingPage.h"
 
 #include <functional>
@@ -23,7 +24,7 @@ public:
     QLineEdit* field() const { return m_field; }
     QString greeting() const;
     // How far the field's frame has turned to its focused look (0…1).
-    double fieldFocus() const { return m_fieldFocus(); }
+    double fieldFocus() const { return m_fieldFocus.value(); }
 
 protected:
     void appear() override;
@@ -39,7 +40,7 @@ private:
     std::function<void()> m_onSubmit;
     QLineEdit* m_field;
     QLabel* m_greeting;
-    std::function<double()> m_fieldFocus;
+    SpringValue m_fieldFocus{0};
 };
 
 } // namespace nolvea
