@@ -54,7 +54,7 @@ struct MenuBarPresentation {
     bool keyPressed = false;
 
     std::optional<MenuBarRules::UpdateOffer> update;
-    QList<MenuBarRules::PermissionRow> missingPermissions;
+    QList<PermissionRow> missingPermissions;
     // The model card.
     AIConnection connection = AIConnection::unknown;
     QString aiTitle;

@@ -1,6 +1,7 @@
 #include "ui/menubar/MenuBarRules.h"
 
 #include "input/HotkeyKeys.h"
+#include "ui/shared/HistoryKinds.h"
 
 namespace nolvea {
 
@@ -53,17 +54,10 @@ std::optional<MenuBarRules::UpdateOffer> MenuBarRules::updateOffer(const UpdateP
                        r};
 }
 
-QList<MenuBarRules::PermissionRow> MenuBarRules::missingPermissions(int grantedMask) {
-    static const QList<PermissionRow> all{
-        {PermissionKind::microphone, QStringLiteral("mic.fill"), QStringLiteral("Microfone")},
-        {PermissionKind::accessibility, QStringLiteral("accessibility"),
-         QStringLiteral("Acessibilidade")},
-        {PermissionKind::inputMonitoring, QStringLiteral("keyboard.fill"),
-         QStringLiteral("Monitoramento de Entrada")},
-    };
+QList<PermissionRow> MenuBarRules::missingPermissions(int grantedMask) {
     QList<PermissionRow> rows;
-    for (const PermissionRow& row : all)
-        if (!(grantedMask & (1 << int(row.kind)))) rows << row;
+    for (const PermissionRow& row : PermissionRows::all())
+        if (!(grantedMask & (1 << int(*row.kind)))) rows << row;
     return rows;
 }
 
@@ -93,15 +87,7 @@ const std::vector<MenuBarRules::SwitchRow>& MenuBarRules::switches() {
 }
 
 QString MenuBarRules::kindSymbol(HistoryEntry::Kind kind) {
-    switch (kind) {
-    case HistoryEntry::Kind::agent:
-        return QStringLiteral("sparkles");
-    case HistoryEntry::Kind::edit:
-        return QStringLiteral("pencil");
-    case HistoryEntry::Kind::dictation:
-        break;
-    }
-    return QStringLiteral("waveform");
+    return HistoryKinds::of(kind).traySymbol;
 }
 
 QList<MenuBarRules::RecentRow> MenuBarRules::recentRows(const QList<HistoryEntry>& entries) {

@@ -8,6 +8,7 @@
 #include "support/Required.h"
 #include "ui/brand/BrandMarkRules.h"
 #include "ui/shared/BoundSetting.h"
+#include "ui/shared/PermissionRows.h"
 #include "updates/UpdatePhase.h"
 
 #include <QList>
@@ -28,11 +29,6 @@ struct UpdateOffer {
     QString title; // "Versão 1.2 disponível"
     QString notes;
     UpdateRelease release;
-};
-struct PermissionRow {
-    PermissionKind kind;
-    QString symbol;
-    QString name;
 };
 // One switch of the model card: everything about it is here, and a new switch is one more row.
 struct SwitchRow {

@@ -360,7 +360,7 @@ void MenuBarView::rebuildPermissionsCard() {
                                  MenuBarTokens::font(12, QFont::DemiBold), orange),
                        1);
     layout->addLayout(heading);
-    for (const MenuBarRules::PermissionRow& r : missing) {
+    for (const PermissionRow& r : missing) {
         auto* line = row(8);
         line->addWidget(symbolLabel(r.symbol, 12, GlassInk::primary(), 18));
         line->addWidget(textLabel(r.name, MenuBarTokens::font(12), GlassInk::primary()), 1);

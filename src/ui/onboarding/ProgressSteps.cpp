@@ -53,8 +53,10 @@ void ProgressSteps::setCurrent(OnboardingStep step) {
         m_driver->animate(m_morph, 1, Theme::morph());
     }
     const int position = int(step); // name is 1
-    setAccessibleName(
-        QStringLiteral("Passo %1 de 5: %2").arg(position).arg(OnboardingSteps::label(step)));
+    setAccessibleName(QStringLiteral("Passo %1 de %2: %3")
+                          .arg(position)
+                          .arg(OnboardingSteps::tracked().size())
+                          .arg(OnboardingSteps::label(step)));
     updateGeometry();
     update();
 }

@@ -21,26 +21,22 @@ QString hotkeyLabel(HotkeyChoice choice) {
     return HotkeyKeys::full(choice);
 }
 
+const std::vector<OverlayChoice>& overlayChoices() {
+    static const std::vector<OverlayChoice> rows{
+        {.style = OverlayStyle::notch, .label = QStringLiteral("Notch")},
+        {.style = OverlayStyle::pill, .label = QStringLiteral("Pílula inferior")},
+    };
+    return rows;
+}
+
 QString overlayLabel(OverlayStyle style) {
-    return style == OverlayStyle::notch ? QStringLiteral("Notch")
-                                        : QStringLiteral("Pílula inferior");
+    // The rows stand in the enumeration's order, which the table test holds them to.
+    return overlayChoices().at(std::size_t(style)).label;
 }
 
 QString notchDetail(bool hasHardwareNotch) {
     return hasHardwareNotch ? QStringLiteral("A ilha fica no topo da tela")
                             : QStringLiteral("Sem notch: a ilha aparece no topo da tela");
-}
-
-const std::vector<PermissionRow>& permissionRows() {
-    static const std::vector<PermissionRow> rows{
-        {PermissionKind::microphone, QStringLiteral("Microfone"),
-         QStringLiteral("Para ouvir o que você fala. O áudio nunca sai do seu computador.")},
-        {PermissionKind::accessibility, QStringLiteral("Acessibilidade"),
-         QStringLiteral("Para colar o texto no app em que você está e ler o texto selecionado.")},
-        {PermissionKind::inputMonitoring, QStringLiteral("Monitoramento de Entrada"),
-         QStringLiteral("Para perceber quando você segura a tecla de ativação.")},
-    };
-    return rows;
 }
 
 } // namespace nolvea::GeneralSettingsPresentation

@@ -2,7 +2,7 @@
 
 #include "core/HotkeyChoice.h"
 #include "core/OverlayStyle.h"
-#include "platform/PermissionKind.h"
+#include "support/Required.h"
 
 #include <QString>
 
@@ -21,16 +21,16 @@ struct Language {
 const std::vector<Language>& languages();
 
 QString hotkeyLabel(HotkeyChoice choice);
+// A place the overlay can show, as "Onde mostrar" offers it: a new place is one more row.
+struct OverlayChoice {
+    Required<OverlayStyle> style;
+    Required<QString> label;
+};
+// Every place once, in the order of the enumeration and of the picker.
+const std::vector<OverlayChoice>& overlayChoices();
 QString overlayLabel(OverlayStyle style);
 // The explanation under "Onde mostrar".
 QString notchDetail(bool hasHardwareNotch);
-
-struct PermissionRow {
-    PermissionKind kind;
-    QString title;
-    QString detail;
-};
-const std::vector<PermissionRow>& permissionRows();
 
 } // namespace GeneralSettingsPresentation
 

@@ -1,44 +1,65 @@
 #include "ui/settings/SettingsSection.h"
 
+#include "support/Required.h"
+
 namespace nolvea::SettingsSections {
 
 namespace {
 
+// Everything about a section: a new section is one more row.
 struct Row {
-    const char* raw;
-    const char* title;
-    const char* symbol;
+    Required<SettingsSection> section;
+    Required<const char*> raw;
+    Required<const char*> title; // UTF-8
+    Required<const char*> symbol;
 };
 
-Row row(SettingsSection section) {
-    switch (section) {
-    case SettingsSection::general:
-        return {"general", "Geral", "gearshape.fill"};
-    case SettingsSection::ai:
-        return {"ai", "IA", "cpu.fill"};
-    case SettingsSection::vocabulary:
-        return {"vocabulary", "Vocabulário", "character.book.closed.fill"};
-    case SettingsSection::agent:
-        return {"agent", "Agente", "sparkles"};
-    case SettingsSection::integrations:
-        return {"integrations", "Integrações", "puzzlepiece.extension.fill"};
-    case SettingsSection::about:
-        break;
-    }
-    return {"about", "Sobre", "info.circle.fill"};
+// In the sidebar's order, which is the enumeration's.
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table{
+        {.section = SettingsSection::general,
+         .raw = "general",
+         .title = "Geral",
+         .symbol = "gearshape.fill"},
+        {.section = SettingsSection::ai, .raw = "ai", .title = "IA", .symbol = "cpu.fill"},
+        {.section = SettingsSection::vocabulary,
+         .raw = "vocabulary",
+         .title = "Vocabulário",
+         .symbol = "character.book.closed.fill"},
+        {.section = SettingsSection::agent,
+         .raw = "agent",
+         .title = "Agente",
+         .symbol = "sparkles"},
+        {.section = SettingsSection::integrations,
+         .raw = "integrations",
+         .title = "Integrações",
+         .symbol = "puzzlepiece.extension.fill"},
+        {.section = SettingsSection::about,
+         .raw = "about",
+         .title = "Sobre",
+         .symbol = "info.circle.fill"},
+    };
+    return table;
+}
+
+const Row& row(SettingsSection section) {
+    return rows().at(std::size_t(section));
 }
 
 } // namespace
 
-const std::array<SettingsSection, 6>& allCases() {
-    static const std::array<SettingsSection, 6> cases{
-        SettingsSection::general, SettingsSection::ai,           SettingsSection::vocabulary,
-        SettingsSection::agent,   SettingsSection::integrations, SettingsSection::about};
+const std::vector<SettingsSection>& allCases() {
+    static const std::vector<SettingsSection> cases = [] {
+        std::vector<SettingsSection> sections;
+        for (const Row& r : rows())
+            sections.push_back(r.section);
+        return sections;
+    }();
     return cases;
 }
 
 QString rawValue(SettingsSection section) {
-    return QString::fromLatin1(row(section).raw);
+    return QString::fromLatin1(*row(section).raw);
 }
 
 std::optional<SettingsSection> fromRawValue(const QString& text) {
@@ -48,11 +69,11 @@ std::optional<SettingsSection> fromRawValue(const QString& text) {
 }
 
 QString title(SettingsSection section) {
-    return QString::fromUtf8(row(section).title);
+    return QString::fromUtf8(*row(section).title);
 }
 
 QString symbol(SettingsSection section) {
-    return QString::fromLatin1(row(section).symbol);
+    return QString::fromLatin1(*row(section).symbol);
 }
 
 } // namespace nolvea::SettingsSections

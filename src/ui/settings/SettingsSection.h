@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include <array>
 #include <optional>
+#include <vector>
 
 namespace nolvea {
 
@@ -12,7 +12,8 @@ enum class SettingsSection { general, ai, vocabulary, agent, integrations, about
 
 namespace SettingsSections {
 
-const std::array<SettingsSection, 6>& allCases();
+// Every section, in the sidebar's order.
+const std::vector<SettingsSection>& allCases();
 QString rawValue(SettingsSection section);
 // The section whose raw value is exactly `text`.
 std::optional<SettingsSection> fromRawValue(const QString& text);

@@ -6,8 +6,42 @@
 
 namespace nolvea::VoiceCardPresentation {
 
+const std::vector<EngineRow>& engineRows() {
+    static const std::vector<EngineRow> rows{
+        {.engine = VoiceEngine::apple,
+         .label = QStringLiteral("Vozes do sistema"),
+         .detail = QStringLiteral("Vozes do sistema. A neural é mais natural: baixa os modelos na "
+                                  "primeira vez e precisa do uv (pipx install uv)"),
+         .detailWithoutLauncher = std::nullopt,
+         .systemVoiceTitle = QStringLiteral("Voz")},
+        {.engine = VoiceEngine::neural,
+         .label = QStringLiteral("Voz neural local"),
+         .detail = QStringLiteral("Kokoro, Voxtral e Qwen3 num servidor local: na primeira vez, o "
+                                  "uv baixa o pacote mlx-audio[server] e os modelos"),
+         .detailWithoutLauncher = QStringLiteral(
+             "Kokoro, Voxtral e Qwen3 num servidor local, que precisa do uv (pipx install uv): "
+             "ele não está instalado, e até lá fala a voz do sistema"),
+         .systemVoiceTitle = QStringLiteral("Voz do sistema (reserva)")},
+    };
+    return rows;
+}
+
+namespace {
+
+// The rows stand in the enumeration's order, which the table test holds them to.
+const EngineRow& engineRow(VoiceEngine engine) {
+    return engineRows().at(std::size_t(engine));
+}
+
+} // namespace
+
 const std::vector<VoiceEngine>& engines() {
-    static const std::vector<VoiceEngine> all{VoiceEngine::apple, VoiceEngine::neural};
+    static const std::vector<VoiceEngine> all = [] {
+        std::vector<VoiceEngine> listed;
+        for (const EngineRow& row : engineRows())
+            listed.push_back(row.engine);
+        return listed;
+    }();
     return all;
 }
 
@@ -25,20 +59,14 @@ const std::vector<FollowUpMode>& followUpModes() {
 }
 
 QString engineLabel(VoiceEngine engine) {
-    return engine == VoiceEngine::apple ? QStringLiteral("Vozes do sistema")
-                                        : QStringLiteral("Voz neural local");
+    return engineRow(engine).label;
 }
 
 QString engineDetail(VoiceEngine engine, bool launcherFound) {
-    if (engine == VoiceEngine::apple)
-        return QStringLiteral("Vozes do sistema. A neural é mais natural: baixa os modelos na "
-                              "primeira vez e precisa do uv (pipx install uv)");
-    if (!launcherFound)
-        return QStringLiteral("Kokoro, Voxtral e Qwen3 num servidor local, que precisa do uv "
-                              "(pipx install uv): ele não está instalado, e até lá fala a voz do "
-                              "sistema");
-    return QStringLiteral("Kokoro, Voxtral e Qwen3 num servidor local: na primeira vez, o uv "
-                          "baixa o pacote mlx-audio[server] e os modelos");
+    const EngineRow& row = engineRow(engine);
+    if (!launcherFound && row.detailWithoutLauncher->has_value())
+        return **row.detailWithoutLauncher;
+    return row.detail;
 }
 
 QString neuralVoiceLabel(NeuralVoice voice) {
@@ -103,8 +131,7 @@ AIConnection ttsConnection(const TTSServer::Status& status) {
 }
 
 QString systemVoiceTitle(VoiceEngine engine) {
-    return engine == VoiceEngine::neural ? QStringLiteral("Voz do sistema (reserva)")
-                                         : QStringLiteral("Voz");
+    return engineRow(engine).systemVoiceTitle;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "core/VoiceEngine.h"
 #include "platform/SystemVoice.h"
 #include "speech/TTSServer.h"
+#include "support/Required.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,19 @@ namespace nolvea {
 // The texts and choices of the voice and conversation card.
 namespace VoiceCardPresentation {
 
+// Everything the card says of an engine: a new engine is one more row.
+struct EngineRow {
+    Required<VoiceEngine> engine;
+    Required<QString> label;
+    Required<QString> detail;
+    // Said instead while uv, which starts the engine's server, is not installed; none where
+    // the engine needs no server.
+    Required<std::optional<QString>> detailWithoutLauncher;
+    // The title of the system voice's row beside this engine.
+    Required<QString> systemVoiceTitle;
+};
+// Every engine once, in the order of the enumeration and of the picker.
+const std::vector<EngineRow>& engineRows();
 const std::vector<VoiceEngine>& engines();
 const std::vector<NeuralVoice>& neuralVoices();
 const std::vector<FollowUpMode>& followUpModes();

@@ -21,15 +21,29 @@ QString AccountRowModel::toolName(CLI cli) {
     return AccountBridge::name(cli);
 }
 
+const std::vector<AccountRowModel::Install>& AccountRowModel::installs() {
+    static const std::vector<Install> rows{
+        {.cli = CLI::claude,
+         .command = QStringLiteral("curl -fsSL https://claude.ai/install.sh | bash"),
+         .page = QUrl(QStringLiteral("https://docs.anthropic.com/en/docs/claude-code/setup"))},
+        {.cli = CLI::codex,
+         .command = QStringLiteral("npm install -g @openai/codex"),
+         .page = QUrl(QStringLiteral("https://github.com/openai/codex"))},
+    };
+    return rows;
+}
+
+const AccountRowModel::Install& AccountRowModel::install(CLI cli) {
+    // The rows stand in the enumeration's order, which the table test holds them to.
+    return installs().at(std::size_t(cli));
+}
+
 QString AccountRowModel::installCommand(CLI cli) {
-    return cli == CLI::codex ? QStringLiteral("npm install -g @openai/codex")
-                             : QStringLiteral("curl -fsSL https://claude.ai/install.sh | bash");
+    return install(cli).command;
 }
 
 QUrl AccountRowModel::installPage(CLI cli) {
-    return cli == CLI::codex
-               ? QUrl(QStringLiteral("https://github.com/openai/codex"))
-               : QUrl(QStringLiteral("https://docs.anthropic.com/en/docs/claude-code/setup"));
+    return install(cli).page;
 }
 
 void AccountRowModel::setProvider(AIProvider provider) {

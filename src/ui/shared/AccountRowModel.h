@@ -2,12 +2,14 @@
 
 #include "ai/AccountBridge.h"
 #include "core/AIProvider.h"
+#include "support/Required.h"
 
 #include <QObject>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace nolvea {
 
@@ -22,6 +24,16 @@ public:
     using CLI = AccountBridge::CLI;
 
     AccountRowModel(AIProvider provider, std::function<void()> onChange, QObject* parent = nullptr);
+
+    // How a tool is installed: a new tool is one more row.
+    struct Install {
+        Required<CLI> cli;
+        Required<QString> command; // to paste into a terminal
+        Required<QUrl> page;       // the tool's own instructions
+    };
+    // Every tool once, in the order of the enumeration.
+    static const std::vector<Install>& installs();
+    static const Install& install(CLI cli);
 
     static CLI tool(AIProvider provider);
     static QString toolName(CLI cli);

@@ -1,26 +1,18 @@
 #include "ui/shared/HistoryEntryIcon.h"
 
 #include "ui/kit/tokens/Brand.h"
-#include "ui/kit/tokens/GlassInk.h"
+#include "ui/shared/HistoryKinds.h"
 
 #include <cmath>
 
 namespace nolvea {
 
 QString HistoryEntryIcon::symbol(HistoryEntry::Kind kind) {
-    switch (kind) {
-    case HistoryEntry::Kind::dictation:
-        return QStringLiteral("waveform");
-    case HistoryEntry::Kind::edit:
-        return QStringLiteral("pencil.and.scribble");
-    case HistoryEntry::Kind::agent:
-        return QStringLiteral("sparkles");
-    }
-    return {};
+    return HistoryKinds::of(kind).symbol;
 }
 
 QColor HistoryEntryIcon::tint(HistoryEntry::Kind kind) {
-    return kind == HistoryEntry::Kind::agent ? Brand::roxoClaro() : GlassInk::ink(0.65);
+    return HistoryKinds::of(kind).tint;
 }
 
 HistoryEntryIcon::HistoryEntryIcon(HistoryEntry::Kind kind, int size, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "ui/shared/HistoryList.h"
 
 #include "input/HotkeyKeys.h"
+#include "ui/shared/HistoryKinds.h"
 
 #include <QTextBoundaryFinder>
 
@@ -63,15 +64,7 @@ QLocale HistoryList::locale() {
 }
 
 QString HistoryList::kindLabel(HistoryEntry::Kind kind) {
-    switch (kind) {
-    case HistoryEntry::Kind::dictation:
-        return QStringLiteral("Ditado");
-    case HistoryEntry::Kind::edit:
-        return QStringLiteral("Edição");
-    case HistoryEntry::Kind::agent:
-        return QStringLiteral("Agente");
-    }
-    return {};
+    return HistoryKinds::of(kind).label;
 }
 
 QString HistoryList::meta(const HistoryEntry& e, const QTimeZone& zone, const QLocale& locale) {
@@ -94,7 +87,7 @@ QString HistoryList::clipped(const QString& text, qsizetype limit) {
 }
 
 QString HistoryList::preview(const HistoryEntry& e) {
-    return clipped(e.kind == HistoryEntry::Kind::dictation ? e.output : e.transcript,
+    return clipped(HistoryKinds::of(e.kind).previewsOutput ? e.output : e.transcript,
                    kPreviewLength);
 }
 

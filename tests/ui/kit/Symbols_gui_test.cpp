@@ -31,14 +31,15 @@ QRect inkBox(const QImage& img) {
 
 // Every symbol name the sources ask for, with one place that asks for it. A name counts when
 // it is a dotted symbol name anywhere ("envelope.fill"), when it is given where a symbol goes
-// (`.symbol =`, `.glyph =`, a tool's `preview(`/`card(`, `Symbols::…(`, `…::symbol(`), or when a
-// function named after symbols returns it. File names, hosts and bundle ids are not symbols.
+// (`.symbol =`, `.traySymbol =`, `.glyph =`, a tool's `preview(`/`card(`, `Symbols::…(`,
+// `…::symbol(`), or when a function named after symbols returns it. File names, hosts and
+// bundle ids are not symbols.
 std::map<QString, QString> namesInSources() {
     const QString name = QStringLiteral(R"re(([a-z][a-z0-9]*(?:\.[a-z0-9]+)*))re");
     const QRegularExpression dotted(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
     const QRegularExpression placed(
         QStringLiteral(
-            R"re((?:\b(?:symbol|glyph)\s*=\s*|\b(?:preview|card)\(\s*)re"
+            R"re((?:\b(?:\w*[sS]ymbol|glyph)\s*=\s*|\b(?:preview|card)\(\s*)re"
             R"re(|Symbols::\w+\(\s*|::symbol\(\s*)(?:QStringLiteral\(|QLatin1String\()?")re") +
         name + '"');
     const QRegularExpression symbolFunction(

@@ -76,6 +76,21 @@ TEST(OnboardingFlowRules, FooterLabelAndHintFollowWhatThePagesSetUp) {
     }
 }
 
+// Each step has its row, at its own place: a missing or misplaced row would give another step's
+// mark, and a tracked step without a label an empty one.
+TEST(OnboardingFlowRules, EachStepHasItsRowInOrder) {
+    const auto& rows = OnboardingSteps::rows();
+    ASSERT_EQ(rows.size(), std::size_t(Step::done) + 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Step step = rows[i].step;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(step, Step(i));
+        EXPECT_EQ(OnboardingSteps::fromRaw(int(i)), step);
+        EXPECT_EQ(OnboardingSteps::isTracked(step), step != Step::welcome && step != Step::done);
+        EXPECT_EQ(OnboardingSteps::label(step).isEmpty(), !OnboardingSteps::isTracked(step));
+    }
+}
+
 TEST(OnboardingFlowRules, StepsMoveOneAtATimeWithinTheirBounds) {
     EXPECT_EQ(OnboardingSteps::fromRaw(7), std::nullopt);
     EXPECT_EQ(OnboardingSteps::fromRaw(-1), std::nullopt);

@@ -14,7 +14,6 @@
 #include "ui/onboarding/HotkeyTest.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/PageTexts.h"
-#include "ui/onboarding/pages/PermissionsStep.h"
 #include "ui/preview/DMGBackground.h"
 #include "ui/settings/AboutPresentation.h"
 #include "ui/settings/GeneralSettingsPresentation.h"
@@ -25,6 +24,7 @@
 #include "ui/shared/AIPanePresentation.h"
 #include "ui/shared/AnswerCardRules.h"
 #include "ui/shared/HistoryList.h"
+#include "ui/shared/PermissionRows.h"
 #include "ui/shell/AppServices.h"
 
 #include <QAbstractButton>
@@ -119,8 +119,8 @@ std::vector<Text> modelTexts() {
         add(texts, "tray", button.title + " " + button.tooltip);
     for (bool notch : {false, true})
         add(texts, "general", GeneralSettingsPresentation::notchDetail(notch));
-    for (const auto& row : GeneralSettingsPresentation::permissionRows())
-        add(texts, "general", row.detail);
+    for (const PermissionRow& row : PermissionRows::all())
+        add(texts, "permissions", row.purpose);
     for (const auto& group : AIPanePresentation::providerGroups())
         add(texts, "ai", group.header);
     for (const AIProvider& p : AIProvider::allCases()) {
@@ -150,8 +150,6 @@ std::vector<Text> modelTexts() {
         add(texts, "google", service.note.value_or(QString()));
     add(texts, "about", AboutPresentation::versionLine(QStringLiteral("1.2"), 12));
     add(texts, "composer", EmailComposerRules::sender({}).text);
-    for (Permissions::Kind kind : allCases<Permissions::Kind>())
-        add(texts, "permissions", PermissionsStep::look(kind).detail);
     for (const DMGBackground::Step& step : DMGBackground::steps()) {
         add(texts, "installer", step.title);
         add(texts, "installer", step.detail);

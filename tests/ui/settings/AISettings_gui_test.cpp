@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -315,6 +316,24 @@ TEST_F(AIPaneTest, ChangingTheProviderClearsTheResultAndShowsItsRows) {
     EXPECT_TRUE(pane.keyField()->parentWidget()->parentWidget()->isHidden());
     AppSettings::shared().setAiProvider(AIProvider::custom);
     EXPECT_EQ(pane.accountRow(), nullptr);
+}
+
+// Each tool finds its own install row: a misplaced one would send the person to the other tool.
+TEST(AccountRowModelRows, EachToolHasItsInstallRowInOrder) {
+    using CLI = AccountRowModel::CLI;
+    const auto& rows = AccountRowModel::installs();
+    ASSERT_EQ(rows.size(), std::size_t(CLI::codex) + 1);
+    QSet<QString> commands;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CLI cli = CLI(i);
+        SCOPED_TRACE(AccountBridge::name(cli).toStdString());
+        EXPECT_EQ(*AccountRowModel::install(cli).cli, cli);
+        EXPECT_EQ(AccountRowModel::installPage(cli).scheme(), "https");
+        commands << AccountRowModel::installCommand(cli);
+    }
+    EXPECT_EQ(commands.size(), qsizetype(rows.size()));
+    EXPECT_TRUE(AccountRowModel::installCommand(CLI::claude).contains("claude"));
+    EXPECT_TRUE(AccountRowModel::installCommand(CLI::codex).contains("codex"));
 }
 
 // The account row over fake `claude` and `codex` tools on PATH.

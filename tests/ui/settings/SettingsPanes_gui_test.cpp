@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -785,6 +786,28 @@ TEST(VoiceCard, StatusTextsAndSpeedSteps) {
     EXPECT_DOUBLE_EQ(VoiceCardPresentation::rateAt(5), 1.05);
     EXPECT_DOUBLE_EQ(VoiceCardPresentation::rateAt(99), 1.4);
     EXPECT_EQ(VoiceCardPresentation::systemVoiceTitle(VoiceEngine::apple), "Voz");
+}
+
+// Each engine finds its own row: a misplaced row would describe another engine. Only an engine
+// with a server of its own speaks of uv when it is missing.
+TEST(VoiceCard, EachEngineHasItsRowInOrder) {
+    const auto engines = allCases<VoiceEngine>();
+    ASSERT_EQ(VoiceCardPresentation::engineRows().size(), engines.size());
+    EXPECT_EQ(VoiceCardPresentation::engines(),
+              std::vector<VoiceEngine>(engines.begin(), engines.end()));
+    QSet<QString> labels, titles;
+    for (VoiceEngine engine : engines) {
+        SCOPED_TRACE(rawValue(engine).toStdString());
+        EXPECT_EQ(*VoiceCardPresentation::engineRows().at(std::size_t(engine)).engine, engine);
+        labels << VoiceCardPresentation::engineLabel(engine);
+        titles << VoiceCardPresentation::systemVoiceTitle(engine);
+        const bool server = engine == VoiceEngine::neural;
+        EXPECT_EQ(VoiceCardPresentation::engineDetail(engine, false) !=
+                      VoiceCardPresentation::engineDetail(engine, true),
+                  server);
+    }
+    EXPECT_EQ(labels.size(), qsizetype(engines.size()));
+    EXPECT_EQ(titles.size(), qsizetype(engines.size()));
 }
 
 TEST(VoiceCard, TheNeuralRowsFollowTheEngine) {

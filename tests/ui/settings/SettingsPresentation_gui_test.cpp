@@ -2,6 +2,7 @@
 #include "ui/kit/widgets/FlowLayout.h"
 #include "ui/settings/AboutPresentation.h"
 #include "ui/settings/AgentToolsPresentation.h"
+#include "ui/settings/GeneralSettingsPresentation.h"
 #include "ui/settings/GoogleSetupRules.h"
 #include "ui/settings/IntegrationsPresentation.h"
 #include "ui/settings/PaneTransitionMotion.h"
@@ -13,6 +14,7 @@
 #include "ui/settings/VoiceCardPresentation.h"
 #include "ui/shared/AIPanePresentation.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -21,14 +23,36 @@ namespace {
 
 TEST(SettingsSections, RawValuesMatchExactlyAndKeepTheSidebarOrder) {
     QStringList titles;
-    for (SettingsSection s : SettingsSections::allCases()) {
+    QSet<QString> symbols;
+    const auto& sections = SettingsSections::allCases();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const SettingsSection s = sections[i];
+        // Each section's row stands at its own place: another's would give it its words.
+        EXPECT_EQ(s, SettingsSection(i));
         titles << SettingsSections::title(s);
+        symbols << SettingsSections::symbol(s);
         EXPECT_EQ(SettingsSections::fromRawValue(SettingsSections::rawValue(s)), s);
     }
     EXPECT_EQ(titles,
               QStringList({"Geral", "IA", "Vocabulário", "Agente", "Integrações", "Sobre"}));
+    EXPECT_EQ(symbols.size(), qsizetype(sections.size()));
+    EXPECT_FALSE(symbols.contains(QString()));
     for (const char* text : {"General", "", "ABOUT", " about"})
         EXPECT_EQ(SettingsSections::fromRawValue(QString::fromUtf8(text)), std::nullopt) << text;
+}
+
+// Each place of the overlay finds its own row, and the picker offers each once.
+TEST(GeneralSettingsPresentation, EachOverlayPlaceHasItsRowInOrder) {
+    const auto styles = allCases<OverlayStyle>();
+    const auto& choices = GeneralSettingsPresentation::overlayChoices();
+    ASSERT_EQ(choices.size(), styles.size());
+    QSet<QString> labels;
+    for (OverlayStyle style : styles) {
+        SCOPED_TRACE(rawValue(style).toStdString());
+        EXPECT_EQ(*choices.at(std::size_t(style)).style, style);
+        labels << GeneralSettingsPresentation::overlayLabel(style);
+    }
+    EXPECT_EQ(labels, (QSet<QString>{"Notch", "Pílula inferior"}));
 }
 
 TEST(PaneTransition, ThePaneBlursFadesAndShrinksAwayFromRest) {

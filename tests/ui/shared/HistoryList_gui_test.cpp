@@ -1,8 +1,10 @@
 #include "ui/drawer/DrawerCountMotion.h"
 #include "ui/drawer/DrawerEdge.h"
 #include "ui/drawer/DrawerMotion.h"
+#include "ui/shared/HistoryKinds.h"
 #include "ui/shared/HistoryList.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -98,6 +100,26 @@ TEST(HistoryList, GroupsAreRunsOfOneLocalDayAndOtherYearsShowTheYear) {
         {entry("2026-06-01T09:00:00"), entry("2025-06-01T09:00:00")}, now, kSaoPaulo, kBrazil);
     ASSERT_EQ(twoYears.size(), 2);
     EXPECT_NE(twoYears[0].day, twoYears[1].day);
+}
+
+// Each kind finds its own row: a missing or misplaced row would give it another kind's words
+// and badge.
+TEST(HistoryList, EachKindHasItsRowInOrder) {
+    const auto kinds = allCases<Kind>();
+    ASSERT_EQ(HistoryKinds::all().size(), kinds.size());
+    QSet<QString> labels, symbols;
+    for (Kind kind : kinds) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        const HistoryKindRow& row = HistoryKinds::of(kind);
+        EXPECT_EQ(*row.kind, kind);
+        EXPECT_FALSE(row.traySymbol->isEmpty());
+        labels << row.label;
+        symbols << row.symbol;
+    }
+    EXPECT_EQ(labels.size(), qsizetype(kinds.size()));
+    EXPECT_EQ(symbols.size(), qsizetype(kinds.size()));
+    EXPECT_FALSE(labels.contains(QString()));
+    EXPECT_FALSE(symbols.contains(QString()));
 }
 
 TEST(HistoryList, RowTexts) {

@@ -13,6 +13,7 @@
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingSymbolLabel.h"
 #include "ui/shared/HotkeyRouteTexts.h"
+#include "ui/shared/PermissionRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,22 +21,6 @@
 #include <QVBoxLayout>
 
 namespace nolvea {
-
-PermissionsStep::KindLook PermissionsStep::look(Permissions::Kind kind) {
-    switch (kind) {
-    case Permissions::Kind::microphone:
-        return {QStringLiteral("mic.fill"), QStringLiteral("Microfone"),
-                QStringLiteral("Para ouvir o que você fala. O áudio nunca sai do seu computador.")};
-    case Permissions::Kind::accessibility:
-        return {QStringLiteral("accessibility"), QStringLiteral("Acessibilidade"),
-                QStringLiteral(
-                    "Para colar o texto no app em que você está e ler o texto selecionado.")};
-    case Permissions::Kind::inputMonitoring:
-        return {QStringLiteral("keyboard.fill"), QStringLiteral("Monitoramento de Entrada"),
-                QStringLiteral("Para perceber quando você segura a tecla de ativação.")};
-    }
-    return {};
-}
 
 PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
     : OnboardingPage(parent)
@@ -66,30 +51,32 @@ PermissionsStep::PermissionsStep(Permissions& permissions, QWidget* parent)
 
 // A permission's row: its symbol and texts, and "Permitir" or "Permitido".
 QWidget* PermissionsStep::buildRow(Permissions::Kind kind) {
-    KindLook l = look(kind);
+    const PermissionRow& permission = PermissionRows::of(kind);
+    const QString title = permission.name;
     // Where the desktop hands the key over, the permission is that.
-    if (kind == Permissions::Kind::inputMonitoring)
-        l.detail = HotkeyRouteTexts::inputMonitoringDetail(m_permissions.hotkeyBinding());
+    const QString detail =
+        kind == Permissions::Kind::inputMonitoring
+            ? HotkeyRouteTexts::inputMonitoringDetail(m_permissions.hotkeyBinding())
+            : *permission.purpose;
     auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 16, 0, 16);
     h->setSpacing(14);
-    QLabel* icon = OnboardingFonts::symbol(l.symbol, 20, Brand::tinta(), row);
+    QLabel* icon = OnboardingFonts::symbol(permission.symbol, 20, Brand::tinta(), row);
     icon->setFixedWidth(28);
     h->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(OnboardingFonts::label(
-        l.title, OnboardingFonts::brand(17, OnboardingFonts::Weight::bold), Brand::tinta(), row));
+        title, OnboardingFonts::brand(17, OnboardingFonts::Weight::bold), Brand::tinta(), row));
     texts->addWidget(OnboardingFonts::label(
-        l.detail, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(),
-        row));
+        detail, OnboardingFonts::brand(13, OnboardingFonts::Weight::regular), Brand::suave(), row));
     h->addLayout(texts, 1);
     auto* state = new QWidget(row);
     auto* stack = new QStackedLayout(state);
     auto* allow = new SiteButton(QStringLiteral("Permitir"), SiteKit::Kind::primary,
                                  SiteKit::Size::regular, state);
-    allow->setAccessibleName(QStringLiteral("Permitir ") + l.title);
+    allow->setAccessibleName(QStringLiteral("Permitir ") + title);
     connect(allow, &QAbstractButton::clicked, this, [this, kind] { m_permissions.request(kind); });
     auto* granted = new OnboardingSymbolLabel(
         QStringLiteral("checkmark"), Brand::verde(), QStringLiteral("Permitido"),
@@ -98,7 +85,7 @@ QWidget* PermissionsStep::buildRow(Permissions::Kind kind) {
          .symbolSide = 12},
         state);
     granted->textLabel()->setWordWrap(false);
-    granted->setAccessibleName(l.title + QStringLiteral(": Permitido"));
+    granted->setAccessibleName(title + QStringLiteral(": Permitido"));
     stack->addWidget(allow);
     stack->addWidget(granted);
     m_states[kind] = stack;

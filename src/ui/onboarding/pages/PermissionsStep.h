@@ -24,13 +24,6 @@ public:
     explicit PermissionsStep(Permissions& permissions, QWidget* parent = nullptr);
     ~PermissionsStep() override;
 
-    struct KindLook {
-        QString symbol;
-        QString title;
-        QString detail;
-    };
-    static KindLook look(Permissions::Kind kind);
-
     // Whether the row of `kind` shows "Permitido".
     bool showsGranted(Permissions::Kind kind) const;
     // Whether a row is still changing between its two states.

@@ -15,6 +15,7 @@
 #include "ui/settings/TranscriptionPresentation.h"
 #include "ui/shared/Bindings.h"
 #include "ui/shared/HotkeyRouteTexts.h"
+#include "ui/shared/PermissionRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,10 +139,12 @@ SettingsCard* GeneralSettings::appearanceCard() {
     auto* card = new SettingsCard(QStringLiteral("Aparência"),
                                   QStringLiteral("No notch, passe o mouse sobre a ilha para "
                                                  "digitar um pedido ou ver as tarefas recentes."));
-    const std::vector<OverlayStyle> styles{OverlayStyle::notch, OverlayStyle::pill};
+    std::vector<OverlayStyle> styles;
     QStringList labels;
-    for (OverlayStyle st : styles)
-        labels << GeneralSettingsPresentation::overlayLabel(st);
+    for (const auto& choice : GeneralSettingsPresentation::overlayChoices()) {
+        styles.push_back(choice.style);
+        labels << choice.label;
+    }
     // Screens here never have a camera notch.
     card->add(new SettingRow(
         QStringLiteral("Onde mostrar"), GeneralSettingsPresentation::notchDetail(false),
@@ -211,7 +214,7 @@ void GeneralSettings::fillPermissions() {
         }
         delete item;
     }
-    const auto& rows = GeneralSettingsPresentation::permissionRows();
+    const auto& rows = PermissionRows::all();
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         QWidget* trailing;
@@ -231,7 +234,7 @@ void GeneralSettings::fillPermissions() {
             trailing = granted;
         } else {
             auto* ask = SiteButton::small(QStringLiteral("Permitir"), SiteKit::Kind::primary);
-            ask->setAccessibleDescription(row.title);
+            ask->setAccessibleDescription(row.name);
             const PermissionKind kind = row.kind;
             connect(ask, &QAbstractButton::clicked, this,
                     [this, kind] { m_permissions.request(kind); });
@@ -240,8 +243,8 @@ void GeneralSettings::fillPermissions() {
         const QString detail =
             row.kind == PermissionKind::inputMonitoring
                 ? HotkeyRouteTexts::inputMonitoringDetail(m_permissions.hotkeyBinding())
-                : row.detail;
-        m_permissionsCard->add(new SettingRow(row.title, detail, trailing));
+                : *row.purpose;
+        m_permissionsCard->add(new SettingRow(row.name, detail, trailing));
         if (i + 1 < rows.size()) m_permissionsCard->addDivider();
     }
 }
