@@ -21,6 +21,15 @@ BrandMark::BrandMark(const BrandMarkInputs& inputs, QWidget* parent)
         return moving;
     });
     m_driver->setContinuous(inputs.animated);
+    // The breath moves slowly, and a level change on the line moves it a few points: a frame
+    // only when it has moved far enough to see, and a repaint only then.
+    m_driver->setPace([this](double now) {
+        return BrandMarkRules::nextBreathChange(m_inputs, now, m_level.value(), m_morph.value(),
+                                                BrandMarkRules::fit(rect()).width());
+    });
+    m_driver->setRepaintTest([this] {
+        return !m_painted || BrandMarkRules::looksDifferent(*m_painted, currentFrame(), rect());
+    });
 }
 
 void BrandMark::setInputs(const BrandMarkInputs& inputs) {
@@ -99,8 +108,9 @@ bool BrandMark::isClockRunning() const {
 
 void BrandMark::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    BrandMarkPainter::paint(p, BrandMarkRules::fit(rect()), m_inputs, currentFrame(),
-                            m_busy.value(), m_layer);
+    m_painted = currentFrame();
+    BrandMarkPainter::paint(p, BrandMarkRules::fit(rect()), m_inputs, *m_painted, m_busy.value(),
+                            m_layer);
 }
 
 void BrandMark::paintStill(QPainter& p, const QRectF& bounds, const BrandMarkInputs& inputs,

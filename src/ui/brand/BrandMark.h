@@ -55,7 +55,8 @@ private:
     SpringValue m_morph;
     SpringValue m_busy;
     FrameDriver* m_driver;
-    ShapeLayer m_layer; // kept between frames
+    ShapeLayer m_layer;                      // kept between frames
+    std::optional<BrandMarkFrame> m_painted; // the frame on screen
 };
 
 } // namespace nolvea

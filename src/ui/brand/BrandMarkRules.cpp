@@ -44,8 +44,8 @@ BrandMarkFrame BrandMarkRules::frame(const BrandMarkInputs& in, double t, double
         phase = std::fmod(3.2 * t, twoPi);
         k = 1;
     } else {
-        const double r = in.busy ? 4.0 : 1.3;
-        phase = 0.35 * std::sin(std::fmod(t * r, twoPi));
+        const double r = in.busy ? kBusyBreathRate : kBreathRate;
+        phase = kBreathSwing * std::sin(std::fmod(t * r, twoPi));
         k = 1 + (1 - m) * 0.35 * level;
     }
     const double s = 0.3 * (1 + 0.4 * m * level);
@@ -55,6 +55,56 @@ BrandMarkFrame BrandMarkRules::frame(const BrandMarkInputs& in, double t, double
     f.swirlDegrees = std::fmod(t * (in.busy ? 420.0 : 50.0), 360.0);
     f.ringDegrees = std::fmod(540.0 * t, 360.0);
     return f;
+}
+
+double BrandMarkRules::nextBreathChange(const BrandMarkInputs& in, double t, double level,
+                                        double morph, double width) {
+    constexpr double twoPi = 2 * std::numbers::pi;
+    if (in.levels || morph > 0) return 0;
+    const double rate = in.busy ? kBusyBreathRate : kBreathRate;
+    const double period = twoPi / rate;
+    // An edge's height follows sin(phase + …) · amplitude · width, so a phase step moves it
+    // by at most the step times the larger amplitude, line or echo.
+    const BrandMarkFrame f = frame(in, t, level, morph);
+    const double reach = std::max(f.line.amplitude, f.echo.amplitude) * width;
+    const double step = reach > 0 ? kBreathStep / reach : 2 * kBreathSwing;
+    if (step >= kBreathSwing) return t + period;
+
+    // The phase is drawn anew once it crosses the grid line above or below it.
+    const double theta = std::fmod(t * rate, twoPi);
+    const double phase = kBreathSwing * std::sin(theta);
+    const double below = std::floor(phase / step) * step;
+    double soonest = twoPi;
+    for (const double line : {below, below + step}) {
+        if (std::abs(line) > kBreathSwing) continue;
+        const double at = std::asin(line / kBreathSwing);
+        for (const double angle : {at, std::numbers::pi - at}) {
+            double ahead = std::fmod(angle - theta, twoPi);
+            if (ahead < 0) ahead += twoPi;
+            if (ahead > 1e-9) soonest = std::min(soonest, ahead);
+        }
+    }
+    // Just past the crossing, so the frame finds the step taken.
+    return t + soonest / rate + 0.0005;
+}
+
+bool BrandMarkRules::looksDifferent(const BrandMarkFrame& a, const BrandMarkFrame& b,
+                                    const QRectF& rect) {
+    if (a.morph != 0 || b.morph != 0 || !a.line.voice.isEmpty() || !b.line.voice.isEmpty())
+        return true;
+    // An edge's height is sin(phase + …) · amplitude · width, so it moves by at most the
+    // amplitude's change plus the phase's change times the amplitude, each times the width: the
+    // same bound that paces the breath.
+    const double width = fit(rect).width();
+    for (const auto& [x, y] : {std::pair{&a.line, &b.line}, std::pair{&a.echo, &b.echo}}) {
+        if (x->x0 != y->x0 || x->y0 != y->y0 || x->width != y->width ||
+            x->thickness != y->thickness)
+            return true;
+        const double moved = std::abs(x->amplitude - y->amplitude) +
+                             std::max(x->amplitude, y->amplitude) * std::abs(x->phase - y->phase);
+        if (moved * width >= kBreathStep) return true;
+    }
+    return false;
 }
 
 QRectF BrandMarkRules::fit(const QRectF& bounds) {

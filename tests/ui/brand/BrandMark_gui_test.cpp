@@ -1,8 +1,16 @@
+#include "support/FrameSteps.h"
 #include "ui/brand/BrandMark.h"
+#include "ui/brand/BrandMarkRules.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include <sys/resource.h>
 
@@ -64,6 +72,167 @@ TEST(BrandMark, FramesOfTheMovingMarksDrawWithoutWaitingForOtherThreads) {
                     coloured += image.pixel(x, y) != qRgb(255, 255, 255);
             EXPECT_GT(coloured, image.width() * image.height() / 20) << c.name << " at " << dpr;
         }
+    }
+}
+
+BrandMarkInputs restingLine(bool busy = false) {
+    BrandMarkInputs in;
+    in.level = 0.15;
+    in.animated = true;
+    in.echoes = true;
+    in.busy = busy;
+    return in;
+}
+
+// How far, in points, any edge of the line or its echo lies between two frames.
+double edgeDistance(const BrandMarkFrame& a, const BrandMarkFrame& b, const QRectF& rect) {
+    double most = 0;
+    for (const auto& [x, y] : {std::pair{a.line, b.line}, std::pair{a.echo, b.echo}}) {
+        const QPolygonF p = x.path(rect), q = y.path(rect);
+        for (qsizetype i = 0; i < p.size(); ++i)
+            most = std::max(most, QLineF(p[i], q[i]).length());
+    }
+    return most;
+}
+
+// At rest the line breathes slowly: it is drawn anew only when an edge would have moved half a
+// point, so between two frames the picture on screen is never further than that from the
+// smooth breath, and a resting line takes far fewer frames than the clock offers.
+TEST(BrandMark, TheRestingBreathIsDrawnInStepsTooSmallToSee) {
+    const struct {
+        const char* name;
+        BrandMarkInputs inputs;
+        double width;
+        bool fewerFramesThanTicks;
+    } cases[] = {
+        {.name = "welcome", .inputs = restingLine(), .width = 150, .fewerFramesThanTicks = true},
+        {.name = "small", .inputs = restingLine(), .width = 58, .fewerFramesThanTicks = true},
+        {.name = "busy", .inputs = restingLine(true), .width = 150, .fewerFramesThanTicks = false},
+    };
+    for (const auto& c : cases) {
+        const QRectF rect(0, 0, c.width, c.width / BrandMarkRules::kAspect);
+        const double rate =
+            c.inputs.busy ? BrandMarkRules::kBusyBreathRate : BrandMarkRules::kBreathRate;
+        const double period = 2 * std::numbers::pi / rate;
+        const double start = 8.1e8; // seconds since 2001, as the clock reads
+        auto frameAt = [&](double t) {
+            return BrandMarkRules::frame(c.inputs, t, c.inputs.level, 0);
+        };
+        double shown = start;
+        double next = BrandMarkRules::nextBreathChange(c.inputs, shown, c.inputs.level, 0, c.width);
+        int frames = 0;
+        double worst = 0;
+        for (double t = start; t < start + period; t += 0.001) {
+            if (t >= next) {
+                EXPECT_GT(next, shown) << c.name;
+                shown = t;
+                next = BrandMarkRules::nextBreathChange(c.inputs, t, c.inputs.level, 0, c.width);
+                ++frames;
+            }
+            worst = std::max(worst, edgeDistance(frameAt(shown), frameAt(t), rect));
+        }
+        // Half a point, and what a millisecond of late sampling adds.
+        EXPECT_LE(worst, BrandMarkRules::kBreathStep + 0.1) << c.name;
+        EXPECT_GT(worst, BrandMarkRules::kBreathStep / 2)
+            << c.name << ": steps coarser than needed";
+        if (c.fewerFramesThanTicks)
+            EXPECT_LT(frames, period * 1000 / FrameClock::kIntervalMs / 2) << c.name;
+    }
+    // A line that listens to the voice, or a ball, changes with every frame.
+    BrandMarkInputs talking = restingLine();
+    talking.levels = QList<float>{0.2f, 0.8f, 0.4f};
+    EXPECT_EQ(BrandMarkRules::nextBreathChange(talking, 1e8, 0.15, 0, 150), 0);
+    EXPECT_EQ(BrandMarkRules::nextBreathChange(restingLine(), 1e8, 0.15, 1, 150), 0);
+}
+
+// Two frames look alike until an edge of the line or its echo would move by half a point;
+// a listening line or a ball changes at any change.
+TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesHalfAPoint) {
+    const QRectF rect(0, 0, 150, 120);
+    const BrandMarkFrame base = BrandMarkRules::frame(restingLine(), 8.1e8, 0.15, 0);
+    const double echo = base.echo.amplitude * 150; // points an edge moves per radian
+    auto with = [&](auto change) {
+        BrandMarkFrame f = base;
+        change(f);
+        return f;
+    };
+    const struct {
+        const char* name;
+        BrandMarkFrame frame;
+        bool different;
+    } cases[] = {
+        {.name = "the same", .frame = base, .different = false},
+        {.name = "a phase a tenth of a point on",
+         .frame = with([&](BrandMarkFrame& f) {
+             f.line.phase += 0.1 / echo;
+             f.echo.phase += 0.1 / echo;
+         }),
+         .different = false},
+        {.name = "a phase half a point on",
+         .frame = with([&](BrandMarkFrame& f) {
+             f.line.phase += 0.51 / echo;
+             f.echo.phase += 0.51 / echo;
+         }),
+         .different = true},
+        {.name = "a swell of a point",
+         .frame = with([](BrandMarkFrame& f) { f.echo.amplitude += 1.0 / 150; }),
+         .different = true},
+        {.name = "a voice",
+         .frame = with([](BrandMarkFrame& f) {
+             f.line.voice = {0.2, 0.3};
+         }),
+         .different = true},
+        {.name = "a ball on its way",
+         .frame = with([](BrandMarkFrame& f) { f.morph = 0.01; }),
+         .different = true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrandMarkRules::looksDifferent(base, c.frame, rect), c.different) << c.name;
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+class BrandMarkFrames : public test::FrameSteps {};
+
+TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
+    for (const bool talking : {false, true}) {
+        BrandMarkInputs in = restingLine();
+        if (talking) in.levels = QList<float>{0.2f, 0.8f, 0.4f};
+        BrandMark mark(in);
+        mark.resize(150, 120);
+        PaintCounter counter;
+        mark.installEventFilter(&counter);
+        mark.show();
+        auto settle = [] {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        run(200);
+        settle();
+        constexpr int kTicks = 120;
+        const int before = counter.paints;
+        for (int i = 0; i < kTicks; ++i) {
+            run(FrameClock::kIntervalMs);
+            settle();
+        }
+        const int painted = counter.paints - before;
+        if (talking) {
+            EXPECT_GT(painted, kTicks * 3 / 4) << "a voice moves the line at every frame";
+        } else {
+            EXPECT_GT(painted, 5) << "the line still breathes";
+            EXPECT_LT(painted, kTicks / 2);
+        }
+        EXPECT_TRUE(mark.isClockRunning());
     }
 }
 

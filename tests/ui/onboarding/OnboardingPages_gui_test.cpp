@@ -836,6 +836,56 @@ TEST_F(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnc
     }
 }
 
+// Counts the paints of every widget of a window.
+class WindowPaints : public QObject {
+public:
+    explicit WindowPaints(QWidget* window) {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    std::map<QObject*, int> paints;
+    int total() const {
+        int n = 0;
+        for (const auto& [w, count] : paints)
+            n += count;
+        return n;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+};
+
+// Once the welcome has come in, the mark breathes on: the page paints only as often as the
+// breath visibly moves, far less than once a frame.
+TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
+    QWidget window;
+    window.resize(780, 660);
+    auto* page = new WelcomeIntro(
+        AppSettings::shared(), [] {}, &window);
+    page->resize(window.size());
+    window.show();
+    for (int i = 0; i < 600; ++i) {
+        run(FrameClock::kIntervalMs);
+        QCoreApplication::processEvents();
+    }
+    WindowPaints counted(&window);
+    constexpr int kTicks = 120;
+    for (int i = 0; i < kTicks; ++i) {
+        run(FrameClock::kIntervalMs);
+        for (int k = 0; k < 5; ++k)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(page->isBreathing());
+    const int mark = counted.paints[page->findChild<BrandMark*>()];
+    EXPECT_GT(mark, 5) << "the mark still breathes";
+    EXPECT_LT(mark, kTicks * 3 / 4);
+    // The page paints behind the mark, and nothing else paints at all.
+    EXPECT_LE(counted.total(), 2 * mark);
+}
+
 TEST_F(PermissionsPage, RowsFollowTheProbeAndPermitirAsksForTheKind) {
     auto probe = std::make_shared<FakePermissionProbe>();
     probe->accessibilityAfterRequest = true;

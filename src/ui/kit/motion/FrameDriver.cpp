@@ -91,7 +91,7 @@ void FrameDriver::onFrame(double now) {
     // Paced motion alone: the clock wakes it when its picture next changes.
     m_subscription->setNextFrameAt(m_pace && m_continuous && !m_moving ? m_pace(now) : 0);
     refresh();
-    m_widget->update();
+    if (!m_changed || m_changed()) m_widget->update();
 }
 
 } // namespace nolvea

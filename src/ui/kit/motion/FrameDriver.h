@@ -30,6 +30,9 @@ public:
     // Continuous motion whose picture changes only now and then: `next` gives, for the time of
     // a frame, the time its picture next changes, and frames come only then.
     void setPace(std::function<double(double now)> next);
+    // Motion whose numbers change more often than its picture: a frame repaints the widget only
+    // when `changed` says the picture would differ from the one on screen.
+    void setRepaintTest(std::function<bool()> changed) { m_changed = std::move(changed); }
     // Call after a spring was given a new target.
     void kick();
     // Whether frames are being asked for now.
@@ -52,6 +55,7 @@ private:
     QWidget* m_widget;
     std::function<bool(double)> m_step;
     std::function<double(double)> m_pace;
+    std::function<bool()> m_changed;
     std::unique_ptr<FrameClock::Subscription> m_subscription;
     bool m_continuous = false;
     bool m_moving = false;
