@@ -43,3 +43,17 @@ function(nolvea_unity_by_folder target)
     endif()
   endforeach()
 endfunction()
+
+# Lets the target see only the given folders of src/ (and the headers the build writes): its
+# include path is a folder of links to them, in place of src/ itself, so that an include of any
+# other folder fails to compile. Folders are whole: `platform` brings `platform/linux` with it.
+# The target passes none of this on; what links it sees what its own include path shows.
+function(nolvea_tier_view target)
+  set(view ${CMAKE_BINARY_DIR}/src/tiers/${target})
+  foreach(folder IN LISTS ARGN)
+    get_filename_component(parent "${view}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${view} ${CMAKE_BINARY_DIR}/src/generated)
+endfunction()

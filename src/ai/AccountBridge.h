@@ -62,12 +62,19 @@ public:
     static QString name(CLI cli);
     // "claude" or "codex".
     static QString commandName(CLI cli);
+    // The tool that serves an account provider; nothing for any other provider.
+    static std::optional<CLI> cliOf(AIProvider provider);
+    // The models the tool offers, by the names it takes.
+    static QStringList models(CLI cli);
+    // The environment variables of API keys that the tool is not given: with one, it would
+    // bill the key instead of the account.
+    static QStringList apiKeyVariables(CLI cli);
     // The folders the tools are usually installed in, searched before PATH.
     static QStringList toolFolders();
     // The tool's executable file: the first in `toolFolders`, else on PATH; "" when none.
     static QString executable(CLI cli);
 
-    // One chat turn through the provider's tool (`chatgptAccount`: codex, any other: claude).
+    // One chat turn through the tool of `provider`, an account provider (`cliOf`).
     // Throws `BridgeError` or `LLMError::emptyResponse`.
     static QCoro::Task<ChatMessage> chat(AIProvider provider, QString model,
                                          std::vector<ChatMessage> messages,

@@ -27,12 +27,8 @@ void BridgeRunner::ignoreBrokenPipes() {
 
 QProcessEnvironment BridgeRunner::environment(AccountBridge::CLI cli) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (cli == AccountBridge::CLI::claude) {
-        env.remove(QStringLiteral("ANTHROPIC_API_KEY"));
-        env.remove(QStringLiteral("ANTHROPIC_AUTH_TOKEN"));
-    } else {
-        env.remove(QStringLiteral("OPENAI_API_KEY"));
-    }
+    for (const QString& key : AccountBridge::apiKeyVariables(cli))
+        env.remove(key);
     const QString inherited = env.value(QStringLiteral("PATH"));
     env.insert(QStringLiteral("PATH"),
                QStringList{QDir::homePath() + QStringLiteral("/.local/bin"),

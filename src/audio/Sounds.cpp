@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "platform/Platform.h"
 #include "platform/SoundLibrary.h"
+#include "support/Required.h"
 
 #include <QHash>
 
@@ -11,6 +12,35 @@
 namespace nolvea {
 
 namespace {
+
+using Cue = Sounds::Cue;
+
+// Everything fixed about one cue; every field is written in each row.
+struct CueRow {
+    Required<Cue> cue;
+    Required<const char*> sound; // its name in the sound library
+    Required<float> volume;
+};
+
+// Indexed by Sounds::Cue.
+constexpr CueRow kCues[] = {
+    {.cue = Cue::start, .sound = "Tink", .volume = 0.25f},
+    {.cue = Cue::stop, .sound = "Pop", .volume = 0.25f},
+    {.cue = Cue::success, .sound = "Glass", .volume = 0.18f},
+    {.cue = Cue::failure, .sound = "Basso", .volume = 0.30f},
+    {.cue = Cue::cancel, .sound = "Bottle", .volume = 0.30f},
+};
+
+constexpr bool cuesFollowTheEnum() {
+    for (int i = 0; i < int(std::size(kCues)); ++i)
+        if (int(*kCues[i].cue) != i) return false;
+    return std::size(kCues) == 5;
+}
+static_assert(cuesFollowTheEnum(), "one row per cue, in the order of Sounds::Cue");
+
+const CueRow& cueRow(Cue cue) {
+    return kCues[int(cue)];
+}
 
 // Loaded sounds by name; used on the main thread only.
 QHash<QString, std::shared_ptr<SystemSound>>& cache() {
@@ -21,33 +51,11 @@ QHash<QString, std::shared_ptr<SystemSound>>& cache() {
 } // namespace
 
 QString Sounds::soundName(Cue cue) {
-    switch (cue) {
-    case Cue::start:
-        return QStringLiteral("Tink");
-    case Cue::stop:
-        return QStringLiteral("Pop");
-    case Cue::success:
-        return QStringLiteral("Glass");
-    case Cue::failure:
-        return QStringLiteral("Basso");
-    case Cue::cancel:
-        return QStringLiteral("Bottle");
-    }
-    return {};
+    return QString::fromLatin1(*cueRow(cue).sound);
 }
 
 float Sounds::volume(Cue cue) {
-    switch (cue) {
-    case Cue::start:
-    case Cue::stop:
-        return 0.25f;
-    case Cue::success:
-        return 0.18f;
-    case Cue::failure:
-    case Cue::cancel:
-        return 0.30f;
-    }
-    return 0;
+    return cueRow(cue).volume;
 }
 
 void Sounds::play(Cue cue) {
