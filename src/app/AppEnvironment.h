@@ -10,6 +10,7 @@ class HistoryDrawerController;
 class NotchController;
 class OverlayController;
 class VoiceController;
+class VoiceServices;
 
 // The application's container: the one live state and the controllers over it, each made on
 // first use and kept until the process ends. Main thread.
@@ -36,8 +37,10 @@ public:
     void setNotch(std::unique_ptr<NotchController> notch);
 
 private:
-    AppEnvironment() = default;
+    AppEnvironment();
+    ~AppEnvironment();
 
+    std::unique_ptr<VoiceServices> m_voiceServices; // outlives the controller it serves
     std::unique_ptr<VoiceController> m_controller;
     std::unique_ptr<HistoryDrawerController> m_historyDrawer;
     std::unique_ptr<DemoRunner> m_demo;
