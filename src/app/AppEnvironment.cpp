@@ -42,12 +42,17 @@ VoiceController& AppEnvironment::controller() {
         m_controller = std::make_unique<VoiceController>(
             state(), AppSettings::shared(), std::make_unique<AudioRecorder>(),
             std::make_unique<LiveTranscriber>(), Speaker::shared(), m_voiceServices->services());
-        m_controller->setGuest({[this] { return m_demo && m_demo->isPlaying(); },
-                                [this] {
-                                    if (m_demo) m_demo->yield();
-                                }});
+        m_controller->setGuest(this);
     }
     return *m_controller;
+}
+
+bool AppEnvironment::isPlaying() const {
+    return m_demo && m_demo->isPlaying();
+}
+
+void AppEnvironment::stop() {
+    if (m_demo) m_demo->yield();
 }
 
 HistoryDrawerController& AppEnvironment::historyDrawer() {

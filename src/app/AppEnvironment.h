@@ -1,5 +1,7 @@
 #pragma once
 
+#include "speech/VoiceGuest.h"
+
 #include <memory>
 
 namespace nolvea {
@@ -13,8 +15,9 @@ class VoiceController;
 class VoiceServices;
 
 // The application's container: the one live state and the controllers over it, each made on
-// first use and kept until the process ends. Main thread.
-class AppEnvironment {
+// first use and kept until the process ends. The demo, once made, is the voice controller's
+// guest. Main thread.
+class AppEnvironment : private VoiceGuest {
 public:
     static AppEnvironment& shared();
 
@@ -38,7 +41,10 @@ public:
 
 private:
     AppEnvironment();
-    ~AppEnvironment();
+    ~AppEnvironment() override;
+
+    bool isPlaying() const override;
+    void stop() override;
 
     std::unique_ptr<VoiceServices> m_voiceServices; // outlives the controller it serves
     std::unique_ptr<VoiceController> m_controller;

@@ -197,7 +197,7 @@ void VoiceController::controlChanged(bool down) {
 // Listening
 
 void VoiceController::sendGuestAway() {
-    if (guestPlays()) m_guest.stop();
+    if (guestPlays()) m_guest->stop();
 }
 
 void VoiceController::beginListening(VoiceMode mode, bool autoStop) {

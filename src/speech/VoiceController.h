@@ -18,6 +18,7 @@
 #include "speech/RequestRuns.h"
 #include "speech/SilenceWatcher.h"
 #include "speech/TypedRequestError.h"
+#include "speech/VoiceGuest.h"
 #include "speech/VoiceOutcome.h"
 #include "support/CancelToken.h"
 #include "support/Clock.h"
@@ -99,14 +100,8 @@ public:
     bool isSuspended() const { return m_isSuspended; }
     void setSuspended(bool suspended) { m_isSuspended = suspended; }
 
-    // Something else that plays on the live state while no interaction runs (the demo).
-    // While it plays the keys read the state as at rest, and an interaction stops it before
-    // its first write.
-    struct Guest {
-        std::function<bool()> isPlaying;
-        std::function<void()> stop;
-    };
-    void setGuest(Guest guest) { m_guest = std::move(guest); }
+    // The guest on the live state, none when null; it outlives the controller's use of it.
+    void setGuest(VoiceGuest* guest) { m_guest = guest; }
 
     // The hotkey gestures.
     void triggerDown();
@@ -157,7 +152,7 @@ private:
     void abandonListening();
     void act(GestureReader::Action action);
     GestureReader::Situation situation() const;
-    bool guestPlays() const { return m_guest.isPlaying && m_guest.isPlaying(); }
+    bool guestPlays() const { return m_guest && m_guest->isPlaying(); }
     // Stops the guest before the controller writes the live state.
     void sendGuestAway();
     // Listens for a follow-up until the person fell silent or said nothing.
@@ -187,7 +182,7 @@ private:
     std::unique_ptr<SilenceWatcher> m_autoStop;
     bool m_isFollowUpListening = false;
     bool m_isSuspended = false;
-    Guest m_guest;
+    VoiceGuest* m_guest = nullptr;
 };
 
 } // namespace nolvea
