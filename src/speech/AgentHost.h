@@ -20,7 +20,8 @@ class VoiceRecords;
 
 // The agent's side of the voice requests: its turns over one conversation, and their host,
 // which shows their progress and tool on the state and holds their actions on the
-// confirmation cards of the desk until the person answers. Main thread.
+// confirmation cards of the desk until the person answers. Owns the turn and the desk.
+// Main thread.
 class AgentHost : public AgentUI {
 public:
     // The services outlive the host; `committing` is told the moment an action begins.

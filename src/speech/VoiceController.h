@@ -39,12 +39,10 @@
 namespace nolvea {
 
 class AgentBackend;
-class AgentTurn;
 class AnswerPresenter;
 class AppSettings;
 class AppState;
 class AudioRecorder;
-class ConfirmationDesk;
 class CuePlayer;
 class Dictation;
 class FrontApplication;
@@ -64,8 +62,10 @@ class VoiceRecords;
 // Turns hotkey gestures into one voice interaction at a time and drives `AppState` through
 // its stages: listening, transcription, then a dictation pasted into the front application
 // or an agent turn answered on screen and aloud. The only writer of the interaction stages;
-// each job is done by a helper of its own (gestures, listening, the silence watch, dictation,
-// the agent turn, the outcome, the answer, the confirmation cards). Main thread.
+// each job is done by a helper of its own, which it owns (gestures, listening, the silence
+// watch, the front application's capture, the request's steps and runs, the paste after the
+// key's release, the outcome, the answer); the agent's turns and cards are its base,
+// `AgentHost`. The services it is given outlive it. Main thread.
 class VoiceController : public QObject, public AgentHost {
     Q_OBJECT
 
