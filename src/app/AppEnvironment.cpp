@@ -26,23 +26,33 @@ AppEnvironment& AppEnvironment::shared() {
     return *environment;
 }
 
+AppEnvironment::AppEnvironment() = default;
+
+AppEnvironment::~AppEnvironment() = default;
+
 AppState& AppEnvironment::state() const {
     return AppState::shared();
 }
 
 VoiceController& AppEnvironment::controller() {
     if (!m_controller) {
+        m_voiceServices = std::make_unique<VoiceServices>(
+            VoiceServices::Stores{Clock::shared(), Permissions::shared(), Warmup::shared(),
+                                  HistoryStore::shared(), AgentLog::shared()});
         m_controller = std::make_unique<VoiceController>(
             state(), AppSettings::shared(), std::make_unique<AudioRecorder>(),
-            std::make_unique<LiveTranscriber>(), Speaker::shared(),
-            VoiceServices::over({Clock::shared(), Permissions::shared(), Warmup::shared(),
-                                 HistoryStore::shared(), AgentLog::shared()}));
-        m_controller->setGuest({[this] { return m_demo && m_demo->isPlaying(); },
-                                [this] {
-                                    if (m_demo) m_demo->yield();
-                                }});
+            std::make_unique<LiveTranscriber>(), Speaker::shared(), m_voiceServices->services());
+        m_controller->setGuest(this);
     }
     return *m_controller;
+}
+
+bool AppEnvironment::isPlaying() const {
+    return m_demo && m_demo->isPlaying();
+}
+
+void AppEnvironment::stop() {
+    if (m_demo) m_demo->yield();
 }
 
 HistoryDrawerController& AppEnvironment::historyDrawer() {

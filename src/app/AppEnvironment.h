@@ -1,5 +1,7 @@
 #pragma once
 
+#include "speech/VoiceGuest.h"
+
 #include <memory>
 
 namespace nolvea {
@@ -10,10 +12,12 @@ class HistoryDrawerController;
 class NotchController;
 class OverlayController;
 class VoiceController;
+class VoiceServices;
 
 // The application's container: the one live state and the controllers over it, each made on
-// first use and kept until the process ends. Main thread.
-class AppEnvironment {
+// first use and kept until the process ends. The demo, once made, is the voice controller's
+// guest. Main thread.
+class AppEnvironment : private VoiceGuest {
 public:
     static AppEnvironment& shared();
 
@@ -36,8 +40,13 @@ public:
     void setNotch(std::unique_ptr<NotchController> notch);
 
 private:
-    AppEnvironment() = default;
+    AppEnvironment();
+    ~AppEnvironment() override;
 
+    bool isPlaying() const override;
+    void stop() override;
+
+    std::unique_ptr<VoiceServices> m_voiceServices; // outlives the controller it serves
     std::unique_ptr<VoiceController> m_controller;
     std::unique_ptr<HistoryDrawerController> m_historyDrawer;
     std::unique_ptr<DemoRunner> m_demo;

@@ -1,5 +1,13 @@
 #pragma once
 
+#include "app/DesktopFrontApplication.h"
+#include "app/DesktopMailLookUp.h"
+#include "app/DesktopMicrophoneAccess.h"
+#include "app/DesktopTextPaste.h"
+#include "app/ModelAgentBackend.h"
+#include "app/ModelTextCleanup.h"
+#include "app/SoundCues.h"
+#include "app/StoreRecords.h"
 #include "speech/VoiceController.h"
 
 namespace nolvea {
@@ -9,8 +17,9 @@ class HistoryStore;
 class Permissions;
 class Warmup;
 
-// Fills the voice controller's services from the installed desktop and the application's
-// stores: the one place where the voice pipeline meets them.
+// The voice controller's services over the installed desktop and the application's stores:
+// the one place where the voice pipeline meets them. Owns each service; outlives the
+// controller it serves.
 class VoiceServices {
 public:
     struct Stores {
@@ -21,7 +30,20 @@ public:
         AgentLog& log;
     };
 
-    static VoiceController::Services over(const Stores& stores);
+    explicit VoiceServices(const Stores& stores);
+
+    VoiceController::Services services();
+
+private:
+    Clock& m_clock;
+    DesktopFrontApplication m_front;
+    DesktopTextPaste m_paste;
+    DesktopMicrophoneAccess m_microphone;
+    SoundCues m_cues;
+    ModelTextCleanup m_cleanup;
+    ModelAgentBackend m_agent;
+    StoreRecords m_records;
+    DesktopMailLookUp m_mail;
 };
 
 } // namespace nolvea

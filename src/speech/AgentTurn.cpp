@@ -3,6 +3,8 @@
 #include "agent/Agent.h"
 #include "agent/AnswerSanitizer.h"
 #include "core/AppState.h"
+#include "speech/AgentBackend.h"
+#include "speech/VoiceRecords.h"
 #include "support/Error.h"
 #include "support/Graphemes.h"
 
@@ -17,7 +19,7 @@ QCoro::Task<QString> performing(ToolRun run, JSONValue args, CancelToken token,
                                 std::function<void()> committing,
                                 std::shared_ptr<QStringList> performed) {
     token.check();
-    if (committing) committing();
+    committing();
     QString result = co_await run(std::move(args));
     performed->append(result);
     co_return result;
@@ -35,10 +37,13 @@ bool isCancellation(const std::exception_ptr& failure) {
 
 } // namespace
 
-AgentTurn::AgentTurn(AppState& state, Clock& clock, Services services)
+AgentTurn::AgentTurn(AppState& state, Clock& clock, AgentBackend& backend, VoiceRecords& records,
+                     std::function<void()> committing)
     : m_state(state)
     , m_clock(clock)
-    , m_services(std::move(services)) {}
+    , m_backend(backend)
+    , m_records(records)
+    , m_committing(std::move(committing)) {}
 
 AgentTurn::~AgentTurn() {
     *m_alive = false;
@@ -55,21 +60,21 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
     m_state.setToolSymbol(std::nullopt);
 
     Agent agent;
-    agent.client = m_services.client();
+    agent.client = m_backend.client();
     agent.context = context;
-    agent.tools = m_services.tools(context);
+    agent.tools = m_backend.tools(context);
     // What the actions did, as they end: kept whatever happens to the run afterwards.
     const auto performed = std::make_shared<QStringList>();
     for (AgentTool& tool : agent.tools) {
         if (tool.kind == AgentTool::Kind::read) continue;
         tool.run = [run = std::move(tool.run), performed, token,
-                    committing = m_services.committing](JSONValue args) {
+                    committing = m_committing](JSONValue args) {
             return performing(run, std::move(args), token, committing, performed);
         };
     }
     agent.confirmActions = confirmActions;
     agent.dryRun = false;
-    agent.log = m_services.log;
+    agent.log = [&records = m_records](const QString& line) { records.log(line); };
     agent.cancel = token;
 
     const bool continuing = !m_conversation.turns.empty() && m_conversation.isFresh();
@@ -78,7 +83,7 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
     QString line = QStringLiteral("▶ [") + context.appName + QStringLiteral("] ") + request;
     if (continuing)
         line += QStringLiteral(" (continuação, %1 turnos)").arg(m_conversation.turns.size());
-    m_services.log(line);
+    m_records.log(line);
 
     std::optional<AgentOutcome> ended;
     std::exception_ptr failure;
@@ -99,7 +104,7 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
     if (performed->isEmpty()) token.check();
     const AgentOutcome outcome = *ended;
 
-    m_services.log(QStringLiteral("■ ") + outcome.printed());
+    m_records.log(QStringLiteral("■ ") + outcome.printed());
     m_conversation.append(agent.turnMessages);
     m_state.setConversationTurns(m_conversation.isFresh() ? int(m_conversation.turns.size()) : 0);
 
@@ -108,7 +113,7 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
         co_return Result{Result::Kind::cancelled, {}};
     case AgentOutcome::Kind::answer: {
         const QString text = AnswerSanitizer::clean(outcome.text);
-        m_services.record(
+        m_records.record(
             HistoryEntry::make(HistoryEntry::Kind::agent, context.appName, request, text));
         m_state.setHasUnseenResult(true);
         co_return Result{Result::Kind::answer, text};
@@ -117,9 +122,8 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
         break;
     }
     const bool edit = hasSelection && outcome.text.contains(QStringLiteral("Seleção"));
-    m_services.record(
-        HistoryEntry::make(edit ? HistoryEntry::Kind::edit : HistoryEntry::Kind::agent,
-                           context.appName, request, outcome.text));
+    m_records.record(HistoryEntry::make(edit ? HistoryEntry::Kind::edit : HistoryEntry::Kind::agent,
+                                        context.appName, request, outcome.text));
     m_state.setHasUnseenResult(true);
     co_return Result{Result::Kind::done, outcome.text};
 }
@@ -143,7 +147,7 @@ void AgentTurn::newConversation() {
     m_conversation.lastActivity = Conversation::distantPast();
     setAwaitingReply(false);
     m_state.setConversationTurns(0);
-    m_services.log(QStringLiteral("○ nova conversa"));
+    m_records.log(QStringLiteral("○ nova conversa"));
 }
 
 } // namespace nolvea

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "agent/AgentTool.h"
 #include "agent/Conversation.h"
-#include "ai/LLMClient.h"
-#include "core/HistoryEntry.h"
 #include "support/CancelToken.h"
 #include "support/Clock.h"
 #include "system/ScreenContext.h"
@@ -15,8 +12,10 @@
 
 namespace nolvea {
 
+class AgentBackend;
 class AgentUI;
 class AppState;
+class VoiceRecords;
 
 // One agent turn over the conversation so far: the request goes to the agent with the
 // conversation's memory, the result is logged, remembered and recorded. Keeps the
@@ -25,16 +24,6 @@ class AgentTurn {
 public:
     static constexpr Clock::Duration awaitingReplyWindow{90'000};
 
-    struct Services {
-        std::function<LLMClient()> client;
-        std::function<std::vector<AgentTool>(const ScreenContext&)> tools;
-        std::function<void(const QString& line)> log;
-        std::function<void(const HistoryEntry&)> record;
-        // Told the moment an action begins: from then on the turn ends with what was done,
-        // cancelled or not.
-        std::function<void()> committing;
-    };
-
     // How a turn ended; the answer cleaned for display, the summary as the agent gave it.
     struct Result {
         enum class Kind { cancelled, answer, done };
@@ -42,7 +31,10 @@ public:
         QString text;
     };
 
-    AgentTurn(AppState& state, Clock& clock, Services services);
+    // The services outlive the turn. `committing` is told the moment an action begins: from
+    // then on the turn ends with what was done, cancelled or not.
+    AgentTurn(AppState& state, Clock& clock, AgentBackend& backend, VoiceRecords& records,
+              std::function<void()> committing);
     ~AgentTurn();
 
     // Runs `request` with `host` answering the agent's questions. Throws what the agent
@@ -64,7 +56,9 @@ public:
 private:
     AppState& m_state;
     Clock& m_clock;
-    Services m_services;
+    AgentBackend& m_backend;
+    VoiceRecords& m_records;
+    std::function<void()> m_committing;
     Conversation m_conversation;
     std::unique_ptr<ClockTimer> m_awaitingReplyTask;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/AppState.h"
+#include "speech/CuePlayer.h"
 #include "speech/Speaker.h"
 #include "support/Error.h"
 
@@ -12,14 +13,13 @@
 namespace nolvea {
 
 AnswerPresenter::AnswerPresenter(AppState& state, AppSettings& settings, Speaker& speaker,
-                                 Clock& clock, std::function<void(Sounds::Cue)> playCue,
-                                 QObject* parent)
+                                 Clock& clock, CuePlayer& cues, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_settings(settings)
     , m_speaker(speaker)
     , m_clock(clock)
-    , m_playCue(std::move(playCue)) {}
+    , m_cues(cues) {}
 
 AnswerPresenter::~AnswerPresenter() {
     // A wait for the notch ends here, before anything it would touch goes.
@@ -56,7 +56,7 @@ void AnswerPresenter::show(const QString& text) {
     m_state.setAnswerText(text);
     m_state.setStage(AppState::Stage::answer);
     if (!m_settings.speakAnswers()) {
-        m_playCue(Sounds::Cue::success);
+        m_cues.play(Sounds::Cue::success);
         scheduleDismiss(text, false);
         return;
     }

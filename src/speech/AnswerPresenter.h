@@ -14,6 +14,7 @@ namespace nolvea {
 
 class AppSettings;
 class AppState;
+class CuePlayer;
 class Speaker;
 
 // Shows an agent's answer, speaks it, and takes it away again: after its delay, or after the
@@ -27,7 +28,7 @@ public:
     static constexpr Clock::Duration notchRecheck{250};
 
     AnswerPresenter(AppState& state, AppSettings& settings, Speaker& speaker, Clock& clock,
-                    std::function<void(Sounds::Cue)> playCue, QObject* parent = nullptr);
+                    CuePlayer& cues, QObject* parent = nullptr);
     ~AnswerPresenter() override;
 
     // The answer was spoken to its end and a reply is due: listen for it.
@@ -73,7 +74,7 @@ private:
     AppSettings& m_settings;
     Speaker& m_speaker;
     Clock& m_clock;
-    std::function<void(Sounds::Cue)> m_playCue;
+    CuePlayer& m_cues;
     std::unique_ptr<ClockTimer> m_dismissTask;
     CancelToken m_hold; // the wait for the notch of a dismissal or a follow-up
     quint64 m_run = 0;  // a completion or a dismissal of an older answer changes nothing

@@ -1,6 +1,8 @@
 #include "speech/ConfirmationDesk.h"
 
 #include "core/AppState.h"
+#include "speech/CuePlayer.h"
+#include "speech/MailLookUp.h"
 #include "support/Promise.h"
 
 #include <QPointer>
@@ -19,10 +21,12 @@ std::vector<QUuid> ids(const std::vector<EmailRecipient>& recipients) {
 
 } // namespace
 
-ConfirmationDesk::ConfirmationDesk(AppState& state, Services services, QObject* parent)
+ConfirmationDesk::ConfirmationDesk(AppState& state, MailLookUp& mail, CuePlayer& cues,
+                                   QObject* parent)
     : QObject(parent)
     , m_state(state)
-    , m_services(std::move(services)) {}
+    , m_mail(mail)
+    , m_cues(cues) {}
 
 ConfirmationDesk::~ConfirmationDesk() {
     declinePending();
@@ -39,7 +43,7 @@ QCoro::Task<Confirmation> ConfirmationDesk::confirm(ActionPreview preview) {
     m_state.setPendingAction(preview);
     if (m_state.stage() != AppState::Stage::confirming)
         m_state.setStage(AppState::Stage::confirming);
-    m_services.playCue(Sounds::Cue::start);
+    m_cues.play(Sounds::Cue::start);
     co_return co_await answer;
 }
 
@@ -106,9 +110,9 @@ void ConfirmationDesk::lookUpEnded() {
 }
 
 QCoro::Task<> ConfirmationDesk::resolveRecipients(EmailDraft draft, CancelToken card) {
-    const auto services = m_services;
-    std::vector<EmailRecipient> to = co_await services.resolveRecipients(draft.to);
-    std::vector<EmailRecipient> cc = co_await services.resolveRecipients(draft.cc);
+    MailLookUp& mail = m_mail; // the desk may go while this waits
+    std::vector<EmailRecipient> to = co_await mail.recipients(draft.to);
+    std::vector<EmailRecipient> cc = co_await mail.recipients(draft.cc);
     if (card.isCancelled()) co_return; // that card is gone, and maybe the desk
     // The person may have added or removed recipients meanwhile: then theirs stand.
     EmailDraft current = m_state.emailDraft();
@@ -126,10 +130,9 @@ QCoro::Task<> ConfirmationDesk::resolveRecipients(EmailDraft draft, CancelToken 
 }
 
 QCoro::Task<> ConfirmationDesk::readMailAccounts(CancelToken card) {
-    const auto services = m_services;
     QStringList accounts;
     try {
-        accounts = co_await services.mailAccounts();
+        accounts = co_await m_mail.accounts();
     } catch (...) {
         // No accounts to offer: the card names the default account.
     }
@@ -137,8 +140,7 @@ QCoro::Task<> ConfirmationDesk::readMailAccounts(CancelToken card) {
 }
 
 QCoro::Task<> ConfirmationDesk::loadOriginal(QString id, CancelToken card) {
-    const auto services = m_services;
-    const std::optional<EmailSummary> original = co_await services.mailMessage(id);
+    const std::optional<EmailSummary> original = co_await m_mail.message(id);
     if (card.isCancelled() || !original) co_return;
     EmailDraft current = m_state.emailDraft();
     if (current.replyToID != id) co_return;

@@ -1,24 +1,19 @@
 #pragma once
 
 #include "agent/Confirmation.h"
-#include "audio/Sounds.h"
 #include "core/ActionPreview.h"
-#include "core/EmailRecipient.h"
-#include "core/EmailSummary.h"
 #include "support/CancelToken.h"
 
 #include <QObject>
-#include <QStringList>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 namespace nolvea {
 
 class AppState;
+class CuePlayer;
+class MailLookUp;
 template <typename T> class Promise;
 
 // The agent's confirmation cards: one card waits at a time, holding its agent until the
@@ -29,15 +24,8 @@ class ConfirmationDesk : public QObject {
     Q_OBJECT
 
 public:
-    struct Services {
-        std::function<QCoro::Task<std::vector<EmailRecipient>>(std::vector<EmailRecipient>)>
-            resolveRecipients;
-        std::function<QCoro::Task<QStringList>()> mailAccounts;
-        std::function<QCoro::Task<std::optional<EmailSummary>>(QString id)> mailMessage;
-        std::function<void(Sounds::Cue)> playCue;
-    };
-
-    ConfirmationDesk(AppState& state, Services services, QObject* parent = nullptr);
+    // `mail` and `cues` outlive the desk.
+    ConfirmationDesk(AppState& state, MailLookUp& mail, CuePlayer& cues, QObject* parent = nullptr);
     ~ConfirmationDesk() override;
 
     // Puts up the card and waits for the person's answer. An agent still waiting on an older
@@ -65,7 +53,8 @@ private:
     Promise<Confirmation> take();
 
     AppState& m_state;
-    Services m_services;
+    MailLookUp& m_mail;
+    CuePlayer& m_cues;
     std::unique_ptr<Promise<Confirmation>> m_pending;
     CancelToken m_card; // cancelled when the card goes
     int m_lookUps = 0;  // running, or about to start

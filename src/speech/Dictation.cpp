@@ -1,13 +1,22 @@
 #include "speech/Dictation.h"
 
 #include "ai/TextJoiner.h"
+#include "core/AppState.h"
+#include "speech/TextCleanup.h"
+#include "speech/TextPaste.h"
+#include "speech/VoiceRecords.h"
 #include "support/Error.h"
 #include "system/TextInserterError.h"
 
 namespace nolvea {
 
-Dictation::Dictation(Services services)
-    : m_services(std::move(services)) {}
+Dictation::Dictation(AppState& state, TextCleanup& cleanup, TextPaste& paste, VoiceRecords& records,
+                     std::function<void()> committing)
+    : m_state(state)
+    , m_cleanup(cleanup)
+    , m_paste(paste)
+    , m_records(records)
+    , m_committing(std::move(committing)) {}
 
 int Dictation::wordCount(const QString& text) {
     return int(text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
@@ -22,15 +31,18 @@ QString Dictation::status(int words, bool cleanupFailed) {
 
 QCoro::Task<VoiceOutcome> Dictation::run(QString text, ScreenContext context, bool cleanupEnabled,
                                          QStringList vocabulary, CancelToken token) const {
-    // A copy: the owner may go while this waits, and the token says so.
-    const Services services = m_services;
+    // The dictation may go while the clean-up runs, and the token then says so: after that
+    // wait only these copies are used.
+    TextPaste& paste = m_paste;
+    VoiceRecords& records = m_records;
+    const std::function<void()> committing = m_committing;
     QString final = text;
     bool cleaned = false;
     const bool cleanupDue = cleanupEnabled && wordCount(text) >= cleanupMinimumWords;
     if (cleanupDue) {
-        if (services.refining) services.refining();
+        m_state.setStatusText(QStringLiteral("Refinando…"));
         try {
-            QString result = co_await services.cleanUp(text, context, vocabulary);
+            QString result = co_await m_cleanup.cleanUp(text, context, vocabulary);
             final = std::move(result);
             cleaned = true;
         } catch (const Cancelled&) {
@@ -40,18 +52,17 @@ QCoro::Task<VoiceOutcome> Dictation::run(QString text, ScreenContext context, bo
         }
     }
     token.check();
-    if (services.committing) services.committing();
+    committing();
 
     const QString joined = TextJoiner::prepare(final, context.textBeforeCursor);
     std::exception_ptr pasteFailure;
     try {
-        co_await services.insertText(joined);
+        co_await paste.paste(joined);
     } catch (...) {
         pasteFailure = std::current_exception();
     }
     // Recorded even when the paste failed: the text is not lost.
-    services.record(
-        HistoryEntry::make(HistoryEntry::Kind::dictation, context.appName, text, final));
+    records.record(HistoryEntry::make(HistoryEntry::Kind::dictation, context.appName, text, final));
     if (pasteFailure) co_return VoiceOutcome::error(describe(pasteFailure));
     co_return VoiceOutcome::success(status(wordCount(final), !cleaned && cleanupDue));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/HistoryEntry.h"
 #include "speech/VoiceOutcome.h"
 #include "support/CancelToken.h"
 #include "system/ScreenContext.h"
@@ -12,26 +11,20 @@
 
 namespace nolvea {
 
-// One dictation: the transcript is cleaned up by the model (when due), joined to the text
-// before the caret, pasted into the front application and recorded in the history.
+class AppState;
+class TextCleanup;
+class TextPaste;
+class VoiceRecords;
+
+// One dictation: the transcript is cleaned up by the model (when due, saying so on the
+// state), joined to the text before the caret, pasted into the front application and
+// recorded in the history.
 class Dictation {
 public:
-    struct Services {
-        // The cleaned-up text; throws when the model could not do it.
-        std::function<QCoro::Task<QString>(QString text, ScreenContext context,
-                                           QStringList vocabulary)>
-            cleanUp;
-        // Pastes the text; throws `TextInserterError` (or another error) when it did not go in.
-        std::function<QCoro::Task<>(QString)> insertText;
-        std::function<void(const HistoryEntry&)> record;
-        // Told the moment the clean-up begins.
-        std::function<void()> refining;
-        // Told the moment the paste begins: from then on the run ends with what happened,
-        // cancelled or not.
-        std::function<void()> committing;
-    };
-
-    explicit Dictation(Services services);
+    // The services outlive the dictation. `committing` is told the moment the paste begins:
+    // from then on the run ends with what happened, cancelled or not.
+    Dictation(AppState& state, TextCleanup& cleanup, TextPaste& paste, VoiceRecords& records,
+              std::function<void()> committing);
 
     // The outcome to show. Throws `Cancelled` once `token` fired at one of its waits before
     // the paste; a paste under way is never taken back, so its outcome is told and recorded.
@@ -46,7 +39,11 @@ public:
     static constexpr int cleanupMinimumWords = 3;
 
 private:
-    Services m_services;
+    AppState& m_state;
+    TextCleanup& m_cleanup;
+    TextPaste& m_paste;
+    VoiceRecords& m_records;
+    std::function<void()> m_committing;
 };
 
 } // namespace nolvea

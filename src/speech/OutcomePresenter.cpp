@@ -1,5 +1,7 @@
 #include "speech/OutcomePresenter.h"
 
+#include "speech/CuePlayer.h"
+
 #include <QPointer>
 
 namespace nolvea {
@@ -19,11 +21,10 @@ OutcomePresenter::Presentation OutcomePresenter::of(const VoiceOutcome& outcome,
     return {Stage::error, QStringLiteral("Cancelado"), Sounds::Cue::cancel, cancelDelay, false};
 }
 
-OutcomePresenter::OutcomePresenter(AppState& state, Clock& clock,
-                                   std::function<void(Sounds::Cue)> playCue)
+OutcomePresenter::OutcomePresenter(AppState& state, Clock& clock, CuePlayer& cues)
     : m_state(state)
     , m_clock(clock)
-    , m_playCue(std::move(playCue)) {}
+    , m_cues(cues) {}
 
 OutcomePresenter::~OutcomePresenter() = default;
 
@@ -33,7 +34,7 @@ void OutcomePresenter::present(const VoiceOutcome& outcome) {
     m_state.setStatusText(shown.status);
     if (shown.countsAsError) m_state.setErrorCount(m_state.errorCount() + 1);
     m_state.setStage(shown.stage);
-    if (m_playCue) m_playCue(shown.cue);
+    m_cues.play(shown.cue);
     m_return = m_clock.schedule(shown.delay, false, [state = QPointer<AppState>(&m_state)] {
         if (state) state->setStage(Stage::idle);
     });

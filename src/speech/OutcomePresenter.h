@@ -8,10 +8,11 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace nolvea {
+
+class CuePlayer;
 
 // Shows how an interaction ended (its line, its stage, its sound) and takes the stage back to
 // idle after a while: longer after an agent's action than after a dictation, longest after an
@@ -33,7 +34,7 @@ public:
     };
     static Presentation of(const VoiceOutcome& outcome, VoiceMode mode);
 
-    OutcomePresenter(AppState& state, Clock& clock, std::function<void(Sounds::Cue)> playCue);
+    OutcomePresenter(AppState& state, Clock& clock, CuePlayer& cues);
     ~OutcomePresenter();
 
     // Shows `outcome` for the state's mode; the stage goes idle after its delay.
@@ -44,7 +45,7 @@ public:
 private:
     AppState& m_state;
     Clock& m_clock;
-    std::function<void(Sounds::Cue)> m_playCue;
+    CuePlayer& m_cues;
     std::unique_ptr<ClockTimer> m_return;
 };
 

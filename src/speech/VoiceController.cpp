@@ -5,20 +5,24 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "input/HotkeyMonitor.h"
+#include "speech/AgentBackend.h"
 #include "speech/AgentTurn.h"
 #include "speech/AnswerPresenter.h"
 #include "speech/ConfirmationDesk.h"
+#include "speech/CuePlayer.h"
 #include "speech/Dictation.h"
+#include "speech/FrontCapture.h"
 #include "speech/ListeningSession.h"
 #include "speech/LiveTranscriber.h"
+#include "speech/MicrophoneAccess.h"
 #include "speech/OutcomePresenter.h"
+#include "speech/PasteOnRelease.h"
+#include "speech/RequestPipeline.h"
 #include "speech/Speaker.h"
-#include "support/Detached.h"
+#include "speech/TextCleanup.h"
 #include "support/Error.h"
 
 #include <QPointer>
-
-#include <algorithm>
 
 namespace nolvea {
 
@@ -29,10 +33,6 @@ using Stage = AppState::Stage;
 
 const QString kAllowMicrophone = QStringLiteral("Permita o acesso ao microfone");
 
-bool hasLetterOrNumber(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
-}
-
 } // namespace
 
 VoiceController::VoiceController(AppState& state, AppSettings& settings,
@@ -40,65 +40,49 @@ VoiceController::VoiceController(AppState& state, AppSettings& settings,
                                  std::unique_ptr<LiveTranscriber> transcriber, Speaker& speaker,
                                  Services services, QObject* parent)
     : QObject(parent)
+    , AgentHost(state, services.clock, services.agent, services.records, services.mail,
+                services.cues, [this] { m_runs->commit(); })
     , m_state(state)
     , m_settings(settings)
     , m_speaker(speaker)
-    , m_services(std::move(services).completed())
-    , m_systemClock(m_services.clock ? nullptr : std::make_unique<Clock>())
-    , m_clock(m_services.clock ? *m_services.clock : *m_systemClock)
-    , m_hotkeys(std::make_unique<HotkeyMonitor>(m_services.keys))
+    , m_services(services)
+    , m_clock(services.clock)
+    , m_hotkeys(std::make_unique<HotkeyMonitor>(services.keys))
     , m_listening(std::make_unique<ListeningSession>(std::move(recorder), std::move(transcriber)))
-    , m_gestures(std::make_unique<GestureReader>(m_clock)) {
-    m_dictation = std::make_unique<Dictation>(Dictation::Services{
-        m_services.cleanUp,
-        [self = QPointer<VoiceController>(this), insert = m_services.insertText](QString text) {
-            return insertOnceReleased(self, insert, std::move(text));
-        },
-        m_services.record,
-        [s = QPointer<AppState>(&m_state)] {
-            if (s) s->setStatusText(QStringLiteral("Refinando…"));
-        },
-        [self = QPointer<VoiceController>(this)] {
-            if (self) self->commit();
-        }});
-    m_turn = std::make_unique<AgentTurn>(
-        m_state, m_clock,
-        AgentTurn::Services{m_services.agentClient, m_services.agentTools, m_services.log,
-                            m_services.record, [this] { commit(); }});
-    m_outcomes = std::make_unique<OutcomePresenter>(m_state, m_clock, m_services.playCue);
-    m_answers = std::make_unique<AnswerPresenter>(m_state, m_settings, m_speaker, m_clock,
-                                                  m_services.playCue);
-    m_desk = std::make_unique<ConfirmationDesk>(
-        m_state, ConfirmationDesk::Services{m_services.resolveRecipients, m_services.mailAccounts,
-                                            m_services.mailMessage, m_services.playCue});
-    connect(m_desk.get(), &ConfirmationDesk::lookUpsSettled, this,
-            &VoiceController::cardLookUpsSettled);
+    , m_gestures(std::make_unique<GestureReader>(m_clock))
+    , m_front(std::make_unique<FrontCapture>(state, services.front))
+    , m_paste(std::make_unique<PasteOnRelease>(services.paste))
+    // A paste or an action begins only while its run's token holds: the controller is there.
+    , m_dictation(std::make_unique<Dictation>(state, services.cleanup, *m_paste, services.records,
+                                              [this] { m_runs->commit(); }))
+    , m_outcomes(std::make_unique<OutcomePresenter>(state, m_clock, services.cues))
+    , m_answers(std::make_unique<AnswerPresenter>(state, settings, speaker, m_clock, services.cues))
+    , m_pipeline(std::make_unique<RequestPipeline>(state, settings, *m_listening, *m_front,
+                                                   *m_dictation, turn(), *this))
+    , m_runs(std::make_unique<RequestRuns>()) {
+    connect(m_runs.get(), &RequestRuns::settled, this, &VoiceController::turnSettled);
+    connect(&desk(), &ConfirmationDesk::lookUpsSettled, this, &VoiceController::cardLookUpsSettled);
     wireCallbacks();
 }
 
 VoiceController::~VoiceController() {
     m_listening.reset(); // the audio thread is done with us before anything else goes
-    if (m_processing) m_processing->token.cancel();
-    m_desk->declinePending();
+    m_runs->interrupt();
+    desk().declinePending();
 }
 
 void VoiceController::wireCallbacks() {
-    QPointer<VoiceController> self(this);
-    m_hotkeys->onTriggerDown = [self] {
-        if (self) self->triggerDown();
+    // Each call checks that the controller is still there.
+    const auto call = [self = QPointer<VoiceController>(this)](auto method) {
+        return [self, method](auto... args) {
+            if (self) (self.data()->*method)(args...);
+        };
     };
-    m_hotkeys->onTriggerUp = [self] {
-        if (self) self->triggerUp();
-    };
-    m_hotkeys->onControlChange = [self](bool down) {
-        if (self) self->controlChanged(down);
-    };
-    m_hotkeys->onEscape = [self] {
-        if (self) self->escapePressed();
-    };
-    m_hotkeys->onOtherKey = [self] {
-        if (self) self->otherKeyPressed();
-    };
+    m_hotkeys->onTriggerDown = call(&VoiceController::triggerDown);
+    m_hotkeys->onTriggerUp = call(&VoiceController::triggerUp);
+    m_hotkeys->onControlChange = call(&VoiceController::controlChanged);
+    m_hotkeys->onEscape = call(&VoiceController::escapePressed);
+    m_hotkeys->onOtherKey = call(&VoiceController::otherKeyPressed);
     m_listening->onLevel = [this](float level) { m_state.pushLevel(level); };
     m_listening->onPartial = [this](const QString& text) {
         if (m_state.stage() == Stage::listening) m_state.setLiveText(text);
@@ -115,7 +99,7 @@ void VoiceController::wireCallbacks() {
     m_listening->onHearing = [this] {
         if (m_state.stage() != Stage::listening) return;
         m_state.setListeningSince(m_clock.now());
-        m_services.playCue(Sounds::Cue::start);
+        m_services.cues.play(Sounds::Cue::start);
     };
     m_gestures->onTapExpired = [this] { cancelListening(false); };
     m_answers->onFollowUp = [this] { beginListening(VoiceMode::agent, true); };
@@ -126,21 +110,14 @@ void VoiceController::wireCallbacks() {
 
 GestureReader::Situation VoiceController::situation() const {
     // What a guest shows is no interaction: keys act as they would at rest.
-    if (guestPlays())
-        return {Stage::idle,
-                VoiceMode::dictation,
-                false,
-                m_speaker.isSpeaking(),
-                m_settings.agentEnabled(),
-                false,
-                m_cardShownAt};
-    return {m_state.stage(),
-            m_state.mode(),
-            m_state.handsFree(),
-            m_speaker.isSpeaking(),
-            m_settings.agentEnabled(),
-            m_state.awaitingReply(),
-            m_cardShownAt};
+    const bool live = !guestPlays();
+    return {.stage = live ? m_state.stage() : Stage::idle,
+            .mode = live ? m_state.mode() : VoiceMode::dictation,
+            .handsFree = live && m_state.handsFree(),
+            .speaking = m_speaker.isSpeaking(),
+            .agentEnabled = m_settings.agentEnabled(),
+            .awaitingReply = live && m_state.awaitingReply(),
+            .cardShownAt = cardShownAt()};
 }
 
 void VoiceController::act(Action action) {
@@ -166,10 +143,10 @@ void VoiceController::act(Action action) {
         cancelListening(true);
         break;
     case Action::cancelProcessing:
-        if (m_processing && m_processing->committed) {
+        if (m_runs->isCommitted()) {
             // A paste or an action under way is not taken back: what can still stop stops,
             // and the request tells what happened.
-            m_processing->token.cancel();
+            m_runs->interrupt();
             break;
         }
         cancelProcessing();
@@ -187,35 +164,21 @@ void VoiceController::act(Action action) {
         break;
     case Action::switchToAgent:
         m_state.setMode(VoiceMode::agent);
-        m_services.warmAgent();
+        m_services.agent.warm();
         break;
     }
 }
 
 void VoiceController::triggerDown() {
-    m_triggerHeld = true;
+    m_paste->keyDown();
     if (m_isSuspended) return;
     m_answers->stopSpeech();
     act(m_gestures->down(situation()));
 }
 
 void VoiceController::triggerUp() {
-    m_triggerHeld = false;
     act(m_gestures->up(situation()));
-    for (Promise<>& waiter : std::exchange(m_releaseWaiters, {}))
-        waiter.resolve();
-}
-
-QCoro::Task<> VoiceController::insertOnceReleased(QPointer<VoiceController> self,
-                                                  std::function<QCoro::Task<>(QString)> insert,
-                                                  QString text) {
-    // The press that ends hands-free listening may still be held when the text is ready.
-    if (self && self->m_triggerHeld) {
-        Promise<> released;
-        self->m_releaseWaiters.push_back(released);
-        co_await released;
-    }
-    co_await insert(std::move(text));
+    m_paste->keyUp();
 }
 
 void VoiceController::escapePressed() {
@@ -233,25 +196,8 @@ void VoiceController::controlChanged(bool down) {
 // ---------------------------------------------------------------------------------------------
 // Listening
 
-void VoiceController::captureFront() {
-    m_snapshot = m_services.captureContext();
-    m_context = m_snapshot.context();
-    m_state.setTargetAppIcon(m_context.processID != 0 ? m_services.appIcon(m_context.processID)
-                                                      : QVariant());
-    m_state.setTargetAppName(m_context.appName);
-}
-
-QCoro::Task<> VoiceController::completeContext(CancelToken token) {
-    QPointer<VoiceController> self(this);
-    // A copy: a new request takes a snapshot of its own, and cancels this one.
-    const ScreenSnapshot snapshot = m_snapshot;
-    ScreenContext whole = co_await snapshot.completed(token);
-    if (!self) throw Cancelled();
-    m_context = std::move(whole);
-}
-
 void VoiceController::sendGuestAway() {
-    if (guestPlays()) m_guest.stop();
+    if (guestPlays()) m_guest->stop();
 }
 
 void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
@@ -261,8 +207,8 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
         finish(VoiceOutcome::error(missing->message()));
         return;
     }
-    if (!m_services.microphoneGranted()) {
-        m_services.askForMicrophone();
+    if (!m_services.microphone.isGranted()) {
+        m_services.microphone.ask();
         finish(VoiceOutcome::error(kAllowMicrophone));
         return;
     }
@@ -275,7 +221,7 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
     m_state.setLiveText({});
     m_state.setStatusText({});
     m_state.setLevels(QList<float>(AppState::kLevelCount, 0.0f));
-    captureFront();
+    m_front->take();
 
     try {
         m_listening->start(m_settings.localeID(), m_settings.vocabulary());
@@ -293,9 +239,9 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
         startAutoStop();
     }
     if (mode == VoiceMode::agent)
-        m_services.warmAgent();
+        m_services.agent.warm();
     else
-        m_services.warmCleanup();
+        m_services.cleanup.warm();
 }
 
 void VoiceController::stopAndProcess() {
@@ -304,72 +250,44 @@ void VoiceController::stopAndProcess() {
     m_state.setHandsFree(false);
     m_state.setStage(Stage::processing);
     m_state.setStatusText(QStringLiteral("Transcrevendo…"));
-    m_services.playCue(Sounds::Cue::stop);
+    m_services.cues.play(Sounds::Cue::stop);
     const VoiceMode mode = m_state.mode();
-    startProcessing([this, mode](CancelToken token, int run) { return process(mode, token, run); });
+    startProcessing([this, mode](CancelToken token, int run) {
+        return process(m_pipeline->spoken(mode, token), token, run);
+    });
 }
 
-void VoiceController::startProcessing(std::function<QCoro::Task<>(CancelToken, int)> work) {
+void VoiceController::startProcessing(const RequestRuns::Work& work) {
     cancelProcessing();
-    m_processing = Processing{CancelToken(), ++m_runs};
-    // Runs on by itself; it checks the token after every wait.
-    detach(settle(work(m_processing->token, m_processing->run)),
-           QStringLiteral("Processamento da fala"));
-}
-
-void VoiceController::commit() {
-    if (m_processing) m_processing->committed = true;
+    m_runs->start(work);
 }
 
 void VoiceController::failed(int run, const std::exception& e, const CancelToken& token) {
     // A request cancelled before it committed was told by whoever cancelled it, and one
     // replaced by another no longer owns the stage.
-    if (!isCurrent(run)) return;
+    if (!m_runs->isCurrent(run)) return;
     if (token.isCancelled() || dynamic_cast<const Cancelled*>(&e))
         finish(VoiceOutcome::cancelled());
     else
         finish(VoiceOutcome::error(describe(e)));
 }
 
-QCoro::Task<> VoiceController::settle(QCoro::Task<> work) {
-    QPointer<VoiceController> self(this);
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        if (self) Q_EMIT turnSettled();
-        throw;
-    }
-    if (self) Q_EMIT turnSettled();
-}
-
 void VoiceController::cancelProcessing() {
-    if (!m_processing) return;
-    m_processing->token.cancel();
-    m_processing.reset();
+    if (!m_runs->cancel()) return;
     // An agent waiting on a card goes on with a decline (its result is then dropped).
-    m_desk->declinePending();
+    desk().declinePending();
 }
 
-QCoro::Task<> VoiceController::process(VoiceMode mode, CancelToken token, int run) {
+QCoro::Task<> VoiceController::process(QCoro::Task<RequestPipeline::End> work, CancelToken token,
+                                       int run) {
     QPointer<VoiceController> self(this);
     try {
-        const QString text = co_await m_listening->finish();
-        if (!self) co_return;
-        token.check();
-        if (!hasLetterOrNumber(text)) {
-            finish(VoiceOutcome::error(QStringLiteral("Não ouvi nada")));
-            co_return;
-        }
-        m_state.setLiveText(text);
-        // The text before the caret decides the joining, the selection what the agent reads.
-        co_await completeContext(token);
-        if (mode == VoiceMode::agent) {
-            co_await runAgent(text, token, run);
-        } else {
-            const VoiceOutcome outcome = co_await m_dictation->run(
-                text, m_context, m_settings.aiCleanupEnabled(), m_settings.vocabulary(), token);
-            if (self && isCurrent(run)) finish(outcome);
-        }
+        const RequestPipeline::End end = co_await std::move(work);
+        if (!self || !m_runs->isCurrent(run)) co_return;
+        if (end.outcome)
+            finish(*end.outcome);
+        else
+            showAnswer(end.answer);
     } catch (const std::exception& e) {
         if (self) failed(run, e, token);
     }
@@ -408,25 +326,7 @@ void VoiceController::startAutoStop() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Agent turns
-
-QCoro::Task<> VoiceController::runAgent(QString request, CancelToken token, int run) {
-    QPointer<VoiceController> self(this);
-    const AgentTurn::Result result =
-        co_await m_turn->run(request, m_context, m_settings.confirmActions(), *this, token);
-    if (!self || !isCurrent(run)) co_return;
-    switch (result.kind) {
-    case AgentTurn::Result::Kind::cancelled:
-        finish(VoiceOutcome::cancelled());
-        break;
-    case AgentTurn::Result::Kind::answer:
-        showAnswer(result.text);
-        break;
-    case AgentTurn::Result::Kind::done:
-        finish(VoiceOutcome::success(AgentTurn::status(result.text)));
-        break;
-    }
-}
+// Typed requests
 
 std::optional<TypedRequestError> VoiceController::submitTyped(const QString& text) {
     const QString request = text.trimmed();
@@ -445,32 +345,15 @@ std::optional<TypedRequestError> VoiceController::submitTyped(const QString& tex
     }
     m_outcomes->cancelReturn();
     m_answers->leave();
-    captureFront();
+    m_front->take();
     m_state.setMode(VoiceMode::agent);
     m_state.setLiveText(request);
     m_state.setStage(Stage::processing);
-    m_services.warmAgent();
-    startProcessing(
-        [this, request](CancelToken token, int run) { return processTyped(request, token, run); });
+    m_services.agent.warm();
+    startProcessing([this, request](CancelToken token, int run) {
+        return process(m_pipeline->typed(request, token), token, run);
+    });
     return std::nullopt;
-}
-
-QCoro::Task<> VoiceController::processTyped(QString text, CancelToken token, int run) {
-    QPointer<VoiceController> self(this);
-    try {
-        co_await completeContext(token);
-        co_await runAgent(text, token, run);
-    } catch (const std::exception& e) {
-        if (self) failed(run, e, token);
-    }
-}
-
-void VoiceController::newConversation() {
-    m_turn->newConversation();
-}
-
-const Conversation& VoiceController::conversation() const {
-    return m_turn->conversation();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -478,7 +361,7 @@ const Conversation& VoiceController::conversation() const {
 
 void VoiceController::showAnswer(const QString& text) {
     m_outcomes->cancelReturn();
-    m_turn->setAwaitingReply(AnswerPresenter::endsWithQuestion(text));
+    turn().setAwaitingReply(AnswerPresenter::endsWithQuestion(text));
     m_answers->show(text);
 }
 
@@ -509,34 +392,6 @@ void VoiceController::setNotchEngaged(std::function<bool()> engaged) {
 
 QCoro::Task<> VoiceController::waitWhileNotchEngaged(CancelToken cancel) {
     return m_answers->waitWhileNotchEngaged(std::move(cancel));
-}
-
-// ---------------------------------------------------------------------------------------------
-// The agent's host
-
-void VoiceController::agentProgress(const QString& text) {
-    m_state.setStatusText(text);
-}
-
-void VoiceController::agentTool(const QString& symbol) {
-    m_state.setToolSymbol(symbol);
-}
-
-QCoro::Task<Confirmation> VoiceController::agentConfirm(ActionPreview preview) {
-    m_cardShownAt = m_clock.uptime();
-    return m_desk->confirm(std::move(preview));
-}
-
-void VoiceController::resolveConfirmation(bool approved) {
-    m_desk->resolve(approved ? Confirmation::Choice::approve : Confirmation::Choice::decline);
-}
-
-void VoiceController::resolveAlternate() {
-    m_desk->resolve(Confirmation::Choice::alternate);
-}
-
-bool VoiceController::hasPendingConfirmation() const {
-    return m_desk->hasPending();
 }
 
 } // namespace nolvea

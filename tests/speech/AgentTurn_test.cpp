@@ -1,10 +1,12 @@
 #include "speech/AgentTurn.h"
 
 #include "core/AppState.h"
+#include "speech/AgentBackend.h"
 #include "support/Async.h"
 #include "support/Error.h"
 #include "support/ScriptedModel.h"
 #include "support/fakes/ManualClock.h"
+#include "support/fakes/MemoryRecords.h"
 #include "support/fakes/RecordingAgentUI.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +14,27 @@
 using namespace nolvea;
 using Call = test::ScriptedModel::Call;
 
+namespace {
+
+// The agent over a scripted model, offered the tools a test gives.
+struct ScriptedBackend : AgentBackend {
+    test::ScriptedModel model;
+    std::vector<AgentTool> offered;
+
+    void warm() override {}
+    LLMClient client() override { return model.client(); }
+    std::vector<AgentTool> tools(const ScreenContext&) override { return offered; }
+};
+
+} // namespace
+
 // A question of the agent awaits its reply for 90 s from the last time it was asked.
 TEST(AgentTurn, TheReplyWindowRunsFromTheLastQuestion) {
     ManualClock clock;
     AppState state;
-    QStringList log;
-    AgentTurn turn(state, clock, {{}, {}, [&](const QString& line) { log << line; }, {}});
+    ScriptedBackend backend;
+    test::MemoryRecords records;
+    AgentTurn turn(state, clock, backend, records, [] {});
     turn.setAwaitingReply(true);
     clock.advance(Clock::Duration(60'000));
     turn.setAwaitingReply(true); // asked again
@@ -30,7 +47,7 @@ TEST(AgentTurn, TheReplyWindowRunsFromTheLastQuestion) {
     turn.newConversation();
     EXPECT_FALSE(state.awaitingReply());
     EXPECT_EQ(clock.pendingTimers(), 0);
-    EXPECT_EQ(log, QStringList{QStringLiteral("○ nova conversa")});
+    EXPECT_EQ(records.logged, QStringList{QStringLiteral("○ nova conversa")});
 }
 
 namespace {
@@ -71,13 +88,13 @@ TEST(AgentTurn, ACancelAfterAnActionBeganKeepsWhatWasDone) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);
-        test::ScriptedModel model;
-        model.reply(QString(), k.calls);
-        model.replyLate(QStringLiteral("Pronto."), 60'000); // never reached once cancelled
+        ScriptedBackend backend;
+        backend.model.reply(QString(), k.calls);
+        backend.model.replyLate(QStringLiteral("Pronto."), 60'000); // never reached once cancelled
         ManualClock clock;
         AppState state;
-        QStringList log;
-        std::vector<HistoryEntry> history;
+        test::MemoryRecords records;
+        const std::vector<HistoryEntry>& history = records.history;
         int committed = 0;
         CancelToken token;
         const auto cancelIn = [&](const char* name) {
@@ -85,16 +102,9 @@ TEST(AgentTurn, ACancelAfterAnActionBeganKeepsWhatWasDone) {
                 if (QString::fromUtf8(k.cancelIn) == QString::fromUtf8(name)) token.cancel();
             };
         };
-        AgentTurn turn(state, clock,
-                       {[&] { return model.client(); },
-                        [&](const ScreenContext&) {
-                            return std::vector<AgentTool>{
-                                tool(QStringLiteral("enviar"), Kind::action, cancelIn("enviar")),
-                                tool(QStringLiteral("ler"), Kind::read, cancelIn("ler"))};
-                        },
-                        [&](const QString& line) { log << line; },
-                        [&](const HistoryEntry& e) { history.push_back(e); },
-                        [&] { ++committed; }});
+        backend.offered = {tool(QStringLiteral("enviar"), Kind::action, cancelIn("enviar")),
+                           tool(QStringLiteral("ler"), Kind::read, cancelIn("ler"))};
+        AgentTurn turn(state, clock, backend, records, [&] { ++committed; });
         test::RecordingAgentUI ui;
         ScreenContext context = ScreenContext::empty();
         context.appName = QStringLiteral("Correio");
@@ -112,7 +122,7 @@ TEST(AgentTurn, ACancelAfterAnActionBeganKeepsWhatWasDone) {
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].kind, HistoryEntry::Kind::agent);
         EXPECT_EQ(history[0].output, QStringLiteral("enviar feito"));
-        EXPECT_EQ(log.last(), QStringLiteral("■ done(\"enviar feito\")"));
+        EXPECT_EQ(records.logged.last(), QStringLiteral("■ done(\"enviar feito\")"));
         EXPECT_FALSE(turn.conversation().turns.empty());
         EXPECT_TRUE(state.hasUnseenResult());
     }

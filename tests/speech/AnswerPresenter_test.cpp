@@ -9,6 +9,7 @@
 #include "support/LoopbackServer.h"
 #include "support/SpeechServerScript.h"
 #include "support/fakes/ManualClock.h"
+#include "support/fakes/RecordingCues.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,8 @@ protected:
     test::LoopbackServer http;
     TTSServer server{TTSServer::Options{QStringLiteral("127.0.0.1"), http.port()}};
     Speaker speaker{nullptr, std::make_unique<QtAudioPlayer>(), &server, &AppSettings::shared()};
-    std::vector<Cue> played;
-    AnswerPresenter presenter{state, AppSettings::shared(), speaker, clock,
-                              [this](Cue cue) { played.push_back(cue); }};
+    test::RecordingCues cues;
+    AnswerPresenter presenter{state, AppSettings::shared(), speaker, clock, cues};
     int followUps = 0;
 };
 
@@ -92,7 +92,7 @@ TEST_F(AnswerPresenterTest, AnUnspokenAnswerLeavesAfterItsDelayUnlessTheNotchHol
     presenter.show(QStringLiteral("um dois três"));
     EXPECT_EQ(state.stage(), Stage::answer);
     EXPECT_EQ(state.answerText(), QStringLiteral("um dois três"));
-    EXPECT_EQ(played, std::vector<Cue>{Cue::success});
+    EXPECT_EQ(cues.played, std::vector<Cue>{Cue::success});
     clock.advance(Clock::Duration(5000));
     clock.advance(AnswerPresenter::notchRecheck * 3);
     EXPECT_EQ(state.stage(), Stage::answer);
@@ -140,7 +140,7 @@ TEST_F(AnswerPresenterTest, TheEndOfTheSpeechOpensTheFollowUpOrTheDismissal) {
         followUps = 0;
         presenter.show(QString::fromUtf8(k.text));
         EXPECT_TRUE(state.isSpeaking());
-        EXPECT_TRUE(played.empty());
+        EXPECT_TRUE(cues.played.empty());
         if (k.stopByPerson) {
             ASSERT_TRUE(test::spinUntil([&] { return speaker.isSpeaking(); }));
             presenter.toggleSpeech();

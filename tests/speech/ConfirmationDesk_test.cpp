@@ -1,8 +1,10 @@
 #include "speech/ConfirmationDesk.h"
 
 #include "core/AppState.h"
+#include "speech/MailLookUp.h"
 #include "support/Async.h"
 #include "support/Promise.h"
+#include "support/fakes/RecordingCues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,30 +14,35 @@ using namespace nolvea;
 
 namespace {
 
-// A desk whose look-ups wait until the test answers them.
-struct Desk {
-    AppState state;
-    Promise<QStringList> accounts;
+// Mail whose addresses are found at once, and whose accounts and messages wait until the
+// test answers them.
+struct Mail : MailLookUp {
+    Promise<QStringList> accountsFound;
     Promise<std::optional<EmailSummary>> original;
     int lookups = 0;
-    std::unique_ptr<ConfirmationDesk> desk = std::make_unique<ConfirmationDesk>(
-        state,
-        ConfirmationDesk::Services{
-            [this](std::vector<EmailRecipient> r) -> QCoro::Task<std::vector<EmailRecipient>> {
-                ++lookups;
-                for (auto& each : r)
-                    each.address = each.name.toLower() + QStringLiteral("@exemplo.com");
-                co_return r;
-            },
-            [this]() -> QCoro::Task<QStringList> {
-                ++lookups;
-                co_return co_await accounts;
-            },
-            [this](QString) -> QCoro::Task<std::optional<EmailSummary>> {
-                ++lookups;
-                co_return co_await original;
-            },
-            [](Sounds::Cue) {}});
+
+    QCoro::Task<std::vector<EmailRecipient>> recipients(std::vector<EmailRecipient> r) override {
+        ++lookups;
+        for (auto& each : r)
+            each.address = each.name.toLower() + QStringLiteral("@exemplo.com");
+        co_return r;
+    }
+    QCoro::Task<QStringList> accounts() override {
+        ++lookups;
+        co_return co_await accountsFound;
+    }
+    QCoro::Task<std::optional<EmailSummary>> message(QString) override {
+        ++lookups;
+        co_return co_await original;
+    }
+};
+
+// A desk over that mail.
+struct Desk {
+    AppState state;
+    Mail mail;
+    test::RecordingCues cues;
+    std::unique_ptr<ConfirmationDesk> desk = std::make_unique<ConfirmationDesk>(state, mail, cues);
 };
 
 ActionPreview emailPreview() {
@@ -67,10 +74,10 @@ TEST(ConfirmationDesk, LookUpsWriteOnlyWhileTheirCardIsUp) {
         Desk d;
         auto pending = d.desk->confirm(emailPreview());
         EXPECT_EQ(d.state.stage(), AppState::Stage::confirming);
-        ASSERT_TRUE(test::spinUntil([&] { return d.lookups == 4; }));
+        ASSERT_TRUE(test::spinUntil([&] { return d.mail.lookups == 4; }));
         EXPECT_EQ(d.state.emailDraft().to.at(0).address, QStringLiteral("bia@exemplo.com"));
-        d.accounts.resolve(QStringList{QStringLiteral("eu@exemplo.com")});
-        d.original.resolve(summary());
+        d.mail.accountsFound.resolve(QStringList{QStringLiteral("eu@exemplo.com")});
+        d.mail.original.resolve(summary());
         EXPECT_EQ(d.state.mailAccounts(), QStringList{QStringLiteral("eu@exemplo.com")});
         ASSERT_TRUE(d.state.emailDraft().original);
         d.desk->resolve(Confirmation::Choice::approve);
@@ -88,12 +95,12 @@ TEST(ConfirmationDesk, LookUpsWriteOnlyWhileTheirCardIsUp) {
         SCOPED_TRACE(k.name);
         Desk d;
         auto pending = d.desk->confirm(emailPreview());
-        ASSERT_TRUE(test::spinUntil([&] { return d.lookups == 4; }));
+        ASSERT_TRUE(test::spinUntil([&] { return d.mail.lookups == 4; }));
         d.state.setMailAccounts({QStringLiteral("antes")});
         k.end(d);
         EXPECT_EQ(test::await(std::move(pending)).choice, Confirmation::Choice::decline);
-        d.accounts.resolve(QStringList{QStringLiteral("tarde@exemplo.com")});
-        d.original.resolve(summary());
+        d.mail.accountsFound.resolve(QStringList{QStringLiteral("tarde@exemplo.com")});
+        d.mail.original.resolve(summary());
         EXPECT_EQ(d.state.mailAccounts(), QStringList{QStringLiteral("antes")});
         EXPECT_FALSE(d.state.emailDraft().original);
     }
@@ -109,7 +116,7 @@ TEST(ConfirmationDesk, AReplacedCardDeclinesItsAgentAndLooksNothingUp) {
     EXPECT_EQ(test::await(std::move(first)).choice, Confirmation::Choice::decline);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(d.lookups, 0);
+    EXPECT_EQ(d.mail.lookups, 0);
     EXPECT_TRUE(d.desk->hasPending());
     d.desk->resolve(Confirmation::Choice::alternate);
     EXPECT_EQ(test::await(std::move(second)).choice, Confirmation::Choice::alternate);
@@ -119,15 +126,17 @@ TEST(ConfirmationDesk, AReplacedCardDeclinesItsAgentAndLooksNothingUp) {
 // The person may type an address into a chip while the card's own look-up still runs: the
 // look-up then fills only the recipients left as they were.
 TEST(ConfirmationDesk, ALateLookUpNeverOverwritesAnAddressTypedMeanwhile) {
+    // Mail whose addresses are found when the test says, with no accounts.
+    struct SlowContacts : Mail {
+        Promise<std::vector<EmailRecipient>> found;
+        QCoro::Task<std::vector<EmailRecipient>> recipients(std::vector<EmailRecipient>) override {
+            co_return co_await found;
+        }
+        QCoro::Task<QStringList> accounts() override { co_return {}; }
+    } mail;
     AppState state;
-    Promise<std::vector<EmailRecipient>> found;
-    ConfirmationDesk desk(
-        state, {[&](std::vector<EmailRecipient>) -> QCoro::Task<std::vector<EmailRecipient>> {
-                    co_return co_await found;
-                },
-                []() -> QCoro::Task<QStringList> { co_return {}; },
-                [](QString) -> QCoro::Task<std::optional<EmailSummary>> { co_return std::nullopt; },
-                [](Sounds::Cue) {}});
+    test::RecordingCues cues;
+    ConfirmationDesk desk(state, mail, cues);
     ActionPreview p = emailPreview();
     EmailRecipient caio;
     caio.name = QStringLiteral("Caio");
@@ -142,7 +151,7 @@ TEST(ConfirmationDesk, ALateLookUpNeverOverwritesAnAddressTypedMeanwhile) {
     std::vector<EmailRecipient> answer = p.email->to;
     answer[0].address = QStringLiteral("bia@exemplo.com");
     answer[1].address = QStringLiteral("caio@exemplo.com");
-    found.resolve(answer);
+    mail.found.resolve(answer);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(state.emailDraft().to[0].address, QStringLiteral("bia@casa.org"));

@@ -1,8 +1,12 @@
 #include "speech/Dictation.h"
 
+#include "core/AppState.h"
 #include "platform/DesktopError.h"
+#include "speech/TextCleanup.h"
+#include "speech/TextPaste.h"
 #include "support/Async.h"
 #include "support/Error.h"
+#include "support/fakes/MemoryRecords.h"
 #include "system/TextInserterError.h"
 
 #include <gtest/gtest.h>
@@ -17,42 +21,40 @@ enum class Cleanup { off, works, fails };
 enum class Paste { works, notPasted, noClipboard };
 
 // A dictation whose model and desktop do as told, recording what reached them.
-struct Desk {
-    Cleanup cleanup = Cleanup::works;
-    Paste paste = Paste::works;
+struct Desk : TextCleanup, TextPaste {
+    Cleanup cleanupGoes = Cleanup::works;
+    Paste pasteGoes = Paste::works;
     QStringList cleaned, pasted;
-    std::vector<HistoryEntry> history;
-    bool refining = false;
+    AppState state;
+    test::MemoryRecords records;
     bool committed = false;
     // Fired while the paste is under way, as Escape would.
     std::function<void()> duringPaste;
 
+    void warm() override {}
+    QCoro::Task<QString> cleanUp(QString text, ScreenContext, QStringList) override {
+        cleaned << text;
+        if (cleanupGoes == Cleanup::fails) throw std::runtime_error("modelo fora do ar");
+        co_return text.toUpper();
+    }
+    QCoro::Task<> paste(QString text) override {
+        if (duringPaste) duringPaste();
+        switch (pasteGoes) {
+        case Paste::works:
+            pasted << text;
+            break;
+        case Paste::notPasted:
+            throw TextInserterError(TextInserterError::Kind::notPasted,
+                                    DesktopError(DesktopError::Kind::unreachable));
+        case Paste::noClipboard:
+            throw TextInserterError(TextInserterError::Kind::noClipboard,
+                                    DesktopError(DesktopError::Kind::noClipboard));
+        }
+        co_return;
+    }
+
     Dictation make() {
-        Dictation::Services s;
-        s.cleanUp = [this](QString text, ScreenContext, QStringList) -> QCoro::Task<QString> {
-            cleaned << text;
-            if (cleanup == Cleanup::fails) throw std::runtime_error("modelo fora do ar");
-            co_return text.toUpper();
-        };
-        s.insertText = [this](QString text) -> QCoro::Task<> {
-            if (duringPaste) duringPaste();
-            switch (paste) {
-            case Paste::works:
-                pasted << text;
-                break;
-            case Paste::notPasted:
-                throw TextInserterError(TextInserterError::Kind::notPasted,
-                                        DesktopError(DesktopError::Kind::unreachable));
-            case Paste::noClipboard:
-                throw TextInserterError(TextInserterError::Kind::noClipboard,
-                                        DesktopError(DesktopError::Kind::noClipboard));
-            }
-            co_return;
-        };
-        s.record = [this](const HistoryEntry& e) { history.push_back(e); };
-        s.refining = [this] { refining = true; };
-        s.committing = [this] { committed = true; };
-        return Dictation(std::move(s));
+        return Dictation(state, *this, *this, records, [this] { committed = true; });
     }
 };
 
@@ -93,19 +95,21 @@ TEST(Dictation, OutcomeByCleanupAndPaste) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.status);
         Desk desk;
-        desk.cleanup = k.cleanup;
-        desk.paste = k.paste;
+        desk.cleanupGoes = k.cleanup;
+        desk.pasteGoes = k.paste;
         const VoiceOutcome outcome = test::await(desk.make().run(
             QString::fromUtf8(k.text), editor(), k.cleanup != Cleanup::off, {}, CancelToken()));
         EXPECT_EQ(outcome.kind, k.kind);
         EXPECT_EQ(outcome.text, QString::fromUtf8(k.status));
         EXPECT_EQ(desk.pasted.join(u'|'), QString::fromUtf8(k.pasted));
-        ASSERT_EQ(desk.history.size(), 1u);
-        EXPECT_EQ(desk.history[0].kind, HistoryEntry::Kind::dictation);
-        EXPECT_EQ(desk.history[0].appName, QStringLiteral("Editor"));
-        EXPECT_EQ(desk.history[0].transcript, QString::fromUtf8(k.text));
-        EXPECT_EQ(desk.history[0].output, QString::fromUtf8(k.output));
-        EXPECT_EQ(desk.refining, !desk.cleaned.isEmpty());
+        const auto& history = desk.records.history;
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].kind, HistoryEntry::Kind::dictation);
+        EXPECT_EQ(history[0].appName, QStringLiteral("Editor"));
+        EXPECT_EQ(history[0].transcript, QString::fromUtf8(k.text));
+        EXPECT_EQ(history[0].output, QString::fromUtf8(k.output));
+        // The clean-up says so while it runs.
+        EXPECT_EQ(desk.state.statusText() == QStringLiteral("Refinando…"), !desk.cleaned.isEmpty());
     }
 }
 
@@ -118,7 +122,7 @@ TEST(Dictation, ACancelledRunPastesAndRecordsNothing) {
         test::await(dictation.run(QStringLiteral("vai em frente"), editor(), true, {}, token)),
         Cancelled);
     EXPECT_TRUE(desk.pasted.isEmpty());
-    EXPECT_TRUE(desk.history.empty());
+    EXPECT_TRUE(desk.records.history.empty());
     EXPECT_FALSE(desk.committed);
 }
 
@@ -137,7 +141,7 @@ TEST(Dictation, ACancelDuringThePasteKeepsWhatHappened) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.status);
         Desk desk;
-        desk.paste = k.paste;
+        desk.pasteGoes = k.paste;
         CancelToken token;
         desk.duringPaste = [&] {
             EXPECT_TRUE(desk.committed);
@@ -148,8 +152,8 @@ TEST(Dictation, ACancelDuringThePasteKeepsWhatHappened) {
             test::await(dictation.run(QStringLiteral("vai em frente"), editor(), true, {}, token));
         EXPECT_EQ(outcome.kind, k.kind);
         EXPECT_EQ(outcome.text, QString::fromUtf8(k.status));
-        ASSERT_EQ(desk.history.size(), 1u);
-        EXPECT_EQ(desk.history[0].output, QStringLiteral("VAI EM FRENTE"));
+        ASSERT_EQ(desk.records.history.size(), 1u);
+        EXPECT_EQ(desk.records.history[0].output, QStringLiteral("VAI EM FRENTE"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "speech/OutcomePresenter.h"
 
 #include "support/fakes/ManualClock.h"
+#include "support/fakes/RecordingCues.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,13 @@ TEST(OutcomePresenter, EachOutcomeShowsItsLineSoundAndDelay) {
         ManualClock clock;
         AppState state;
         state.setMode(k.mode);
-        std::vector<Cue> played;
-        OutcomePresenter presenter(state, clock, [&](Cue cue) { played.push_back(cue); });
+        test::RecordingCues cues;
+        OutcomePresenter presenter(state, clock, cues);
 
         presenter.present(k.outcome);
         EXPECT_EQ(state.stage(), k.stage);
         EXPECT_EQ(state.statusText(), QString::fromUtf8(k.status));
-        EXPECT_EQ(played, std::vector<Cue>{k.cue});
+        EXPECT_EQ(cues.played, std::vector<Cue>{k.cue});
         EXPECT_EQ(state.errorCount(), k.errors);
         EXPECT_EQ(OutcomePresenter::of(k.outcome, k.mode).delay, Clock::Duration(k.delayMs));
 
@@ -62,7 +63,8 @@ TEST(OutcomePresenter, EachOutcomeShowsItsLineSoundAndDelay) {
 TEST(OutcomePresenter, ACancelledReturnLeavesTheStageAlone) {
     ManualClock clock;
     AppState state;
-    OutcomePresenter presenter(state, clock, {});
+    test::RecordingCues cues;
+    OutcomePresenter presenter(state, clock, cues);
     presenter.present(VoiceOutcome::success(QStringLiteral("ok")));
     presenter.cancelReturn();
     state.setStage(Stage::listening);

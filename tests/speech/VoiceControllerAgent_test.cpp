@@ -266,25 +266,22 @@ TEST(VoiceControllerActions, EscapeAroundAnActionTellsWhatHappened) {
     AppSettings::shared().setConfirmActions(false);
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);
-        VoiceController* c = nullptr;
         int ran = 0;
-        test::VoiceRig rig(test::RecordedSpeech::goForwardPath(), nullptr,
-                           [&](VoiceController::Services& s) {
-                               s.agentTools = [&](const ScreenContext&) {
-                                   AgentTool send;
-                                   send.name = QStringLiteral("enviar");
-                                   send.kind = AgentTool::Kind::action;
-                                   send.progress = QStringLiteral("Enviando…");
-                                   send.parameters = JSONValue(JSONValue::Object{});
-                                   send.run = [&](JSONValue) -> QCoro::Task<QString> {
-                                       ++ran;
-                                       if (k.duringAction) c->escapePressed();
-                                       co_return QStringLiteral("Enviado");
-                                   };
-                                   return std::vector<AgentTool>{send};
-                               };
-                           });
-        c = &rig.controller();
+        test::VoiceRig rig(test::RecordedSpeech::goForwardPath());
+        VoiceController* c = &rig.controller();
+        rig.agentTools = [&](const ScreenContext&) {
+            AgentTool send;
+            send.name = QStringLiteral("enviar");
+            send.kind = AgentTool::Kind::action;
+            send.progress = QStringLiteral("Enviando…");
+            send.parameters = JSONValue(JSONValue::Object{});
+            send.run = [&](JSONValue) -> QCoro::Task<QString> {
+                ++ran;
+                if (k.duringAction) c->escapePressed();
+                co_return QStringLiteral("Enviado");
+            };
+            return std::vector<AgentTool>{send};
+        };
         AppState& state = rig.state();
         QObject::connect(&state, &AppState::statusTextChanged, [&] {
             if (!k.duringAction && state.statusText() == QStringLiteral("Enviando…"))

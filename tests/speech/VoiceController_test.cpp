@@ -126,22 +126,15 @@ TEST_F(VoiceControllerTest, EscapeWhileRefiningPastesNothing) {
 // Escape while the text is being pasted: the paste is not taken back, so it is shown and
 // recorded as it went.
 TEST(VoiceControllerPaste, EscapeDuringThePasteShowsAndRecordsIt) {
-    VoiceController* c = nullptr;
-    QStringList pasted;
-    VoiceRig rig(test::RecordedSpeech::goForwardPath(), nullptr, [&](VoiceController::Services& s) {
-        s.insertText = [&](QString text) -> QCoro::Task<> {
-            c->escapePressed();
-            pasted << text;
-            co_return;
-        };
-    });
-    c = &rig.controller();
+    VoiceRig rig(test::RecordedSpeech::goForwardPath());
+    VoiceController* c = &rig.controller();
+    rig.onPaste = [&](const QString&) { c->escapePressed(); };
     AppSettings::shared().setAiCleanupEnabled(false);
     const int historyBefore = int(HistoryStore::shared().entries().size());
     QSignalSpy settled(c, &VoiceController::turnSettled);
     rig.holdAndSpeak();
     ASSERT_TRUE(test::spinUntil([&] { return settled.count() == 1; }, 60000));
-    EXPECT_EQ(pasted, QStringList{QStringLiteral("go forward ten meters")});
+    EXPECT_EQ(rig.pasted, QStringList{QStringLiteral("go forward ten meters")});
     EXPECT_EQ(rig.state().stage(), Stage::success);
     EXPECT_EQ(rig.state().statusText(), QStringLiteral("4 palavras"));
     EXPECT_EQ(int(HistoryStore::shared().entries().size()), historyBefore + 1);
@@ -592,18 +585,14 @@ TEST(VoiceControllerMicrophone, NoInputDeviceIsNotAPermissionProblem) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.status);
-        int asked = 0;
         VoiceRig rig(k.device ? test::RecordedSpeech::goForwardPath()
-                              : test::home() + QStringLiteral("/nenhum-microfone.raw"),
-                     nullptr, [&](VoiceController::Services& s) {
-                         s.microphoneGranted = [&] { return k.granted; };
-                         s.askForMicrophone = [&] { ++asked; };
-                     });
+                              : test::home() + QStringLiteral("/nenhum-microfone.raw"));
+        rig.microphoneGranted = k.granted;
         rig.controller().triggerDown();
         EXPECT_EQ(rig.state().stage(), Stage::error);
         EXPECT_EQ(rig.state().statusText(), QString::fromUtf8(k.status));
         EXPECT_EQ(rig.state().errorCount(), 1);
-        EXPECT_EQ(asked, k.asked);
+        EXPECT_EQ(rig.microphoneAsked, k.asked);
     }
 }
 
@@ -664,13 +653,11 @@ TEST(VoiceControllerMicrophone, ListeningIsTimedFromTheFirstAudio) {
 
 // A paste that did not go in is a failure that says where the text is; it is still recorded.
 TEST(VoiceControllerPaste, AFailedPasteIsShownAsAFailure) {
-    VoiceRig rig(test::RecordedSpeech::goForwardPath(), nullptr, [](VoiceController::Services& s) {
-        s.insertText = [](QString) -> QCoro::Task<> {
-            throw TextInserterError(TextInserterError::Kind::notPasted,
-                                    DesktopError(DesktopError::Kind::unreachable));
-            co_return;
-        };
-    });
+    VoiceRig rig(test::RecordedSpeech::goForwardPath());
+    rig.onPaste = [](const QString&) {
+        throw TextInserterError(TextInserterError::Kind::notPasted,
+                                DesktopError(DesktopError::Kind::unreachable));
+    };
     rig.answerCleanup(QStringLiteral("go forward ten meters"),
                       QStringLiteral("Go forward ten meters."));
     const int errors = rig.state().errorCount();
@@ -689,15 +676,13 @@ TEST(VoiceControllerPaste, AFailedPasteIsShownAsAFailure) {
 // and nothing is pasted.
 TEST(VoiceControllerSnapshot, TheDictationJoinsToTheSnapshotCompletedLate) {
     ScreenSnapshot taken;
-    const auto adjust = [&taken](VoiceController::Services& s) {
-        s.captureContext = [&taken] {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape while it is awaited" : "completed late");
+        VoiceRig rig(test::RecordedSpeech::goForwardPath());
+        rig.snapshots = [&taken] {
             taken = ScreenSnapshot::pending(ScreenContext{.appName = QStringLiteral("Editor")});
             return taken;
         };
-    };
-    for (const bool escape : {false, true}) {
-        SCOPED_TRACE(escape ? "escape while it is awaited" : "completed late");
-        VoiceRig rig(test::RecordedSpeech::goForwardPath(), nullptr, adjust);
         rig.answerCleanup(QStringLiteral("go forward ten meters"),
                           QStringLiteral("Go forward ten meters."));
         QSignalSpy settled(&rig.controller(), &VoiceController::turnSettled);

@@ -4,10 +4,15 @@
 #include "speech/VoiceController.h"
 
 #include "agent/tools/ShortcutTools.h"
+#include "ai/Warmup.h"
+#include "app/VoiceServices.h"
 #include "audio/AudioRecorder.h"
+#include "core/AgentLog.h"
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/AppState.h"
+#include "core/HistoryStore.h"
+#include "core/Permissions.h"
 #include "input/HotkeyMonitor.h"
 #include "platform/Clipboard.h"
 #include "platform/KeyPoster.h"
@@ -114,11 +119,9 @@ protected:
         });
 
         // As the application starts it.
-        VoiceController::Services services = desktopServices();
-        services.clock = &clock;
         controller = std::make_unique<VoiceController>(state, s, std::make_unique<AudioRecorder>(),
                                                        std::make_unique<LiveTranscriber>(),
-                                                       Speaker::shared(), std::move(services));
+                                                       Speaker::shared(), services.services());
         controller->hotkeys().onKey = [this](const KeyEvent& e) {
             if (e.key == KeyEvent::Key::menu || e.key == KeyEvent::Key::rightSuper)
                 ++(e.pressed ? triggerPresses : triggerReleases);
@@ -236,6 +239,8 @@ protected:
     AppState state;
     LoopbackServer model;
     FrontApp front{{.iconColor = "#3060c0"}};
+    VoiceServices services{{clock, Permissions::shared(), Warmup::shared(), HistoryStore::shared(),
+                            AgentLog::shared()}};
     std::unique_ptr<VoiceController> controller;
     // A recording beside the controller's: the server hands both the sound at once.
     HeardSpeech heard;

@@ -1,23 +1,17 @@
 #include "support/VoiceRig.h"
 
-#include "agent/Agent.h"
-#include "agent/ContactsLookup.h"
-#include "agent/MailBackend.h"
-#include "ai/TextCleaner.h"
 #include "ai/Warmup.h"
 #include "audio/AudioRecorder.h"
 #include "core/AgentLog.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
-#include "platform/FrontWindowReader.h"
+#include "platform/KeyEventSource.h"
 #include "platform/Platform.h"
 #include "platform/linux/FileAudioInput.h"
 #include "platform/linux/PocketsphinxEngine.h"
 #include "platform/linux/QtAudioPlayer.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
-#include "system/ScreenContextReader.h"
-#include "system/TextInserter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,45 +48,39 @@ QString lastUserText(const QByteArray& body) {
 
 } // namespace
 
-VoiceController::Services desktopServices() {
-    VoiceController::Services s;
-    s.captureContext = ScreenContextReader::capture;
-    s.appIcon = [](qint32 pid) {
-        const auto reader = Platform::find<FrontWindowReader>();
-        return reader ? reader->applicationIcon(pid) : QVariant();
-    };
-    s.insertText = TextInserter::insert;
-    s.warmCleanup = [] { Warmup::shared().cleanup(); };
-    s.warmAgent = [] { Warmup::shared().agent(); };
-    s.cleanUp = [](QString text, ScreenContext context,
-                   QStringList vocabulary) -> QCoro::Task<QString> {
-        const TextCleaner cleaner(LLMClient::fromSettings());
-        co_return co_await cleaner.clean(std::move(text), std::move(context),
-                                         std::move(vocabulary));
-    };
-    s.agentClient = LLMClient::fromSettings;
-    s.agentTools = Agent::availableTools;
-    s.log = AgentLog::write;
-    s.record = [](const HistoryEntry& entry) { HistoryStore::shared().add(entry); };
-    s.resolveRecipients = ContactsLookup::resolve;
-    s.mailAccounts = MailBackend::accounts;
-    s.mailMessage = MailBackend::message;
-    return s;
+VoiceRig::Agent::Agent(VoiceRig& rig)
+    : m_rig(rig)
+    , m_model(Warmup::shared()) {}
+
+std::vector<AgentTool> VoiceRig::Agent::tools(const ScreenContext& context) {
+    return m_rig.agentTools ? m_rig.agentTools(context) : m_model.tools(context);
 }
 
-VoiceRig::VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engine,
-                   std::function<void(VoiceController::Services&)> adjust) {
+VoiceRig::VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engine)
+    : m_cleanup(Warmup::shared())
+    , m_records(HistoryStore::shared(), AgentLog::shared()) {
     auto input = std::make_unique<FileAudioInput>(recording, FileAudioInput::Pace::immediate);
     m_input = input.get();
-    build(std::move(input), std::move(engine), adjust);
+    build(std::move(input), std::move(engine));
 }
 
-VoiceRig::VoiceRig(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine) {
-    build(std::move(microphone), std::move(engine), {});
+VoiceRig::VoiceRig(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine)
+    : m_cleanup(Warmup::shared())
+    , m_records(HistoryStore::shared(), AgentLog::shared()) {
+    build(std::move(microphone), std::move(engine));
 }
 
-void VoiceRig::build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine,
-                     const std::function<void(VoiceController::Services&)>& adjust) {
+ScreenSnapshot VoiceRig::snapshot() {
+    return snapshots ? snapshots() : ScreenSnapshot(context);
+}
+
+QCoro::Task<> VoiceRig::paste(QString text) {
+    if (onPaste) onPaste(text);
+    pasted << text;
+    co_return;
+}
+
+void VoiceRig::build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine) {
     Clock::install(&m_clock);
     AppSettings& s = AppSettings::shared();
     s.setAiProvider(AIProvider::lmStudio);
@@ -133,18 +121,19 @@ void VoiceRig::build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<Spe
     m_speaker =
         std::make_unique<Speaker>(nullptr, std::make_unique<QtAudioPlayer>(), m_tts.get(), &s);
 
-    VoiceController::Services services = desktopServices();
-    services.clock = &m_clock;
-    services.captureContext = [this] { return context; };
-    services.insertText = [this](QString text) -> QCoro::Task<> {
-        pasted << text;
-        co_return;
-    };
-    if (adjust) adjust(services);
     m_controller = std::make_unique<VoiceController>(
         m_state, s, std::make_unique<AudioRecorder>(std::move(microphone)),
         std::make_unique<LiveTranscriber>(engine ? std::move(engine) : sharedEngine()), *m_speaker,
-        std::move(services));
+        VoiceController::Services{.front = *this,
+                                  .paste = *this,
+                                  .microphone = *this,
+                                  .cues = cues,
+                                  .cleanup = m_cleanup,
+                                  .agent = m_agent,
+                                  .records = m_records,
+                                  .mail = m_mail,
+                                  .clock = m_clock,
+                                  .keys = Platform::find<KeyEventSource>()});
 }
 
 VoiceRig::~VoiceRig() {

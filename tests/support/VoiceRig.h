@@ -1,12 +1,20 @@
 #pragma once
 
+#include "app/DesktopFrontApplication.h"
+#include "app/DesktopMailLookUp.h"
+#include "app/ModelAgentBackend.h"
+#include "app/ModelTextCleanup.h"
+#include "app/StoreRecords.h"
 #include "core/AppState.h"
+#include "speech/MicrophoneAccess.h"
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
+#include "speech/TextPaste.h"
 #include "speech/VoiceController.h"
 #include "support/Clock.h"
 #include "support/LoopbackServer.h"
 #include "support/fakes/ManualClock.h"
+#include "support/fakes/RecordingCues.h"
 
 #include <QStringList>
 
@@ -22,20 +30,16 @@ class SpeechEngine;
 
 namespace nolvea::test {
 
-// The controller's services as the application fills them, over the installed desktop and the
-// shared stores (the system clock, sounds and microphone permission left as they default).
-VoiceController::Services desktopServices();
-
 // A voice controller over the real recorder (fed from a recording), the real transcriber,
-// a scripted model and speech server on loopback, and a desktop that records what it is
-// asked: the screen context handed out and every paste.
-class VoiceRig {
+// a scripted model and speech server on loopback, the application's own services for the
+// model, the agent, the stores and the mail, and a desktop of the rig's own that records what
+// it is asked: the screen context handed out and every paste. The microphone is granted, and
+// the cues are kept, not played.
+class VoiceRig : public FrontApplication, public TextPaste, public MicrophoneAccess {
 public:
     // `recording`: a raw 16 kHz mono 16-bit file the "microphone" hears at each listening;
-    // `engine`: the speech engine (pocketsphinx when null); `adjust` changes the controller's
-    // services before it is made.
-    explicit VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engine = nullptr,
-                      std::function<void(VoiceController::Services&)> adjust = {});
+    // `engine`: the speech engine (pocketsphinx when null).
+    explicit VoiceRig(const QString& recording, std::shared_ptr<SpeechEngine> engine = nullptr);
     // Over a microphone of the test's own (`input()` is then not there).
     VoiceRig(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine);
     ~VoiceRig();
@@ -48,8 +52,24 @@ public:
     Speaker& speaker() { return *m_speaker; }
     FileAudioInput& input() { return *m_input; }
 
+    // The front application each request reads, unless `snapshots` takes them.
     ScreenContext context;
+    std::function<ScreenSnapshot()> snapshots;
     QStringList pasted;
+    // Runs as a paste begins; what it throws fails the paste.
+    std::function<void(const QString& text)> onPaste;
+    bool microphoneGranted = true;
+    int microphoneAsked = 0;
+    // The agent's tools, when not every tool this computer offers.
+    std::function<std::vector<AgentTool>(const ScreenContext&)> agentTools;
+    test::RecordingCues cues;
+
+    ScreenSnapshot snapshot() override;
+    QVariant icon(qint32 pid) override { return m_desktop.icon(pid); }
+    QCoro::Task<> paste(QString text) override;
+    bool isGranted() override { return microphoneGranted; }
+    void ask() override { ++microphoneAsked; }
+
     // The transcripts the model was asked to clean up.
     QStringList cleanupRequests() const;
     // The cleaned text the model answers with, per transcript.
@@ -68,11 +88,28 @@ public:
     void advance(int ms);
 
 private:
-    void build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine,
-               const std::function<void(VoiceController::Services&)>& adjust);
+    void build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<SpeechEngine> engine);
+
+    // The agent with the rig's tools, when it has them.
+    class Agent : public AgentBackend {
+    public:
+        explicit Agent(VoiceRig& rig);
+        void warm() override { m_model.warm(); }
+        LLMClient client() override { return m_model.client(); }
+        std::vector<AgentTool> tools(const ScreenContext& context) override;
+
+    private:
+        VoiceRig& m_rig;
+        ModelAgentBackend m_model;
+    };
 
     ManualClock m_clock;
     AppState m_state;
+    DesktopFrontApplication m_desktop;
+    ModelTextCleanup m_cleanup;
+    Agent m_agent{*this};
+    StoreRecords m_records;
+    DesktopMailLookUp m_mail;
     LoopbackServer m_model;
     LoopbackServer m_speech;
     std::unique_ptr<TTSServer> m_tts;

@@ -8,6 +8,7 @@
 #include "speech/OutcomePresenter.h"
 #include "support/Clock.h"
 #include "support/fakes/FakePointerSource.h"
+#include "support/fakes/RecordingCues.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/ClampedLabel.h"
@@ -253,7 +254,8 @@ TEST_F(NotchCards, anErrorSaysWhatWentWrongWhereTheWorkShowsItsProgress) {
 // to tell: the island stays compact (its ear shows the mark), and only a failure opens the card
 // with its message.
 TEST_F(NotchCards, aCancellationKeepsTheIslandCompactWhereAFailureSaysWhatWentWrong) {
-    OutcomePresenter outcomes(state, Clock::shared(), {});
+    test::RecordingCues cues;
+    OutcomePresenter outcomes(state, Clock::shared(), cues);
     state.setMode(VoiceMode::agent);
     const struct {
         const char* what;

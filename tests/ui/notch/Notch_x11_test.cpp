@@ -165,6 +165,10 @@ protected:
         other->takeFocus();
         ASSERT_TRUE(test::spinUntil([&] { return other->focus() == other->window(); }, 5000));
         other->moveTo({40, 500});
+        rig.snapshots = [this] {
+            capturedWith = Window(windowing->focusedWindow());
+            return ScreenSnapshot(rig.context);
+        };
         notch = std::make_unique<NotchController>(
             rig.state(), [this]() -> VoiceController& { return rig.controller(); },
             NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
@@ -252,12 +256,7 @@ protected:
     std::shared_ptr<X11PanelWindowing> windowing;
     // The window that had the keyboard when the request's front application was read.
     Window capturedWith = 0;
-    test::VoiceRig rig{silence(), nullptr, [this](VoiceController::Services& s) {
-                           s.captureContext = [this] {
-                               capturedWith = Window(windowing->focusedWindow());
-                               return rig.context;
-                           };
-                       }};
+    test::VoiceRig rig{silence()};
     std::unique_ptr<NotchController> notch;
 };
 

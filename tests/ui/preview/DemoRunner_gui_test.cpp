@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "platform/SpeechModelDownload.h"
+#include "speech/VoiceGuest.h"
 #include "support/Printers.h"
 #include "support/RecordedSpeech.h"
 #include "support/VoiceRig.h"
@@ -233,6 +234,19 @@ TEST(DemoRunnerScript, RunStartsOneDemoAndOnlyFromIdle) {
     EXPECT_EQ(state.stage(), left);
 }
 
+namespace {
+
+// The demo as the voice controller's guest.
+struct DemoGuest : VoiceGuest {
+    explicit DemoGuest(DemoRunner& demo)
+        : demo(demo) {}
+    bool isPlaying() const override { return demo.isPlaying(); }
+    void stop() override { demo.yield(); }
+    DemoRunner& demo;
+};
+
+} // namespace
+
 // A hotkey press mid-demo is a real interaction: the demo gives the live state up before the
 // controller's first write, and never writes again.
 TEST(DemoRunnerYield, ARealDictationMidDemoKeepsItsOwnStage) {
@@ -242,7 +256,8 @@ TEST(DemoRunnerYield, ARealDictationMidDemoKeepsItsOwnStage) {
     AppState& state = rig.state();
     VoiceController& controller = rig.controller();
     DemoRunner demo(state, &rig.clock());
-    controller.setGuest({[&] { return demo.isPlaying(); }, [&] { demo.yield(); }});
+    DemoGuest guest{demo};
+    controller.setGuest(&guest);
     const int errors = state.errorCount();
 
     demo.run();
@@ -281,7 +296,8 @@ TEST(DemoRunnerYield, ATypedRequestMidDemoIsTaken) {
     test::VoiceRig rig(test::RecordedSpeech::goForwardPath());
     AppState& state = rig.state();
     DemoRunner demo(state, &rig.clock());
-    rig.controller().setGuest({[&] { return demo.isPlaying(); }, [&] { demo.yield(); }});
+    DemoGuest guest{demo};
+    rig.controller().setGuest(&guest);
     demo.run();
     rig.advance(500);
     ASSERT_EQ(state.stage(), Stage::listening);
