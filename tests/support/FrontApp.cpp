@@ -36,7 +36,9 @@ FrontApp::FrontApp(const Options& options)
         QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())};
     if (!options.iconColor.isEmpty()) args << QStringLiteral("--window-icon") << options.iconColor;
     m_process->start(helperPath(), args);
-    const QByteArray ready = command({});
+    // A toolkit starting on a loaded machine (a compositor of its own, the accessibility bus)
+    // can take well over the usual answer's time before it says it is ready.
+    const QByteArray ready = command({}, 60000);
     const QList<QByteArray> words = ready.split(' ');
     if (words.value(0) == "ready") {
         m_window = words.value(1).toULongLong();
@@ -53,7 +55,7 @@ FrontApp::~FrontApp() {
     }
 }
 
-QByteArray FrontApp::command(const QByteArray& line) {
+QByteArray FrontApp::command(const QByteArray& line, int patienceMs) {
     if (!line.isEmpty()) m_process->write(line + '\n');
     qsizetype end = -1;
     spinUntil(
@@ -62,7 +64,7 @@ QByteArray FrontApp::command(const QByteArray& line) {
             end = m_output.indexOf('\n');
             return end >= 0 || m_process->state() == QProcess::NotRunning;
         },
-        10000);
+        patienceMs);
     if (end < 0) return {};
     const QByteArray reply = m_output.left(end);
     m_output.remove(0, end + 1);

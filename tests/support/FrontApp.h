@@ -58,7 +58,8 @@ public:
     int clicks();
 
 private:
-    QByteArray command(const QByteArray& line);
+    // The helper's one-line answer to `line`, waited for up to `patienceMs`.
+    QByteArray command(const QByteArray& line, int patienceMs = 10000);
 
     std::unique_ptr<QProcess> m_process;
     QByteArray m_output;
