@@ -1,4 +1,5 @@
 #include "support/FrameSteps.h"
+#include "support/PaintCounter.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/brand/BrandMarkRules.h"
 
@@ -190,18 +191,6 @@ TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesHalfAPoint) {
         EXPECT_EQ(BrandMarkRules::looksDifferent(base, c.frame, rect), c.different) << c.name;
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 class BrandMarkFrames : public test::FrameSteps {};
 
 TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
@@ -210,8 +199,8 @@ TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
         if (talking) in.levels = QList<float>{0.2f, 0.8f, 0.4f};
         BrandMark mark(in);
         mark.resize(150, 120);
-        PaintCounter counter;
-        mark.installEventFilter(&counter);
+        test::PaintCounter counter;
+        counter.watch(&mark);
         mark.show();
         auto settle = [] {
             for (int i = 0; i < 20; ++i)
@@ -220,12 +209,12 @@ TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
         run(200);
         settle();
         constexpr int kTicks = 120;
-        const int before = counter.paints;
+        const int before = counter.of(&mark);
         for (int i = 0; i < kTicks; ++i) {
             run(FrameClock::kIntervalMs);
             settle();
         }
-        const int painted = counter.paints - before;
+        const int painted = counter.of(&mark) - before;
         if (talking) {
             EXPECT_GT(painted, kTicks * 3 / 4) << "a voice moves the line at every frame";
         } else {

@@ -8,6 +8,7 @@
 #include "support/Async.h"
 #include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
+#include "support/PaintCounter.h"
 #include "support/ScriptedModel.h"
 #include "support/fakes/FakeCalendarAccounts.h"
 #include "support/fakes/FakePermissionProbe.h"
@@ -836,28 +837,6 @@ TEST_F(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnc
     }
 }
 
-// Counts the paints of every widget of a window.
-class WindowPaints : public QObject {
-public:
-    explicit WindowPaints(QWidget* window) {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            w->installEventFilter(this);
-    }
-    std::map<QObject*, int> paints;
-    int total() const {
-        int n = 0;
-        for (const auto& [w, count] : paints)
-            n += count;
-        return n;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints[watched];
-        return false;
-    }
-};
-
 // Once the welcome has come in, the mark breathes on: the page paints only as often as the
 // breath visibly moves, far less than once a frame.
 TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
@@ -871,7 +850,8 @@ TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
         run(FrameClock::kIntervalMs);
         QCoreApplication::processEvents();
     }
-    WindowPaints counted(&window);
+    PaintCounter counted;
+    counted.watchAll(&window);
     constexpr int kTicks = 120;
     for (int i = 0; i < kTicks; ++i) {
         run(FrameClock::kIntervalMs);
@@ -879,7 +859,7 @@ TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
             QCoreApplication::processEvents();
     }
     ASSERT_TRUE(page->isBreathing());
-    const int mark = counted.paints[page->findChild<BrandMark*>()];
+    const int mark = counted.of(page->findChild<BrandMark*>());
     EXPECT_GT(mark, 5) << "the mark still breathes";
     EXPECT_LT(mark, kTicks * 3 / 4);
     // The page paints behind the mark, and nothing else paints at all.

@@ -1,4 +1,5 @@
 #include "support/FrameSteps.h"
+#include "support/PaintCounter.h"
 #include "ui/kit/tokens/ColorBlend.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/shared/StatusDot.h"
@@ -101,28 +102,6 @@ TEST(StatusDot, ChangeBlendsFromTheShownColour) {
     EXPECT_EQ(blendColors(Qt::black, Qt::white, 2), QColor(Qt::white));
 }
 
-// Counts the paints of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget* w) { w->installEventFilter(this); }
-    int of(QObject* w) const { return m_paints.count(w) ? m_paints.at(w) : 0; }
-    int total() const {
-        int n = 0;
-        for (const auto& [w, count] : m_paints)
-            n += count;
-        return n;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++m_paints[watched];
-        return false;
-    }
-
-private:
-    std::map<QObject*, int> m_paints;
-};
-
 class StatusDotFrames : public test::FrameSteps {};
 
 TEST_F(StatusDotFrames, PaintsOncePerFrameAndRestsBetweenFrames) {
@@ -130,7 +109,7 @@ TEST_F(StatusDotFrames, PaintsOncePerFrameAndRestsBetweenFrames) {
     StatusDot* dot = shown.dot;
     QWidget* halo = shown.halo;
     ASSERT_NE(halo, nullptr);
-    PaintCounter paints;
+    test::PaintCounter paints;
     paints.watch(dot);
     paints.watch(halo);
     auto settle = [] {
