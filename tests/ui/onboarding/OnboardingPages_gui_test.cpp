@@ -862,8 +862,10 @@ TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
     const int mark = counted.of(page->findChild<BrandMark*>());
     EXPECT_GT(mark, 5) << "the mark still breathes";
     EXPECT_LT(mark, kTicks * 3 / 4);
-    // The page paints behind the mark, and nothing else paints at all.
-    EXPECT_LE(counted.total(), 2 * mark);
+    // The page and the window paint behind the mark, and nothing else paints at all.
+    EXPECT_LE(counted.of(page), mark);
+    EXPECT_LE(counted.of(&window), mark);
+    EXPECT_EQ(counted.total() - mark - counted.of(page) - counted.of(&window), 0);
 }
 
 TEST_F(PermissionsPage, RowsFollowTheProbeAndPermitirAsksForTheKind) {
