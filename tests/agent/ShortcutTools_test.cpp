@@ -126,7 +126,9 @@ TEST_F(ShortcutToolsTest, OnlyTheStartOfAHugeOutputIsRead) {
                                                        ? QStringLiteral("Atalho executado")
                                                        : "Atalho executado. Saída: " + c.shown);
         if (c.measured) {
-            EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+            if (test::PeakMemory::measures()) {
+                EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+            }
             memory.print("shortcut output of 400 MB");
         }
     }

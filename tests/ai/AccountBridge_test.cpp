@@ -77,9 +77,11 @@ TEST_F(AccountBridgeTest, EachAccountProviderReachesItsOwnToolAndItsModels) {
         writeTool(AccountBridge::commandName(c.cli), c.loggedIn);
         EXPECT_EQ(test::await(LLMClient{c.provider, "", "", ""}.listModels()), c.models);
     }
-    for (AIProvider p : AIProvider::allCases())
-        if (p != AIProvider::claudeAccount && p != AIProvider::chatgptAccount)
+    for (AIProvider p : AIProvider::allCases()) {
+        if (p != AIProvider::claudeAccount && p != AIProvider::chatgptAccount) {
             EXPECT_EQ(AccountBridge::cliOf(p), std::nullopt) << p.rawValue().toStdString();
+        }
+    }
 }
 
 TEST_F(AccountBridgeTest, UsualToolFoldersComeBeforePath) {

@@ -373,7 +373,9 @@ TEST_F(CodexTurnTest, AReplyFilePastTheCapIsRefusedUnread) {
     const Outcome outcome = chat(AIProvider::chatgptAccount, QStringLiteral("gpt-6"), conversation);
     EXPECT_EQ(outcome.kind, Kind::failed);
     EXPECT_EQ(outcome.text, QStringLiteral("Codex: resposta grande demais (mais de 8 MB)"));
-    EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    if (test::PeakMemory::measures()) {
+        EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    }
     EXPECT_FALSE(QFileInfo::exists(readText(QStringLiteral("turnpath"))));
     memory.print("codex reply file of 300 MB");
 }

@@ -334,7 +334,9 @@ TEST(LLMClientChat, AFloodIsHeldToTheCapWhateverItsPace) {
             failure = std::current_exception();
         }
         EXPECT_FALSE(server.overran());
-        EXPECT_LT(memory.grown(), 64 << 20) << memory.grown() / (1 << 20) << " MiB";
+        if (test::PeakMemory::measures()) {
+            EXPECT_LT(memory.grown(), 64 << 20) << memory.grown() / (1 << 20) << " MiB";
+        }
         EXPECT_EQ(messageOf(failure), "Ollama mandou uma resposta grande demais (mais de 8 MB)");
         memory.print(c.what, server.bytesSent());
     }

@@ -490,7 +490,9 @@ TEST_F(VornelTest, AFloodOnTheServersPathsIsHeldToItsBounds) {
     EXPECT_FALSE(m_vornel->isStopping());
     EXPECT_EQ(flood.requests(), 2);
     EXPECT_FALSE(flood.overran());
-    EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    if (test::PeakMemory::measures()) {
+        EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    }
     memory.print("local model server, /ready and /status", flood.bytesSent());
 }
 

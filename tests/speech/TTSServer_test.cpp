@@ -255,7 +255,9 @@ TEST_F(TTSServerTest, AFloodOnThePortIsHeldToItsBounds) {
                   QStringLiteral("A voz neural mandou uma resposta grande demais (mais de 32 MB)"));
     }
     EXPECT_FALSE(flood.overran());
-    EXPECT_LT(memory.grown(), 64 << 20) << (memory.grown() >> 20) << " MiB";
+    if (test::PeakMemory::measures()) {
+        EXPECT_LT(memory.grown(), 64 << 20) << (memory.grown() >> 20) << " MiB";
+    }
     EXPECT_FALSE(server->warmed().contains(NeuralVoice::kokoroAlex));
     memory.print("neural voice", flood.bytesSent());
 }

@@ -8,6 +8,19 @@ namespace nolvea::test {
 // present size; `grown` is how far the mark has risen above that since.
 class PeakMemory {
 public:
+    // Whether the mark says anything of the code under test: the address sanitizer keeps freed
+    // memory aside on purpose, so under it the mark rises with all a test frees.
+    static constexpr bool measures() {
+#if defined(__SANITIZE_ADDRESS__)
+        return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        return false;
+#endif
+#endif
+        return true;
+    }
+
     PeakMemory();
     qint64 grown() const;
     // One line on standard output: what was measured, how far the mark rose, and how much a

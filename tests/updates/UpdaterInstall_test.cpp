@@ -79,11 +79,11 @@ protected:
         return r;
     }
 
-    QString installAndWait(const UpdateRelease& release) {
+    QString installAndWait(const UpdateRelease& release, int patienceMs = 10000) {
         updater->install(release);
         EXPECT_EQ(updater->phase(), UpdatePhase::downloading());
         EXPECT_TRUE(test::spinUntil(
-            [&] { return updater->phase().kind == Kind::failed || terminated > 0; }));
+            [&] { return updater->phase().kind == Kind::failed || terminated > 0; }, patienceMs));
         return updater->phase().message;
     }
 
@@ -323,9 +323,12 @@ TEST_F(UpdaterInstallTest, AFloodedArchiveStopsAtItsCeilingWithoutFillingTheMemo
     release.url = QUrl(flood.url("/Nolvea.zip"));
     const test::BusyLoop busy;
     const test::PeakMemory memory;
-    EXPECT_EQ(installAndWait(release), "O servidor mandou mais do que o esperado.");
+    // A hundred megabytes take a while on a loaded machine, and longer under the sanitizers.
+    EXPECT_EQ(installAndWait(release, 120000), "O servidor mandou mais do que o esperado.");
     EXPECT_FALSE(flood.overran());
-    EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    if (test::PeakMemory::measures()) {
+        EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    }
     EXPECT_GE(flood.bytesSent(), ceiling);
     expectUntouched();
     memory.print("release archive", flood.bytesSent());

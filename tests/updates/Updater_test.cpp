@@ -205,7 +205,9 @@ TEST_F(UpdaterCheckTest, AFloodedManifestIsHeldToSixtyFourKilobytes) {
               UpdatePhase::failed(
                   "Não deu para procurar atualizações: O servidor mandou mais do que o esperado."));
     EXPECT_FALSE(flood.overran());
-    EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    if (test::PeakMemory::measures()) {
+        EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    }
     memory.print("update manifest", flood.bytesSent());
 }
 

@@ -433,7 +433,9 @@ TEST(WhisperModelDownload, NothingPastTheModelsLengthIsKept) {
         if (c.flood) {
             EXPECT_LT(flood.bytesSent(), 64 << 20); // ended by us, not by the mirror
             EXPECT_FALSE(flood.overran());
-            EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+            if (test::PeakMemory::measures()) {
+                EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+            }
             memory.print("speech model", flood.bytesSent());
         }
     }
