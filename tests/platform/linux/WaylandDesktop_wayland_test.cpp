@@ -103,6 +103,8 @@ TEST(WaylandDesktop, ThePasteKeystrokeReachesNativeAndXWaylandWindows) {
         FrontApp target(on(sway, c.platform, "NolveaAlvo"));
         ASSERT_TRUE(target.isReady());
         EXPECT_EQ(target.platformName(), c.platform);
+        // The compositor takes in an XWayland window a moment after the program has shown it.
+        ASSERT_TRUE(spinUntil([&] { return !sway.windowOf(target.pid()).isEmpty(); }, kPatience));
         EXPECT_EQ(sway.windowOf(target.pid()).value("shell").toString(), c.shell);
         ASSERT_TRUE(spinUntil([&] { return focused(sway, target); }, kPatience));
 
