@@ -1,6 +1,7 @@
 #include "support/PrivateBus.h"
 
 #include "support/Async.h"
+#include "support/BusConfig.h"
 
 #include <QUuid>
 
@@ -8,9 +9,11 @@ namespace nolvea::test {
 
 PrivateBus::PrivateBus()
     : m_daemon(std::make_unique<QProcess>()) {
+    const QString config = m_folder.isValid() ? writeBusConfig(m_folder.path()) : QString();
+    if (config.isEmpty()) return;
     m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon->start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                      QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     if (!m_daemon->waitForStarted(30000)) return;
     QByteArray out;

@@ -3,13 +3,16 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
 namespace nolvea::test {
 
 // A D-Bus session bus of the test's own (dbus-daemon, as dbus-run-session starts one), so that
-// a service it claims a well-known name for meets no other test's. Ends with the object.
+// a service it claims a well-known name for meets no other test's. It starts no service on
+// demand: a name no test claims stays absent, whatever the desktop has installed. Ends with the
+// object.
 class PrivateBus {
 public:
     PrivateBus();
@@ -21,6 +24,7 @@ public:
     QDBusConnection connect(const QString& name);
 
 private:
+    QTemporaryDir m_folder;
     std::unique_ptr<QProcess> m_daemon;
     QString m_address;
     QStringList m_connections;

@@ -2,6 +2,7 @@
 // gives no text, and the press goes on: the reading runs in a program of its own here, so that
 // a reader that ends its process shows as a failure instead of ending the tests.
 #include "support/Async.h"
+#include "support/BusConfig.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
@@ -9,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -41,6 +43,7 @@ char stateOf(qint64 pid) {
 // A session bus of the test's own with the accessibility bus launcher on it.
 class PrivateSession : public ::testing::Test {
 protected:
+    QTemporaryDir folder;
     std::unique_ptr<ChildProcess> bus;
     std::unique_ptr<ChildProcess> launcher;
     QString address;
@@ -50,7 +53,9 @@ protected:
         if (!QFileInfo(kLauncher).isExecutable()) GTEST_SKIP() << "no at-spi-bus-launcher";
         ChildProcess::Setup daemon;
         daemon.program = QStringLiteral("dbus-daemon");
-        daemon.arguments = {"--session", "--nofork", "--print-address"};
+        const QString config = test::writeBusConfig(folder.path());
+        ASSERT_FALSE(config.isEmpty());
+        daemon.arguments = {"--config-file=" + config, "--nofork", "--print-address"};
         daemon.environment = env;
         bus = std::make_unique<ChildProcess>(std::move(daemon));
         QByteArray printed;
