@@ -3,9 +3,12 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/SiteKit.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/Rule.h"
 
+#include <QDesktopServices>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
 
@@ -31,6 +34,26 @@ StyleSpec spec(SettingsText::Style style) {
     }
     return {12, QFont::Normal};
 }
+
+constexpr const char* kLinkUrl = "nolveaLinkUrl";
+
+// A link the keyboard opens as a button: Return, Enter or Space where it has the keyboard.
+class LinkLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int key = e->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
+            QLabel::keyPressEvent(e);
+            return;
+        }
+        if (const QUrl url = property(kLinkUrl).toUrl(); url.isValid() && !url.isEmpty())
+            QDesktopServices::openUrl(url);
+        e->accept();
+    }
+};
 
 } // namespace
 
@@ -85,9 +108,13 @@ QFont SettingsText::windowFont() {
 }
 
 QLabel* SettingsText::link(const QString& text, const QUrl& url, double pixels, QWidget* parent) {
-    auto* l = new QLabel(parent);
+    auto* l = new LinkLabel(parent);
     l->setTextFormat(Qt::RichText);
     l->setOpenExternalLinks(true);
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // Reached by Tab as one stop, with the ring of a control.
+    l->setFocusPolicy(Qt::StrongFocus);
+    FocusRing::markControl(l);
     l->setFont(systemFont(pixels));
     l->setCursor(Qt::PointingHandCursor);
     l->setAccessibleName(text);
@@ -96,6 +123,7 @@ QLabel* SettingsText::link(const QString& text, const QUrl& url, double pixels, 
 }
 
 void SettingsText::setLink(QLabel* label, const QString& text, const QUrl& url) {
+    label->setProperty(kLinkUrl, url);
     // In the accent, without the underline of the platform's links.
     label->setText(
         QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
