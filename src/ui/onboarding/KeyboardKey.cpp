@@ -41,6 +41,7 @@ KeyboardKey::KeyboardKey(QString symbol, QString name, int width,
     static const bool drawnKeysRead = (QAccessible::installFactory(drawnKey), true);
     Q_UNUSED(drawnKeysRead);
     setEnabled(choice.has_value());
+    if (!choice) setFocusPolicy(Qt::NoFocus);
     setFixedSize(width, 58);
     setCursor(choice ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const QString label = choice ? HotkeyKeys::full(*choice) : QString();

@@ -125,6 +125,10 @@ TEST(PickerAccess, TheItemsOfAClosedListAreNeitherShownNorFocused) {
             EXPECT_EQ(bool(cells[i]->state().focused), open && i == picker->currentIndex());
         }
     };
+    {
+        SCOPED_TRACE("never opened");
+        read(false);
+    }
     picker->showPopup();
     QAbstractItemView* list = picker->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));

@@ -1587,6 +1587,7 @@ TEST(HotkeyPage, ThePushToTalkKeysReadAsRadioButtonsCheckedAsChosen) {
         ++drawn;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(k);
         EXPECT_EQ(a->role(), QAccessible::Graphic) << k->accessibleName().toStdString();
+        EXPECT_FALSE(a->state().focusable) << k->accessibleName().toStdString();
         EXPECT_FALSE(a->actionInterface() && !a->actionInterface()->actionNames().isEmpty())
             << k->accessibleName().toStdString();
     }

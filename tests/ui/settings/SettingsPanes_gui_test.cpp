@@ -192,6 +192,7 @@ TEST(SettingsWindowView, TabGoesDownEveryPaneAsDrawnAndReachesTheLinks) {
             if (w->accessibleName() == "Obter chave") link = w;
         EXPECT_EQ(link != nullptr, p.needsKey() && !p.keyPage().isEmpty());
         if (!link) continue;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(link)->role(), QAccessible::Link);
         OpenedPages pages;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &pages, "open");
         link->setFocus(Qt::TabFocusReason);

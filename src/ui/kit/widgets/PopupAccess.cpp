@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLayout>
 
@@ -20,6 +21,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // A picker about to be shown the first time: its list, which a screen reader reaches
+        // before it ever opens, is made closed.
+        if (e->type() == QEvent::Polish) {
+            if (auto* box = qobject_cast<QComboBox*>(watched))
+                if (QWidget* popup = box->view()->window(); popup != box->window())
+                    if (!popup->isVisible()) close(box->view());
+            return false;
+        }
         if (e->type() != QEvent::Hide && e->type() != QEvent::Show) return false;
         // The pop-up that holds a picker's list.
         if (!watched->isWidgetType() || !watched->inherits("QComboBoxPrivateContainer"))
@@ -35,6 +44,11 @@ protected:
             }
             return false;
         }
+        close(list);
+        return false;
+    }
+
+    static void close(QAbstractItemView* list) {
         // Opening sets the current row again.
         if (QItemSelectionModel* selection = list->selectionModel()) {
             const QSignalBlocker quiet(selection);
@@ -42,7 +56,6 @@ protected:
         }
         // Items are read as shown where they meet the list's rectangle: an empty one has none.
         list->resize(0, 0);
-        return false;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/Rule.h"
 
+#include <QAccessibleWidget>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -37,6 +38,11 @@ StyleSpec spec(SettingsText::Style style) {
 
 constexpr const char* kLinkUrl = "nolveaLinkUrl";
 
+void openLink(const QWidget* label) {
+    if (const QUrl url = label->property(kLinkUrl).toUrl(); url.isValid() && !url.isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
 // A link the keyboard opens as a button: Return, Enter or Space where it has the keyboard.
 class LinkLabel : public QLabel {
 public:
@@ -49,11 +55,31 @@ protected:
             QLabel::keyPressEvent(e);
             return;
         }
-        if (const QUrl url = property(kLinkUrl).toUrl(); url.isValid() && !url.isEmpty())
-            QDesktopServices::openUrl(url);
+        openLink(this);
         e->accept();
     }
 };
+
+// Read as a link that a screen reader can follow.
+class LinkAccess : public QAccessibleWidget {
+public:
+    explicit LinkAccess(QWidget* label)
+        : QAccessibleWidget(label, QAccessible::Link) {}
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            openLink(widget());
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* linkAccess(const QString&, QObject* object) {
+    auto* label = dynamic_cast<LinkLabel*>(object);
+    return label ? new LinkAccess(label) : nullptr;
+}
 
 } // namespace
 
@@ -108,6 +134,8 @@ QFont SettingsText::windowFont() {
 }
 
 QLabel* SettingsText::link(const QString& text, const QUrl& url, double pixels, QWidget* parent) {
+    static const bool linksRead = (QAccessible::installFactory(linkAccess), true);
+    Q_UNUSED(linksRead);
     auto* l = new LinkLabel(parent);
     l->setTextFormat(Qt::RichText);
     l->setOpenExternalLinks(true);
