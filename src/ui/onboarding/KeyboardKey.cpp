@@ -8,6 +8,7 @@
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,18 @@
 
 namespace nolvea {
 
+namespace {
+
+// A key that is only drawn (the keyboard's other keys) is a picture to a screen reader, not a
+// button that cannot be pressed.
+QAccessibleInterface* drawnKey(const QString&, QObject* object) {
+    auto* key = qobject_cast<KeyboardKey*>(object);
+    if (!key || key->choice()) return nullptr;
+    return new QAccessibleWidget(key, QAccessible::Graphic);
+}
+
+} // namespace
+
 KeyboardKey::KeyboardKey(QString symbol, QString name, int width,
                          std::optional<HotkeyChoice> choice, QWidget* parent, Qt::Alignment side)
     : QAbstractButton(parent)
@@ -25,7 +38,10 @@ KeyboardKey::KeyboardKey(QString symbol, QString name, int width,
     , m_width(width)
     , m_choice(choice)
     , m_side(side) {
+    static const bool drawnKeysRead = (QAccessible::installFactory(drawnKey), true);
+    Q_UNUSED(drawnKeysRead);
     setEnabled(choice.has_value());
+    if (!choice) setFocusPolicy(Qt::NoFocus);
     setFixedSize(width, 58);
     setCursor(choice ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const QString label = choice ? HotkeyKeys::full(*choice) : QString();

@@ -14,6 +14,7 @@
 #include "ui/kit/widgets/ReachesScreen.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
+#include "ui/kit/widgets/TabOrder.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/ProgressSteps.h"
@@ -84,6 +85,9 @@ OnboardingView::OnboardingView(OnboardingServices services, int initialStep,
     m_driver = new FrameDriver(this, [this](double dt) { return stepMotion(dt); });
     watchServices();
     buildPage();
+    // A page builds parts again as it changes (the Google guide opened, another provider's
+    // fields): Tab still goes down the page as drawn, then to the footer.
+    TabOrder::followLayout(this);
 }
 
 // "Voltar", the hint and the primary button under the tracked pages.

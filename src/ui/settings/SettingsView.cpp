@@ -4,6 +4,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/SettingsText.h"
+#include "ui/kit/widgets/TabOrder.h"
 #include "ui/settings/PaneTransition.h"
 #include "ui/settings/PaneTransitionMotion.h"
 #include "ui/settings/panes/AISettings.h"
@@ -112,6 +113,9 @@ SettingsView::SettingsView(SettingsServices services, SettingsActions actions, Q
                     m_sidebar->setCurrentRow(int(m_section), QItemSelectionModel::ClearAndSelect);
             });
     showPane();
+    // Panes build rows again as the settings change (another provider's fields, the servers
+    // read anew): Tab still goes down the pane as drawn.
+    TabOrder::followLayout(this);
 }
 
 // The sections, each with its symbol, on a shade darker than the pane.

@@ -203,12 +203,13 @@ void VoiceSettingsCard::showEvent(QShowEvent* e) {
 void VoiceSettingsCard::fetchBetterVoices() {
     const auto installer = Platform::find<VoiceInstaller>();
     if (!installer) return;
-    m_download->setEnabled(false); // one request at a time
+    if (m_download->isWorking()) return; // one request at a time
+    m_download->setWorking(true);
     m_downloadNote->hide();
     installer->install(VoiceCardPresentation::betterVoicePackages(),
                        [card = QPointer(this)](std::optional<VoiceInstallFailure> failure) {
                            if (!card) return;
-                           card->m_download->setEnabled(true);
+                           card->m_download->setWorking(false);
                            if (failure) {
                                card->showDownloadNote(failure->message(), Theme::failure());
                                return;

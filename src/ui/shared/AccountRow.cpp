@@ -96,7 +96,10 @@ void AccountRow::confirmLogout() {
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* leave = box->addButton(QStringLiteral("Sair"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    // Return must not log out by accident: the safe answer is the default.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     QPointer<AccountRowModel> model(m_model);
     connect(box, &QMessageBox::finished, this, [box, leave, model] {
         if (model && box->clickedButton() == leave) model->logout();

@@ -1,11 +1,14 @@
 // How the kit's buttons read to a screen reader and walk by keyboard: a glass button takes Tab
-// only when its owner asks, and a segmented picker is a group of radio buttons.
+// only when its owner asks, a segmented picker is a group of radio buttons, and a picker's
+// closed list is not read as on screen.
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/SegmentedPicker.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -91,4 +94,62 @@ TEST(SegmentedPickerAccess, ReadsAsRadioButtonsWithTheChosenOneChecked) {
     // Choosing again what is chosen keeps it chosen.
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     EXPECT_EQ(checked(), (QList<bool>{false, true, false}));
+}
+
+// A picker's list read by a screen reader: its items are shown, and the chosen one focused,
+// only while the list is open.
+TEST(PickerAccess, TheItemsOfAClosedListAreNeitherShownNorFocused) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* picker = new QComboBox;
+    picker->addItems({QStringLiteral("Notch"), QStringLiteral("Pílula"), QStringLiteral("Nenhum")});
+    picker->setCurrentIndex(1);
+    column->addWidget(picker);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The items of the list, as the picker lends them to a screen reader.
+    auto items = [&] {
+        QList<QAccessibleInterface*> out;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker)->child(0);
+        for (int i = 0; list && i < list->childCount(); ++i)
+            out << list->child(i);
+        return out;
+    };
+    auto read = [&](bool open) {
+        const QList<QAccessibleInterface*> cells = items();
+        ASSERT_EQ(cells.size(), 3);
+        for (int i = 0; i < cells.size(); ++i) {
+            SCOPED_TRACE(cells[i]->text(QAccessible::Name).toStdString());
+            EXPECT_EQ(!cells[i]->state().invisible, open);
+            EXPECT_EQ(bool(cells[i]->state().focused), open && i == picker->currentIndex());
+        }
+    };
+    {
+        SCOPED_TRACE("never opened");
+        read(false);
+    }
+    picker->showPopup();
+    QAbstractItemView* list = picker->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    {
+        SCOPED_TRACE("open");
+        read(true);
+    }
+    picker->hidePopup();
+    {
+        SCOPED_TRACE("closed");
+        read(false);
+    }
+    // Opened again, it is whole: every item drawn at its full height, the chosen one current.
+    picker->setCurrentIndex(2);
+    picker->showPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    EXPECT_GE(list->viewport()->height(), 3 * list->sizeHintForRow(0));
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    {
+        SCOPED_TRACE("open again");
+        read(true);
+    }
+    picker->hidePopup();
 }

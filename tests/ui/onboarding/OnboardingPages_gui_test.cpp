@@ -42,6 +42,7 @@
 #include "ui/shell/AppServices.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -279,6 +280,113 @@ TEST_F(LocalScan, TheAIStepReadsItsChoicesAsRadioGroupsAndTabGoesDownThePage) {
     const QList<bool> cloud = radiosChecked(chips());
     EXPECT_EQ(cloud.count(true), 1);
     EXPECT_TRUE(!cloud.isEmpty() && cloud.first());
+}
+
+// By keyboard alone on the AI step: an arrow along the chips chooses the next provider and the
+// keyboard stays on the chosen chip, its ring shown; Space on "Testar" keeps the keyboard there
+// while the test runs, so a second Space does not reach "Voltar".
+TEST_F(LocalScan, TheKeyboardStaysOnTheChosenChipAndOnTestar) {
+    AppSettings& s = AppSettings::shared();
+    s.setHasCompletedOnboarding(true); // the scan only marks what it finds
+    HttpResponse slow = HttpResponse::json(ScriptedModel::body(QStringLiteral("Bom dia."), {}));
+    slow.delayMs = 60'000;
+    lmStudio.on("POST", "/v1/chat/completions", slow);
+    s.setAiProvider(AIProvider::lmStudio);
+    s.setModel(QStringLiteral("qwen3-8b"));
+    auto* view = new OnboardingView(
+        AppServices::onboarding(), int(OnboardingStep::ai), [] {}, &window);
+    view->resize(window.size());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* page = qobject_cast<AIStep*>(view->page());
+    ASSERT_NE(page, nullptr);
+    auto chip = [&](const QString& name) -> QAbstractButton* {
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(page) && b->isCheckable() && b->accessibleName() == name) return b;
+        return nullptr;
+    };
+    ASSERT_NE(chip(QStringLiteral("LM Studio")), nullptr);
+    chip(QStringLiteral("LM Studio"))->setFocus(Qt::TabFocusReason);
+    const struct Move {
+        Qt::Key key;
+        AIProvider provider;
+        const char* chip;
+    } moves[] = {{Qt::Key_Right, AIProvider::ollama, "Ollama"},
+                 {Qt::Key_Right, AIProvider::custom, "Outro servidor"},
+                 {Qt::Key_Left, AIProvider::ollama, "Ollama"},
+                 {Qt::Key_Left, AIProvider::lmStudio, "LM Studio"}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.chip);
+        QTest::keyClick(QApplication::focusWidget(), m.key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.aiProvider(), m.provider);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus, chip(QString::fromUtf8(m.chip)))
+            << focus->metaObject()->className() << " " << focus->accessibleName().toStdString();
+        EXPECT_EQ(FocusRing::shownFor(), focus);
+    }
+
+    QAbstractButton* test = nullptr;
+    for (auto* b : page->findChildren<SiteButton*>())
+        if (b->text() == QStringLiteral("Testar")) test = b;
+    ASSERT_NE(test, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return test->isEnabled() && !s.model().isEmpty(); }));
+    test->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(test, Qt::Key_Space);
+    ASSERT_EQ(test->text(), QStringLiteral("Testando…"));
+    EXPECT_EQ(QApplication::focusWidget(), test);
+    EXPECT_EQ(FocusRing::shownFor(), test);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(view->step(), OnboardingStep::ai) << "still on the page";
+    EXPECT_EQ(QApplication::focusWidget(), test);
+}
+
+// By Tab alone, each page is walked down as drawn (the Google guide open, its parts built after
+// the rest), never back up, and the footer comes last.
+TEST_F(LocalScan, TabGoesDownEveryPageAsDrawnThenToTheFooter) {
+    for (OnboardingStep step :
+         {OnboardingStep::name, OnboardingStep::permissions, OnboardingStep::hotkey,
+          OnboardingStep::ai, OnboardingStep::google}) {
+        SCOPED_TRACE(int(step));
+        QWidget frame;
+        frame.resize(window.size());
+        auto* view = new OnboardingView(
+            AppServices::onboarding(), int(step), [] {}, &frame);
+        view->resize(frame.size());
+        frame.show();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        if (auto* google = qobject_cast<GoogleStep*>(view->page())) {
+            google->setShowDrive(true);
+            ASSERT_TRUE(google->showsDriveSteps());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        view->setFocus(Qt::OtherFocusReason);
+        QStringList names;
+        QList<QWidget*> stops;
+        QRect last;
+        bool footer = false;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* w = QApplication::focusWidget();
+            if (!w || stops.contains(w)) break;
+            stops << w;
+            names << w->accessibleName();
+            if (view->page()->isAncestorOf(w)) {
+                EXPECT_FALSE(footer) << "back in the page: " << names.join(", ").toStdString();
+                const QRect r(w->mapTo(view->page(), QPoint()), w->size());
+                EXPECT_GE(r.center().y(), last.top()) << names.join(", ").toStdString();
+                last = r;
+            } else {
+                footer = true;
+            }
+        }
+        EXPECT_TRUE(footer) << names.join(", ").toStdString();
+    }
 }
 
 // On the AI step, the model's picker is read by its row, "Modelo", and a test's result is read
@@ -1471,6 +1579,19 @@ TEST(HotkeyPage, ThePushToTalkKeysReadAsRadioButtonsCheckedAsChosen) {
         for (QAbstractButton* k : keys)
             EXPECT_TRUE(k->accessibleDescription().isEmpty()) << "the state says it, not words";
     }
+    // The other keys of the drawn keyboard are only a picture: no button that cannot be
+    // pressed.
+    int drawn = 0;
+    for (KeyboardKey* k : page.keys()) {
+        if (k->choice()) continue;
+        ++drawn;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(k);
+        EXPECT_EQ(a->role(), QAccessible::Graphic) << k->accessibleName().toStdString();
+        EXPECT_FALSE(a->state().focusable) << k->accessibleName().toStdString();
+        EXPECT_FALSE(a->actionInterface() && !a->actionInterface()->actionNames().isEmpty())
+            << k->accessibleName().toStdString();
+    }
+    EXPECT_GT(drawn, 0);
     settings.setHotkey(HotkeyChoice::fn);
 }
 

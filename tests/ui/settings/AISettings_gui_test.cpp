@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -206,11 +207,12 @@ TEST_F(AIPaneTest, ACleanUpTestOfSettingsSinceChangedShowsNothing) {
     Pane pane;
     pane.runTest();
     EXPECT_TRUE(pane.testing());
-    EXPECT_FALSE(pane.testButton()->isEnabled());
+    EXPECT_TRUE(pane.testButton()->isWorking()) << "not pressed again, keeping the keyboard";
     EXPECT_EQ(pane.testButton()->text(), "Testando…");
     AppSettings::shared().setModel("m2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.testing(); }, 5000));
     EXPECT_EQ(pane.testOutput(), std::nullopt) << "the result was for m1";
+    EXPECT_FALSE(pane.testButton()->isWorking());
     EXPECT_TRUE(pane.testButton()->isEnabled());
 
     pane.runTest();
@@ -318,6 +320,29 @@ TEST_F(AIPaneTest, ChangingTheProviderClearsTheResultAndShowsItsRows) {
     EXPECT_EQ(pane.accountRow(), nullptr);
 }
 
+// The provider picker names each provider as it is named everywhere, with nothing before it:
+// in its list, in the picker closed, and to a screen reader.
+TEST_F(AIPaneTest, TheProviderPickerNamesEachProviderAlone) {
+    Pane pane;
+    QComboBox* picker = pane.providerPicker();
+    int providers = 0;
+    for (int i = 0; i < picker->count(); ++i) {
+        const QVariant v = picker->itemData(i);
+        if (!v.isValid()) continue; // a group's header
+        ++providers;
+        const AIProvider p = AIProvider::Value(v.toInt());
+        EXPECT_EQ(picker->itemText(i), p.label());
+    }
+    EXPECT_GT(providers, 0);
+    for (AIProvider p : {AIProvider::ollama, AIProvider::claudeAccount}) {
+        AppSettings::shared().setAiProvider(p);
+        EXPECT_EQ(picker->currentText(), p.label());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Value),
+                  p.label());
+    }
+    AppSettings::shared().setAiProvider(AIProvider::custom);
+}
+
 // Each tool finds its own install row: a misplaced one would send the person to the other tool.
 TEST(AccountRowModelRows, EachToolHasItsInstallRowInOrder) {
     using CLI = AccountRowModel::CLI;
@@ -410,15 +435,24 @@ exit 0)");
         return nullptr;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return leave() != nullptr; }, 5000));
-    for (const char* answer : {"Cancelar", "Sair"}) {
+    // Return, as Escape, answers with the safe button: only a chosen "Sair" logs out.
+    for (const char* answer : {"Return", "Escape", "Cancelar", "Sair"}) {
+        SCOPED_TRACE(answer);
         leave()->click();
         auto* box = row.findChild<QMessageBox*>();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), "Sair da conta?");
         EXPECT_EQ(box->text(), row.model().logoutMessage());
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->text(), "Cancelar");
+        if (answer == std::string("Return"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (answer == std::string("Escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
         for (auto* b : box->buttons())
             if (b->text() == answer) b->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(row.findChild<QMessageBox*>(), nullptr) << "answered";
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 5000)) << "one logout, confirmed";
     QFile calls(recorded("calls"));

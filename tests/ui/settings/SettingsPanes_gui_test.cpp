@@ -38,6 +38,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -111,6 +113,95 @@ TEST(SettingsWindowView, EveryTabStopOfEverySectionShowsItsRingAndHasAName) {
             w = w->nextInFocusChain();
         } while (w != &view);
     }
+}
+
+// Opens what a link points at, and counts it.
+class OpenedPages : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// By keyboard alone, Tab goes down every pane as drawn: after the sidebar each stop stands at
+// or below the one before (or beside it on its row), also once a provider's rows were built
+// again and with the Google guide open; the links are stops, and Return opens them.
+TEST(SettingsWindowView, TabGoesDownEveryPaneAsDrawnAndReachesTheLinks) {
+    AppSettings& s = AppSettings::shared();
+    s.setAiProvider(AIProvider::openAI);
+    SettingsView view(AppServices::settings());
+    view.resize(760, 560);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* sidebar = view.findChild<QListWidget*>();
+    auto* scroll = view.findChild<QScrollArea*>();
+    // The stops of the pane in the order Tab reaches them from the sidebar.
+    auto walk = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QList<QWidget*> stops;
+        QStringList names;
+        sidebar->setFocus(Qt::TabFocusReason);
+        QWidget* pane = scroll->widget();
+        QRect last;
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* w = QApplication::focusWidget();
+            if (!w || !pane->isAncestorOf(w) || stops.contains(w)) break;
+            const QRect r(w->mapTo(pane, QPoint()), w->size());
+            EXPECT_GE(r.center().y(), last.top()) << "up from " << names.join(", ").toStdString()
+                                                  << " to " << w->accessibleName().toStdString();
+            last = r;
+            stops << w;
+            names << w->accessibleName();
+        }
+        return stops;
+    };
+    // Every visible control of the pane Tab can stop at is among the stops.
+    auto expectAllReached = [&](const QList<QWidget*>& stops) {
+        for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+            auto* b = qobject_cast<QAbstractButton*>(w);
+            const bool inGroup = b && b->isCheckable() && (b->autoExclusive() || b->group());
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&view) && w->isEnabled() &&
+                !w->focusProxy() && !inGroup) // a group is one stop
+                EXPECT_TRUE(stops.contains(w))
+                    << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+        }
+    };
+    for (SettingsSection section : SettingsSections::allCases()) {
+        SCOPED_TRACE(SettingsSections::rawValue(section).toStdString());
+        view.setSection(section);
+        if (section == SettingsSection::integrations)
+            for (auto* guide : scroll->widget()->findChildren<DisclosureButton*>())
+                if (!guide->isOpen()) guide->click();
+        expectAllReached(walk());
+    }
+
+    view.setSection(SettingsSection::ai);
+    for (AIProvider p : {AIProvider::claudeAccount, AIProvider::ollama, AIProvider::openAI}) {
+        SCOPED_TRACE(p.label().toStdString());
+        s.setAiProvider(p);
+        const QList<QWidget*> stops = walk();
+        expectAllReached(stops);
+        QWidget* link = nullptr;
+        for (QWidget* w : stops)
+            if (w->accessibleName() == "Obter chave") link = w;
+        EXPECT_EQ(link != nullptr, p.needsKey() && !p.keyPage().isEmpty());
+        if (!link) continue;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(link)->role(), QAccessible::Link);
+        OpenedPages pages;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &pages, "open");
+        link->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(FocusRing::shownFor(), link);
+        QTest::keyClick(link, Qt::Key_Return);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        EXPECT_EQ(pages.opened, QList<QUrl>{p.keyPage()});
+    }
+    s.setAiProvider(AIProvider::lmStudio);
 }
 
 // Counts the layout passes asked of the widgets it watches.
@@ -272,6 +363,41 @@ TEST(VocabularyPane, AddsFromTheFieldAndRemovesChips) {
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_TRUE(s.vocabulary().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.emptyLabel()->isHidden(); }, 5000));
+}
+
+// Adding empties the field, and the emptied field disables "Adicionar": the keyboard goes back
+// to the field (its ring shown after a key, not after a click), never on to a chip's "Remover",
+// where the next Space would delete a word.
+TEST(VocabularyPane, AfterAddingTheKeyboardIsBackInTheField) {
+    AppSettings& s = AppSettings::shared();
+    s.setVocabulary({"Kubernetes"});
+    VocabularySettings pane(AppSettings::shared());
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    const struct Case {
+        const char* word;
+        bool byKeys;
+    } cases[] = {{"Tesmiro", true}, {"Vornel", false}};
+    QStringList words = {"Kubernetes"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        QTest::keyClicks(pane.field(), c.word);
+        if (c.byKeys) {
+            pane.addButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pane.addButton(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(pane.addButton(), Qt::LeftButton);
+        }
+        words << c.word;
+        EXPECT_EQ(s.vocabulary(), words);
+        EXPECT_EQ(QApplication::focusWidget(), pane.field());
+        EXPECT_EQ(FocusRing::shownFor(), c.byKeys ? pane.field() : nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(s.vocabulary(), words) << "no word deleted";
+        pane.field()->clear();
+    }
+    s.setVocabulary({});
 }
 
 // The vocabulary pane with frames given by a clock moved by hand.
@@ -655,10 +781,11 @@ TEST_F(BetterVoicesCard, AsksTheInstallerAndShowsWhatCameOfIt) {
     ASSERT_EQ(installer->asked.size(), 1);
     EXPECT_EQ(installer->asked[0],
               QStringList({"mbrola-br1", "mbrola-br2", "mbrola-br3", "mbrola-br4"}));
-    EXPECT_FALSE(download->isEnabled()) << "one request at a time";
+    EXPECT_TRUE(download->isWorking()) << "one request at a time";
     download->click();
     EXPECT_EQ(installer->asked.size(), 1);
     installer->answer(VoiceInstallFailure{VoiceInstallError::failed, "<b>Sem rede</b>"});
+    EXPECT_FALSE(download->isWorking());
     EXPECT_TRUE(download->isEnabled());
     EXPECT_TRUE(failure->isVisibleTo(&card));
     EXPECT_EQ(failure->text(), "Não foi possível baixar as vozes: <b>Sem rede</b>");
@@ -907,3 +1034,5 @@ TEST(VoiceCard, AFailedWarmUpIsTriedAgain) {
 }
 
 } // namespace
+
+#include "SettingsPanes_gui_test.moc"

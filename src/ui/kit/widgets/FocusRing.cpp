@@ -8,6 +8,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFocusFrame>
@@ -30,8 +31,16 @@ constexpr const char* kControl = "nolveaFocusControl";
 constexpr const char* kManager = "nolveaFocusRing";
 constexpr double kDefaultCorner = 6;
 
+// An item of an either-or group: Tab stops at one item only (Qt takes Tab off the others),
+// arrows reach the rest.
+bool inExclusiveGroup(const QWidget* w) {
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    if (!b || !b->isCheckable() || !(b->focusPolicy() & Qt::ClickFocus)) return false;
+    return b->group() ? b->group()->exclusive() : b->autoExclusive();
+}
+
 bool isControl(const QWidget* w) {
-    if (w->isWindow() || !(w->focusPolicy() & Qt::TabFocus)) return false;
+    if (w->isWindow() || !((w->focusPolicy() & Qt::TabFocus) || inExclusiveGroup(w))) return false;
     if (w->property(kControl).toBool()) return true;
     if (qobject_cast<const QScrollBar*>(w)) return false;
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
@@ -84,13 +93,17 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             m_away = nullptr;
+            m_keyed = false;
             hide();
             break;
         case QEvent::FocusIn:
             if (watched->isWidgetType()) focused(static_cast<QWidget*>(watched), e);
             break;
         case QEvent::KeyPress:
-            if (watched->isWidgetType()) tabbed(static_cast<QKeyEvent*>(e));
+            if (watched->isWidgetType()) {
+                keyed();
+                tabbed(static_cast<QKeyEvent*>(e));
+            }
             break;
         case QEvent::FocusOut:
             if (watched == m_control) {
@@ -117,11 +130,21 @@ protected:
     }
 
 private:
+    // A key is being handled: whatever focus it moves on its way (arrows along a group, a view
+    // of its own giving the focus on) is the keyboard's move. Until the events it posted run.
+    void keyed() {
+        if (m_keyed) return;
+        m_keyed = true;
+        QMetaObject::invokeMethod(
+            this, [this] { m_keyed = false; }, Qt::QueuedConnection);
+    }
+
     // Only the keyboard's moves draw it: not the focus a window gives as it opens, nor a click.
     void focused(QWidget* w, QEvent* e) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                            reason == Qt::ShortcutFocusReason;
+                            reason == Qt::ShortcutFocusReason ||
+                            (m_keyed && reason == Qt::OtherFocusReason);
         const bool back = w == m_away &&
                           (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
         m_away = nullptr;
@@ -185,6 +208,7 @@ private:
     }
 
     QPointer<QWidget> m_control;
+    bool m_keyed = false;     // within a key's handling
     QPointer<QWidget> m_away; // had the ring when its window or pop-up took the focus
     QPointer<RingView> m_ring;
 };

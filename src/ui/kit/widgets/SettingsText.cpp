@@ -3,9 +3,13 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/tokens/SiteKit.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/Rule.h"
 
+#include <QAccessibleWidget>
+#include <QDesktopServices>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
 
@@ -30,6 +34,51 @@ StyleSpec spec(SettingsText::Style style) {
         break;
     }
     return {12, QFont::Normal};
+}
+
+constexpr const char* kLinkUrl = "nolveaLinkUrl";
+
+void openLink(const QWidget* label) {
+    if (const QUrl url = label->property(kLinkUrl).toUrl(); url.isValid() && !url.isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+// A link the keyboard opens as a button: Return, Enter or Space where it has the keyboard.
+class LinkLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int key = e->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
+            QLabel::keyPressEvent(e);
+            return;
+        }
+        openLink(this);
+        e->accept();
+    }
+};
+
+// Read as a link that a screen reader can follow.
+class LinkAccess : public QAccessibleWidget {
+public:
+    explicit LinkAccess(QWidget* label)
+        : QAccessibleWidget(label, QAccessible::Link) {}
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            openLink(widget());
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* linkAccess(const QString&, QObject* object) {
+    auto* label = dynamic_cast<LinkLabel*>(object);
+    return label ? new LinkAccess(label) : nullptr;
 }
 
 } // namespace
@@ -85,9 +134,15 @@ QFont SettingsText::windowFont() {
 }
 
 QLabel* SettingsText::link(const QString& text, const QUrl& url, double pixels, QWidget* parent) {
-    auto* l = new QLabel(parent);
+    static const bool linksRead = (QAccessible::installFactory(linkAccess), true);
+    Q_UNUSED(linksRead);
+    auto* l = new LinkLabel(parent);
     l->setTextFormat(Qt::RichText);
     l->setOpenExternalLinks(true);
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // Reached by Tab as one stop, with the ring of a control.
+    l->setFocusPolicy(Qt::StrongFocus);
+    FocusRing::markControl(l);
     l->setFont(systemFont(pixels));
     l->setCursor(Qt::PointingHandCursor);
     l->setAccessibleName(text);
@@ -96,6 +151,7 @@ QLabel* SettingsText::link(const QString& text, const QUrl& url, double pixels, 
 }
 
 void SettingsText::setLink(QLabel* label, const QString& text, const QUrl& url) {
+    label->setProperty(kLinkUrl, url);
     // In the accent, without the underline of the platform's links.
     label->setText(
         QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")

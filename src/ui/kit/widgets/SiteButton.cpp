@@ -6,6 +6,7 @@
 #include "ui/kit/widgets/FocusRing.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,7 +78,33 @@ QSize SiteButton::sizeHint() const {
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
 
+void SiteButton::setWorking(bool working) {
+    if (m_working == working) return;
+    m_working = working;
+    if (working) setDown(false);
+    setHover(m_hover && !working);
+    update();
+}
+
+// The keys that press it are dropped while it works, not passed on to what holds it.
+void SiteButton::keyPressEvent(QKeyEvent* e) {
+    if (m_working && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Select)) {
+        e->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void SiteButton::keyReleaseEvent(QKeyEvent* e) {
+    if (m_working && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Select)) {
+        e->accept();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(e);
+}
+
 bool SiteButton::hitButton(const QPoint& pos) const {
+    if (m_working) return false;
     return shapeOf(rect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
@@ -107,7 +134,7 @@ void SiteButton::changeEvent(QEvent* e) {
 }
 
 SiteKit::ButtonLook SiteButton::currentLook() const {
-    const bool enabled = isEnabled();
+    const bool enabled = isEnabled() && !m_working;
     const auto rest = SiteKit::look(m_kind, false, enabled);
     if (!enabled) return rest;
     const auto hovered = SiteKit::look(m_kind, true, enabled);

@@ -29,6 +29,12 @@ public:
     const QString& symbol() const { return m_symbol; }
     SymbolPlace symbolPlace() const { return m_symbolPlace; }
 
+    // A button at work on what it started: drawn and acting as disabled, yet it keeps the
+    // keyboard, so the next Space does not land on the control after it (a disabled widget
+    // hands the focus on).
+    void setWorking(bool working);
+    bool isWorking() const { return m_working; }
+
     SiteKit::Kind kind() const { return m_kind; }
     SiteKit::Size buttonSize() const { return m_size; }
     bool isHovered() const { return m_hover; }
@@ -45,6 +51,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     void setHover(bool hover);
@@ -54,6 +62,7 @@ private:
     QString m_symbol;
     SymbolPlace m_symbolPlace = SymbolPlace::leading;
     bool m_hover = false;
+    bool m_working = false;
     EaseOutValue m_hoverAmount{0, 0.12};
     SpringValue m_scale{1, Theme::snappy()};
     FrameDriver* m_driver;

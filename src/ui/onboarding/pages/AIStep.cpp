@@ -74,6 +74,11 @@ public:
     }
 
     AIProvider provider() const { return m_provider; }
+    void setSelected(bool selected) {
+        m_selected = selected;
+        setChecked(selected);
+        update();
+    }
     double foundShown() const { return m_found.value(); }
     void setFound(bool found) {
         m_driver->animate(m_found, found ? 1 : 0, Theme::snappy());
@@ -261,7 +266,7 @@ QWidget* AIStep::buildTestLine(QWidget* card) {
 void AIStep::watchServices() {
     connect(&m_settings, &AppSettings::aiProviderChanged, this, [this] {
         m_providerChange->aboutToChange();
-        buildChips();
+        showChosenChip();
         buildFields();
         render();
     });
@@ -402,6 +407,21 @@ void AIStep::buildChips() {
     m_chipRow->insertWidget(0, m_chips);
 }
 
+// Within one family the chips stay, the chosen one marked: one chosen by an arrow keeps the
+// keyboard. Another family brings its own chips.
+void AIStep::showChosenChip() {
+    const AIProvider current = m_settings.aiProvider();
+    const QList<Chip*> chips = m_chips->findChildren<Chip*>(Qt::FindDirectChildrenOnly);
+    const bool sameFamily = std::ranges::any_of(
+        chips, [current](const Chip* chip) { return chip->provider() == current; });
+    if (!sameFamily) {
+        buildChips();
+        return;
+    }
+    for (Chip* chip : chips)
+        chip->setSelected(chip->provider() == current);
+}
+
 void AIStep::buildFields() {
     if (m_fields) {
         m_fields->hide();
@@ -524,7 +544,8 @@ void AIStep::render() {
     m_statusTitle->morphTo(statusTitle());
     m_retry->setVisible(m_status.connection() == AIConnection::offline);
     m_testButton->setText(m_testing ? QStringLiteral("Testando…") : QStringLiteral("Testar"));
-    m_testButton->setEnabled(!m_testing && !m_settings.model().isEmpty());
+    m_testButton->setEnabled(m_testing || !m_settings.model().isEmpty());
+    m_testButton->setWorking(m_testing);
     const QString outcome =
         m_testing      ? QStringLiteral("…")
         : m_testResult ? (m_testFailed ? QStringLiteral("!") : QStringLiteral("✓")) + *m_testResult

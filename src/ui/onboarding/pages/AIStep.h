@@ -79,6 +79,7 @@ private:
     QCoro::Task<> runTest(quint64 run);
     void render();
     void buildChips();
+    void showChosenChip();
     void buildFields();
     void buildModelControl();
     void pickModelIfNeeded();

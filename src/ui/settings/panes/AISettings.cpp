@@ -105,7 +105,7 @@ void AISettings::buildProviderPicker() {
         f.setBold(true);
         header->setFont(f);
         for (AIProvider p : group.providers)
-            m_provider->addItem(QStringLiteral("   ") + p.label(), int(AIProvider::Value(p)));
+            m_provider->addItem(p.label(), int(AIProvider::Value(p)));
     }
     connect(m_provider, &QComboBox::activated, this, [this](int i) {
         const QVariant v = m_provider->itemData(i);
@@ -344,7 +344,7 @@ void AISettings::showModelControl() {
 void AISettings::showTest() {
     m_test->setText(m_testing ? QStringLiteral("Testando…") : QStringLiteral("Testar agora"));
     m_test->setAccessibleName(m_test->text());
-    m_test->setEnabled(!m_testing);
+    m_test->setWorking(m_testing);
     const auto latency = m_status.lastLatency();
     m_latency->setVisible(latency.has_value() && !m_testing);
     if (latency) m_latency->setText(AIPanePresentation::latencyText(*latency));

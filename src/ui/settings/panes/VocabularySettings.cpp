@@ -109,6 +109,9 @@ void VocabularySettings::add() {
     AppSettings& s = m_settings;
     const auto list = VocabularyRules::adding(s.vocabulary(), m_field->text());
     if (!list) return;
+    // The emptied field disables the button, and a disabled button hands the keyboard on (to
+    // a chip's remove button): it goes back to the field instead, ready for the next word.
+    if (m_add->hasFocus()) m_field->setFocus();
     s.setVocabulary(*list);
     m_field->clear();
 }

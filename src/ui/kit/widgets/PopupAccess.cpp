@@ -1,0 +1,69 @@
+#include "ui/kit/widgets/PopupAccess.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLayout>
+
+namespace nolvea::PopupAccess {
+
+namespace {
+
+constexpr const char* kName = "nolveaPopupAccess";
+
+class Closer : public QObject {
+public:
+    explicit Closer(QObject* parent)
+        : QObject(parent) {
+        setObjectName(QString::fromLatin1(kName));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // A picker about to be shown the first time: its list, which a screen reader reaches
+        // before it ever opens, is made closed.
+        if (e->type() == QEvent::Polish) {
+            if (auto* box = qobject_cast<QComboBox*>(watched))
+                if (QWidget* popup = box->view()->window(); popup != box->window())
+                    if (!popup->isVisible()) close(box->view());
+            return false;
+        }
+        if (e->type() != QEvent::Hide && e->type() != QEvent::Show) return false;
+        // The pop-up that holds a picker's list.
+        if (!watched->isWidgetType() || !watched->inherits("QComboBoxPrivateContainer"))
+            return false;
+        auto* popup = static_cast<QWidget*>(watched);
+        auto* list = popup->findChild<QAbstractItemView*>();
+        if (!list) return false;
+        if (e->type() == QEvent::Show) {
+            // Laid out again at its size: it was made empty when it closed.
+            if (QLayout* layout = popup->layout()) {
+                layout->invalidate();
+                layout->activate();
+            }
+            return false;
+        }
+        close(list);
+        return false;
+    }
+
+    static void close(QAbstractItemView* list) {
+        // Opening sets the current row again.
+        if (QItemSelectionModel* selection = list->selectionModel()) {
+            const QSignalBlocker quiet(selection);
+            selection->clear();
+        }
+        // Items are read as shown where they meet the list's rectangle: an empty one has none.
+        list->resize(0, 0);
+    }
+};
+
+} // namespace
+
+void install(QApplication& app) {
+    if (app.findChild<Closer*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly)) return;
+    app.installEventFilter(new Closer(&app));
+}
+
+} // namespace nolvea::PopupAccess
