@@ -2,6 +2,7 @@
 
 #include "agent/AgentDate.h"
 #include "agent/PersonalData.h"
+#include "agent/VdirCalendars.h"
 #include "core/AppPaths.h"
 #include "platform/Platform.h"
 #include "support/AtomicFile.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 namespace nolvea {
 
@@ -207,7 +209,7 @@ void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStr
                                            AgentDate::describe(r.due->toLocalTime(), false)
                                      : QStringLiteral("Lembrete");
                 if (!r.notes.isEmpty()) body += u'\n' + r.notes;
-                due.append({key, r.title, body, r.calendar.path == stored});
+                due.append({key, r.title, body, r.calendar.path == stored, r.title, at});
             }
         }
     }
@@ -247,23 +249,36 @@ void ReminderAlarms::raise(QList<Due> due) {
     detach(
         [](QPointer<ReminderAlarms> self, QList<Due> due) -> QCoro::Task<> {
             bool desktopRings = false;
+            // Done or removed in the store meanwhile: not rung. Unknown when the store is
+            // silent, and then rung rather than missed.
+            std::optional<std::vector<Calendars::Reminder>> pending;
             try {
                 auto choosing = PersonalData::calendars();
                 const auto calendars = co_await std::move(choosing);
                 auto asking = calendars->ringsAlarms();
                 desktopRings = co_await std::move(asking);
+                if (!desktopRings && !std::dynamic_pointer_cast<VdirCalendars>(calendars)) {
+                    auto reading = calendars->pendingReminders(std::numeric_limits<int>::max());
+                    pending = co_await std::move(reading);
+                }
             } catch (const std::exception& e) {
                 qInfo() << "Alarmes da agenda: sem resposta," << e.what();
             }
             if (!self) co_return;
+            const auto stillPending = [&](const Due& d) {
+                return !pending ||
+                       std::any_of(pending->begin(), pending->end(), [&](const auto& r) {
+                           return r.title == d.reminder && r.due && r.due->toUTC() == d.due.toUTC();
+                       });
+            };
             QList<Due> ours;
             const QDateTime now = Clock::shared().now();
             for (Due& d : due) {
                 self->m_showingKeys.remove(d.key);
-                if (!d.inDesktopStore || !desktopRings) {
+                if (!d.inDesktopStore || (!desktopRings && stillPending(d))) {
                     ours.append(std::move(d));
                 } else {
-                    // Rung by the desktop: noted, so that it is not asked for again.
+                    // Rung by the desktop, or done: noted, so that it is not asked for again.
                     self->m_raised.insert(d.key, now);
                     self->m_rang = true;
                 }

@@ -66,6 +66,8 @@ private:
         QString title;
         QString body;
         bool inDesktopStore = false; // rung here only where the desktop rings none
+        QString reminder;            // its title and due time in the store
+        QDateTime due;
     };
 
     void rescan();

@@ -263,7 +263,8 @@ TEST_F(Alarms, AnOversizedOrUnreadableNotedFileIsSetAside) {
 }
 
 // A reminder the agent put in the desktop's store rings at its time where no alarm service of
-// the desktop runs (a bare window manager session), and not where one does: no double alarm.
+// the desktop runs (a bare window manager session), and not where one does: no double alarm;
+// one done meanwhile rings nowhere.
 TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
     const QString first = unique(QStringLiteral("Ligar para a escola"));
     const QString second = unique(QStringLiteral("Regar as plantas"));
@@ -272,6 +273,14 @@ TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
         ASSERT_EQ(test::await(CalendarTools::createReminder().run(
                       JSONValue::object({{"title", title}, {"due", due}}))),
                   QStringLiteral("Lembrete criado"));
+
+    // Made by the agent too, and then done in another program: it rings nowhere.
+    const QString done = unique(QStringLiteral("Pagar o boleto"));
+    addItem(defaultOf(QStringLiteral("task-list")), QStringLiteral("task-list"),
+            QStringLiteral("BEGIN:VTODO\nUID:%1\nSUMMARY:%2\nDUE:20261209T093000Z\n"
+                           "STATUS:COMPLETED\nCOMPLETED:20261209T080000Z\nEND:VTODO\n")
+                .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), done));
+    ReminderAlarms::remember(done, {}, QDateTime(QDate(2026, 12, 9), QTime(9, 30), Qt::UTC));
 
     const QString notifier = QStringLiteral("org.gnome.Evolution-alarm-notify");
     ASSERT_TRUE(QDBusConnection::sessionBus().registerService(notifier));
@@ -293,7 +302,9 @@ TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
     const auto line = service.lines().last();
     EXPECT_EQ(line.value("app").toString(), QStringLiteral("Nolvea"));
     EXPECT_TRUE(line.value("body").toString().startsWith(QStringLiteral("Lembrete · ")));
+    everythingShown();
     EXPECT_FALSE(shown().contains(first));
+    EXPECT_FALSE(shown().contains(done));
 }
 
 } // namespace
