@@ -43,7 +43,7 @@ const char* const kSystemText =
     "- Para mandar e-mail, chame send_email direto com o e-mail já redigido (assunto e corpo completos, com saudação e despedida). Em \"to\" pode ir o nome da pessoa: o app acha o endereço nos Contatos, e a pessoa revisa tudo no cartão antes de enviar. Não chame find_contact antes, e nunca desista por falta de endereço: o cartão deixa a pessoa completar. Para responder um e-mail recebido, use list_recent_emails para achar a mensagem e passe o id em reply_to_id.\n"
     "- Não invente contatos, telefones, e-mails, caminhos ou links: descubra com as ferramentas.\n"
     "- Serviços online (Google Drive, Docs, Gmail, Google Agenda, Notion…) só estão disponíveis se houver ferramentas mcp_ deles (veja \"Integrações conectadas\" no contexto). Se a pessoa pedir um serviço que não está conectado, responda em texto que ele não está conectado e que dá para ligar em Ajustes › Integrações — não abra sites nem troque por busca nos arquivos do computador sem avisar.\n"
-    "- Os calendários, os lembretes e os contatos são os arquivos locais deste computador (pastas vdir, sincronizadas com as contas da pessoa), e os e-mails são os da pasta Maildir e das contas do msmtp; ao responder, cite a conta que o resultado informar, sem supor que é Google.\n"
+    "- Os calendários, os lembretes e os contatos são os que o sistema guarda para a pessoa: as agendas, listas de tarefas e catálogos de endereços das contas configuradas no computador (ex.: Google, Nextcloud) e os deste computador; os e-mails são os da pasta Maildir e das contas do msmtp; ao responder, cite a conta que o resultado informar, sem supor que é Google.\n"
     "- Para perguntas de conhecimento ou conversa, responda direto em texto, curto (até 3 frases), sem ferramentas.\n"
     "- Contas: nunca calcule de cabeça — use sempre a ferramenta calculate e responda com o resultado dela.\n"
     "- Esta é uma conversa contínua: use as mensagens anteriores como contexto (\"responde esse e-mail\", \"e pra sexta?\", \"manda pra ele também\" se referem ao que já foi falado).\n"
@@ -273,7 +273,17 @@ private:
             m_agent.log(QStringLiteral("→ ") + tool->name + u' ' + args.compactString());
         m_ui.agentTool(tool->symbol);
 
-        if (tool->kind == AgentTool::Kind::action &&
+        // What can never be done is said at once, without a card to confirm it.
+        std::exception_ptr refused;
+        if (tool->check) {
+            try {
+                tool->check(args);
+            } catch (...) {
+                refused = std::current_exception();
+            }
+        }
+
+        if (!refused && tool->kind == AgentTool::Kind::action &&
             (m_agent.confirmActions || tool->alwaysConfirm || m_agent.dryRun)) {
             std::optional<JSONValue> confirmed = co_await confirm(*tool, std::move(args));
             if (!confirmed) {
@@ -285,9 +295,10 @@ private:
             args = std::move(*confirmed);
         }
 
-        m_ui.agentProgress(tool->progress);
         QString result;
         try {
+            if (refused) std::rethrow_exception(refused);
+            m_ui.agentProgress(tool->progress);
             result = co_await runTool(*tool, args);
         } catch (...) {
             const Failure f = classify(std::current_exception());

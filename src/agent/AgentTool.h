@@ -31,6 +31,9 @@ struct AgentTool {
     bool alwaysConfirm = false;
     // Synchronous and infallible: the confirmation card and the dry run's title.
     std::function<ActionPreview(const JSONValue& args)> preview{};
+    // Refuses, before any card, arguments the tool could never carry out: throws `ToolError`
+    // with the reason. Optional.
+    std::function<void(const JSONValue& args)> check{};
     // Does the work on the main thread; throws `ToolError` (or any error) on failure.
     std::function<QCoro::Task<QString>(JSONValue args)> run{};
     // The same work for a turn that can be cancelled, set by work that can stop midway: it

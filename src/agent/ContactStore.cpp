@@ -128,6 +128,42 @@ QList<ContactStore::Contact> ContactStore::all() const {
     return out;
 }
 
+QList<ContactStore::Contact> ContactStore::matching(const QString& name, int limit,
+                                                    int& total) const {
+    // The first `limit` by name, in the order of `all`: ties keep the order of the files.
+    struct Kept {
+        QString key;
+        qsizetype seen;
+        Contact contact;
+    };
+    std::vector<Kept> kept;
+    total = 0;
+    const auto files =
+        QDir(m_root).entryInfoList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
+                                   QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& file : files) {
+        QFile f(file.filePath());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const auto& card : ICalendar::parse(f.readAll())) {
+            if (card.name != QLatin1String("VCARD")) continue;
+            Contact c = contactFrom(card);
+            if (!PersonName::matches(c.givenName + u' ' + c.familyName, name)) continue;
+            Kept k{folded(c.givenName + u' ' + c.familyName), total++, std::move(c)};
+            const auto at =
+                std::upper_bound(kept.begin(), kept.end(), k, [](const Kept& a, const Kept& b) {
+                    return a.key < b.key || (a.key == b.key && a.seen < b.seen);
+                });
+            if (at - kept.begin() >= limit) continue;
+            kept.insert(at, std::move(k));
+            if (qsizetype(kept.size()) > limit) kept.pop_back();
+        }
+    }
+    QList<Contact> out;
+    for (auto& k : kept)
+        out.append(std::move(k.contact));
+    return out;
+}
+
 QList<ContactStore::Contact> ContactStore::matching(const QString& name) const {
     QList<Contact> out;
     for (const Contact& c : all())

@@ -31,6 +31,9 @@ public:
     // The contacts whose given and family names hold, for every word of `name`, a word that
     // begins with it; case and accents do not count.
     QList<Contact> matching(const QString& name) const;
+    // The same, at most `limit` of them, in that order; `total` is how many there are. Holds
+    // no more than `limit` contacts at any time, whatever the folder holds.
+    QList<Contact> matching(const QString& name, int limit, int& total) const;
 
     // Lower case without accents, for comparing names.
     static QString folded(const QString& text);

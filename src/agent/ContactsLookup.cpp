@@ -4,6 +4,13 @@
 
 namespace nolvea::ContactsLookup {
 
+namespace {
+
+// A name is one person: a few of those who bear it are enough to find an address.
+constexpr int kCandidates = 20;
+
+} // namespace
+
 QCoro::Task<QList<Match>> emails(QString name) {
     QList<Match> out;
     try {
@@ -11,8 +18,8 @@ QCoro::Task<QList<Match>> emails(QString name) {
         const std::shared_ptr<AddressBook> book = co_await std::move(choosing);
         auto answering = book->isAvailable();
         if (!co_await std::move(answering)) co_return out;
-        const std::vector<AddressBook::Contact> found = co_await book->matching(name);
-        for (const auto& c : found) {
+        const AddressBook::Matches found = co_await book->matching(name, kCandidates);
+        for (const auto& c : found.first) {
             if (c.emails.isEmpty()) continue;
             out.append({(c.givenName + u' ' + c.familyName).trimmed(), c.emails});
         }

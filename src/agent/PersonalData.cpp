@@ -12,6 +12,8 @@ QCoro::Task<std::shared_ptr<Calendars>> calendars() {
     if (auto desktop = Platform::find<Calendars>()) {
         auto answering = desktop->isAvailable();
         if (co_await std::move(answering)) co_return desktop;
+        // What the desktop keeps could not be read: the folders must not pass for all of it.
+        co_return VdirCalendars::insteadOfSilentStore();
     }
     co_return folders;
 }

@@ -1,6 +1,8 @@
 #include "agent/ReminderAlarms.h"
 
 #include "agent/AgentDate.h"
+#include "agent/PersonalData.h"
+#include "agent/VdirCalendars.h"
 #include "core/AppPaths.h"
 #include "platform/Platform.h"
 #include "support/AtomicFile.h"
@@ -9,11 +11,16 @@
 #include "support/OffThread.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+
+#include <algorithm>
+#include <limits>
 
 namespace nolvea {
 
@@ -23,6 +30,52 @@ namespace {
 QString keyOf(const CalendarStore::Reminder& r, const QDateTime& at) {
     const QString id = r.uid.isEmpty() ? r.calendar.path + u'/' + r.title : r.uid;
     return id + u'|' + at.toUTC().toString(Qt::ISODate);
+}
+
+// One of the program's own small JSON files: an empty document when there is none; nothing
+// when it is past `kMaxFileBytes`, cannot be read or holds no JSON: such a file is set aside,
+// and the program goes on without it.
+std::optional<QJsonDocument> readOwnFile(const QString& path) {
+    QFile f(path);
+    if (!f.exists()) return QJsonDocument();
+    std::optional<QJsonDocument> read;
+    if (f.size() <= ReminderAlarms::kMaxFileBytes && f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.read(ReminderAlarms::kMaxFileBytes + 1);
+        QJsonParseError error{};
+        QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (bytes.size() <= ReminderAlarms::kMaxFileBytes &&
+            error.error == QJsonParseError::NoError)
+            read = std::move(document);
+        f.close();
+    }
+    if (!read) {
+        const QString aside = path + QStringLiteral(".descartado");
+        QFile::remove(aside);
+        if (!QFile::rename(path, aside)) QFile::remove(path);
+        qWarning() << "Arquivo" << path << "grande demais ou ilegível: posto de lado em" << aside;
+    }
+    return read;
+}
+
+// The reminders put in the desktop's store, as the folders' reminders are kept.
+QList<CalendarStore::Reminder> storedReminders(const QString& file) {
+    QList<CalendarStore::Reminder> out;
+    const auto document = readOwnFile(file);
+    if (!document) return out;
+    for (const QJsonValue& v : document->array()) {
+        const QJsonObject o = v.toObject();
+        const QDateTime at = QDateTime::fromString(o.value("at").toString(), Qt::ISODate);
+        if (!at.isValid()) continue;
+        CalendarStore::Reminder r;
+        r.title = o.value("title").toString();
+        r.notes = o.value("notes").toString();
+        r.uid = QStringLiteral("agenda:") + r.title;
+        r.calendar.path = file; // tells them from the folders' own
+        r.due = at;
+        r.alarms = {at};
+        out.append(std::move(r));
+    }
+    return out;
 }
 
 } // namespace
@@ -38,8 +91,21 @@ ReminderAlarms::ReminderAlarms(std::shared_ptr<DesktopNotifications> notificatio
 
 ReminderAlarms::~ReminderAlarms() = default;
 
-ReminderAlarms& ReminderAlarms::shared() {
+namespace {
+
+QPointer<ReminderAlarms>& sharedInstance() {
     static QPointer<ReminderAlarms> instance;
+    return instance;
+}
+
+} // namespace
+
+ReminderAlarms* ReminderAlarms::instance() {
+    return sharedInstance().data();
+}
+
+ReminderAlarms& ReminderAlarms::shared() {
+    QPointer<ReminderAlarms>& instance = sharedInstance();
     if (!instance)
         instance =
             new ReminderAlarms(Platform::find<DesktopNotifications>(), CalendarStore::defaultRoot(),
@@ -49,6 +115,28 @@ ReminderAlarms& ReminderAlarms::shared() {
 
 QString ReminderAlarms::defaultRaisedFile() {
     return AppPaths::file(QStringLiteral("lembretes-avisados.json"));
+}
+
+QString ReminderAlarms::storedRemindersFile(const QString& raisedFile) {
+    return QFileInfo(raisedFile).dir().filePath(QStringLiteral("lembretes-na-agenda.json"));
+}
+
+void ReminderAlarms::remember(const QString& title, const QString& notes, const QDateTime& at,
+                              const QString& raisedFile) {
+    const QString file = storedRemindersFile(raisedFile);
+    // Alarms past the catch-up window are done with, rung or not.
+    const QDateTime oldest =
+        Clock::shared().now().addSecs(-std::chrono::seconds(kCatchUp).count() - 3600);
+    QJsonArray kept;
+    if (const auto document = readOwnFile(file))
+        for (const QJsonValue& v : document->array())
+            if (QDateTime::fromString(v.toObject().value("at").toString(), Qt::ISODate) >= oldest)
+                kept.append(v);
+    kept.append(
+        QJsonObject{{"title", title}, {"notes", notes}, {"at", at.toUTC().toString(Qt::ISODate)}});
+    // A failed write only means this alarm is left to the desktop.
+    (void)AtomicFile::write(file, QJsonDocument(kept).toJson(QJsonDocument::Compact));
+    if (instance() && instance()->m_started) instance()->rescan();
 }
 
 void ReminderAlarms::start() {
@@ -67,22 +155,24 @@ void ReminderAlarms::rescan() {
     m_reading = true;
     QPointer<ReminderAlarms> self(this);
     const QString root = m_root;
+    const QString stored = storedRemindersFile(m_raisedFile);
     detach(
-        [](QPointer<ReminderAlarms> self, QString root) -> QCoro::Task<> {
+        [](QPointer<ReminderAlarms> self, QString root, QString stored) -> QCoro::Task<> {
             struct Read {
                 QList<CalendarStore::Reminder> reminders;
                 QStringList folders;
             };
-            auto reading = offThread([root] {
+            auto reading = offThread([root, stored] {
                 const CalendarStore store(root);
                 Read read;
+                read.reminders = storedReminders(stored);
                 if (!store.hasAccess()) return read;
                 read.folders << root;
                 for (const auto& c : store.calendars()) {
                     read.folders << c.path;
                     if (c.source) read.folders << QFileInfo(c.path).path();
                 }
-                read.reminders = store.pendingReminders();
+                read.reminders += store.pendingReminders();
                 return read;
             });
             const Read read = co_await std::move(reading);
@@ -90,7 +180,7 @@ void ReminderAlarms::rescan() {
             self->m_reading = false;
             self->apply(read.reminders, read.folders);
             if (std::exchange(self->m_again, false)) self->rescan();
-        }(self, root),
+        }(self, root, stored),
         QStringLiteral("Alarmes dos lembretes"));
 }
 
@@ -105,6 +195,7 @@ void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStr
 
     const QDateTime now = Clock::shared().now();
     const QDateTime oldest = now.addSecs(-std::chrono::seconds(kCatchUp).count());
+    const QString stored = storedRemindersFile(m_raisedFile);
     QList<Due> due;
     std::optional<QDateTime> next;
     for (const auto& r : reminders) {
@@ -118,7 +209,7 @@ void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStr
                                            AgentDate::describe(r.due->toLocalTime(), false)
                                      : QStringLiteral("Lembrete");
                 if (!r.notes.isEmpty()) body += u'\n' + r.notes;
-                due.append({key, r.title, body});
+                due.append({key, r.title, body, r.calendar.path == stored, r.title, at});
             }
         }
     }
@@ -143,41 +234,101 @@ void ReminderAlarms::raise(QList<Due> due) {
         Q_EMIT checked();
         return;
     }
-    m_showing += int(due.size());
+    const bool anyStored =
+        std::any_of(due.begin(), due.end(), [](const Due& d) { return d.inDesktopStore; });
+    if (!anyStored) {
+        show(std::move(due));
+        return;
+    }
+    // Reminders put in the desktop's store ring here only where no service of the desktop
+    // raises them: asked when they fall due, since such a service may come and go.
+    for (const Due& d : due)
+        m_showingKeys.insert(d.key);
+    ++m_showing;
+    QPointer<ReminderAlarms> self(this);
+    detach(
+        [](QPointer<ReminderAlarms> self, QList<Due> due) -> QCoro::Task<> {
+            bool desktopRings = false;
+            // Done or removed in the store meanwhile: not rung. Unknown when the store is
+            // silent, and then rung rather than missed.
+            std::optional<std::vector<Calendars::Reminder>> pending;
+            try {
+                auto choosing = PersonalData::calendars();
+                const auto calendars = co_await std::move(choosing);
+                auto asking = calendars->ringsAlarms();
+                desktopRings = co_await std::move(asking);
+                if (!desktopRings && !std::dynamic_pointer_cast<VdirCalendars>(calendars)) {
+                    auto reading = calendars->pendingReminders(std::numeric_limits<int>::max());
+                    pending = co_await std::move(reading);
+                }
+            } catch (const std::exception& e) {
+                qInfo() << "Alarmes da agenda: sem resposta," << e.what();
+            }
+            if (!self) co_return;
+            const auto stillPending = [&](const Due& d) {
+                return !pending ||
+                       std::any_of(pending->begin(), pending->end(), [&](const auto& r) {
+                           return r.title == d.reminder && r.due && r.due->toUTC() == d.due.toUTC();
+                       });
+            };
+            QList<Due> ours;
+            const QDateTime now = Clock::shared().now();
+            for (Due& d : due) {
+                self->m_showingKeys.remove(d.key);
+                if (!d.inDesktopStore || (!desktopRings && stillPending(d))) {
+                    ours.append(std::move(d));
+                } else {
+                    // Rung by the desktop, or done: noted, so that it is not asked for again.
+                    self->m_raised.insert(d.key, now);
+                    self->m_rang = true;
+                }
+            }
+            --self->m_showing;
+            self->show(std::move(ours));
+        }(self, std::move(due)),
+        QStringLiteral("Alarmes da agenda"));
+}
+
+void ReminderAlarms::show(QList<Due> due) {
+    // One batch: every notification is asked for at once, and what rang is written once, when
+    // the last one answered.
+    ++m_showing;
     QPointer<ReminderAlarms> self(this);
     for (Due& d : due) {
         m_showingKeys.insert(d.key);
+        ++m_showing;
         detach(
             [](QPointer<ReminderAlarms> self, std::shared_ptr<DesktopNotifications> notifications,
                Due d) -> QCoro::Task<> {
-                bool shown = false;
                 try {
                     co_await notifications->show(d.title, d.body);
-                    shown = true;
                 } catch (...) {
                     // Not noted as raised: it is tried again on the next reading.
-                    if (self) {
-                        self->m_showingKeys.remove(d.key);
-                        if (--self->m_showing == 0) Q_EMIT self->checked();
-                    }
+                    if (self) self->shown(d.key, false);
                     throw;
                 }
-                if (!self) co_return;
-                self->m_showingKeys.remove(d.key);
-                if (shown) {
-                    self->m_raised.insert(d.key, Clock::shared().now());
-                    self->saveRaised();
-                }
-                if (--self->m_showing == 0) Q_EMIT self->checked();
+                if (self) self->shown(d.key, true);
             }(self, m_notifications, std::move(d)),
             QStringLiteral("Alarme do lembrete"));
     }
+    shown(QString(), false);
+}
+
+void ReminderAlarms::shown(const QString& key, bool rang) {
+    if (!key.isEmpty()) m_showingKeys.remove(key);
+    if (rang) {
+        m_raised.insert(key, Clock::shared().now());
+        m_rang = true;
+    }
+    if (--m_showing > 0) return;
+    if (std::exchange(m_rang, false)) saveRaised();
+    Q_EMIT checked();
 }
 
 void ReminderAlarms::loadRaised() {
-    QFile f(m_raisedFile);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QJsonObject raised = QJsonDocument::fromJson(f.readAll()).object();
+    const auto document = readOwnFile(m_raisedFile);
+    if (!document) return;
+    const QJsonObject raised = document->object();
     for (auto it = raised.begin(); it != raised.end(); ++it) {
         const QDateTime at = QDateTime::fromString(it.value().toString(), Qt::ISODate);
         if (at.isValid()) m_raised.insert(it.key(), at);

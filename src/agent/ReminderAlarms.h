@@ -18,14 +18,18 @@ namespace nolvea {
 class ClockTimer;
 
 // Raises the alarms of the reminders in the calendar folders, which no desktop service
-// watches: a desktop notification when an alarm falls due while the program runs and, at
+// watches, and of those the program put in the desktop's store when no alarm service of the
+// desktop runs: a desktop notification when an alarm falls due while the program runs and, at
 // start, for an alarm that fell due in the last 24 hours while it was not running. Each alarm
-// rings once: the ones raised are noted in <data>/lembretes-avisados.json. The folders are
-// read again when they change and when an alarm falls due. Main thread.
+// rings once: the ones raised are noted in <data>/lembretes-avisados.json, once for each batch
+// of alarms due together. The folders are read again when they change and when an alarm falls
+// due. Main thread.
 class ReminderAlarms : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::hours kCatchUp{24};
+    // Past this size a file of its own is not read but set aside ("….descartado").
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
     // `notifications` may be null: then nothing is raised (and nothing noted).
     explicit ReminderAlarms(std::shared_ptr<DesktopNotifications> notifications,
@@ -35,8 +39,17 @@ public:
 
     // Built on first use with the installed notifications.
     static ReminderAlarms& shared();
+    // The shared one, if it was built.
+    static ReminderAlarms* instance();
     // <data>/lembretes-avisados.json
     static QString defaultRaisedFile();
+    // Beside the noted alarms: the reminders the program put in the desktop's store, whose
+    // alarms it raises where no service of the desktop does.
+    static QString storedRemindersFile(const QString& raisedFile);
+
+    // Notes a reminder just put in the desktop's store, with an alarm at `at`.
+    static void remember(const QString& title, const QString& notes, const QDateTime& at,
+                         const QString& raisedFile = defaultRaisedFile());
 
     // Reads the folders, raises what is due and waits for the next alarm.
     void start();
@@ -52,11 +65,16 @@ private:
         QString key;
         QString title;
         QString body;
+        bool inDesktopStore = false; // rung here only where the desktop rings none
+        QString reminder;            // its title and due time in the store
+        QDateTime due;
     };
 
     void rescan();
     void apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders);
     void raise(QList<Due> due);
+    void show(QList<Due> due);
+    void shown(const QString& key, bool rang);
     void loadRaised();
     void saveRaised() const;
 
@@ -72,6 +90,7 @@ private:
     bool m_reading = false;
     bool m_again = false;
     int m_showing = 0;
+    bool m_rang = false; // noted since the last write
 };
 
 } // namespace nolvea

@@ -11,12 +11,12 @@ QCoro::Task<bool> VcardAddressBook::isAvailable() {
     co_return ContactStore(m_root).hasAccess();
 }
 
-QCoro::Task<std::vector<AddressBook::Contact>> VcardAddressBook::matching(QString name) {
+QCoro::Task<AddressBook::Matches> VcardAddressBook::matching(QString name, int limit) {
     // A named task: g++ 12 mishandles lambda temporaries inside a co_await expression.
-    auto reading = offThread([root = m_root, name] {
-        std::vector<Contact> out;
-        for (const auto& c : ContactStore(root).matching(name))
-            out.push_back({c.givenName, c.familyName, c.phones, c.emails});
+    auto reading = offThread([root = m_root, name, limit] {
+        Matches out;
+        for (const auto& c : ContactStore(root).matching(name, limit, out.total))
+            out.first.push_back({c.givenName, c.familyName, c.phones, c.emails});
         return out;
     });
     co_return co_await std::move(reading);

@@ -12,7 +12,7 @@ public:
     explicit VcardAddressBook(QString root = ContactStore::defaultRoot());
 
     QCoro::Task<bool> isAvailable() override;
-    QCoro::Task<std::vector<Contact>> matching(QString name) override;
+    QCoro::Task<Matches> matching(QString name, int limit) override;
 
 private:
     QString m_root;

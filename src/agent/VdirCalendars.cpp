@@ -7,6 +7,16 @@ namespace nolvea {
 VdirCalendars::VdirCalendars(QString root)
     : m_root(std::move(root)) {}
 
+std::shared_ptr<VdirCalendars> VdirCalendars::insteadOfSilentStore() {
+    auto folders = std::make_shared<VdirCalendars>();
+    folders->m_storeSilent = true;
+    return folders;
+}
+
+QCoro::Task<bool> VdirCalendars::ringsAlarms() {
+    co_return false;
+}
+
 QCoro::Task<bool> VdirCalendars::isAvailable() {
     co_return CalendarStore(m_root).hasAccess();
 }
@@ -15,9 +25,10 @@ QCoro::Task<bool> VdirCalendars::isAvailable() {
 // expression.
 
 QCoro::Task<Calendars::Listing> VdirCalendars::events(QDateTime from, QDateTime to) {
-    auto reading = offThread([root = m_root, from, to] {
+    auto reading = offThread([root = m_root, silent = m_storeSilent, from, to] {
         const CalendarStore store(root);
         Listing listing;
+        listing.storeSilent = silent;
         for (const auto& c : store.calendars())
             listing.consulted.push_back({c.title, c.source});
         for (const auto& e : store.events(from, to))

@@ -24,11 +24,18 @@ public:
 
     virtual ~AddressBook() = default;
 
+    // The first of the contacts found, and how many were found in all.
+    struct Matches {
+        std::vector<Contact> first;
+        int total = 0;
+    };
+
     // Whether the store can be used; asked before anything else.
     virtual QCoro::Task<bool> isAvailable() = 0;
     // The contacts of every enabled address book whose names hold, for every word of `name`,
-    // a word that begins with it (case and accents aside), in the store's order.
-    virtual QCoro::Task<std::vector<Contact>> matching(QString name) = 0;
+    // a word that begins with it (case and accents aside), in the store's order: at most
+    // `limit` of them are read; the others are only counted.
+    virtual QCoro::Task<Matches> matching(QString name, int limit) = 0;
 };
 
 } // namespace nolvea

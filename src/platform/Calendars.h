@@ -32,7 +32,9 @@ public:
     // What a listing read: the calendars that answered, and their events in [from, to).
     struct Listing {
         std::vector<Calendar> consulted;
-        std::vector<Event> events; // repeats expanded, by start
+        std::vector<Calendar> unread; // enabled, but they did not answer
+        bool storeSilent = false;     // the desktop's store did not answer at all
+        std::vector<Event> events;    // repeats expanded, by start
     };
 
     struct Reminder {
@@ -67,6 +69,9 @@ public:
     // Stored in the default task list, or the default calendar.
     virtual QCoro::Task<void> add(NewReminder reminder) = 0;
     virtual QCoro::Task<void> add(NewEvent event) = 0;
+    // Whether a service of the desktop raises the alarms of the reminders kept here; where
+    // none does, the program raises those it made itself.
+    virtual QCoro::Task<bool> ringsAlarms() = 0;
 };
 
 } // namespace nolvea

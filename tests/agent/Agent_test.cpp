@@ -1,6 +1,7 @@
 #include "agent/Agent.h"
 #include "agent/ToolArguments.h"
 #include "agent/ToolError.h"
+#include "agent/tools/ContactTools.h"
 #include "agent/tools/ShortcutTools.h"
 #include "ai/LLMError.h"
 #include "core/AppSettings.h"
@@ -290,6 +291,28 @@ TEST_F(AgentTest, ConfirmationEditsReachTheTool) {
         *JSONValue::parse(QByteArray(R"({"texto":"do cartão","para":"ana","open_only":true})")));
 }
 
+// A text to something that is no phone number is refused at once: no card is shown for an
+// action that could never be done, and the run ends saying why; a phone number gets its card.
+TEST_F(AgentTest, ArgumentsThatCanNeverBeCarriedOutGetNoCard) {
+    agent.confirmActions = true;
+    agent.tools.push_back(ContactTools::sendMessage());
+    model.reply("", {{"a", "send_imessage", R"({"to":"ana@ex.com","text":"oi"})"}});
+    try {
+        run();
+        ADD_FAILURE() << "no failure";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(e.message(), "SMS só vai para um número de telefone, não para \"ana@ex.com\".");
+    }
+    EXPECT_EQ(ui.events, QStringList{"tool message.fill"});
+
+    ui.events.clear();
+    ui.answers = {Confirmation{Confirmation::Choice::decline}};
+    model.reply("", {{"a", "send_imessage", R"({"to":"+5511999998888","text":"oi"})"}});
+    EXPECT_EQ(run(), AgentOutcome::cancelled());
+    EXPECT_EQ(ui.events,
+              (QStringList{"tool message.fill", "confirm Enviar mensagem para +5511999998888"}));
+}
+
 TEST_F(AgentTest, LogsEachCallAndItsResultCut) {
     agent.tools.push_back(
         makeTool("longo", Kind::light, runs, [](const JSONValue&) { return QString(500, u'é'); }));
@@ -319,7 +342,11 @@ TEST_F(AgentTest, SendsTheSystemHistoryAndContextMessages) {
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0]["role"]->asString(), "system");
     const QString system = messages[0]["content"]->asString().value_or("");
-    EXPECT_EQ(system.size(), 3223);
+    EXPECT_EQ(system.size(), 3311);
+    // Where the person's calendars, reminders and contacts live, as the tools find them.
+    EXPECT_TRUE(system.contains("as agendas, listas de tarefas e catálogos de endereços das "
+                                "contas configuradas no computador"));
+    EXPECT_FALSE(system.contains("vdir"));
     EXPECT_TRUE(
         system.startsWith("Você é a Nolvea, uma assistente de voz no computador Linux da pessoa."));
     EXPECT_TRUE(system.endsWith("se a data não estiver nela, não diga o dia da semana."));

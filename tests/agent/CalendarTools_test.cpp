@@ -150,7 +150,11 @@ TEST_F(CalendarFolder, RangesAndEmptyFolders) {
     const QString listed =
         run(CalendarTools::listEvents(),
             args(R"({"start":"2026-10-01T00:00:00","end":"2026-10-01T23:59:00"})"));
-    EXPECT_EQ(listed.split(u'\n').size(), 1 + 40);
+    // The model is told that the list was cut, and how long it was (the daily one included).
+    const QStringList lines = listed.split(u'\n');
+    ASSERT_EQ(lines.size(), 1 + 40 + 1);
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("(42 eventos nesse período; só os primeiros 40 estão listados.)"));
 }
 
 TEST_F(CalendarFolder, CreatesEventsInNewFilesOnly) {

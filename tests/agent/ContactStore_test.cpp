@@ -39,8 +39,17 @@ TEST(ContactStore, MatchesEveryWordOfTheQueryAtTheStartOfAWordOfTheName) {
         {",", {}},
         {" \t ", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(namesMatching(store, c.query), c.names) << c.query.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        EXPECT_EQ(namesMatching(store, c.query), c.names);
+        // Bounded, the same order: the first, and how many there are.
+        int total = -1;
+        const auto first = store.matching(c.query, 1, total);
+        EXPECT_EQ(total, c.names.size());
+        ASSERT_EQ(first.size(), std::min<qsizetype>(1, c.names.size()));
+        if (!first.isEmpty())
+            EXPECT_EQ((first[0].givenName + u' ' + first[0].familyName).trimmed(), c.names[0]);
+    }
 }
 
 } // namespace

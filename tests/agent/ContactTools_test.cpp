@@ -74,7 +74,13 @@ TEST_F(ContactFolder, FindContactListsPhonesAndAddresses) {
     for (int i = 0; i < 7; ++i)
         write(QStringLiteral("ana%1.vcf").arg(i),
               QStringLiteral("BEGIN:VCARD\nN:Lima%1;Ana;;;\nEND:VCARD\n").arg(i).toUtf8());
-    EXPECT_EQ(test::await(tool.run(args(R"({"name":"ana"})"))).split(u'\n').size(), 5);
+    // Only the first are read; the model is told that there were more.
+    const QStringList anas = test::await(tool.run(args(R"({"name":"ana"})"))).split(u'\n');
+    ASSERT_EQ(anas.size(), 5 + 1);
+    EXPECT_EQ(anas[0], QStringLiteral("- Ana Lima0 | telefones: — | e-mails: —"));
+    EXPECT_EQ(anas[4], QStringLiteral("- Ana Lima4 | telefones: — | e-mails: —"));
+    EXPECT_EQ(anas[5],
+              QStringLiteral("(7 contatos com esse nome; só os primeiros 5 estão listados.)"));
     EXPECT_EQ(toolError(tool, args(R"({"name":"  "})")),
               QStringLiteral("Faltou o campo \"name\"."));
     EXPECT_EQ(tool.preview(args(R"({"name":"Ana"})")).details, QStringList{QStringLiteral("Ana")});

@@ -9,6 +9,8 @@ Requests ("op" and its fields):
   remove-source  uid
   add-item       source, kind (calendar, task-list), ics (one VEVENT or VTODO)
   add-contact    source, vcard
+  add-contacts   source, count, given, family, note: that many contacts "<given><n> <family>",
+                 each with a phone, an address and a note of `note` characters, in batches
   items          source, kind: the iCalendar text of every item
   defaults       the default calendar, task list and address book
 """
@@ -74,6 +76,19 @@ def add_contact(r):
     return uid
 
 
+def add_contacts(r):
+    client = EBook.BookClient.connect_sync(registry.ref_source(r["source"]), NO_WAIT, None)
+    note = "x" * r.get("note", 0)
+    for start in range(0, r["count"], 2000):
+        client.add_contacts_sync(
+            [EBookContacts.Contact.new_from_vcard(
+                "BEGIN:VCARD\nVERSION:3.0\nFN:%s%d %s\nN:%s;%s%d;;;\nTEL:+55 11 9%08d\n"
+                "EMAIL:p%d@ex.com\nNOTE:%s\nEND:VCARD\n"
+                % (r["given"], i, r["family"], r["family"], r["given"], i, i, i, note))
+             for i in range(start, min(r["count"], start + 2000))], 0, None)
+    return r["count"]
+
+
 def items(r):
     ok, found = calendar_client(r["source"], r["kind"]).get_object_list_sync("#t", None)
     return [c.as_ical_string() for c in found]
@@ -86,7 +101,8 @@ def defaults(r):
 
 
 OPS = {"add-source": add_source, "remove-source": remove_source, "add-item": add_item,
-       "add-contact": add_contact, "items": items, "defaults": defaults}
+       "add-contact": add_contact, "add-contacts": add_contacts,
+       "items": items, "defaults": defaults}
 
 for line in sys.stdin:
     request = json.loads(line)

@@ -2,7 +2,8 @@
 // process of its own so that a test can give it a session bus of its choosing. Prints one JSON
 // line and exits:
 //   {"store": <whether Evolution Data Server answered>, "accounts": <whether the desktop keeps
-//    accounts>, "reminder": <what create_reminder {"title":"Levar o carro"} answered>,
+//    accounts>, "events": <what list_calendar_events for a day answered, before anything was
+//    written>, "reminder": <what create_reminder {"title":"Levar o carro"} answered>,
 //    "contact": <what find_contact {"name":"Beatriz"} answered>}
 #include "agent/tools/CalendarTools.h"
 #include "agent/tools/ContactTools.h"
@@ -41,6 +42,9 @@ QCoro::Task<> check() {
     out.insert(QStringLiteral("accounts"), Platform::get<CalendarAccounts>().isAvailable());
     // The arguments are made before they are awaited: g++ 12 mishandles braced lists inside a
     // co_await expression.
+    const JSONValue day =
+        JSONValue::object({{"start", "2026-11-05T00:00:00Z"}, {"end", "2026-11-06T00:00:00Z"}});
+    out.insert(QStringLiteral("events"), co_await answer(CalendarTools::listEvents(), day));
     const JSONValue reminder = JSONValue::object({{"title", "Levar o carro"}});
     out.insert(QStringLiteral("reminder"),
                co_await answer(CalendarTools::createReminder(), reminder));

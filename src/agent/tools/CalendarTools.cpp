@@ -2,8 +2,10 @@
 
 #include "agent/AgentDate.h"
 #include "agent/PersonalData.h"
+#include "agent/ReminderAlarms.h"
 #include "agent/ToolArguments.h"
 #include "agent/ToolError.h"
+#include "agent/VdirCalendars.h"
 #include "agent/tools/ToolKit.h"
 #include "platform/PersonalDataError.h"
 #include "support/json/Schema.h"
@@ -107,7 +109,15 @@ QCoro::Task<QString> addReminder(JSONValue args) {
     reminder.title = requiredArgument(args, QStringLiteral("title"));
     reminder.notes = args.optional(QStringLiteral("notes"));
     reminder.due = parsedArgument(args, QStringLiteral("due")); // unreadable: no due date
+    const Calendars::NewReminder made = reminder;
     co_await told(calendars->add(std::move(reminder)));
+    // The folders' alarms are read from the folders; the desktop store's are noted, to be
+    // raised where no service of the desktop raises them.
+    if (made.due && !std::dynamic_pointer_cast<VdirCalendars>(calendars)) {
+        QDateTime at = made.due->toUTC();
+        at.setTime(QTime(at.time().hour(), at.time().minute()));
+        ReminderAlarms::remember(made.title, made.notes.value_or(QString()), at);
+    }
     co_return QStringLiteral("Lembrete criado");
 }
 
@@ -149,10 +159,22 @@ QCoro::Task<QString> eventsBetween(JSONValue args) {
     const auto end = AgentDate::parse(requiredArgument(args, QStringLiteral("end")));
     if (!end) throw ToolError::invalid(QStringLiteral("Datas inválidas."));
     const auto listing = co_await told(calendars->events(*start, *end));
+    // Calendars that could not be read are named, so that nobody is told "free" for them.
+    QString silent;
+    if (listing.storeSilent)
+        silent = QStringLiteral("o serviço de calendários do sistema não respondeu");
+    else if (!listing.unread.empty())
+        silent = QStringLiteral("sem resposta de ") + consultedCalendars(listing.unread);
+    if (listing.consulted.empty() && !silent.isEmpty())
+        throw ToolError::failed(QStringLiteral("Não foi possível ler os calendários: %1. Não dá "
+                                               "para saber se há eventos nesse período.")
+                                    .arg(silent));
     // The header names the calendars that were read, so a calendar that did not answer is
     // not taken for one without events.
-    const QString header =
+    QString header =
         QStringLiteral("Calendários consultados: ") + consultedCalendars(listing.consulted) + u'.';
+    if (!silent.isEmpty())
+        header += QStringLiteral(" Não foi possível ler os outros: ") + silent + u'.';
     if (listing.events.empty()) co_return header + QStringLiteral("\nNenhum evento nesse período.");
     QStringList lines;
     for (const auto& e : listing.events) {
@@ -165,6 +187,12 @@ QCoro::Task<QString> eventsBetween(JSONValue args) {
                 QStringLiteral(" · ") + e.calendar.title + u']';
         lines.append(line);
     }
+    // A cut list says so, lest the model take the first for the whole period.
+    if (listing.events.size() > size_t(lines.size()))
+        lines.append(
+            QStringLiteral("(%1 eventos nesse período; só os primeiros %2 estão listados.)")
+                .arg(listing.events.size())
+                .arg(lines.size()));
     co_return header + u'\n' + lines.join(u'\n');
 }
 

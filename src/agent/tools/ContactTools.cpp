@@ -31,20 +31,25 @@ QCoro::Task<QString> lookUp(JSONValue args) {
     auto answering = book->isAvailable();
     if (!co_await std::move(answering))
         throw ToolError::denied(QStringLiteral("Sem acesso aos Contatos."));
-    std::vector<AddressBook::Contact> found;
+    AddressBook::Matches found;
     try {
-        found = co_await book->matching(name);
+        found = co_await book->matching(name, kContactLimit);
     } catch (const PersonalDataError& e) {
         throw ToolError::failed(e.message());
     }
-    if (found.empty()) co_return QStringLiteral("Nenhum contato encontrado para \"%1\".").arg(name);
+    if (found.first.empty())
+        co_return QStringLiteral("Nenhum contato encontrado para \"%1\".").arg(name);
     QStringList lines;
-    for (const auto& c : found) {
-        if (lines.size() == kContactLimit) break;
+    for (const auto& c : found.first)
         lines.append(QStringLiteral("- ") + c.givenName + u' ' + c.familyName +
                      QStringLiteral(" | telefones: ") + listed(c.phones) +
                      QStringLiteral(" | e-mails: ") + listed(c.emails));
-    }
+    // A cut list says so, lest the model take the first for everyone of that name.
+    if (found.total > int(found.first.size()))
+        lines.append(
+            QStringLiteral("(%1 contatos com esse nome; só os primeiros %2 estão listados.)")
+                .arg(found.total)
+                .arg(found.first.size()));
     co_return lines.join(u'\n');
 }
 
@@ -70,12 +75,18 @@ ActionPreview messageCard(const JSONValue& args) {
     return p;
 }
 
-QCoro::Task<QString> sendText(JSONValue args) {
+// A text goes only to a phone number: anything else is refused before the card.
+void checkRecipient(const JSONValue& args) {
     const QString to = requiredArgument(args, QStringLiteral("to"));
-    const QString message = requiredArgument(args, QStringLiteral("text"));
     if (!isPhoneNumber(to))
         throw ToolError::invalid(
             QStringLiteral("SMS só vai para um número de telefone, não para \"%1\".").arg(to));
+}
+
+QCoro::Task<QString> sendText(JSONValue args) {
+    checkRecipient(args);
+    const QString to = requiredArgument(args, QStringLiteral("to"));
+    const QString message = requiredArgument(args, QStringLiteral("text"));
     auto phone = Platform::find<PhoneMessages>();
     if (!phone)
         throw ToolError::failed(
@@ -129,6 +140,7 @@ const AgentTool& sendMessage() {
         .group = kGroup,
         .editableKey = "text",
         .preview = messageCard,
+        .check = checkRecipient,
         .run = sendText,
     };
     return tool;

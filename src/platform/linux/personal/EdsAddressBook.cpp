@@ -10,6 +10,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cctype>
 
 namespace nolvea {
 
@@ -32,17 +33,35 @@ QStringList values(EContact* contact, EContactField field) {
     return out;
 }
 
-// The store's own search for contacts holding every word anywhere in a name; the word rule
-// itself is applied to what it finds.
+// A word as a regular expression that matches it literally.
+QByteArray literal(const QString& word) {
+    QByteArray out;
+    for (const char c : word.toUtf8()) {
+        if (!(c & 0x80) && !std::isalnum(static_cast<unsigned char>(c))) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The store's own search: every word begins a word of one of the names. The plain "contains"
+// test narrows with the store's indexes; the pattern, on names folded as ours are, keeps only
+// what begins a word, so the store counts what the tool would list.
 QByteArray query(const QStringList& words) {
     std::vector<EBookQuery*> each;
+    const EContactField fields[] = {E_CONTACT_FULL_NAME, E_CONTACT_GIVEN_NAME,
+                                    E_CONTACT_FAMILY_NAME};
     for (const QString& w : words) {
         const QByteArray word = w.toUtf8();
-        each.push_back(e_book_query_orv(
-            e_book_query_field_test(E_CONTACT_FULL_NAME, E_BOOK_QUERY_CONTAINS, word.constData()),
-            e_book_query_field_test(E_CONTACT_GIVEN_NAME, E_BOOK_QUERY_CONTAINS, word.constData()),
-            e_book_query_field_test(E_CONTACT_FAMILY_NAME, E_BOOK_QUERY_CONTAINS, word.constData()),
-            nullptr));
+        const QByteArray pattern = "(^|[^[:alnum:]])" + literal(w);
+        std::vector<EBookQuery*> contains;
+        std::vector<EBookQuery*> begins;
+        for (const EContactField f : fields) {
+            contains.push_back(e_book_query_field_test(f, E_BOOK_QUERY_CONTAINS, word.constData()));
+            begins.push_back(
+                e_book_query_field_test(f, E_BOOK_QUERY_REGEX_NORMAL, pattern.constData()));
+        }
+        each.push_back(e_book_query_or(int(contains.size()), contains.data(), TRUE));
+        each.push_back(e_book_query_or(int(begins.size()), begins.data(), TRUE));
     }
     EBookQuery* all = e_book_query_and(int(each.size()), each.data(), TRUE);
     gchar* sexp = e_book_query_to_string(all);
@@ -50,6 +69,64 @@ QByteArray query(const QStringList& words) {
     g_free(sexp);
     e_book_query_unref(all);
     return out;
+}
+
+AddressBook::Contact contactOf(EContact* contact) {
+    AddressBook::Contact c;
+    c.givenName =
+        text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_GIVEN_NAME)));
+    c.familyName =
+        text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_FAMILY_NAME)));
+    if (c.givenName.isEmpty() && c.familyName.isEmpty())
+        c.givenName =
+            text(static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_FULL_NAME)));
+    c.phones = values(contact, E_CONTACT_TEL);
+    c.emails = values(contact, E_CONTACT_EMAIL);
+    return c;
+}
+
+// How many contacts of one book match, and the first `wanted` of them, by name. A cursor
+// reads only those; a book that offers none gives its matches' ids, and the first are read
+// one by one. Returns false when the book does not answer.
+bool readBook(EBookClient* book, const QByteArray& sexp, int wanted, AddressBook::Matches& into,
+              GCancellable* cancel, GError** error) {
+    const EContactField order[] = {E_CONTACT_FAMILY_NAME, E_CONTACT_GIVEN_NAME};
+    const EBookCursorSortType ascending[] = {E_BOOK_CURSOR_SORT_ASCENDING,
+                                             E_BOOK_CURSOR_SORT_ASCENDING};
+    EBookClientCursor* cursor = nullptr;
+    if (e_book_client_get_cursor_sync(book, sexp.constData(), order, ascending, 2, &cursor, cancel,
+                                      error)) {
+        into.total += e_book_client_cursor_get_total(cursor);
+        GSList* found = nullptr;
+        bool read = true;
+        if (wanted > 0)
+            read = e_book_client_cursor_step_sync(cursor, E_BOOK_CURSOR_STEP_FETCH,
+                                                  E_BOOK_CURSOR_ORIGIN_BEGIN, wanted, &found,
+                                                  cancel, error) >= 0;
+        for (GSList* item = found; item; item = item->next)
+            into.first.push_back(contactOf(E_CONTACT(item->data)));
+        g_slist_free_full(found, g_object_unref);
+        g_object_unref(cursor);
+        return read;
+    }
+    if (!g_error_matches(*error, E_CLIENT_ERROR, E_CLIENT_ERROR_NOT_SUPPORTED)) return false;
+    g_clear_error(error);
+    GSList* uids = nullptr;
+    if (!e_book_client_get_contacts_uids_sync(book, sexp.constData(), &uids, cancel, error))
+        return false;
+    into.total += int(g_slist_length(uids));
+    int taken = 0;
+    for (GSList* uid = uids; uid && taken < wanted; uid = uid->next) {
+        EContact* contact = nullptr;
+        if (!e_book_client_get_contact_sync(book, static_cast<const char*>(uid->data), &contact,
+                                            cancel, nullptr))
+            continue; // removed meanwhile
+        into.first.push_back(contactOf(contact));
+        g_object_unref(contact);
+        ++taken;
+    }
+    g_slist_free_full(uids, g_free);
+    return true;
 }
 
 } // namespace
@@ -61,7 +138,7 @@ QCoro::Task<bool> EdsAddressBook::isAvailable() {
     return m_session->open();
 }
 
-QCoro::Task<std::vector<AddressBook::Contact>> EdsAddressBook::matching(QString name) {
+QCoro::Task<AddressBook::Matches> EdsAddressBook::matching(QString name, int limit) {
     const QStringList words = PersonName::words(name);
     if (words.isEmpty()) co_return {};
     co_await m_session->ready();
@@ -70,53 +147,36 @@ QCoro::Task<std::vector<AddressBook::Contact>> EdsAddressBook::matching(QString 
         if (s.addressBook && s.enabled) books.push_back(s);
     EdsSession* session = m_session.get();
     const QByteArray sexp = query(words);
-    auto reading = m_session->run([session, books, sexp, name](ESourceRegistry* registry,
-                                                               GCancellable* cancel) mutable {
-        // The default address book first, then the others by name.
-        ESource* preferred = e_source_registry_ref_default_address_book(registry);
-        const QString first = text(preferred ? e_source_get_uid(preferred) : nullptr);
-        g_clear_object(&preferred);
-        std::stable_sort(books.begin(), books.end(), [&](const auto& a, const auto& b) {
-            if ((a.uid == first) != (b.uid == first)) return a.uid == first;
-            return a.name.localeAwareCompare(b.name) < 0;
-        });
-        std::vector<Contact> out;
-        for (const auto& book : books) {
-            GSList* found = nullptr;
-            GError* error = nullptr;
-            try {
-                EClient* client = session->client(book.uid, EdsSession::contacts);
-                if (!e_book_client_get_contacts_sync(E_BOOK_CLIENT(client), sexp.constData(),
-                                                     &found, cancel, &error)) {
-                    qInfo() << "Catálogo" << book.name << "sem resposta:" << error->message;
-                    g_clear_error(&error);
-                    session->forget(book.uid);
+    auto reading = m_session->run(
+        [session, books, sexp, limit](ESourceRegistry* registry, GCancellable* cancel) mutable {
+            // The default address book first, then the others by name.
+            ESource* preferred = e_source_registry_ref_default_address_book(registry);
+            const QString first = text(preferred ? e_source_get_uid(preferred) : nullptr);
+            g_clear_object(&preferred);
+            std::stable_sort(books.begin(), books.end(), [&](const auto& a, const auto& b) {
+                if ((a.uid == first) != (b.uid == first)) return a.uid == first;
+                return a.name.localeAwareCompare(b.name) < 0;
+            });
+            Matches out;
+            for (const auto& book : books) {
+                GError* error = nullptr;
+                try {
+                    EClient* client = session->client(book.uid, EdsSession::contacts);
+                    const int wanted = std::max(0, limit - int(out.first.size()));
+                    if (!readBook(E_BOOK_CLIENT(client), sexp, wanted, out, cancel, &error)) {
+                        qInfo() << "Catálogo" << book.name
+                                << "sem resposta:" << (error ? error->message : "");
+                        g_clear_error(&error);
+                        session->forget(book.uid);
+                        continue;
+                    }
+                } catch (const PersonalDataError& e) {
+                    qInfo() << "Catálogo" << book.name << "sem resposta:" << e.detail();
                     continue;
                 }
-            } catch (const PersonalDataError& e) {
-                qInfo() << "Catálogo" << book.name << "sem resposta:" << e.detail();
-                continue;
             }
-            for (GSList* item = found; item; item = item->next) {
-                auto* contact = E_CONTACT(item->data);
-                Contact c;
-                c.givenName = text(
-                    static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_GIVEN_NAME)));
-                c.familyName = text(
-                    static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_FAMILY_NAME)));
-                const QString full = text(
-                    static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_FULL_NAME)));
-                if (c.givenName.isEmpty() && c.familyName.isEmpty()) c.givenName = full;
-                if (!PersonName::matches(c.givenName + u' ' + c.familyName + u' ' + full, name))
-                    continue;
-                c.phones = values(contact, E_CONTACT_TEL);
-                c.emails = values(contact, E_CONTACT_EMAIL);
-                out.push_back(std::move(c));
-            }
-            g_slist_free_full(found, g_object_unref);
-        }
-        return out;
-    });
+            return out;
+        });
     co_return co_await std::move(reading);
 }
 

@@ -15,7 +15,7 @@ public:
     explicit EdsAddressBook(std::shared_ptr<EdsSession> session);
 
     QCoro::Task<bool> isAvailable() override;
-    QCoro::Task<std::vector<Contact>> matching(QString name) override;
+    QCoro::Task<Matches> matching(QString name, int limit) override;
 
 private:
     std::shared_ptr<EdsSession> m_session;

@@ -1,12 +1,15 @@
 #include "platform/linux/personal/EdsCalendars.h"
 
 #include "platform/PersonalDataError.h"
+#include "platform/linux/personal/DBusCall.h"
 #include "platform/linux/personal/EdsSession.h"
 #include "support/Clock.h"
 
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDebug>
 #include <QTimeZone>
 
@@ -136,6 +139,7 @@ QCoro::Task<Calendars::Listing> EdsCalendars::events(QDateTime from, QDateTime t
                 } catch (const PersonalDataError& e) {
                     // Gone, or failing: it is not named among the calendars consulted.
                     qInfo() << "Calendário" << source.name << "sem resposta:" << e.detail();
+                    listing.unread.push_back({source.name, source.account});
                     continue;
                 }
                 listing.consulted.push_back({source.name, source.account});
@@ -255,6 +259,18 @@ QCoro::Task<void> EdsCalendars::add(NewReminder reminder) {
         g_object_unref(todo);
     });
     co_await std::move(storing);
+}
+
+QCoro::Task<bool> EdsCalendars::ringsAlarms() {
+    // The desktop's alarm notifier reads every task list and calendar on its own; bare window
+    // manager sessions start the store on demand but never the notifier.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    call << QStringLiteral("org.gnome.Evolution-alarm-notify");
+    const QDBusMessage answer = co_await DBusCall::reply(QDBusConnection::sessionBus(), call);
+    co_return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
+        answer.arguments().first().toBool();
 }
 
 QCoro::Task<void> EdsCalendars::add(NewEvent event) {

@@ -10,7 +10,7 @@ class EdsSession;
 
 // The person's calendars and task lists in Evolution Data Server: every enabled calendar and
 // task list of every account is read; new events go to the default calendar and reminders to
-// the default task list, with an alarm that the desktop's own notifier raises.
+// the default task list, with an alarm that the desktop's own notifier raises where it runs.
 class EdsCalendars final : public Calendars {
 public:
     explicit EdsCalendars(std::shared_ptr<EdsSession> session);
@@ -20,6 +20,7 @@ public:
     QCoro::Task<std::vector<Reminder>> pendingReminders(int limit) override;
     QCoro::Task<void> add(NewReminder reminder) override;
     QCoro::Task<void> add(NewEvent event) override;
+    QCoro::Task<bool> ringsAlarms() override;
 
 private:
     std::shared_ptr<EdsSession> m_session;

@@ -204,6 +204,23 @@ TEST_F(EdsTools, ACalendarRemovedMeanwhileIsLeftOut) {
         test::spinUntil([&] { return !run(CalendarTools::listEvents(), range).contains(name); }));
 }
 
+// A calendar that cannot be read is named as unread: its silence is not told as a free day.
+TEST_F(EdsTools, ACalendarThatDoesNotAnswerIsNamedAsUnread) {
+    const QString name = unique(QStringLiteral("Quebrado"));
+    const QString broken =
+        addSource(QStringLiteral("calendar"), name, {{"backend", "nenhum-que-exista"}});
+    const QString listed =
+        run(CalendarTools::listEvents(),
+            args(R"({"start":"2026-11-05T00:00:00Z","end":"2026-11-06T00:00:00Z"})"));
+    const QString header = lines(listed).first();
+    EXPECT_TRUE(header.startsWith(QStringLiteral("Calendários consultados: ")));
+    EXPECT_FALSE(header.section(u'.', 0, 0).contains(name)) << header.toStdString();
+    EXPECT_TRUE(header.endsWith(
+        QStringLiteral(" Não foi possível ler os outros: sem resposta de Local (%1).").arg(name)))
+        << header.toStdString();
+    store.request({{"op", "remove-source"}, {"uid", broken}});
+}
+
 // A default task list that takes no writes refuses the reminder, and says so: it is not told
 // "Lembrete criado" for a task that would go nowhere.
 TEST_F(EdsTools, AListThatTakesNoWritesRefusesTheReminder) {
@@ -256,10 +273,21 @@ TEST_F(EdsTools, ContactsResolveFromTheAddressBooks) {
     EXPECT_EQ(
         run(ContactTools::findContact(), object({{"name", QStringLiteral("Bruno ") + family}})),
         QStringLiteral("- Bruno %1 | telefones: +55 21 98888-1111 | e-mails: —").arg(family));
+    // The store finds a word only where a word of the name begins, as the folders do: it
+    // counts what the tool lists.
+    contact(QStringLiteral("Mariana"), QStringLiteral("mari@ex.com"), {});
+    EXPECT_EQ(run(ContactTools::findContact(), object({{"name", QStringLiteral("an ") + family}})),
+              QStringLiteral("- Ânia %1 | telefones: +55 11 99999-0000 | e-mails: "
+                             "ania@ex.com, ania@casa.org")
+                  .arg(family));
+    // Only the first are read; the model is told how many there were.
     for (int i = 0; i < 5; ++i)
         contact(QStringLiteral("Carla%1").arg(i), QStringLiteral("c%1@ex.com").arg(i), {});
-    EXPECT_EQ(lines(run(ContactTools::findContact(), object({{"name", family}}))).size(),
-              ContactTools::kContactLimit);
+    const QStringList everyone =
+        lines(run(ContactTools::findContact(), object({{"name", family}})));
+    ASSERT_EQ(everyone.size(), ContactTools::kContactLimit + 1);
+    EXPECT_EQ(everyone.last(),
+              QStringLiteral("(8 contatos com esse nome; só os primeiros 5 estão listados.)"));
     EXPECT_EQ(
         run(ContactTools::findContact(), object({{"name", QStringLiteral("Ninguém ") + family}})),
         QStringLiteral("Nenhum contato encontrado para \"Ninguém %1\".").arg(family));

@@ -2,6 +2,8 @@
 // them: raised by the program as desktop notifications, shown by a notification service of
 // the tests' own on the session bus (tests/helpers/notification_service.py), on the injected
 // clock.
+#include "platform/linux/personal/EdsFixture.h"
+
 #include "agent/ReminderAlarms.h"
 #include "agent/tools/CalendarTools.h"
 #include "platform/linux/personal/FreedesktopNotifications.h"
@@ -13,26 +15,36 @@
 #include "support/fakes/ManualClock.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace nolvea;
 
 namespace {
 
-class Alarms : public ::testing::Test {
+template <typename Base> class AlarmsOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         Clock::install(&clock);
         ASSERT_TRUE(service.waitFor([](const QJsonObject& l) { return l.contains("ready"); }))
             << service.errors().toStdString();
     }
-    void TearDown() override { Clock::install(nullptr); }
+    void TearDown() override {
+        Clock::install(nullptr);
+        Base::TearDown();
+    }
 
     // The titles of the notifications shown so far, but the test's own marks.
     QStringList shown() const {
@@ -69,6 +81,47 @@ protected:
     ManualClock clock{QDateTime(QDate(2026, 12, 9), QTime(8, 0), Qt::UTC)};
     test::PythonHelper service{QStringLiteral("notification_service.py")};
 };
+
+using Alarms = AlarmsOn<::testing::Test>;
+using StoreAlarms = AlarmsOn<test::EdsFixture>;
+
+// Files moved into place in a folder, as whole-file writes leave them, counted by the kernel.
+class Renames {
+public:
+    explicit Renames(const QString& folder)
+        : m_fd(inotify_init1(IN_NONBLOCK)) {
+        QDir().mkpath(folder);
+        inotify_add_watch(m_fd, folder.toLocal8Bit().constData(), IN_MOVED_TO);
+    }
+    ~Renames() { ::close(m_fd); }
+    int of(const QString& name) {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len && QString::fromLocal8Bit(e->name) == name) ++m_counts[name];
+                p += sizeof(inotify_event) + e->len;
+            }
+        return m_counts.value(name);
+    }
+
+private:
+    int m_fd;
+    QHash<QString, int> m_counts;
+};
+
+// One reminder in the calendar folders, with an alarm at `at`.
+void writeTodo(const QString& uid, const QString& title, const QString& at) {
+    const QString folder = CalendarStore::defaultRoot() + QStringLiteral("/Pessoal");
+    QDir().mkpath(folder);
+    QFile f(folder + u'/' + uid + QStringLiteral(".ics"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("BEGIN:VCALENDAR\nBEGIN:VTODO\nUID:%1\nSUMMARY:%2\nBEGIN:VALARM\n"
+                           "ACTION:DISPLAY\nTRIGGER;VALUE=DATE-TIME:%3\nEND:VALARM\nEND:VTODO\n"
+                           "END:VCALENDAR\n")
+                .arg(uid, title, at)
+                .toUtf8());
+}
 
 // A reminder made by the agent rings at its due time, and so does one made while the program
 // runs; nothing rings before.
@@ -146,6 +199,112 @@ TEST_F(Alarms, AtStartTheLastDaysAlarmsRingOnce) {
     ASSERT_TRUE(test::spinUntil([&] { return !again.isEmpty(); }));
     everythingShown();
     EXPECT_EQ(shown().size(), 2) << "nothing rings twice";
+}
+
+} // namespace
+
+namespace {
+
+// Many alarms due at once ring in one batch: every one is shown, and what rang is written
+// once, not once for each.
+TEST_F(Alarms, ManyAlarmsDueAtOnceAreNotedInOneWrite) {
+    constexpr int kMany = 200;
+    for (int i = 0; i < kMany; ++i)
+        writeTodo(QStringLiteral("lote%1").arg(i), QStringLiteral("Lote %1").arg(i),
+                  QStringLiteral("20261209T070000Z"));
+    const QFileInfo raised(ReminderAlarms::defaultRaisedFile());
+    Renames renames(raised.path());
+    auto running = alarms();
+    QSignalSpy checked(running.get(), &ReminderAlarms::checked);
+    running->start();
+    ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }));
+    everythingShown();
+    EXPECT_EQ(shown().size(), kMany);
+    EXPECT_EQ(renames.of(raised.fileName()), 1);
+    QFile file(raised.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().size(), kMany);
+}
+
+// A file of noted alarms that is too large, or that holds no JSON, is set aside unread; the
+// alarms ring, and a new file is begun.
+TEST_F(Alarms, AnOversizedOrUnreadableNotedFileIsSetAside) {
+    const QString path = ReminderAlarms::defaultRaisedFile();
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"grande", "{\"x\":\"" + QByteArray(ReminderAlarms::kMaxFileBytes, 'a') + "\"}"},
+        {"ilegivel", "não é json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(CalendarStore::defaultRoot()).removeRecursively();
+        QFile::remove(path + QStringLiteral(".descartado"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        const QString title = QStringLiteral("Aviso ") + QLatin1String(c.name);
+        writeTodo(QLatin1String(c.name), title, QStringLiteral("20261209T070000Z"));
+
+        auto running = alarms();
+        QSignalSpy checked(running.get(), &ReminderAlarms::checked);
+        running->start();
+        ASSERT_TRUE(waitForShown(title));
+        ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }));
+        QFile aside(path + QStringLiteral(".descartado"));
+        EXPECT_EQ(aside.size(), c.content.size());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().keys(),
+                  QStringList{QLatin1String(c.name) + QStringLiteral("|2026-12-09T07:00:00Z")});
+        file.close();
+    }
+}
+
+// A reminder the agent put in the desktop's store rings at its time where no alarm service of
+// the desktop runs (a bare window manager session), and not where one does: no double alarm;
+// one done meanwhile rings nowhere.
+TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
+    const QString first = unique(QStringLiteral("Ligar para a escola"));
+    const QString second = unique(QStringLiteral("Regar as plantas"));
+    for (const auto& [title, due] :
+         {std::pair{first, "2026-12-09T09:00:00Z"}, std::pair{second, "2026-12-09T09:30:00Z"}})
+        ASSERT_EQ(test::await(CalendarTools::createReminder().run(
+                      JSONValue::object({{"title", title}, {"due", due}}))),
+                  QStringLiteral("Lembrete criado"));
+
+    // Made by the agent too, and then done in another program: it rings nowhere.
+    const QString done = unique(QStringLiteral("Pagar o boleto"));
+    addItem(defaultOf(QStringLiteral("task-list")), QStringLiteral("task-list"),
+            QStringLiteral("BEGIN:VTODO\nUID:%1\nSUMMARY:%2\nDUE:20261209T093000Z\n"
+                           "STATUS:COMPLETED\nCOMPLETED:20261209T080000Z\nEND:VTODO\n")
+                .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), done));
+    ReminderAlarms::remember(done, {}, QDateTime(QDate(2026, 12, 9), QTime(9, 30), Qt::UTC));
+
+    const QString notifier = QStringLiteral("org.gnome.Evolution-alarm-notify");
+    ASSERT_TRUE(QDBusConnection::sessionBus().registerService(notifier));
+    auto running = alarms();
+    QSignalSpy checked(running.get(), &ReminderAlarms::checked);
+    running->start();
+    const QDateTime nine(QDate(2026, 12, 9), QTime(9, 0), Qt::UTC);
+    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == nine; }));
+    checked.clear();
+    clock.advance(std::chrono::minutes(60));
+    ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }));
+    everythingShown();
+    EXPECT_FALSE(shown().contains(first)) << "the desktop's own service rings it";
+
+    ASSERT_TRUE(QDBusConnection::sessionBus().unregisterService(notifier));
+    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == nine.addSecs(1800); }));
+    clock.advance(std::chrono::minutes(30));
+    ASSERT_TRUE(waitForShown(second));
+    const auto line = service.lines().last();
+    EXPECT_EQ(line.value("app").toString(), QStringLiteral("Nolvea"));
+    EXPECT_TRUE(line.value("body").toString().startsWith(QStringLiteral("Lembrete · ")));
+    everythingShown();
+    EXPECT_FALSE(shown().contains(first));
+    EXPECT_FALSE(shown().contains(done));
 }
 
 } // namespace

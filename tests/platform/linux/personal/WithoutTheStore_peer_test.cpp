@@ -64,6 +64,11 @@ TEST(WithoutTheStore, TheFoldersKeepThePersonsData) {
     const QJsonObject out = QJsonDocument::fromJson(exit.out).object();
     EXPECT_EQ(out.value("store"), QJsonValue(false)) << exit.out.constData();
     EXPECT_EQ(out.value("accounts"), QJsonValue(false));
+    // Empty folders do not pass for the person's calendars.
+    EXPECT_EQ(out.value("events").toString(),
+              QStringLiteral("Erro: Não foi possível ler os calendários: o serviço de calendários "
+                             "do sistema não respondeu. Não dá para saber se há eventos nesse "
+                             "período."));
     EXPECT_EQ(out.value("reminder").toString(), QStringLiteral("Lembrete criado"));
     EXPECT_EQ(out.value("contact").toString(),
               QStringLiteral("- Beatriz Souza | telefones: +55 11 98888-7777 | e-mails: —"));
