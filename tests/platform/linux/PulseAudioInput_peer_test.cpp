@@ -2,6 +2,7 @@
 
 #include "audio/AudioRecorder.h"
 #include "audio/AudioRecorderError.h"
+#include "platform/linux/LinuxPermissionProbe.h"
 #include "platform/linux/PocketsphinxEngine.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
@@ -258,8 +259,12 @@ private:
 TEST(PulseAudioInput, FollowsTheAudioServerThroughARestart) {
     if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
     OwnAudioServer server;
-    ASSERT_TRUE(server.start());
     qputenv("PULSE_SERVER", QFile::encodeName("unix:" + server.socket()));
+    // Started before the server: the microphone shows up once the server does.
+    LinuxPermissionProbe probe;
+    EXPECT_FALSE(probe.isGranted(PermissionKind::microphone));
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(probe.isGranted(PermissionKind::microphone));
     AudioRecorder recorder(std::make_unique<PulseAudioInput>());
     struct Run {
         std::atomic<int> buffers{0};
@@ -295,6 +300,7 @@ TEST(PulseAudioInput, FollowsTheAudioServerThroughARestart) {
 
     // Gone at the next press.
     EXPECT_FALSE(recorder.hasInput());
+    EXPECT_FALSE(probe.isGranted(PermissionKind::microphone));
     try {
         Run none;
         record(none);
@@ -307,5 +313,6 @@ TEST(PulseAudioInput, FollowsTheAudioServerThroughARestart) {
     // Back: the next press records.
     ASSERT_TRUE(server.start());
     EXPECT_TRUE(recorder.hasInput());
+    EXPECT_TRUE(probe.isGranted(PermissionKind::microphone));
     EXPECT_TRUE(recordsOnce()) << "after the restart";
 }
