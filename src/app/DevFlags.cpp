@@ -66,10 +66,13 @@ bool DevFlags::asksForHelp(const QStringList& args) {
 
 QString DevFlags::usage() {
     const QStringList lines{
-        QStringLiteral("Uso: nolvea [--onboarding] | nolvea MODO [ARGUMENTOS]"),
+        QStringLiteral(
+            "Uso: nolvea [--onboarding] | nolvea --hotkey AÇÃO | nolvea MODO [ARGUMENTOS]"),
         QStringLiteral("Sem modo, inicia a Nolvea na bandeja do sistema."),
         {},
         QStringLiteral("  --onboarding                       abre a configuração inicial"),
+        QStringLiteral("  --hotkey press|release|toggle [--agent]  a tecla de falar, para um "
+                       "atalho do ambiente"),
         QStringLiteral("  --help, -h                         mostra este resumo e sai"),
         {},
         QStringLiteral("Modos de desenvolvedor (o primeiro da lista que se aplica roda sozinho):"),

@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 
 #include "ai/AIStatus.h"
+#include "app/AppArguments.h"
 #include "app/AppDelegate.h"
 #include "app/AppEnvironment.h"
 #include "app/Console.h"
@@ -199,6 +200,11 @@ int Entry::main(int argc, char** argv) {
         }
         QCoreApplication app(argc, argv);
         return runDeveloperMode(app, *command, args);
+    }
+    // Refused before the application starts: a command copied wrong never opens a window.
+    if (const std::optional<QString> refused = AppArguments::refusal(args.mid(1))) {
+        Console::error(*refused);
+        return noModeStatus;
     }
     return runApplication(argc, argv, args);
 }

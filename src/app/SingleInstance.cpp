@@ -1,57 +1,22 @@
 #include "app/SingleInstance.h"
 
+#include "app/InstanceChannel.h"
+#include "app/InstanceMessage.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
 namespace nolvea {
 
-namespace {
-
-// The hand-over: the number of arguments, then each on its own line; "ok" back.
-constexpr QByteArrayView kReply = "ok\n";
-constexpr int kMaxRequest = 64 * 1024;
-
-QByteArray encode(const QStringList& arguments) {
-    QByteArray out = QByteArray::number(arguments.size()) + '\n';
-    for (QString a : arguments)
-        out += a.replace(u'\n', u' ').toUtf8() + '\n';
-    return out;
-}
-
-struct Request {
-    enum class Kind { incomplete, malformed, whole };
-    Kind kind = Kind::incomplete;
-    QStringList arguments;
-};
-
-Request decode(const QByteArray& data) {
-    QList<QByteArray> lines = data.split('\n');
-    lines.removeLast(); // what follows the last line feed: not a whole line
-    if (lines.isEmpty()) return {};
-    bool ok = false;
-    const int count = lines.first().toInt(&ok);
-    if (!ok || count < 0) return {Request::Kind::malformed, {}};
-    if (lines.size() < count + 1) return {};
-    Request r{Request::Kind::whole, {}};
-    for (int i = 1; i <= count; ++i)
-        r.arguments << QString::fromUtf8(lines[i]);
-    return r;
-}
-
-} // namespace
-
 SingleInstance::SingleInstance(QString folder, std::chrono::milliseconds patience, QObject* parent)
     : QObject(parent)
     , m_folder(std::move(folder))
     , m_patience(patience) {}
 
-SingleInstance::~SingleInstance() {
-    if (m_server) m_server->close();
-}
+SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -66,7 +31,7 @@ QString SingleInstance::noAnswerMessage() {
 }
 
 bool SingleInstance::isListening() const {
-    return m_server && m_server->isListening();
+    return m_channel != nullptr;
 }
 
 SingleInstance::Role SingleInstance::claim(const QStringList& arguments) {
@@ -111,36 +76,21 @@ SingleInstance::Delivery SingleInstance::send(const QStringList& arguments) {
 }
 
 bool SingleInstance::listen() {
-    const QString path = socketPath();
-    // A socket left by an instance that crashed; the lock says none runs now.
-    QLocalServer::removeServer(path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) return false;
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                const QByteArray data = socket->peek(kMaxRequest + 1);
-                if (data.size() > kMaxRequest) return socket->abort();
-                const Request request = decode(data);
-                if (request.kind == Request::Kind::malformed) return socket->abort();
-                if (request.kind == Request::Kind::incomplete) return;
-                socket->readAll();
-                socket->write(kReply.data(), kReply.size());
-                socket->flush();
-                Q_EMIT activated(request.arguments);
-            });
-        }
+    m_channel = InstanceChannel::listen(socketPath(), [this](QStringList arguments) {
+        // The channel's thread: the signal goes out on ours.
+        QMetaObject::invokeMethod(
+            this, [this, arguments] { Q_EMIT activated(arguments); }, Qt::QueuedConnection);
     });
-    return true;
+    return m_channel != nullptr;
 }
 
 bool SingleInstance::forward(const QStringList& arguments) {
+    const std::optional<QByteArray> message = InstanceMessage::encode(arguments);
+    if (!message) return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(1000)) return false;
-    socket.write(encode(arguments));
+    socket.write(*message);
     if (!socket.waitForBytesWritten(1000)) return false;
     QByteArray reply;
     const QDeadlineTimer deadline(3000);
@@ -148,7 +98,7 @@ bool SingleInstance::forward(const QStringList& arguments) {
         if (!socket.waitForReadyRead(int(deadline.remainingTime()))) break;
         reply += socket.readAll();
     }
-    return reply == kReply;
+    return reply == InstanceMessage::kReply;
 }
 
 } // namespace nolvea

@@ -7,13 +7,14 @@
 #include <chrono>
 #include <memory>
 
-class QLocalServer;
-
 namespace nolvea {
+
+class InstanceChannel;
 
 // One running application per user. The first start holds a lock file and listens on a local
 // socket in the runtime folder; a later start finds the lock taken, hands its arguments to the
-// first over the socket and ends, so the hotkey is never heard twice.
+// first over the socket and ends, so the hotkey is never heard twice. The socket is served on
+// a thread of its own (`InstanceChannel`); what it hands over arrives on this object's thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -62,7 +63,7 @@ private:
     QString m_folder;
     std::chrono::milliseconds m_patience;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<InstanceChannel> m_channel;
 };
 
 } // namespace nolvea

@@ -14,6 +14,7 @@
 using namespace nolvea;
 using namespace nolvea::test;
 using Action = HotkeyCommand::Action;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -68,6 +69,43 @@ TEST(HotkeyCommandLine, WhatTheInstanceIsHandedComesBackWhole) {
         EXPECT_EQ(HotkeyCommandLine::received(other), std::nullopt)
             << other.join(' ').toStdString();
     EXPECT_GT(HotkeyCommandLine::issuedNow(), 0);
+}
+
+// Copied from a page that drew its hyphens as dashes, or typed half: refused with the usage
+// and status 2, never taken for a start of the application (which, with no display here, would
+// end with status 1 instead).
+TEST(HotkeyCommandLine, WhatTheProgramDoesNotTakeIsRefusedWithTheUsage) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", "");
+    env.insert("WAYLAND_DISPLAY", "");
+    const QString keyUsage = HotkeyCommandLine::usage();
+    const QString usage = "Uso: nolvea";
+    struct Case {
+        QStringList args;
+        QString says;
+    };
+    const Case cases[] = {
+        {{u"\u2011\u2011hotkey"_s, "press"}, keyUsage},
+        {{u"\u2014hotkey"_s, "press"}, keyUsage},
+        {{u"\u2013\u2013hotkey"_s, "release", "--agent"}, keyUsage},
+        {{"--hotkey", "press", u"\u2011\u2011agent"_s}, keyUsage},
+        {{"--agent"}, keyUsage},
+        {{"--hotkey"}, keyUsage},
+        {{"--hotkey", "pular"}, keyUsage},
+        {{"--desconhecida"}, usage},
+        {{u"\u2011\u2011onboarding"_s}, usage},
+        {{"--onboarding", "abrir"}, usage},
+    };
+    for (const Case& c : cases) {
+        const QString line = c.args.join(' ');
+        const DevRun run = runNolvea(c.args, env);
+        EXPECT_EQ(run.status, 2) << line.toStdString() << ": " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.says))
+            << line.toStdString() << ": " << run.errors.toStdString();
+        EXPECT_TRUE(run.lines.isEmpty()) << line.toStdString();
+    }
+    // A dash where a hyphen belongs is named as such.
+    EXPECT_TRUE(runNolvea({u"\u2011\u2011hotkey"_s, "press"}, env).errors.contains("--hotkey"));
 }
 
 TEST(HotkeyCommandLine, TheCommandNeedsARunningInstanceAndNeverStartsOne) {

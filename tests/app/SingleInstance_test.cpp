@@ -1,6 +1,8 @@
 // One instance per user: the first start listens, a later one hands its arguments over and
 // ends; what a crashed instance left behind does not block the next start; an instance that
-// never answers is reported, not waited on forever.
+// never answers is reported, not waited on forever. The socket is open to every program of the
+// user: a bad message, connections held open, a process out of file descriptors or a busy main
+// thread each leave the channel answering.
 #include "app/SingleInstance.h"
 #include "support/Async.h"
 #include "support/Printers.h"
@@ -8,15 +10,23 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <optional>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace nolvea;
 using namespace std::chrono_literals;
@@ -99,24 +109,179 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsArgumentsToTheFirst) {
     EXPECT_EQ(got[2], (QStringList{"", "ção ⌘", "linha quebrada"}));
 }
 
-TEST_F(SingleInstanceTest, GarbageOnTheSocketIsDroppedWithoutActivating) {
+// A connection made without Qt, as any program of the user may: it writes and closes as it
+// likes, and says whether the instance closed its end.
+class RawConnection {
+public:
+    // The socket alone: it takes a descriptor now and connects later.
+    RawConnection()
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    explicit RawConnection(const QString& path)
+        : RawConnection() {
+        connectTo(path);
+    }
+    bool connectTo(const QString& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::copy(name.begin(), name.end(), address.sun_path);
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address),
+                                             sizeof(address)) == 0;
+        return m_connected;
+    }
+    ~RawConnection() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool write(const QByteArray& bytes) const {
+        return ::send(m_fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) ==
+               bytes.size();
+    }
+    // What the instance answered before it closed, once it closed; nothing while it is open.
+    std::optional<QByteArray> closedAfter() {
+        char buffer[256];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (got > 0) {
+                m_answer.append(buffer, got);
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EINTR)) return std::nullopt;
+            return m_answer;
+        }
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    QByteArray m_answer;
+};
+
+TEST_F(SingleInstanceTest, ABadMessageClosesItsConnectionAndNothingElse) {
     RunningInstance first(folder);
     ASSERT_EQ(first.role(), Role::primary);
-    for (const QByteArray& junk :
-         {QByteArray("abc\n"), QByteArray("-1\n"), QByteArray(70 * 1024, 'x')}) {
-        QLocalSocket socket;
-        socket.connectToServer(folder + "/nolvea.sock");
-        ASSERT_TRUE(socket.waitForConnected(2000));
-        socket.write(junk);
-        socket.waitForBytesWritten(2000);
-        EXPECT_TRUE(test::spinUntil([&] {
-            socket.waitForReadyRead(20);
-            return socket.state() == QLocalSocket::UnconnectedState;
-        })) << junk.left(10).toStdString();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a count that overflows", "2147483647\nx\n"},
+        {"a count longer than any", "99999999999999999999999\nx\n"},
+        {"a count line that never ends", QByteArray(10000, '7')},
+        {"more arguments than the cap", "17\n" + QByteArray(17 * 2, '\n')},
+        {"a negative count", "-1\n"},
+        {"no number", "abc\n"},
+        {"an empty count", "\nx\n"},
+        {"bytes past the message", "1\nok\nmais\n"},
+        {"an argument that is not UTF-8", "1\n\xff\xfe\n"},
+        {"an argument past the size cap", "1\n" + QByteArray(70 * 1024, 'x') + "\n"},
+    };
+    for (const Case& c : cases) {
+        RawConnection connection(folder + "/nolvea.sock");
+        ASSERT_TRUE(connection.connected()) << c.name;
+        connection.write(c.bytes);
+        std::optional<QByteArray> answer;
+        ASSERT_TRUE(test::spinUntil([&] {
+            return (answer = connection.closedAfter()).has_value();
+        })) << c.name;
+        EXPECT_EQ(*answer, "") << c.name;
     }
     SingleInstance later(folder);
-    EXPECT_EQ(later.claim({"ok"}), Role::forwarded) << "still serving after the garbage";
-    ASSERT_TRUE(test::spinUntil([&] { return first.received().size() == 1; }));
+    EXPECT_EQ(later.claim({"ok"}), Role::forwarded) << "still serving after the bad messages";
+    ASSERT_TRUE(test::spinUntil([&] { return !first.received().isEmpty(); }));
+    EXPECT_EQ(first.received(), QList<QStringList>{QStringList{"ok"}});
+}
+
+TEST_F(SingleInstanceTest, ConnectionsThatNeverFinishAreClosedAndKeepNoOneOut) {
+    RunningInstance first(folder);
+    ASSERT_EQ(first.role(), Role::primary);
+    // Many connections that send half a message and wait, as a stuck or hostile program would.
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 300; ++i) {
+        held.push_back(std::make_unique<RawConnection>(folder + "/nolvea.sock"));
+        ASSERT_TRUE(held.back()->connected()) << i;
+        held.back()->write("2\n--hotkey\n");
+    }
+    // Taken in the order they came: once a later start is answered, every one was seen.
+    EXPECT_EQ(SingleInstance(folder).send({"--hotkey", "press"}),
+              SingleInstance::Delivery::delivered);
+    const auto stillOpen = [&] {
+        return std::count_if(held.begin(), held.end(),
+                             [](auto& c) { return !c->closedAfter().has_value(); });
+    };
+    EXPECT_LE(stillOpen(), 16) << "only a few are kept open at once";
+    // The rest have a deadline.
+    EXPECT_TRUE(test::spinUntil([&] { return stillOpen() == 0; }));
+    ASSERT_TRUE(test::spinUntil([&] { return !first.received().isEmpty(); }));
+    EXPECT_EQ(first.received(), QList<QStringList>{QStringList({"--hotkey", "press"})});
+}
+
+// This process out of file descriptors while a connection waits: the instance cannot accept
+// it then, and takes it once descriptors are free again, its socket still in place.
+TEST_F(SingleInstanceTest, RunningOutOfFileDescriptorsLeavesTheChannelInPlace) {
+    RunningInstance first(folder);
+    ASSERT_EQ(first.role(), Role::primary);
+    static std::atomic<bool> refused = false;
+    refused = false;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains("descritores")) refused = true;
+        });
+    const QString socketPath = folder + "/nolvea.sock";
+    RawConnection waiting;
+    {
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlimit saved = limit;
+        // Every descriptor this process may have, taken.
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 4096);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        std::vector<int> taken;
+        for (int fd; (fd = ::dup(0)) >= 0;)
+            taken.push_back(fd);
+        ASSERT_EQ(errno, EMFILE);
+        ASSERT_TRUE(waiting.connectTo(socketPath));
+        ASSERT_TRUE(waiting.write("1\nde volta\n"));
+        // Until the instance tried and failed, or (as it once did) gave up its socket.
+        EXPECT_TRUE(test::spinUntil([&] { return refused || !QFile::exists(socketPath); }));
+        for (int fd : taken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(QFile::exists(socketPath));
+    std::optional<QByteArray> answer;
+    EXPECT_TRUE(test::spinUntil([&] { return (answer = waiting.closedAfter()).has_value(); }));
+    EXPECT_EQ(answer.value_or("nada"), "ok\n");
+    EXPECT_EQ(SingleInstance(folder).send({"--hotkey", "press"}),
+              SingleInstance::Delivery::delivered);
+    ASSERT_TRUE(test::spinUntil([&] { return first.received().size() == 2; }));
+    EXPECT_EQ(first.received()[0], QStringList{"de volta"});
+}
+
+// The instance's own thread stuck in long work (a large history loading at start): later
+// starts and key commands are still answered, and what they handed over arrives after.
+TEST_F(SingleInstanceTest, TheChannelAnswersWhileTheInstanceIsBusy) {
+    SingleInstance instance(folder);
+    ASSERT_EQ(instance.claim({}), Role::primary);
+    QList<QStringList> received;
+    QObject::connect(&instance, &SingleInstance::activated,
+                     [&](const QStringList& args) { received << args; });
+    std::atomic<SingleInstance::Delivery> delivered = SingleInstance::Delivery::noInstance;
+    std::atomic<Role> role = Role::primary;
+    // This thread does no event processing until both are done.
+    std::thread([&] {
+        delivered = SingleInstance(folder).send({"--hotkey", "press"});
+        role = SingleInstance(folder).claim({"--onboarding"});
+    }).join();
+    EXPECT_EQ(delivered, SingleInstance::Delivery::delivered);
+    EXPECT_EQ(role, Role::forwarded);
+    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[0], QStringList({"--hotkey", "press"}));
+    EXPECT_EQ(received[1], QStringList{"--onboarding"});
 }
 
 TEST_F(SingleInstanceTest, WhatACrashedInstanceLeftDoesNotStopTheNextStart) {

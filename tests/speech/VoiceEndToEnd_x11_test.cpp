@@ -19,7 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/XTestKeyPoster.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/Speaker.h"
@@ -436,7 +436,7 @@ TEST_F(VoiceEndToEnd, AnAnswerThatAsksListensForTheReply) {
     // The silence watcher runs on the test's clock, in step with the sound the controller's
     // own microphone delivered (one level a buffer): a busy machine hands it on later than to
     // the test's recording, and the watcher would judge sound it has not had yet.
-    const int rate = QtAudioInput().format().sampleRate;
+    const int rate = PulseAudioInput().format().sampleRate;
     ASSERT_GT(rate, 0);
     const int buffersATick =
         (rate / 10 + AudioRecorder::kFramesPerBuffer - 1) / AudioRecorder::kFramesPerBuffer;

@@ -1,7 +1,7 @@
 #include "support/HeardSpeech.h"
 
 #include "audio/AudioRecorder.h"
-#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/PulseAudioInput.h"
 
 namespace nolvea::test {
 
@@ -20,7 +20,7 @@ HeardSpeech::~HeardSpeech() {
 
 bool HeardSpeech::listen() {
     if (m_input) return true;
-    auto input = std::make_unique<QtAudioInput>();
+    auto input = std::make_unique<PulseAudioInput>();
     const AudioFormat format = input->format();
     if (!format.isValid()) return false;
     try {

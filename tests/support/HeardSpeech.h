@@ -6,7 +6,7 @@
 #include <mutex>
 
 namespace nolvea {
-class QtAudioInput;
+class PulseAudioInput;
 }
 
 namespace nolvea::test {
@@ -40,7 +40,7 @@ private:
     qint64 m_quietFrames = 0;
     qint64 m_frames = 0;
     int m_sampleRate = 0;
-    std::unique_ptr<QtAudioInput> m_input;
+    std::unique_ptr<PulseAudioInput> m_input;
 };
 
 } // namespace nolvea::test

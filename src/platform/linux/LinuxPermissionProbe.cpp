@@ -2,10 +2,9 @@
 
 #include "platform/KeyEventSource.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
+#include "platform/linux/PulseSource.h"
 #include "platform/linux/X11Display.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -56,7 +55,8 @@ bool LinuxPermissionProbe::keyComesFromDesktop() {
 bool LinuxPermissionProbe::isGranted(PermissionKind kind) {
     switch (kind) {
     case PermissionKind::microphone:
-        return !QMediaDevices::audioInputs().isEmpty();
+        // No permission to grant here: there is a microphone when the audio server has one.
+        return PulseSource::defaultFormat().isValid();
     case PermissionKind::accessibility:
         return AtspiAccessibilityReader().isEnabled();
     case PermissionKind::inputMonitoring:

@@ -2,7 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/linux/PocketsphinxEngine.h"
-#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/QtAudioPlayer.h"
 #include "platform/linux/QtSoundLibrary.h"
 #include "platform/linux/QtSystemVoice.h"
@@ -14,7 +14,7 @@
 namespace nolvea::LinuxVoice {
 
 void install(const QString& speechModels) {
-    Platform::install<AudioInputFactory>(std::make_shared<QtAudioInput::Factory>());
+    Platform::install<AudioInputFactory>(std::make_shared<PulseAudioInput::Factory>());
     Platform::install<AudioPlayerFactory>(std::make_shared<QtAudioPlayer::Factory>());
     // Whisper models sit beside the pocketsphinx ones, in the data folder's "whisper".
     Platform::install<SpeechEngine>(SpeechEngineChoice::standard(

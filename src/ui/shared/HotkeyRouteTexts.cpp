@@ -1,7 +1,5 @@
 #include "ui/shared/HotkeyRouteTexts.h"
 
-#include <QRegularExpression>
-
 namespace nolvea::HotkeyRouteTexts {
 
 namespace {
@@ -32,10 +30,13 @@ QString howToBind(const HotkeyBinding& b) {
     else if (b.trouble == HotkeyBinding::PortalTrouble::failed)
         why = QStringLiteral("O portal de atalhos do ambiente não respondeu. ");
     return why + QStringLiteral("Sessão Wayland: associe a tecla nos atalhos de teclado do "
-                                "ambiente. Ao apertar: nolvea --hotkey press; ao soltar: nolvea "
-                                "--hotkey release (com --agent, para o agente). Onde o atalho só "
-                                "roda um comando: nolvea --hotkey toggle, que liga e desliga o "
-                                "modo mãos livres.");
+                                "ambiente.\n"
+                                "Ao apertar: nolvea --hotkey press\n"
+                                "Ao soltar: nolvea --hotkey release\n"
+                                "Onde o atalho só roda um comando, este liga e desliga o modo "
+                                "mãos livres:\n"
+                                "nolvea --hotkey toggle\n"
+                                "Para o agente, acrescente --agent.");
 }
 
 QString inputMonitoringDetail(const HotkeyBinding& b) {
@@ -51,21 +52,16 @@ QString inputMonitoringSource(const HotkeyBinding& b) {
 }
 
 QString keepingCommandsWhole(const QString& text) {
-    // The text layout breaks lines after hyphens too, so each character of a command that
-    // offers a break gives way to one that looks the same and offers none.
-    static const QRegularExpression command(QStringLiteral("nolvea --hotkey \\w+"));
+    // The text layout breaks lines after hyphens too: a line holding a command or an option is
+    // a block whose lines never break. Its hyphens stay the plain ones, so a copy runs as typed.
     QString html;
-    qsizetype from = 0;
-    for (auto it = command.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        html += text.mid(from, m.capturedStart() - from).toHtmlEscaped();
-        html += m.captured()
-                    .toHtmlEscaped()
-                    .replace(u' ', QStringLiteral("&nbsp;"))
-                    .replace(u'-', QStringLiteral("&#8209;"));
-        from = m.capturedEnd();
+    for (const QString& line : text.split(u'\n')) {
+        const bool command = line.contains(QStringLiteral("--"));
+        html += command ? QStringLiteral("<p style=\"margin:0; white-space:pre\">")
+                        : QStringLiteral("<p style=\"margin:0\">");
+        html += line.toHtmlEscaped() + QStringLiteral("</p>");
     }
-    return html + text.mid(from).toHtmlEscaped();
+    return html;
 }
 
 } // namespace nolvea::HotkeyRouteTexts

@@ -12,14 +12,15 @@ namespace nolvea {
 // what they always said.
 namespace HotkeyRouteTexts {
 
-// How to get the key to the program here; empty where it is heard on the display.
+// How to get the key to the program here, one line for each command; empty where it is heard on
+// the display.
 QString howToBind(const HotkeyBinding& binding);
 // The detail of the input-monitoring permission.
 QString inputMonitoringDetail(const HotkeyBinding& binding);
 // Where the input-monitoring permission comes from, for the onboarding's note.
 QString inputMonitoringSource(const HotkeyBinding& binding);
-// `text` as rich text in which no command ("nolvea --hotkey …") breaks across lines (its
-// spaces and hyphens become non-breaking ones).
+// `text` as rich text, a paragraph for each line, in which no line holding a command
+// ("nolvea --hotkey …") or an option breaks; its hyphens stay the ones a shell takes.
 QString keepingCommandsWhole(const QString& text);
 
 } // namespace HotkeyRouteTexts

@@ -4,7 +4,7 @@
 #include "platform/AudioInputFactory.h"
 #include "platform/Platform.h"
 #include "platform/linux/DesktopTriggerSource.h"
-#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/QtSoundLibrary.h"
 #include "platform/linux/XInputKeySource.h"
 #include "support/Async.h"
@@ -157,7 +157,7 @@ protected:
     void SetUp() override {
         Sounds::forget();
         Platform::install<SoundLibrary>(sounds);
-        Platform::install<AudioInputFactory>(std::make_shared<QtAudioInput::Factory>());
+        Platform::install<AudioInputFactory>(std::make_shared<PulseAudioInput::Factory>());
         AppSettings::shared().setPlaySounds(true);
         AppSettings::shared().setHotkey(HotkeyChoice::fn);
         monitor.start();
@@ -234,7 +234,7 @@ TEST(HotkeyPageOnWayland, SaysHowToBindTheKeyAndTheBoundKeyPassesTheTest) {
     AppSettings::shared().setHotkey(HotkeyChoice::fn);
     AppSettings::shared().setPlaySounds(false);
     // Holding the key records, for the level display.
-    Platform::install<AudioInputFactory>(std::make_shared<QtAudioInput::Factory>());
+    Platform::install<AudioInputFactory>(std::make_shared<PulseAudioInput::Factory>());
     auto source = std::make_shared<DesktopTriggerSource>(nullptr, nullptr);
     HotkeyMonitor monitor(source);
     monitor.start();

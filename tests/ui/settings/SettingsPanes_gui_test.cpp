@@ -37,11 +37,13 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -320,6 +322,20 @@ TEST(GeneralPane, UnderWaylandTellsHowTheKeyIsBound) {
     };
     EXPECT_TRUE(shown().contains("nolvea --hotkey press")) << shown().toStdString();
     EXPECT_TRUE(shown().contains("nolvea --hotkey toggle"));
+    // The commands are copied as typed, by keyboard alone.
+    QLabel* route = nullptr;
+    for (QLabel* l : window.findChildren<QLabel*>())
+        if (l->text().contains("nolvea --hotkey press")) route = l;
+    ASSERT_NE(route, nullptr);
+    route->setFocus();
+    QTest::keyClick(route, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(route, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(
+        QGuiApplication::clipboard()->text().contains("Ao apertar: nolvea --hotkey press\n"))
+        << QGuiApplication::clipboard()->text().toStdString();
+    const QString dir = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(route->parentWidget()->grab().save(dir + "/settings-hotkey-commands.png"));
     EXPECT_TRUE(shown().contains(HotkeyRouteTexts::inputMonitoringDetail(probe->binding)));
     EXPECT_FALSE(shown().contains("Para perceber quando você segura"));
 

@@ -4,6 +4,9 @@
 
 #include "support/Printers.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -46,7 +49,26 @@ TEST(HotkeyRouteTexts, EachRouteSaysWhatToDo) {
     EXPECT_TRUE(HotkeyRouteTexts::inputMonitoringSource({}).contains("X11"));
 }
 
-TEST(HotkeyRouteTexts, CommandsStayWholeOnOneLine) {
-    EXPECT_EQ(HotkeyRouteTexts::keepingCommandsWhole("a <b> nolvea --hotkey press; c"),
-              "a &lt;b&gt; nolvea&nbsp;&#8209;&#8209;hotkey&nbsp;press; c");
+// Laid out however narrow, no command breaks across lines; copied, each is what a shell takes.
+TEST(HotkeyRouteTexts, CommandsStayWholeOnOneLineAndCopyAsTyped) {
+    const QString how = HotkeyRouteTexts::howToBind({Route::desktopCommand, {}, false, {}});
+    const QStringList commands{"nolvea --hotkey press", "nolvea --hotkey release",
+                               "nolvea --hotkey toggle", "--agent"};
+    for (const int width : {120, 200, 320, 480}) {
+        QTextDocument document;
+        document.setHtml(HotkeyRouteTexts::keepingCommandsWhole(how));
+        document.setTextWidth(width);
+        document.size(); // lays it out
+        QStringList lines;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                lines << block.text().mid(layout->lineAt(i).textStart(),
+                                          layout->lineAt(i).textLength());
+        }
+        for (const QString& command : commands)
+            EXPECT_EQ(lines.filter(command).size(), 1) << command.toStdString() << " at " << width
+                                                       << ": " << lines.join(u'|').toStdString();
+        EXPECT_EQ(document.toPlainText(), how) << "what a copy of it all gives";
+    }
 }

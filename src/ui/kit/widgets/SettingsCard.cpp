@@ -48,8 +48,17 @@ void SettingsCard::addDivider() {
 }
 
 void SettingsCard::setFooter(const std::optional<QString>& footer) {
+    m_footer->setTextFormat(Qt::PlainText);
+    m_footer->setTextInteractionFlags(Qt::NoTextInteraction);
     m_footer->setText(footer.value_or(QString()));
     m_footer->setVisible(footer.has_value());
+}
+
+void SettingsCard::setSelectableFooter(const QString& richText) {
+    m_footer->setTextFormat(Qt::RichText);
+    m_footer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_footer->setText(richText);
+    m_footer->setVisible(true);
 }
 
 std::optional<QString> SettingsCard::footer() const {

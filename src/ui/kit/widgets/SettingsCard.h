@@ -27,6 +27,8 @@ public:
 
     // The note changes with the state of some panes; nothing hides it.
     void setFooter(const std::optional<QString>& footer);
+    // A note with something to copy: rich text, selectable by mouse and keyboard.
+    void setSelectableFooter(const QString& richText);
     std::optional<QString> footer() const;
     QLabel* titleLabel() const { return m_title; }
 

@@ -227,6 +227,10 @@ void HotkeyStep::showRoute() {
                                                         "simplesmente aperte a que quer usar.")
                                        : how;
     m_hint->setTextFormat(Qt::RichText);
+    // The commands are there to be copied.
+    m_hint->setTextInteractionFlags(how.isEmpty()
+                                        ? Qt::NoTextInteraction
+                                        : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_hint->setText(HotkeyRouteTexts::keepingCommandsWhole(text));
     m_hint->setAccessibleName(text);
 }

@@ -101,7 +101,10 @@ SettingsCard* GeneralSettings::activationCard() {
     // Where the desktop hands the key over, how to bind it there.
     const auto showRoute = [card, &permissions = m_permissions] {
         const QString how = HotkeyRouteTexts::howToBind(permissions.hotkeyBinding());
-        card->setFooter(how.isEmpty() ? std::nullopt : std::optional(how));
+        if (how.isEmpty())
+            card->setFooter(std::nullopt);
+        else
+            card->setSelectableFooter(HotkeyRouteTexts::keepingCommandsWhole(how));
     };
     showRoute();
     connect(&m_permissions, &Permissions::grantedChanged, card, showRoute);

@@ -10,14 +10,16 @@
 
 namespace nolvea {
 
-// Capture through Qt Multimedia's QAudioSource on the default input, run on a thread of its
-// own ("Nolvea.audio") so that the tap never waits for the main thread, nor the main thread
-// for the audio server.
-class QtAudioInput final : public AudioInput {
+// Capture from the audio server's default source through libpulse. Each capture connects
+// anew, so an audio server that restarted is found at the next start, and one that is gone is
+// said. Requests are carried out in order on a thread of its own ("Nolvea.audio"), which waits
+// there for a capture to end; each capture reads on a thread of its own, so that the tap never
+// waits for the main thread, nor the main thread for the audio server.
+class PulseAudioInput final : public AudioInput {
 public:
-    QtAudioInput();
+    PulseAudioInput();
     // Waits for the audio thread to carry out what was asked of it.
-    ~QtAudioInput() override;
+    ~PulseAudioInput() override;
 
     AudioFormat format() override;
     void start(const AudioFormat& format, int frames, Tap tap, End end = {}) override;
@@ -25,7 +27,9 @@ public:
 
     class Factory final : public AudioInputFactory {
     public:
-        std::unique_ptr<AudioInput> create() override { return std::make_unique<QtAudioInput>(); }
+        std::unique_ptr<AudioInput> create() override {
+            return std::make_unique<PulseAudioInput>();
+        }
     };
 
 private:

@@ -1,6 +1,8 @@
-#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/PulseAudioInput.h"
 
 #include "audio/AudioRecorder.h"
+#include "audio/AudioRecorderError.h"
+#include "platform/linux/LinuxPermissionProbe.h"
 #include "platform/linux/PocketsphinxEngine.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -26,9 +30,9 @@ using namespace nolvea;
 
 // Speech played into the session's PulseAudio microphone is recorded through Qt Multimedia
 // in 1024-frame buffers on the audio thread and transcribed.
-TEST(QtAudioInput, RecordsSpeechFromTheMicrophone) {
+TEST(PulseAudioInput, RecordsSpeechFromTheMicrophone) {
     if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
-    AudioRecorder recorder(std::make_unique<QtAudioInput>());
+    AudioRecorder recorder(std::make_unique<PulseAudioInput>());
     LiveTranscriber transcriber(std::make_shared<PocketsphinxEngine>());
     std::atomic<int> buffers{0}, fullBuffers{0}, onMainThread{0};
     std::atomic<float> loudest{0};
@@ -80,7 +84,7 @@ TEST(QtAudioInput, RecordsSpeechFromTheMicrophone) {
 // The audio server hands a recording on in blocks, late on a busy machine; a stop keeps what
 // the microphone had recorded up to it. A tone that has just ended when the stop is asked
 // comes in whole: the block it ended in was still at the server.
-TEST(QtAudioInput, AStopKeepsWhatWasRecordedUpToIt) {
+TEST(PulseAudioInput, AStopKeepsWhatWasRecordedUpToIt) {
     if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
     // One second of a loud tone, in the player's 16 kHz mono 16-bit.
     constexpr int kRate = 16000;
@@ -94,7 +98,7 @@ TEST(QtAudioInput, AStopKeepsWhatWasRecordedUpToIt) {
     file.write(tone);
     file.close();
 
-    QtAudioInput input;
+    PulseAudioInput input;
     const AudioFormat f = input.format();
     ASSERT_TRUE(f.isValid());
     std::atomic<int> buffers{0};
@@ -116,9 +120,9 @@ TEST(QtAudioInput, AStopKeepsWhatWasRecordedUpToIt) {
     EXPECT_GE(loudFrames.load(), f.sampleRate * 99 / 100) << "of " << f.sampleRate;
 }
 
-TEST(QtAudioInput, ReportsTheDefaultInputFormat) {
+TEST(PulseAudioInput, ReportsTheDefaultInputFormat) {
     if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
-    QtAudioInput input;
+    PulseAudioInput input;
     const AudioFormat f = input.format();
     EXPECT_TRUE(f.isValid());
     // A second run after a stop works as the first.
@@ -137,9 +141,9 @@ TEST(QtAudioInput, ReportsTheDefaultInputFormat) {
 // Starting and stopping never wait for the audio thread: with it held inside the tap, the main
 // thread asks for a stop, a second capture and its stop, and lets the thread go itself. Each
 // capture then ends in the order asked, and no buffer of the first comes after its end.
-TEST(QtAudioInput, StartAndStopNeverWaitForTheAudioThread) {
+TEST(PulseAudioInput, StartAndStopNeverWaitForTheAudioThread) {
     if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
-    QtAudioInput input;
+    PulseAudioInput input;
     const AudioFormat f = input.format();
     ASSERT_TRUE(f.isValid());
 
@@ -198,4 +202,117 @@ TEST(QtAudioInput, StartAndStopNeverWaitForTheAudioThread) {
     // The second capture may end before its first buffer.
     if (events.size() == 3) events.insert(events.begin() + 2, "second");
     EXPECT_EQ(events, (std::vector<std::string>{"first", "end first", "second", "end second"}));
+}
+
+namespace {
+
+// An audio server of this test's own, set up as the session's (a microphone that records what
+// the null sink plays), which the test ends and starts again on the same socket.
+class OwnAudioServer {
+public:
+    OwnAudioServer() {
+        QFile config(m_dir.filePath("default.pa"));
+        if (!config.open(QIODevice::WriteOnly)) return;
+        config.write("load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+                     QFile::encodeName(socket()) +
+                     "\nload-module module-null-sink sink_name=virt\n"
+                     "load-module module-remap-source master=virt.monitor source_name=mic\n"
+                     "set-default-source mic\nset-default-sink virt\n");
+    }
+    ~OwnAudioServer() { end(); }
+
+    QString socket() const { return m_dir.filePath("native"); }
+    bool start() {
+        QFile::remove(socket());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_dir.path());
+        env.insert("XDG_RUNTIME_DIR", m_dir.path());
+        // Off the session bus, where the session's own server holds the name.
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.remove("DISPLAY");
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start("pulseaudio",
+                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--disable-shm=yes", "-F", m_dir.filePath("default.pa")});
+        // Up once a client is served.
+        return m_server.waitForStarted() && test::spinUntil([&] {
+                   return QProcess::execute("pactl", {"-s", socket(), "info"}) == 0;
+               });
+    }
+    // As a crash or a restart by the desktop would: at once, leaving its clients behind.
+    void end() {
+        if (m_server.state() == QProcess::NotRunning) return;
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+};
+
+} // namespace
+
+// The audio server ends and comes back: the recorder says there is no microphone while it is
+// gone, says why a capture under way ended, and records from the new server at the next start.
+TEST(PulseAudioInput, FollowsTheAudioServerThroughARestart) {
+    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    OwnAudioServer server;
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + server.socket()));
+    // Started before the server: the microphone shows up once the server does.
+    LinuxPermissionProbe probe;
+    EXPECT_FALSE(probe.isGranted(PermissionKind::microphone));
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(probe.isGranted(PermissionKind::microphone));
+    AudioRecorder recorder(std::make_unique<PulseAudioInput>());
+    struct Run {
+        std::atomic<int> buffers{0};
+        std::atomic<bool> ended{false};
+        std::optional<QString> failure; // read once ended
+    };
+    const auto record = [&](Run& run) {
+        recorder.start([&run](const AudioBuffer&) { ++run.buffers; },
+                       [&run](const std::optional<AudioInputError>& e) {
+                           if (e) run.failure = e->message();
+                           run.ended = true;
+                       });
+    };
+    const auto recordsOnce = [&] {
+        Run run;
+        record(run);
+        const bool heard = test::spinUntil([&] { return run.buffers > 0 || run.ended; });
+        recorder.stop();
+        EXPECT_TRUE(test::spinUntil([&] { return run.ended.load(); }));
+        EXPECT_EQ(run.failure, std::nullopt);
+        return heard && run.buffers > 0;
+    };
+    ASSERT_TRUE(recordsOnce());
+
+    // Gone in the middle of a capture: the capture ends and says so.
+    Run cut;
+    record(cut);
+    ASSERT_TRUE(test::spinUntil([&] { return cut.buffers > 0; }));
+    server.end();
+    ASSERT_TRUE(test::spinUntil([&] { return cut.ended.load(); }));
+    EXPECT_TRUE(cut.failure.has_value());
+    recorder.stop();
+
+    // Gone at the next press.
+    EXPECT_FALSE(recorder.hasInput());
+    EXPECT_FALSE(probe.isGranted(PermissionKind::microphone));
+    try {
+        Run none;
+        record(none);
+        recorder.stop();
+        ADD_FAILURE() << "a start without a server";
+    } catch (const AudioRecorderError& e) {
+        EXPECT_EQ(e.message(), "Nenhum microfone disponível.");
+    }
+
+    // Back: the next press records.
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(recorder.hasInput());
+    EXPECT_TRUE(probe.isGranted(PermissionKind::microphone));
+    EXPECT_TRUE(recordsOnce()) << "after the restart";
 }

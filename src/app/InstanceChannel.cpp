@@ -1,0 +1,198 @@
+#include "app/InstanceChannel.h"
+
+#include "app/InstanceMessage.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace nolvea {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// How long accepting rests after the process ran out of file descriptors.
+constexpr std::chrono::milliseconds kAcceptRest{200};
+
+// A file descriptor closed when dropped.
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd) {}
+    Fd(Fd&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+struct Connection {
+    Fd fd;
+    Steady::time_point deadline;
+    QByteArray data;
+};
+
+bool outOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+} // namespace
+
+std::unique_ptr<InstanceChannel> InstanceChannel::listen(const QString& path, Receiver receiver,
+                                                         Options options) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || std::size_t(name.size()) >= sizeof(address.sun_path)) return nullptr;
+    std::copy(name.begin(), name.end(), address.sun_path);
+
+    Fd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (listening.get() < 0 || wake.get() < 0) return nullptr;
+    // A socket left by an instance that crashed; the caller holds the lock, so none runs now.
+    ::unlink(name.constData());
+    if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return nullptr;
+    struct stat made {};
+    if (::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || ::stat(name.constData(), &made) != 0 ||
+        ::listen(listening.get(), 64) != 0) {
+        ::unlink(name.constData());
+        return nullptr;
+    }
+    std::unique_ptr<InstanceChannel> channel(new InstanceChannel(
+        path, listening.release(), wake.release(), std::move(receiver), options));
+    channel->m_device = made.st_dev;
+    channel->m_inode = made.st_ino;
+    channel->m_thread = std::thread([raw = channel.get()] { raw->serve(); });
+    return channel;
+}
+
+InstanceChannel::InstanceChannel(QString path, int listening, int wake, Receiver receiver,
+                                 Options options)
+    : m_path(std::move(path))
+    , m_listening(listening)
+    , m_wake(wake)
+    , m_receiver(std::move(receiver))
+    , m_options(options) {}
+
+InstanceChannel::~InstanceChannel() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof(one));
+    if (m_thread.joinable()) m_thread.join();
+    // Only our own socket: never one a later instance made after this one lost the lock.
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat now {};
+    if (::stat(name.constData(), &now) == 0 && now.st_dev == m_device && now.st_ino == m_inode)
+        ::unlink(name.constData());
+    ::close(m_listening);
+    ::close(m_wake);
+}
+
+void InstanceChannel::serve() {
+    std::vector<Connection> open; // oldest first
+    std::vector<pollfd> polled;
+    Steady::time_point resting{}; // accepting rests until then (none when past)
+    bool warned = false;          // once for each time descriptors ran out
+    char buffer[InstanceMessage::kMaxBytes + 1];
+    for (;;) {
+        polled.clear();
+        polled.push_back({m_wake, POLLIN, 0});
+        const bool rests = resting > Steady::now();
+        polled.push_back({rests ? -1 : m_listening, POLLIN, 0});
+        for (const Connection& c : open)
+            polled.push_back({c.fd.get(), POLLIN, 0});
+        Steady::time_point next = Steady::time_point::max();
+        for (const Connection& c : open)
+            next = std::min(next, c.deadline);
+        if (rests) next = std::min(next, resting);
+        int timeout = -1;
+        if (next != Steady::time_point::max()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(next - Steady::now()).count();
+            timeout = int(std::clamp<long long>(left, 0, 60'000));
+        }
+        if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) return;
+        if (polled[0].revents) return;
+        const Steady::time_point now = Steady::now();
+
+        // What arrived on each connection; a connection ends when whole, bad, closed or late.
+        std::vector<bool> done(open.size(), false);
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            Connection& c = open[i];
+            if (polled[i + 2].revents) {
+                const qsizetype room = qsizetype(sizeof(buffer)) - c.data.size();
+                const ssize_t got = ::recv(c.fd.get(), buffer, std::size_t(room), MSG_DONTWAIT);
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                    done[i] = true;
+                    continue;
+                }
+                if (got > 0) c.data.append(buffer, got);
+                const InstanceMessage::Reading reading = InstanceMessage::read(c.data);
+                if (reading.state == InstanceMessage::Reading::State::whole) {
+                    const QByteArrayView reply = InstanceMessage::kReply;
+                    ::send(c.fd.get(), reply.data(), std::size_t(reply.size()),
+                           MSG_DONTWAIT | MSG_NOSIGNAL);
+                    m_receiver(reading.arguments);
+                }
+                if (reading.state != InstanceMessage::Reading::State::incomplete) {
+                    done[i] = true;
+                    continue;
+                }
+            }
+            if (now >= c.deadline) done[i] = true;
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < open.size(); ++i)
+            if (!done[i]) open[kept++] = std::move(open[i]);
+        open.resize(kept);
+
+        if (rests || !polled[1].revents) continue;
+        for (;;) {
+            Fd accepted(::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (accepted.get() >= 0) {
+                warned = false;
+                if (int(open.size()) >= m_options.maxOpen) open.erase(open.begin());
+                open.push_back({std::move(accepted), now + m_options.deadline, {}});
+                continue;
+            }
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            // The connection waits in the queue until a descriptor is free again.
+            if (outOfDescriptors(errno) && !std::exchange(warned, true))
+                qWarning().noquote() << QStringLiteral(
+                    "O canal da instância não aceitou uma conexão: faltam descritores de "
+                    "arquivo. Tenta de novo em instantes.");
+            resting = now + kAcceptRest;
+            break;
+        }
+    }
+}
+
+} // namespace nolvea
