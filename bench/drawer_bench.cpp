@@ -1,7 +1,7 @@
 // Opening the history drawer: processor time from the open to its first frame, the card in
 // place (reduced motion), with 10 entries in the history and with 300 (the store's cap). The
 // drawer is made beforehand, as at launch, and closed and put out of sight between openings.
-// The "rows" counter is how many rows the open made.
+// The "rows" counter is how many rows the open made before that frame.
 #include "BenchMain.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
@@ -56,12 +56,14 @@ void BM_DrawerFirstFrame(benchmark::State& state) {
         qsizetype rows = 0;
         for (auto _ : state) {
             model.setOpen(true);
-            QCoreApplication::processEvents();
+            // What the event loop does before it draws: the rows' heights reach the list.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             frame.fill(Qt::transparent);
             view.render(&frame);
             benchmark::DoNotOptimize(frame.constBits());
             state.PauseTiming();
             rows = view.findChildren<DrawerRow*>().size();
+            QCoreApplication::processEvents(); // what comes after the first frame
             model.setOpen(false);
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -15,6 +15,14 @@
 
 namespace nolvea {
 
+namespace {
+
+// Asks for the rows around the view once the frame now due is drawn: posted below the
+// priority of the window's update request.
+const QEvent::Type kMakeAround = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
+
 struct DrawerList::Item {
     bool isTitle = false;
     bool first = false; // the first group's title sits flush with the top
@@ -198,24 +206,35 @@ bool DrawerList::holds(const Item& item) const {
 
 void DrawerList::fill() {
     if (m_busy) return;
-    // Each pass makes what the last one's measured heights brought into reach.
+    // What shows is made at once; the screenful above and below it after the frame that shows
+    // it, so the first look waits only for what it shows. Rows go once a screenful away.
+    bool around = false;
     for (int pass = 0; pass < 8; ++pass) {
         const int view = viewHeight();
         if (!m_active || view <= 0 || m_width <= 0) return;
         const int value = m_scroll.verticalScrollBar()->value();
-        const int top = value - view, bottom = value + 2 * view;
+        const auto within = [](const Item& item, int top, int bottom) {
+            return item.y < bottom && item.y + item.height > top;
+        };
         bool made = false;
         for (Item& item : m_items) {
-            const bool near = item.y < bottom && item.y + item.height > top;
-            if (near && !item.widget) {
+            const bool near = within(item, value - view, value + 2 * view);
+            const bool shown = within(item, value, value + view);
+            if (!item.widget && (shown || (near && m_around))) {
                 make(item);
                 made = true;
+            } else if (!item.widget && near) {
+                around = true;
             } else if (!near && item.widget && !holds(item)) {
                 drop(item);
             }
         }
-        if (!made) return;
+        if (!made) break;
         relayout(true);
+    }
+    if (around && !m_aroundPosted) {
+        m_aroundPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(kMakeAround), Qt::LowEventPriority - 1);
     }
 }
 
@@ -319,6 +338,13 @@ bool DrawerList::focusNextPrevChild(bool next) {
 }
 
 bool DrawerList::event(QEvent* e) {
+    if (e->type() == kMakeAround) {
+        m_aroundPosted = false;
+        m_around = true;
+        fill();
+        m_around = false;
+        return true;
+    }
     // A row's height changed (it unfolds or folds): the ones below follow it.
     if (e->type() == QEvent::LayoutRequest) {
         relayout(true);

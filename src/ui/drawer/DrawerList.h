@@ -83,6 +83,8 @@ private:
     int m_titleHeight[2] = {-1, -1}; // the first group's, the others'
     bool m_active = false;
     bool m_busy = false;
+    bool m_around = false;       // making the rows around the view too
+    bool m_aroundPosted = false; // asked to, after the next frame
 };
 
 } // namespace nolvea
