@@ -31,6 +31,8 @@ struct DrawerList::Item {
     int y = 0;
     int height = 0;
     QWidget* widget = nullptr;
+    // Its size hints as a column reads them, kept until the widget says they changed.
+    std::unique_ptr<QWidgetItemV2> hints;
 };
 
 DrawerList::DrawerList(QScrollArea& scroll, MakeRow makeRow)
@@ -51,6 +53,7 @@ QList<DrawerRow*> DrawerList::setGroups(const QList<HistoryDrawerPresentation::G
     QHash<QUuid, DrawerRow*> made;
     for (Item& item : m_items) {
         if (!item.widget) continue;
+        item.hints.reset();
         if (item.isTitle) {
             // Hidden at once: a title would stay drawn where it stood until it is deleted.
             item.widget->hide();
@@ -71,6 +74,7 @@ QList<DrawerRow*> DrawerList::setGroups(const QList<HistoryDrawerPresentation::G
             item.row = r;
             if (DrawerRow* row = made.take(r.entry.id)) {
                 item.widget = row;
+                item.hints = std::make_unique<QWidgetItemV2>(row);
             }
         }
     }
@@ -143,9 +147,8 @@ int DrawerList::guess(const Item& item) const {
 
 int DrawerList::measure(const Item& item) const {
     // As a column of these widgets gives each: the height for the width where it depends on it,
-    // the preferred height otherwise, within the widget's least and most. Read afresh each time:
-    // the rows' own layouts keep what they computed.
-    const QWidgetItem hints(item.widget);
+    // the preferred height otherwise, within the widget's least and most.
+    const QWidgetItemV2& hints = *item.hints;
     const int h =
         hints.hasHeightForWidth() ? hints.heightForWidth(m_width) : hints.sizeHint().height();
     return std::max(h, 0);
@@ -249,6 +252,7 @@ void DrawerList::make(Item& item) {
     item.widget->setParent(this);
     // Measured as it will be drawn: polishing may give its texts another font.
     item.widget->ensurePolished();
+    item.hints = std::make_unique<QWidgetItemV2>(item.widget);
     item.height = measure(item);
     item.widget->setGeometry(0, item.y, m_width, item.height);
     item.widget->show();
@@ -256,6 +260,7 @@ void DrawerList::make(Item& item) {
 
 void DrawerList::drop(Item& item) {
     if (!item.widget) return;
+    item.hints.reset();
     item.widget->hide();
     item.widget->deleteLater();
     item.widget = nullptr;

@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QScrollArea;
+class QWidgetItemV2;
 
 namespace nolvea {
 
