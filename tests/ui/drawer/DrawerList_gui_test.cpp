@@ -17,9 +17,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -118,6 +120,20 @@ protected:
             QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    void screenshot(const QString& name) {
+        QCoreApplication::processEvents();
+        const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        QLinearGradient desk(0, 0, 400, 900);
+        desk.setColorAt(0, QColor(0x3a, 0x4a, 0x6a));
+        desk.setColorAt(1, QColor(0x8a, 0x6a, 0x9a));
+        QPainter p(&image);
+        p.fillRect(image.rect(), desk);
+        view->render(&p, {}, {}, QWidget::DrawChildren);
+        p.end();
+        image.save(dir + QStringLiteral("/drawer-300-") + name + QStringLiteral(".png"));
+    }
     QList<QUuid> madeIDs() const {
         QList<QUuid> out;
         for (DrawerRow* row : view->rows())
@@ -180,6 +196,7 @@ TEST_F(FullDrawer, ScrollingMakesTheRowsComingIntoReachAndLetsGoOfThoseLeftBehin
     EXPECT_EQ(first.front(), history.entries().front().id);
     expectOnlyNearRows();
     expectAColumn();
+    screenshot(QStringLiteral("topo"));
     const QRect topRow = view->rows().front()->geometry();
 
     for (const double to : {0.5, 1.0, 0.0}) {
@@ -196,6 +213,7 @@ TEST_F(FullDrawer, ScrollingMakesTheRowsComingIntoReachAndLetsGoOfThoseLeftBehin
         EXPECT_LT(countRows(*view), 60);
         expectOnlyNearRows();
         expectAColumn();
+        screenshot(QStringLiteral("rolada-%1").arg(int(to * 100)));
         if (to == 1.0) {
             EXPECT_EQ(madeIDs().back(), history.entries().back().id);
             EXPECT_FALSE(madeIDs().contains(history.entries().front().id));
@@ -229,6 +247,7 @@ TEST_F(FullDrawer, TabWalksThroughEveryEntryMakingRowsAsTheFocusMovesOn) {
         EXPECT_TRUE(seen.contains(QRect(at->mapTo(view->list(), QPoint()), at->size())))
             << "step " << i;
         mostMade = std::max(mostMade, countRows(*view));
+        if (i == 40) screenshot(QStringLiteral("teclado"));
     }
     EXPECT_LT(mostMade, 60);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
