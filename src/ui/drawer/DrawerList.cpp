@@ -127,22 +127,9 @@ int DrawerList::viewHeight() const {
 }
 
 int DrawerList::guess(const Item& item) const {
-    if (item.isTitle) {
-        const int known = m_titleHeight[item.first ? 0 : 1];
-        if (known >= 0) return known;
-        return QFontMetrics(DrawerTokens::groupTitle().font()).height() + (item.first ? 0 : 14) + 4;
-    }
-    if (const auto known = m_known.constFind(item.row.entry.id); known != m_known.cend())
-        return *known;
-    if (!m_known.isEmpty()) {
-        qint64 sum = 0;
-        for (int h : m_known)
-            sum += h;
-        return int(sum / m_known.size());
-    }
-    // Two lines of preview, the meta line, the row's padding.
-    return 2 * QFontMetrics(DrawerTokens::preview().font()).height() + 3 +
-           QFontMetrics(DrawerTokens::meta(false).font()).height() + 16;
+    if (item.isTitle) return m_titleHeight[item.first ? 0 : 1];
+    const auto known = m_known.constFind(item.row.entry.id);
+    return known != m_known.cend() ? *known : m_rowGuess;
 }
 
 int DrawerList::measure(const Item& item) const {
@@ -155,12 +142,14 @@ int DrawerList::measure(const Item& item) const {
 }
 
 void DrawerList::relayout(bool keepInView) {
-    if (m_busy) return;
+    // Out of sight nothing is placed: the next look lays the list out afresh.
+    if (m_busy || !m_active) return;
     m_busy = true;
     const int width = m_scroll.viewport()->width();
     if (width != m_width) {
         m_width = width;
         m_known.clear();
+        m_rowGuess = -1;
         m_titleHeight[0] = m_titleHeight[1] = -1;
     }
     // The first item in view stays where it is seen while those above it take their heights.
@@ -185,6 +174,21 @@ void DrawerList::relayout(bool keepInView) {
                 m_known.insert(item.row.entry.id, item.height);
         }
     }
+    // A row not yet made is guessed as tall as those measured are on average; before any was,
+    // as one with two lines of preview. A title, as one of its font.
+    if (!m_known.isEmpty()) {
+        qint64 sum = 0;
+        for (int h : std::as_const(m_known))
+            sum += h;
+        m_rowGuess = int(sum / m_known.size());
+    } else {
+        m_rowGuess = 2 * QFontMetrics(DrawerTokens::preview().font()).height() + 3 +
+                     QFontMetrics(DrawerTokens::meta(false).font()).height() + 16;
+    }
+    for (const int at : {0, 1})
+        if (m_titleHeight[at] < 0)
+            m_titleHeight[at] =
+                QFontMetrics(DrawerTokens::groupTitle().font()).height() + (at == 0 ? 0 : 14) + 4;
     int y = 0;
     for (Item& item : m_items) {
         if (!item.widget) item.height = guess(item);

@@ -82,6 +82,7 @@ private:
     // Heights of folded rows once measured, at `m_width`.
     QHash<QUuid, int> m_known;
     int m_width = -1;
+    int m_rowGuess = -1;
     int m_titleHeight[2] = {-1, -1}; // the first group's, the others'
     bool m_active = false;
     bool m_busy = false;
