@@ -12,6 +12,8 @@
 // a state, for `perf report -i`.
 #include "app/AccessibleTree.h"
 #include "app/DevRun.h"
+#include "core/AppPaths.h"
+#include "core/HistoryStore.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowManager.h"
 
@@ -347,6 +349,22 @@ void fail(const char* what) {
     std::fprintf(stderr, "bench_idle: %s\n", what);
 }
 
+// The store's cap of entries, three an hour back over four days, where the program reads them.
+void writeFullHistory() {
+    HistoryStore history(AppPaths::file(QStringLiteral("history.json")));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = HistoryStore::kCapacity - 1; i >= 0; --i) {
+        const QString said =
+            QStringLiteral("nota ditada número %1 sobre o relatório do projeto").arg(i);
+        HistoryEntry e = HistoryEntry::make(i % 3 == 0 ? HistoryEntry::Kind::agent
+                                                       : HistoryEntry::Kind::dictation,
+                                            QStringLiteral("Kate"), said, said);
+        e.date = now.addSecs(-1200 * i);
+        history.add(e);
+    }
+    history.flush();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -468,6 +486,34 @@ int main(int argc, char** argv) {
             fail("the onboarding did not show");
             status = 1;
         }
+    }
+    {
+        // At rest with a full history: the drawer makes its rows only once it opens.
+        writeFullHistory();
+        Program nolvea(x, true, QStringLiteral("pill"));
+        if (nolvea.waitForIcon()) {
+            nolvea.settleStartup();
+            rows << nolvea.measure(QStringLiteral("Icon only, 300 entries"), seconds);
+        } else {
+            fail("the icon never reached the tray with a full history");
+            status = 1;
+        }
+        Window drawer = None;
+        if (nolvea.pressInTray(QStringLiteral("Histórico")) &&
+            waitFor([&] { return (drawer = nolvea.drawer()) != None; }, 10000)) {
+            movePointer(x, x.geometry(drawer).center());
+            nolvea.closeTray();
+            Row row = nolvea.measure(QStringLiteral("History drawer open, 300 entries"), seconds);
+            movePointer(x, away);
+            waitFor([&] { return !x.isViewable(drawer); }, 10000);
+            pause(1);
+            row.rssMiB = nolvea.rss();
+            rows << row;
+        } else {
+            fail("the drawer did not show with a full history");
+            status = 1;
+        }
+        QFile::remove(AppPaths::file(QStringLiteral("history.json")));
     }
     print(rows, threads);
     cleanEnvironment();

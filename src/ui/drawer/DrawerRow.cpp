@@ -173,6 +173,16 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     refresh();
 }
 
+void DrawerRow::markCopied() {
+    m_copied = true;
+}
+
+QList<QWidget*> DrawerRow::tabStops() const {
+    QList<QWidget*> stops{m_header};
+    if (m_copy) stops << m_copy << m_delete;
+    return stops;
+}
+
 RevealBox* DrawerRow::detail() const {
     return m_detail ? m_detail : m_folding.data();
 }
@@ -224,6 +234,7 @@ void DrawerRow::buildDetail(bool animated) {
         QGuiApplication::clipboard()->setText(m_entry.output);
         m_copied = true;
         refresh();
+        if (m_actions.copied) m_actions.copied();
     });
     bar->addWidget(m_copy);
     bar->addStretch(1);

@@ -32,6 +32,7 @@ public:
     struct Actions {
         std::function<void()> toggle;
         std::function<void()> remove;
+        std::function<void()> copied; // the copy button was used
     };
 
     // Comes folded; `setExpanded` unfolds it.
@@ -42,6 +43,10 @@ public:
     // Unfolds or folds the conversation; `animated` false shows it as it ends up.
     void setExpanded(bool expanded, bool animated = true);
     bool isExpanded() const { return m_expanded; }
+    // A row made again for an entry copied before says so; called before it first unfolds.
+    void markCopied();
+    // What Tab stops at in the row, in order: the header, then copy and delete while unfolded.
+    QList<QWidget*> tabStops() const;
 
     ClampedLabel* preview() const { return m_preview; }
     QLabel* meta() const { return m_meta; }

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "ui/drawer/DrawerCountsLabel.h"
+#include "ui/drawer/DrawerList.h"
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/DrawerTokens.h"
@@ -18,12 +19,12 @@
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/GlassButton.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
         m_card, [this](double p) { return DrawerMotion::card(p, m_card->x() + m_card->width()); },
         m_model.isOpen());
     m_card->setVisible(m_model.isOpen());
+    m_list->setActive(m_model.isOpen());
     rebuild();
 }
 
@@ -139,15 +141,20 @@ QWidget* HistoryDrawerView::buildList() {
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 8);
-    m_listLayout->setSpacing(2);
-    m_scroll->setWidget(m_list);
-    m_list->setAutoFillBackground(false); // the scroll area turned it on
+    m_list = new DrawerList(*m_scroll, [this](const auto& r) { return makeRow(r); });
     m_scroll->viewport()->setAutoFillBackground(false);
     return m_scroll;
+}
+
+DrawerRow* HistoryDrawerView::makeRow(const HistoryDrawerPresentation::Row& r) {
+    const HistoryEntry e = r.entry;
+    auto* row = new DrawerRow(r, {.toggle = [this, id = e.id] { m_model.toggle(id); },
+                                  .remove = [this, e] { m_history.remove(e); },
+                                  .copied = [this, id = e.id] { m_copied.insert(id); }});
+    if (m_copied.contains(e.id)) row->markCopied();
+    // A row that comes with the list comes as it is.
+    row->setExpanded(m_model.expandedID() == e.id, false);
+    return row;
 }
 
 // What shows in the list's place when there is nothing to list.
@@ -171,18 +178,11 @@ QWidget* HistoryDrawerView::buildEmpty() {
 }
 
 QList<DrawerRow*> HistoryDrawerView::rows() const {
-    QList<DrawerRow*> out;
-    for (int i = 0; i < m_listLayout->count(); ++i)
-        if (auto* row = qobject_cast<DrawerRow*>(m_listLayout->itemAt(i)->widget()))
-            out.append(row);
-    return out;
+    return m_list->rows();
 }
 
 QStringList HistoryDrawerView::groupTitles() const {
-    QStringList out;
-    for (QLabel* l : m_groupLabels)
-        out.append(l->text());
-    return out;
+    return m_list->groupTitles();
 }
 
 HistoryDrawerPresentation HistoryDrawerView::presentation() const {
@@ -244,52 +244,22 @@ void HistoryDrawerView::rebuild() {
         }
     }
 
-    while (QLayoutItem* item = m_listLayout->takeAt(0))
-        delete item;
-    // Hidden at once: out of the layout, a title would stay drawn where it stood until the
-    // event loop deletes it.
-    for (QLabel* l : m_groupLabels) {
-        l->hide();
-        l->deleteLater();
-    }
-    m_groupLabels.clear();
-
-    QHash<QUuid, DrawerRow*> kept;
-    for (const HistoryDrawerPresentation::Group& g : p.groups) {
-        QLabel* title = DrawerTokens::groupTitle().label(g.title);
-        title->setContentsMargins(8, m_groupLabels.isEmpty() ? 0 : 14, 0, 4);
-        m_groupLabels.append(title);
-        m_listLayout->addWidget(title);
-        for (const HistoryDrawerPresentation::Row& r : g.rows) {
-            const HistoryEntry& e = r.entry;
-            DrawerRow* row = m_rows.take(e.id);
-            if (!row) {
-                const QUuid id = e.id;
-                row = new DrawerRow(r, {.toggle = [this, id] { m_model.toggle(id); },
-                                        .remove = [this, e] { m_history.remove(e); }});
-                // A row that comes with the list comes as it is.
-                row->setExpanded(r.expanded, false);
-            }
-            kept.insert(e.id, row);
-            m_listLayout->addWidget(row);
-            row->show();
-        }
-    }
-    m_listLayout->addStretch(1);
     // Rows filtered out go at once; deleted ones fade where they stood while the others close
     // up. One being clicked now goes after its click.
+    const QList<DrawerRow*> gone = m_list->setGroups(p.groups);
     QSet<QUuid> stored;
     for (const HistoryEntry& e : m_history.entries())
         stored.insert(e.id);
-    for (DrawerRow* gone : std::as_const(m_rows)) {
-        if (stored.contains(gone->entry().id) || !gone->isVisible()) {
-            gone->hide();
-            gone->deleteLater();
+    for (DrawerRow* row : gone) {
+        if (stored.contains(row->entry().id) || !row->isVisible()) {
+            row->hide();
+            row->deleteLater();
             continue;
         }
-        leave(gone);
+        leave(row);
     }
-    m_rows = std::move(kept);
+    // What was told of entries no longer stored goes with them.
+    m_copied.intersect(stored);
 
     m_scroll->setVisible(!p.showsEmpty);
     m_empty->setVisible(p.showsEmpty);
@@ -313,17 +283,21 @@ void HistoryDrawerView::leave(DrawerRow* row) {
 
 void HistoryDrawerView::openChanged() {
     if (presentation().showsCard) {
+        m_list->setActive(true);
         m_card->show();
         m_cardMotion->appear(DrawerMotion::spring(DrawerMotion::Change::open));
     } else {
-        m_cardMotion->disappear(DrawerMotion::spring(DrawerMotion::Change::close),
-                                [this] { m_card->hide(); });
+        // Out of sight, its rows go: the list is made again for the next look.
+        m_cardMotion->disappear(DrawerMotion::spring(DrawerMotion::Change::close), [this] {
+            m_card->hide();
+            m_list->setActive(false);
+        });
     }
 }
 
 void HistoryDrawerView::refreshExpanded() {
     const HistoryDrawerPresentation p = presentation();
-    for (DrawerRow* row : std::as_const(m_rows)) {
+    for (DrawerRow* row : m_list->rows()) {
         const HistoryDrawerPresentation::Row* shown = p.row(row->entry().id);
         row->setExpanded(shown && shown->expanded);
     }
@@ -336,6 +310,12 @@ bool HistoryDrawerView::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     return QWidget::eventFilter(watched, e);
+}
+
+bool HistoryDrawerView::focusNextPrevChild(bool next) {
+    // Into the list from above or below: at its first row or its last, whichever are made.
+    if (m_list->enter(QApplication::focusWidget(), next)) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 } // namespace nolvea

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "support/Clock.h"
+#include "ui/drawer/HistoryDrawerPresentation.h"
 
-#include <QHash>
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 
@@ -20,17 +21,17 @@ namespace nolvea {
 class WidgetTransition;
 class AppSettings;
 class DrawerCountsLabel;
+class DrawerList;
 class DrawerRow;
 class ReplaceTransition;
 class WidthMotion;
 class GlassButton;
 class HistoryDrawerModel;
 class HistoryStore;
-struct HistoryDrawerPresentation;
 
 // The drawer's content: one card with the title and counts, clear-all and close, the search
 // field, and the history grouped by day, each row expanding into its conversation. It keeps
-// nothing of its own but which rows were copied.
+// nothing of its own but which rows were copied. Its rows exist only while it shows.
 class HistoryDrawerView : public QWidget {
     Q_OBJECT
 
@@ -54,7 +55,9 @@ public:
     QWidget* emptyState() const { return m_empty; }
     QLabel* emptyTitle() const { return m_emptyTitle; }
     QLabel* emptyHint() const { return m_emptyHint; }
+    // The rows made now: those in view and a screenful around them, none while it is closed.
     QList<DrawerRow*> rows() const;
+    DrawerList* list() const { return m_list; }
     // Rows of deleted entries still fading away.
     QList<DrawerRow*> leavingRows() const { return m_leaving; }
     QStringList groupTitles() const;
@@ -64,6 +67,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The card's sections, top to bottom.
@@ -80,6 +84,7 @@ private:
     void pressClear();
     void openChanged();
     void leave(DrawerRow* row);
+    DrawerRow* makeRow(const HistoryDrawerPresentation::Row& r);
 
     HistoryDrawerModel& m_model;
     HistoryStore& m_history;
@@ -96,15 +101,14 @@ private:
     WidgetTransition* m_cardMotion;
     WidgetTransition* m_searchClearMotion;
     QScrollArea* m_scroll;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    DrawerList* m_list;
     QWidget* m_empty;
     QLabel* m_emptySymbol;
     QLabel* m_emptyTitle;
     QLabel* m_emptyHint;
-    QHash<QUuid, DrawerRow*> m_rows;
     QList<DrawerRow*> m_leaving;
-    QList<QLabel*> m_groupLabels;
+    // Rows are made and let go as they scroll: what one was told outlives it.
+    QSet<QUuid> m_copied;
     bool m_confirmingClear = false;
     std::unique_ptr<ClockTimer> m_clearTimer;
 };

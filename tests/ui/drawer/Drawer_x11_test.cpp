@@ -13,6 +13,7 @@
 #include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "support/fakes/ManualClock.h"
+#include "ui/drawer/DrawerList.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerController.h"
 #include "ui/drawer/HistoryDrawerModel.h"
@@ -23,7 +24,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -338,4 +343,77 @@ TEST_F(DrawerX11, TheSlidingCardShowsAloneWithoutACompositor) {
     ASSERT_TRUE(compositor.isRunning());
     EXPECT_TRUE(
         test::spinUntil([&] { return !test::WindowShape::of(panel.winId()).shaped; }, 5000));
+}
+
+// A full history by keyboard alone through the X server, with and without a compositor: Tab
+// from the search field walks the rows down past the first screen, each made as the focus
+// reaches it and scrolled into sight on the panel.
+TEST_F(DrawerX11, AFullHistoryIsWalkedByTheKeyboardPastTheFirstScreen) {
+    for (int i = 0; i < 298; ++i) {
+        HistoryEntry e = HistoryEntry::make(
+            i % 3 == 0 ? HistoryEntry::Kind::agent : HistoryEntry::Kind::dictation,
+            QStringLiteral("Kate"), QStringLiteral("nota %1").arg(i),
+            QStringLiteral("Nota ditada número %1.").arg(i));
+        e.date = clock.now().addSecs(-900 * (300 - i));
+        history.add(e);
+    }
+    ASSERT_EQ(history.entries().size(), 300);
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");
+        std::optional<test::Compositor> compositor;
+        if (composited) {
+            compositor.emplace();
+            ASSERT_TRUE(compositor->isRunning());
+        }
+        controller->open();
+        landCard();
+        OverlayPanel& panel = controller->panel();
+        QLineEdit* search = controller->view().searchField();
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                const QPoint center = search->mapTo(&panel, search->rect().center());
+                return panel.isVisible() && panel.drawnRegion().contains(center);
+            },
+            3000));
+        ASSERT_TRUE(clickUntil([&] { return search->mapToGlobal(search->rect().center()); },
+                               [&] { return panel.isKey() && search->hasFocus(); }));
+        const QList<HistoryEntry> entries = history.entries();
+        const auto focusedIndex = [&] {
+            const QWidget* at = QApplication::focusWidget();
+            const auto* row = at ? qobject_cast<const DrawerRow*>(at->parentWidget()) : nullptr;
+            if (!row) return -1;
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries[i].id == row->entry().id) return i;
+            return -1;
+        };
+        // A key sent through the server may repeat on a busy machine: far enough is enough.
+        for (int taps = 0; taps < 60 && focusedIndex() < 30; ++taps) {
+            ASSERT_TRUE(test::X11Keys::tap("Tab"));
+            test::spinUntil([&] { return focusedIndex() >= taps; }, 1000);
+        }
+        ASSERT_GE(focusedIndex(), 30) << "Tab did not walk down the list";
+        QWidget* header = QApplication::focusWidget();
+        auto* scroll =
+            qobject_cast<QScrollArea*>(controller->view().list()->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+        const QRect seen(scroll->viewport()->mapTo(&panel, QPoint()), scroll->viewport()->size());
+        EXPECT_TRUE(seen.contains(QRect(header->mapTo(&panel, QPoint()), header->size())));
+        EXPECT_LT(controller->view().rows().size(), 80);
+
+        // As the screen shows it.
+        clock.advance(std::chrono::milliseconds(1000));
+        QCoreApplication::processEvents();
+        const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        const QRect frame = panel.geometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width() + 200, frame.height())
+            .save(dir + (composited ? QStringLiteral("/drawer-300-teclado-com-compositor.png")
+                                    : QStringLiteral("/drawer-300-teclado-sem-compositor.png")));
+        // Closed and slid away, it lets go of its rows.
+        controller->close();
+        run(2000);
+        EXPECT_TRUE(controller->view().rows().isEmpty());
+    }
 }
