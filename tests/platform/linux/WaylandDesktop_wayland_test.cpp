@@ -147,15 +147,22 @@ TEST(WaylandDesktop, TheOldClipboardComesBackOnlyOnceThePasteWasTaken) {
     persons.set("application/x-nolvea-teste", QByteArray("\x00\x01", 2));
     const QString text = QStringLiteral("Ditado com acentuação");
 
+    // An XWayland window asks through XWayland, which asks the compositor.
+    for (const char* platform : {"wayland", "xcb"}) {
+        SCOPED_TRACE(platform);
+        FrontApp target(on(sway, platform, "NolveaAlvo"));
+        ASSERT_TRUE(target.isReady());
+        ASSERT_TRUE(spinUntil([&] { return focused(sway, target); }, kPatience));
+        clipboard->write(persons);
+        await(TextInserter::insert(text));
+        EXPECT_EQ(target.text(), text);
+        EXPECT_EQ(clipboard->read(), persons);
+    }
+
+    // An empty workspace: the keystroke reaches no one.
     FrontApp target(on(sway, "wayland", "NolveaAlvo"));
     ASSERT_TRUE(target.isReady());
     ASSERT_TRUE(spinUntil([&] { return focused(sway, target); }, kPatience));
-    clipboard->write(persons);
-    await(TextInserter::insert(text));
-    EXPECT_EQ(target.text(), text);
-    EXPECT_EQ(clipboard->read(), persons);
-
-    // An empty workspace: the keystroke reaches no one.
     ASSERT_TRUE(sway.command(QStringLiteral("workspace 2")));
     ASSERT_TRUE(spinUntil([&] { return !focused(sway, target); }, kPatience));
     try {
@@ -167,7 +174,7 @@ TEST(WaylandDesktop, TheOldClipboardComesBackOnlyOnceThePasteWasTaken) {
         EXPECT_EQ(e.message(), QStringLiteral("Texto copiado — cole com Ctrl+V"));
     }
     EXPECT_EQ(clipboard->read().value("text/plain"), text.toUtf8());
-    EXPECT_EQ(target.text(), text) << "pasted once only";
+    EXPECT_EQ(target.text(), "") << "the keystroke reached no one";
     Platform::reset();
 }
 
