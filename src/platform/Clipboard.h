@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 namespace nolvea {
 
 // The desktop's clipboard. Used on the main thread only.
@@ -18,6 +20,9 @@ public:
     virtual ClipboardData read() = 0;
     // Replaces the contents with `data`; empty data leaves the clipboard empty.
     virtual void write(const ClipboardData& data) = 0;
+    // How many times other programs have asked this process for what it wrote; grows by one
+    // for each request and never goes back. Nothing where the clipboard cannot tell.
+    virtual std::optional<quint64> requestCount() const { return std::nullopt; }
 
     // Replaces the contents with plain text only.
     void writeText(const QString& text);

@@ -15,6 +15,11 @@ namespace nolvea::TextInserter {
 namespace {
 
 constexpr auto restoreDelay = std::chrono::milliseconds(400);
+// How long the application in front has to ask for the text after the keystroke, where the
+// clipboard can tell; a keystroke that reached no text field (a seat without a keyboard, a
+// portal session not yet started) is never followed by a request.
+constexpr auto takeBudget = std::chrono::milliseconds(2500);
+constexpr auto takePoll = std::chrono::milliseconds(25);
 
 void restore(Clipboard& clipboard, quint64 ourCount, const ClipboardData& snapshot) {
     // Someone wrote after us (the target application, a clipboard manager, the person):
@@ -57,11 +62,27 @@ QCoro::Task<> insert(QString text) {
     PasteChord chord = PasteChord::controlV;
     if (auto reader = Platform::find<FrontWindowReader>())
         if (auto front = reader->frontWindow()) chord = chordFor(front->windowClass);
+    // A clipboard manager may have read the entry already; only requests from here count.
+    const std::optional<quint64> requestsBefore = clipboard->requestCount();
     std::optional<DesktopError> failure = DesktopError(DesktopError::Kind::noX11);
     if (auto poster = Platform::find<KeyPoster>()) failure = co_await poster->post(chord);
     if (failure) throw TextInserterError(TextInserterError::Kind::notPasted, *failure);
 
-    co_await Clock::shared().sleep(restoreDelay);
+    Clock& clock = Clock::shared();
+    const auto posted = clock.uptime();
+    if (requestsBefore) {
+        auto taken = [&] { return clipboard->requestCount().value_or(0) > *requestsBefore; };
+        while (!taken() && clock.uptime() - posted < takeBudget)
+            co_await clock.sleep(takePoll);
+        // Left where the person can paste it by hand; putting the old contents back would
+        // leave the text nowhere but in the history.
+        if (!taken())
+            throw TextInserterError(TextInserterError::Kind::notTaken,
+                                    DesktopError(DesktopError::Kind::pasteNotTaken));
+    }
+    // The application may ask for the text more than once, in other types.
+    const auto waited = clock.uptime() - posted;
+    if (waited < restoreDelay) co_await clock.sleep(restoreDelay - waited);
     restore(*clipboard, ourCount, snapshot);
 }
 

@@ -7,13 +7,15 @@
 
 // Types text into the front application by pasting it: the text goes on the clipboard, the
 // paste keystroke goes to the window with the focus, and 0.4 s later the person's previous
-// clipboard comes back, unless something else wrote to the clipboard meanwhile. The front
-// window is neither checked nor changed. Used on the main thread.
+// clipboard comes back, unless something else wrote to the clipboard meanwhile. Where the
+// clipboard can tell whether a program asked for the text, it comes back only once one did;
+// else the text stays on the clipboard. The front window is neither checked nor changed. Used
+// on the main thread.
 namespace nolvea::TextInserter {
 
 // Pastes `text` (nothing at all when it is empty). Throws `TextInserterError` when there is
-// no clipboard, or when the keystroke could not be posted: the text then stays on the
-// clipboard, so that the person can paste it by hand.
+// no clipboard, when the keystroke could not be posted, or when no program asked for the text
+// after it: the text then stays on the clipboard, so that the person can paste it by hand.
 QCoro::Task<> insert(QString text);
 
 // The keystroke that pastes in a window of class `windowClass`: terminals take

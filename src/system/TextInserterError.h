@@ -12,6 +12,7 @@ public:
     enum class Kind {
         noClipboard, // nothing was written anywhere
         notPasted,   // the text is on the clipboard; the paste keystroke could not be posted
+        notTaken,    // the text is on the clipboard; the keystroke went out, nobody took the text
     };
 
     TextInserterError(Kind kind, DesktopError cause)
@@ -20,9 +21,10 @@ public:
 
     Kind kind() const { return m_kind; }
     const DesktopError& cause() const { return m_cause; }
-    bool textOnClipboard() const { return m_kind == Kind::notPasted; }
+    bool textOnClipboard() const { return m_kind != Kind::noClipboard; }
 
     QString message() const override {
+        if (m_kind == Kind::notTaken) return QStringLiteral("Texto copiado — cole com Ctrl+V");
         if (m_kind == Kind::notPasted)
             return QStringLiteral(
                 "Não consegui colar: o texto está na área de transferência; cole com Ctrl+V");

@@ -116,6 +116,7 @@ QDBusObjectPath PortalService::start(const QDBusObjectPath& session, const QVari
         if (answer == Answer::never) return requestPath(message, options);
     }
     m_startedSessions.insert(session.path());
+    if (keysRefusedAfterStart > 0) m_notYetStarted.insert(session.path(), keysRefusedAfterStart);
     const QString next = QStringLiteral("token-%1").arg(++m_issued);
     m_validTokens.insert(next);
     return respond(message, options, 0,
@@ -124,6 +125,8 @@ QDBusObjectPath PortalService::start(const QDBusObjectPath& session, const QVari
 
 bool PortalService::notifyKeysym(const QDBusObjectPath& session, int keysym, uint state) {
     if (!m_startedSessions.contains(session.path())) return false;
+    if (auto late = m_notYetStarted.find(session.path()); late != m_notYetStarted.end())
+        if (late.value()-- > 0) return false;
     keysyms << qMakePair(keysym, state);
     return true;
 }

@@ -47,6 +47,10 @@ public:
     // The trigger the desktop reports it bound, for every shortcut.
     QString boundTrigger = QStringLiteral("Menu");
 
+    // Key events refused on each remote desktop session after its Start was answered, as by a
+    // desktop whose session takes keys only a moment later.
+    int keysRefusedAfterStart = 0;
+
     // Runs when a dialog is shown, before it answers.
     std::function<void()> onDialog;
 
@@ -86,8 +90,9 @@ private:
     bool m_shortcuts;
     bool m_remoteDesktop;
     QString m_shortcutsSession;
-    QSet<QString> m_remoteSessions;  // made
-    QSet<QString> m_startedSessions; // allowed to send keys
+    QSet<QString> m_remoteSessions;      // made
+    QSet<QString> m_startedSessions;     // allowed to send keys
+    QHash<QString, int> m_notYetStarted; // key events still to refuse, by session
     QSet<QString> m_validTokens;
     QHash<QString, QString> m_sessionToken; // token given in SelectDevices, by session
     int m_issued = 0;

@@ -11,9 +11,13 @@
 #include "system/TextInserterError.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 using namespace nolvea;
 using namespace nolvea::test;
@@ -153,6 +157,42 @@ TEST_F(TextInserterX11, EmptyTextTouchesNothing) {
     EXPECT_EQ(clipboard->changeCount(), count);
     EXPECT_EQ(clipboard->read().value("text/plain"), QByteArray("intacto"));
     EXPECT_EQ(front.text(), "");
+}
+
+// As on XWayland, where a keystroke may reach no one: the old contents come back only once a
+// program asked for the text (asking which types there are does not count); otherwise the
+// text stays, and the error says to paste it by hand.
+TEST_F(TextInserterX11, ACountingClipboardPutsTheOldContentsBackOnlyOnceTheTextWasAskedFor) {
+    Clock::install(nullptr); // programs answer on the real clock
+    auto counted = std::make_shared<QtClipboard>(QtClipboard::Requests::counted);
+    Platform::install<Clipboard>(counted);
+    counted->writeText("do usuário");
+    const quint64 before = counted->requestCount().value();
+    EXPECT_FALSE(targetsWithXclip().isEmpty());
+    EXPECT_EQ(counted->requestCount(), before);
+    EXPECT_EQ(readWithXclip("UTF8_STRING"), QString("do usuário").toUtf8());
+    EXPECT_EQ(counted->requestCount(), before + 1);
+
+    FrontApp front;
+    bringToFront(front);
+    await(TextInserter::insert("ditado"));
+    EXPECT_EQ(front.text(), "ditado");
+    EXPECT_EQ(counted->read().value("text/plain"), QString("do usuário").toUtf8());
+
+    // No window has the keyboard: the keystroke is lost.
+    Display* display = qApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    try {
+        await(TextInserter::insert("perdido?"));
+        ADD_FAILURE() << "a paste nobody took counted as done";
+    } catch (const TextInserterError& e) {
+        EXPECT_EQ(e.kind(), TextInserterError::Kind::notTaken);
+        EXPECT_EQ(e.message(), QStringLiteral("Texto copiado — cole com Ctrl+V"));
+    }
+    EXPECT_EQ(counted->read().value("text/plain"), QByteArray("perdido?"));
+    EXPECT_EQ(front.text(), "ditado");
+    Clock::install(&clock);
 }
 
 // The person can still paste by hand: the text stays on the clipboard, and the error says so.

@@ -24,7 +24,8 @@ bool isWaylandSession() {
 
 void install(const QString& portalToken) {
     std::shared_ptr<DesktopTriggerSource> keys;
-    auto x11Clipboard = std::make_shared<QtClipboard>();
+    auto x11Clipboard = std::make_shared<QtClipboard>(
+        isWaylandSession() ? QtClipboard::Requests::counted : QtClipboard::Requests::uncounted);
     std::shared_ptr<Clipboard> clipboard = x11Clipboard;
     if (isWaylandSession()) {
         // Where the compositor lets programs set the clipboard, Wayland programs see ours at

@@ -4,6 +4,13 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSet>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xproto.h>
+
+// Xlib's own declaration; its header's macros (None, Unsorted) would break the Qt headers
+// compiled after this file.
+extern "C" unsigned long XInternAtom(_XDisplay* display, const char* name, int onlyIfExists);
 
 namespace nolvea {
 
@@ -22,10 +29,39 @@ bool isProtocolTarget(const QString& type) {
 
 } // namespace
 
-QtClipboard::QtClipboard(QObject* parent)
+QtClipboard::QtClipboard(Requests requests, QObject* parent)
     : QObject(parent) {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { ++m_changeCount; });
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (requests == Requests::uncounted || !x11 || !x11->display()) return;
+    _XDisplay* display = x11->display();
+    m_clipboardAtom = quint32(XInternAtom(display, "CLIPBOARD", 0));
+    for (const char* name : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
+                             "INSERT_SELECTION", "INSERT_PROPERTY", "CLIPBOARD_MANAGER"})
+        m_protocolAtoms.insert(quint32(XInternAtom(display, name, 0)));
+    m_counting = true;
+    qApp->installNativeEventFilter(this);
+}
+
+QtClipboard::~QtClipboard() {
+    if (m_counting && qApp) qApp->removeNativeEventFilter(this);
+}
+
+std::optional<quint64> QtClipboard::requestCount() const {
+    if (!m_counting) return std::nullopt;
+    return m_requests;
+}
+
+bool QtClipboard::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
+    const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+    // Asking which types there are is no paste yet; asking for one is.
+    if (request->selection == m_clipboardAtom && !m_protocolAtoms.contains(request->target))
+        ++m_requests;
+    return false;
 }
 
 ClipboardData QtClipboard::read() {

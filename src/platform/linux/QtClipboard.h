@@ -2,24 +2,38 @@
 
 #include "platform/Clipboard.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QSet>
 
 namespace nolvea {
 
 // The desktop clipboard through QClipboard (the CLIPBOARD selection on X11). Needs a
 // QGuiApplication; used on the main thread.
-class QtClipboard final : public QObject, public Clipboard {
+class QtClipboard final : public QObject, public Clipboard, private QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
-    explicit QtClipboard(QObject* parent = nullptr);
+    // Whether programs asking for what this process owns are counted. On XWayland they are:
+    // a paste keystroke there may reach no one, and the text must then stay.
+    enum class Requests { uncounted, counted };
+
+    explicit QtClipboard(Requests requests = Requests::uncounted, QObject* parent = nullptr);
+    ~QtClipboard() override;
 
     quint64 changeCount() const override { return m_changeCount; }
     ClipboardData read() override;
     void write(const ClipboardData& data) override;
+    std::optional<quint64> requestCount() const override;
 
 private:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
     quint64 m_changeCount = 0;
+    bool m_counting = false;
+    quint64 m_requests = 0;
+    quint32 m_clipboardAtom = 0;
+    QSet<quint32> m_protocolAtoms; // targets that carry no contents
 };
 
 } // namespace nolvea

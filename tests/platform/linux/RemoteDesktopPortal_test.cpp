@@ -90,6 +90,19 @@ TEST_F(RemoteDesktopPortalTest, ASessionTheDesktopEndedIsMadeAgainWithoutAsking)
     EXPECT_EQ(service->dialogs, 1);
 }
 
+// The first paste after the person's consent: the desktop answered Start, yet its session
+// refuses keys for a moment. They go to that session once it takes them, with no second one
+// (and on a desktop that keeps no token, no second dialog).
+TEST_F(RemoteDesktopPortalTest, KeysWaitForASessionThatStartsLate) {
+    service->keysRefusedAfterStart = 3;
+    ASSERT_TRUE(service->claim());
+    auto p = portal();
+    EXPECT_EQ(await(p->press(PasteChord::controlV)), std::nullopt);
+    EXPECT_EQ(service->keysyms, kControlV);
+    EXPECT_EQ(service->dialogs, 1);
+    EXPECT_EQ(service->restoreTokensGiven, QStringList{""}) << "one session";
+}
+
 TEST_F(RemoteDesktopPortalTest, RefusedMissingOrGoneEachSaySo) {
     struct Case {
         const char* what;

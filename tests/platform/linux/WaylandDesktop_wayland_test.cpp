@@ -8,11 +8,14 @@
 #include "platform/linux/wayland/AtspiFrontWindowReader.h"
 #include "platform/linux/wayland/VirtualKeyboard.h"
 #include "platform/linux/wayland/WaylandClipboard.h"
+#include "platform/linux/wayland/WaylandKeyPoster.h"
 #include "support/Async.h"
 #include "support/FrontApp.h"
 #include "support/Printers.h"
 #include "support/SwaySession.h"
 #include "system/ScreenContextReader.h"
+#include "system/TextInserter.h"
+#include "system/TextInserterError.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -127,6 +130,52 @@ TEST(WaylandDesktop, ThePasteKeystrokeReachesNativeAndXWaylandWindows) {
         EXPECT_TRUE(keys.contains(XK_Control_L) && keys.contains(XK_Shift_L))
             << keys.size() << " keys";
     }
+}
+
+// The person's clipboard comes back once the application took the text; a paste nobody took
+// (here no window has the keyboard) leaves the text on the clipboard and says so.
+TEST(WaylandDesktop, TheOldClipboardComesBackOnlyOnceThePasteWasTaken) {
+    SwaySession sway;
+    ASSERT_TRUE(sway.isReady()) << sway.failure().toStdString();
+    const QByteArray display = sway.waylandDisplay().toUtf8();
+    std::shared_ptr<Clipboard> clipboard = WaylandClipboard::connect(nullptr, display);
+    ASSERT_TRUE(clipboard);
+    Platform::install<Clipboard>(clipboard);
+    Platform::install<KeyPoster>(std::make_shared<WaylandKeyPoster>(nullptr, display));
+    ClipboardData persons;
+    persons.set("text/plain", QStringLiteral("cópia da pessoa").toUtf8());
+    persons.set("application/x-nolvea-teste", QByteArray("\x00\x01", 2));
+    const QString text = QStringLiteral("Ditado com acentuação");
+
+    // An XWayland window asks through XWayland, which asks the compositor.
+    for (const char* platform : {"wayland", "xcb"}) {
+        SCOPED_TRACE(platform);
+        FrontApp target(on(sway, platform, "NolveaAlvo"));
+        ASSERT_TRUE(target.isReady());
+        ASSERT_TRUE(spinUntil([&] { return focused(sway, target); }, kPatience));
+        clipboard->write(persons);
+        await(TextInserter::insert(text));
+        EXPECT_EQ(target.text(), text);
+        EXPECT_EQ(clipboard->read(), persons);
+    }
+
+    // An empty workspace: the keystroke reaches no one.
+    FrontApp target(on(sway, "wayland", "NolveaAlvo"));
+    ASSERT_TRUE(target.isReady());
+    ASSERT_TRUE(spinUntil([&] { return focused(sway, target); }, kPatience));
+    ASSERT_TRUE(sway.command(QStringLiteral("workspace 2")));
+    ASSERT_TRUE(spinUntil([&] { return !focused(sway, target); }, kPatience));
+    try {
+        await(TextInserter::insert(text));
+        ADD_FAILURE() << "a paste nobody took counted as done";
+    } catch (const TextInserterError& e) {
+        EXPECT_EQ(e.kind(), TextInserterError::Kind::notTaken);
+        EXPECT_TRUE(e.textOnClipboard());
+        EXPECT_EQ(e.message(), QStringLiteral("Texto copiado — cole com Ctrl+V"));
+    }
+    EXPECT_EQ(clipboard->read().value("text/plain"), text.toUtf8());
+    EXPECT_EQ(target.text(), "") << "the keystroke reached no one";
+    Platform::reset();
 }
 
 TEST(WaylandDesktop, NoCompositorIsToldApart) {

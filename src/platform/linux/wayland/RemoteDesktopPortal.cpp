@@ -2,6 +2,7 @@
 
 #include "platform/linux/wayland/PortalRequest.h"
 #include "support/AtomicFile.h"
+#include "support/Clock.h"
 
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -25,6 +26,11 @@ constexpr std::chrono::seconds kQuickPatience{30};
 // The dialog waits for the person.
 constexpr std::chrono::minutes kDialogPatience{30};
 constexpr int kKeyTimeout = 10'000;
+// A desktop may answer Start before the session takes keys (GNOME's refuses them for a moment
+// after the consent dialog): keys refused this soon after are sent again, not taken for a
+// session that ended.
+constexpr std::chrono::seconds kStartingPatience{3};
+constexpr std::chrono::milliseconds kStartingRetry{50};
 
 QString remoteSessionPath(const QVariant& value) {
     if (value.canConvert<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
@@ -137,6 +143,7 @@ QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::makeSession() {
     if (started.results.contains(QStringLiteral("restore_token")))
         keepToken(started.results.value(QStringLiteral("restore_token")).toString());
     m_session = session;
+    m_startedAt = Clock::shared().uptime();
     m_bus.connect(PortalRequest::service, m_session, kRemoteSession, QStringLiteral("Closed"), this,
                   SLOT(onSessionClosed(QDBusMessage)));
     co_return std::nullopt;
@@ -155,8 +162,14 @@ QCoro::Task<bool> RemoteDesktopPortal::sendKeys(PasteChord chord) {
             QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path,
                                            kRemoteDesktop, QStringLiteral("NotifyKeyboardKeysym"));
         notify << QVariant::fromValue(QDBusObjectPath(session)) << QVariantMap{} << keysym << state;
-        const QDBusMessage reply = co_await m_bus.asyncCall(notify, kKeyTimeout);
-        if (reply.type() != QDBusMessage::ReplyMessage) co_return false;
+        for (;;) {
+            const QDBusMessage reply = co_await m_bus.asyncCall(notify, kKeyTimeout);
+            if (reply.type() == QDBusMessage::ReplyMessage) break;
+            const bool starting =
+                m_session == session && Clock::shared().uptime() - m_startedAt < kStartingPatience;
+            if (!starting) co_return false;
+            co_await Clock::shared().sleep(kStartingRetry);
+        }
     }
     co_return true;
 }

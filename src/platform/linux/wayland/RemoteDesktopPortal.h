@@ -52,6 +52,7 @@ private:
     QString m_tokenFile;
     QDBusConnection m_bus;
     QString m_session;
+    std::chrono::milliseconds m_startedAt{0};
     bool m_opening = false;
     std::vector<Promise<std::optional<DesktopError>>> m_waiting;
 };

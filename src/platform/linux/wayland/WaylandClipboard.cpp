@@ -250,6 +250,11 @@ quint64 WaylandClipboard::changeCount() const {
     return m_changes;
 }
 
+std::optional<quint64> WaylandClipboard::requestCount() const {
+    if (isBroken()) return m_fallback ? m_fallback->requestCount() : std::nullopt;
+    return m_requests;
+}
+
 ClipboardData WaylandClipboard::read() {
     dispatch();
     if (isBroken()) return m_fallback ? m_fallback->read() : ClipboardData();
@@ -294,6 +299,7 @@ void WaylandClipboard::write(const ClipboardData& data) {
                 ::close(fd);
                 return;
             }
+            ++source->owner->m_requests;
             sendAndClose(fd, source->offered.value(name));
         },
         // cancelled: another selection took its place.

@@ -37,6 +37,7 @@ public:
     quint64 changeCount() const override;
     ClipboardData read() override;
     void write(const ClipboardData& data) override;
+    std::optional<quint64> requestCount() const override;
 
     struct Offer;
     struct Source;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<Offer> m_current;
     std::unique_ptr<Source> m_own; // ours while it is the selection
     quint64 m_changes = 0;
+    quint64 m_requests = 0;
     quint64 m_fallbackBase = 0;
 };
 
