@@ -310,6 +310,9 @@ private:
             result = QStringLiteral("Erro: ") + f.message;
             // A read tool's error goes back to the model; any other failure ends the run.
             if (f.kind == Failure::Kind::cancelled || tool->kind != AgentTool::Kind::read) {
+                if (m_agent.log)
+                    m_agent.log(QStringLiteral("← ") +
+                                Graphemes::first(result, kLoggedResultCharacters));
                 m_messages.push_back(toolMessage(result, call.id));
                 co_return Answered{false, f.kind == Failure::Kind::cancelled
                                               ? Ending::failing(Cancelled())

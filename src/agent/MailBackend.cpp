@@ -1,5 +1,6 @@
 #include "agent/MailBackend.h"
 
+#include "agent/MailDrafts.h"
 #include "agent/MailMessage.h"
 #include "agent/Maildir.h"
 #include "agent/MimeText.h"
@@ -12,6 +13,7 @@
 #include "support/Graphemes.h"
 #include "support/OffThread.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -76,6 +78,26 @@ QCoro::Task<void> handedOn(QCoro::Task<void> delivery) {
     } catch (const MailTransportError& e) {
         throw ToolError::failed(e.message());
     }
+}
+
+// A message that did not leave is kept among the drafts, and the person is told where.
+QCoro::Task<void> sentOrKept(QCoro::Task<void> delivery, QByteArray message, QString root) {
+    std::optional<QString> why;
+    try {
+        co_await std::move(delivery);
+    } catch (const MailTransportError& e) {
+        why = e.message().trimmed();
+    }
+    if (!why) co_return;
+    QString text = QStringLiteral("O e-mail não foi enviado: ") + *why;
+    if (!text.endsWith(u'.')) text += u'.';
+    if (MailDrafts::keep(root, message)) {
+        QString shown = MailDrafts::folder(root);
+        if (shown.startsWith(QDir::homePath() + u'/'))
+            shown.replace(0, QDir::homePath().size(), QStringLiteral("~"));
+        text += QStringLiteral(" O rascunho ficou em %1.").arg(shown);
+    }
+    throw ToolError::failed(text);
 }
 
 } // namespace
@@ -193,9 +215,9 @@ QCoro::Task<Delivery> send(EmailDraft draft) {
     if (!prepared.from.isEmpty() && !sender.isValid())
         throw ToolError::invalid(
             QStringLiteral("Conta de envio sem e-mail válido: %1").arg(prepared.from));
-    co_await handedOn(transport.send(compose(draft, prepared.from, Clock::shared().now(),
-                                             prepared.inReplyTo, prepared.references),
-                                     sender.address));
+    QByteArray message = compose(draft, prepared.from, Clock::shared().now(), prepared.inReplyTo,
+                                 prepared.references);
+    co_await sentOrKept(transport.send(message, sender.address), message, root);
     co_return Delivery::sent;
 }
 

@@ -28,10 +28,13 @@ QCoro::Task<QString> run(QString executable, QStringList arguments, double timeo
             QStringLiteral("O programa não terminou em %1 s e foi interrompido.")
                 .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(timeout)));
     if (exit.status == 0 && !exit.signalled) co_return QString::fromUtf8(exit.out).trimmed();
-    const QString err = QString::fromUtf8(exit.err);
+    // Its last words, of a tail short enough that a flood costs nothing to read.
+    const QByteArray errTail = exit.err.right(quotedErrorCharacters * 16);
+    const QString err = QString::fromUtf8(errTail);
     if (!err.isEmpty()) {
         const QString tail = Graphemes::last(err, quotedErrorCharacters);
-        throw ToolError::failed(tail.size() < err.size() ? QStringLiteral("…") + tail : tail);
+        const bool cut = tail.size() < err.size() || errTail.size() < exit.err.size();
+        throw ToolError::failed(cut ? QStringLiteral("…") + tail : tail);
     }
     throw ToolError::failed(QStringLiteral("Falhou (%1).").arg(exit.status));
 }

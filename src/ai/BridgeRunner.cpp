@@ -1,6 +1,7 @@
 #include "ai/BridgeRunner.h"
 
 #include "support/ChildProcess.h"
+#include "support/PeerText.h"
 #include "support/PrivateTempDir.h"
 #include "support/ProcessStartError.h"
 
@@ -16,8 +17,10 @@
 namespace nolvea {
 
 QString BridgeRun::errorText() const {
-    const QStringList lines = QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts);
-    return lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(u' ').trimmed();
+    // The last lines, of a tail short enough that a flood costs nothing.
+    const QStringList lines =
+        QString::fromUtf8(err.right(PeerText::kCharacters * 16)).split(u'\n', Qt::SkipEmptyParts);
+    return PeerText::cut(lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(u' ').trimmed());
 }
 
 void BridgeRunner::ignoreBrokenPipes() {

@@ -9,6 +9,7 @@
 #include "ai/Vornel.h"
 #include "core/AppSettings.h"
 #include "support/Clock.h"
+#include "support/PeerText.h"
 #include "support/ReplyBody.h"
 
 #include <QCoreApplication>
@@ -219,7 +220,7 @@ QCoro::Task<QByteArray> LLMClient::post(QString address, QByteArray json, double
     const Reply reply = co_await perform(request, "POST", json, timeout);
     if (!reply.isHTTP) throw LLMError::emptyResponse();
     if (reply.status != 200)
-        throw LLMError::http(errorSubject(), reply.status, QString::fromUtf8(reply.body));
+        throw LLMError::http(errorSubject(), reply.status, PeerText::fromUtf8(reply.body));
     co_return reply.body;
 }
 

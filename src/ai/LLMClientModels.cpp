@@ -4,6 +4,7 @@
 #include "ai/LLMClient.h"
 #include "ai/LLMError.h"
 #include "ai/Vornel.h"
+#include "support/PeerText.h"
 #include "support/json/JSONValue.h"
 
 #include <QNetworkRequest>
@@ -108,7 +109,7 @@ QCoro::Task<QStringList> LLMClient::listModelsOf(LLMClient self) {
     const double timeout = self.provider.isLocal() ? 5.0 : 15.0;
     const Reply reply = co_await self.perform(request, "GET", {}, timeout);
     if (reply.isHTTP && reply.status != 200)
-        throw LLMError::http(self.errorSubject(), reply.status, QString::fromUtf8(reply.body));
+        throw LLMError::http(self.errorSubject(), reply.status, PeerText::fromUtf8(reply.body));
 
     QStringList models;
     for (QString id : modelIDs(reply.body)) {

@@ -1,5 +1,6 @@
 #include "mcp/GoogleConnect.h"
 
+#include "platform/AccountSettings.h"
 #include "platform/FilePicker.h"
 #include "platform/Platform.h"
 #include "support/Clock.h"
@@ -146,7 +147,19 @@ QCoro::Task<> GoogleConnect::requestAccess() {
     } else if (access != Authorization::fullAccess) {
         accounts->openPrivacySettings();
     }
-    if (self) self->refresh();
+    if (!self) co_return;
+    // The store answers and holds no Google account yet: it is added in the desktop's
+    // settings.
+    if (accounts->authorization() == Authorization::fullAccess) self->openAccountSettings();
+    self->refresh();
+}
+
+void GoogleConnect::openAccountSettings() {
+    const auto settings = Platform::find<AccountSettings>();
+    const bool missing = !settings || !settings->open();
+    if (missing == m_accountSettingsMissing) return;
+    m_accountSettingsMissing = missing;
+    Q_EMIT accountSettingsMissingChanged();
 }
 
 const MCPManager::Server* GoogleConnect::workspaceServer() const {

@@ -70,8 +70,12 @@ public:
     // Ends the watch; a later `startWatching` starts it anew.
     void stopWatching();
     bool isWatching() const { return bool(m_timer); }
-    // Asks for calendar access (or opens the privacy settings), then refreshes.
+    // Asks for calendar access (or opens the privacy settings); with access and no Google
+    // account yet, opens the desktop's online accounts settings. Then refreshes.
     QCoro::Task<> requestAccess();
+    // The last request found no online accounts settings to open: the person adds the
+    // account some other way.
+    bool accountSettingsMissing() const { return m_accountSettingsMissing; }
     // The "google" entry of the manager's servers; null when there is none.
     const MCPManager::Server* workspaceServer() const;
 
@@ -101,10 +105,12 @@ Q_SIGNALS:
     void macAccountsChanged();
     void hasUnnamedAccountChanged();
     void calendarAccessChanged();
+    void accountSettingsMissingChanged();
 
 private:
     // Refreshes on every change of the store, from now on.
     void observeStore();
+    void openAccountSettings();
 
     std::shared_ptr<CalendarAccounts> m_accounts;
     MCPManager& m_manager;
@@ -113,6 +119,7 @@ private:
     Authorization m_calendarAccess = Authorization::restricted;
     std::unique_ptr<ClockTimer> m_timer;
     bool m_observing = false;
+    bool m_accountSettingsMissing = false;
 };
 
 } // namespace nolvea

@@ -5,10 +5,12 @@
 #include "support/ChildProcess.h"
 #include "support/Clock.h"
 #include "support/Graphemes.h"
+#include "support/PeerText.h"
 #include "support/ProcessStartError.h"
 #include "support/json/Schema.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTimer>
@@ -155,15 +157,17 @@ QCoro::Task<> MCPClient::launch() {
     // before it; such a program is found on the server's PATH and run without env.
     setup.program = QStringLiteral("/usr/bin/env");
     setup.arguments = QStringList{QStringLiteral("--"), m_command} + serverArgs;
+    // A program that is not there is named, not left to env's own words in the system's
+    // language.
+    const QString found =
+        m_command.contains(u'/')
+            ? (QFileInfo::exists(m_command) ? m_command : QString())
+            : QStandardPaths::findExecutable(m_command,
+                                             environment.value(QStringLiteral("PATH")).split(u':'));
+    if (found.isEmpty()) throw MCPError::notInstalled(m_command);
+    if (!QFileInfo(found).isExecutable() || QFileInfo(found).isDir())
+        throw MCPError::launch(QStringLiteral("%1 não pode ser executado").arg(m_command));
     if (m_command.contains(u'=')) {
-        const QString found =
-            m_command.contains(u'/')
-                ? m_command
-                : QStandardPaths::findExecutable(
-                      m_command, environment.value(QStringLiteral("PATH")).split(u':'));
-        if (found.isEmpty())
-            throw MCPError::launch(
-                QStringLiteral("o comando \"%1\" não foi encontrado").arg(m_command));
         setup.program = found;
         setup.arguments = serverArgs;
     }
@@ -458,7 +462,8 @@ QString MCPClient::flattenToolResult(const JSONValue& result) {
         text = Graphemes::first(text, toolTextLength) + QStringLiteral("\n…(cortado)");
     const JSONValue* isError = result.member(QStringLiteral("isError"));
     if (isError && isError->asBool() == true)
-        throw MCPError::server(text.isEmpty() ? QStringLiteral("Erro na ferramenta.") : text);
+        throw MCPError::server(text.isEmpty() ? QStringLiteral("Erro na ferramenta.")
+                                              : PeerText::cut(text));
     return text.isEmpty() ? QStringLiteral("OK") : text;
 }
 

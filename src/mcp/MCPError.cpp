@@ -15,6 +15,8 @@ QString MCPError::message() const {
         return QStringLiteral("mcp.json inválido: ") + m_payload;
     case Kind::unsaved:
         return QStringLiteral("Não foi possível salvar mcp.json.");
+    case Kind::notInstalled:
+        return QStringLiteral("%1 não está instalado").arg(m_payload);
     case Kind::exited:
         return QStringLiteral("Servidor MCP parou de rodar.");
     case Kind::notRunning:

@@ -16,6 +16,7 @@ public:
         protocol,      // payload: what the server broke (a runaway line, endless paging)
         invalidConfig, // payload: what is wrong with mcp.json
         unsaved,       // mcp.json could not be written; no payload
+        notInstalled,  // payload: the command, found nowhere on the server's PATH
     };
 
     MCPError(Kind kind, QString payload = {})
@@ -30,6 +31,7 @@ public:
     static MCPError protocol(const QString& message) { return {Kind::protocol, message}; }
     static MCPError invalidConfig(const QString& reason) { return {Kind::invalidConfig, reason}; }
     static MCPError unsaved() { return {Kind::unsaved}; }
+    static MCPError notInstalled(const QString& command) { return {Kind::notInstalled, command}; }
 
     Kind kind() const { return m_kind; }
     const QString& payload() const& { return m_payload; }

@@ -1,5 +1,7 @@
 #include "mcp/MCPIncoming.h"
 
+#include "support/PeerText.h"
+
 namespace nolvea {
 
 namespace {
@@ -35,8 +37,8 @@ MCPIncoming MCPIncoming::read(const QByteArray& line) {
 
     if (const JSONValue* error = message.member(QStringLiteral("error"))) {
         incoming.kind = Kind::error;
-        incoming.message = textAt(*error, QStringLiteral("message"))
-                               .value_or(QStringLiteral("Erro do servidor MCP."));
+        incoming.message = PeerText::cut(textAt(*error, QStringLiteral("message"))
+                                             .value_or(QStringLiteral("Erro do servidor MCP.")));
         return incoming;
     }
     incoming.kind = Kind::result;

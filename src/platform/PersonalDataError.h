@@ -1,13 +1,15 @@
 #pragma once
 
 #include "support/Error.h"
+#include "support/PeerText.h"
 
 #include <QString>
 
 namespace nolvea {
 
 // Why the person's calendars, contacts, phone or notifications could not do their part.
-// `detail` names the list, calendar or program, or carries the store's own words.
+// `detail` names the list, calendar or program, or carries the store's own words (cut to what
+// can be shown: they come from another program).
 class PersonalDataError final : public Error {
 public:
     enum class Kind {
@@ -21,7 +23,7 @@ public:
 
     explicit PersonalDataError(Kind kind, QString detail = {})
         : m_kind(kind)
-        , m_detail(std::move(detail)) {}
+        , m_detail(PeerText::cut(detail)) {}
 
     Kind kind() const { return m_kind; }
     const QString& detail() const { return m_detail; }

@@ -99,7 +99,10 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
         ended = AgentOutcome::done(performed->join(QStringLiteral(" · ")));
         failure = nullptr;
     }
-    if (failure) std::rethrow_exception(failure);
+    if (failure) {
+        if (!cancelled) m_records.log(QStringLiteral("■ Erro: ") + describe(failure));
+        std::rethrow_exception(failure);
+    }
     // Escape ended the run before any action: it said "Cancelado" already.
     if (performed->isEmpty()) token.check();
     const AgentOutcome outcome = *ended;

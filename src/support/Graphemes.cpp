@@ -11,7 +11,7 @@ bool plainlyShort(const QString& text, qsizetype n) {
     return text.size() <= n;
 }
 
-bool isAscii(const QString& text) {
+bool isAscii(QStringView text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80 || c == u'\r') return false;
     return true;
@@ -31,17 +31,25 @@ qsizetype count(const QString& text) {
 QString first(const QString& text, qsizetype n) {
     if (n <= 0) return {};
     if (plainlyShort(text, n)) return text;
-    if (isAscii(text)) return text.left(n);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    qsizetype pos = 0;
-    while (seen < n) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1) return text;
-        pos = next;
-        ++seen;
+    // Only the start is read, so that the cost follows `n` and not the text: a boundary before
+    // the end of a prefix depends on that prefix alone (the last code unit may be half of a
+    // pair, and is left out), so the prefix grows until it holds `n`.
+    if (isAscii(QStringView(text).first(n + 1))) return text.left(n);
+    for (qsizetype window = 4 * n + 16;; window *= 2) {
+        const bool whole = window >= text.size();
+        const QStringView part = whole ? QStringView(text) : QStringView(text).first(window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part);
+        qsizetype seen = 0;
+        qsizetype pos = 0;
+        while (seen < n) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next == -1 || (!whole && next >= part.size() - 1)) break;
+            pos = next;
+            ++seen;
+        }
+        if (seen == n) return text.left(pos);
+        if (whole) return text;
     }
-    return text.left(pos);
 }
 
 QString last(const QString& text, qsizetype n) {

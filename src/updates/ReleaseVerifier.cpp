@@ -24,7 +24,11 @@ bool ReleaseVerifier::isKey(const QString& publicKey) {
 
 void ReleaseVerifier::verify(const QByteArray& archive, const QString& sha256,
                              const QString& signature, const QString& publicKey) {
-    const QString digest = digestText(archive);
+    verifyDigest(digestText(archive), sha256, signature, publicKey);
+}
+
+void ReleaseVerifier::verifyDigest(const QString& digest, const QString& sha256,
+                                   const QString& signature, const QString& publicKey) {
     // Exact comparison: only the case of the manifest's digest may differ.
     if (digest != sha256.toLower()) throw UpdateError::badSignature();
 

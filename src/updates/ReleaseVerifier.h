@@ -22,6 +22,9 @@ public:
     // Throws `UpdateError::badSignature` unless the archive passes every check.
     static void verify(const QByteArray& archive, const QString& sha256, const QString& signature,
                        const QString& publicKey);
+    // The same of an archive known by its digest (`digestText`'s form).
+    static void verifyDigest(const QString& digest, const QString& sha256, const QString& signature,
+                             const QString& publicKey);
 };
 
 } // namespace nolvea

@@ -3,6 +3,7 @@
 #include "support/Detached.h"
 #include "updates/AppRoot.h"
 #include "updates/HttpFetch.h"
+#include "updates/MappedArchive.h"
 #include "updates/ReleaseVerifier.h"
 #include "updates/ReplacementScript.h"
 #include "updates/SystemVersion.h"
@@ -162,16 +163,16 @@ QCoro::Task<QString> Updater::download(Release release) {
                              path);
     if (!self) throw Cancelled();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read through a mapping of the file: a large archive is never copied into the heap.
+    const auto archive = MappedArchive::open(path);
+    if (!archive)
         throw UpdateFailure(QStringLiteral("Não deu para ler o arquivo da atualização em ") +
                             work.path() + QStringLiteral("."));
-    const QByteArray archive = file.readAll();
-    file.close();
-    ReleaseVerifier::verify(archive, release.sha256, release.signature, m_setup.publicKey);
+    ReleaseVerifier::verifyDigest(archive->digestText(), release.sha256, release.signature,
+                                  m_setup.publicKey);
 
-    // Unpacked from the verified bytes in memory, then compared with them once on disk.
-    const auto zip = ZipArchive::open(archive);
+    // Unpacked from the verified bytes, then compared with them once on disk.
+    const auto zip = ZipArchive::open(archive->bytes());
     if (!zip) throw UpdateError::unpack();
     if (auto failed = zip->extractTo(work.path())) throw std::move(*failed);
     const QString newRoot = work.filePath(QStringLiteral("Nolvea.app"));

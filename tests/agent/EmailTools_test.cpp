@@ -336,14 +336,34 @@ TEST_F(MailHome, OpensTheDraftWhenAskedOrWithoutSendmail) {
         QStringLiteral("Nenhum app de e-mail disponível: o xdg-email não está instalado."));
 }
 
-TEST_F(MailHome, SendmailFailureIsReported) {
+// The failure is told, and the message waits among the Maildir's drafts, whole.
+TEST_F(MailHome, SendmailFailureIsReportedAndTheMessageKeptAsADraft) {
     const QString path = m_bin.path() + QStringLiteral("/sendmail");
     writeFile(path,
               "#!/bin/sh\n/bin/cat > /dev/null\necho 'msmtp: conta inexistente' >&2\nexit 78\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(toolError(EmailTools::sendEmail(),
+                        args(R"({"to":["a@ex.com"],"subject":"Orçamento","body":"Segue."})")),
+              QStringLiteral("O e-mail não foi enviado: msmtp: conta inexistente. O rascunho ficou "
+                             "em ~/Maildir/.Drafts."));
+    const QDir drafts(m_maildir + QStringLiteral("/.Drafts/cur"));
+    const QStringList kept = drafts.entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].endsWith(QStringLiteral(":2,D")));
+    const MailMessage message = MailMessage::parse(readFile(drafts.filePath(kept[0])));
+    EXPECT_EQ(MimeText::decodeHeader(message.header("Subject")), QStringLiteral("Orçamento"));
+    EXPECT_EQ(message.text.trimmed(), QStringLiteral("Segue."));
+    EXPECT_TRUE(QDir(m_maildir + QStringLiteral("/.Drafts/tmp")).isEmpty());
+
+    // Nowhere to keep it: the failure alone.
+    QDir(m_maildir).removeRecursively();
+    QFile blocker(m_maildir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     EXPECT_EQ(
         toolError(EmailTools::sendEmail(), args(R"({"to":["a@ex.com"],"subject":"s","body":"b"})")),
-        QStringLiteral("msmtp: conta inexistente\n"));
+        QStringLiteral("O e-mail não foi enviado: msmtp: conta inexistente."));
+    QFile::remove(m_maildir);
 }
 
 TEST(EmailPreviews, CardCarriesTheDraft) {

@@ -3,6 +3,7 @@
 #include "mcp/MCPError.h"
 #include "support/Async.h"
 #include "support/Clock.h"
+#include "support/PeerText.h"
 #include "support/fakes/ManualClock.h"
 
 #include "mcp/MCPTestServers.h"
@@ -165,6 +166,25 @@ TEST_F(ScriptedServer, ToolResultsTravelThroughTheWire) {
     EXPECT_EQ(unknown.message(), "Unknown tool: no-such-tool");
 }
 
+// A megabyte of error from the server, as its refusal of a call or as a tool's failure, comes
+// in as a few hundred characters.
+TEST_F(ScriptedServer, AHugeErrorFromTheServerIsCutWhereItComesIn) {
+    const QString huge(1 << 20, u'é');
+    const auto failing = JSONValue::parse(
+        QStringLiteral(R"({"result":{"isError":true,"content":[{"type":"text","text":"%1"}]}})")
+            .arg(huge));
+    ASSERT_TRUE(failing);
+    const MCPError errors[] = {
+        test::failureOf(client->callTool(huge, {})),
+        test::failureOf(client->callTool("result", *failing)),
+    };
+    for (const MCPError& e : errors) {
+        EXPECT_EQ(e.kind(), MCPError::Kind::server);
+        EXPECT_LT(e.message().size(), PeerText::kCharacters + 20);
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("éé…"))) << e.message().toStdString();
+    }
+}
+
 TEST_F(ScriptedServer, MalformedLinesAreSkippedAndIdsReadByTheirTextForm) {
     // Noise first, then a reply whose id is a string of digits.
     EXPECT_EQ(raw({"", "não é JSON", "[1,2]", "42", R"({"id":"abc","result":"wrong"})",
@@ -280,12 +300,14 @@ TEST(MCPClientStderr, TheTailHoldsTheLastSixHundredCharacters) {
     client->stop();
 }
 
-TEST(MCPClientLaunch, ACommandThatDoesNotExistFailsWithTheLaunchersComplaint) {
+// A program that is not installed is named before anything is started, whatever language the
+// system speaks.
+TEST(MCPClientLaunch, ACommandThatDoesNotExistIsNamedAsNotInstalled) {
     auto client = MCPClient::create("nada", "nolvea-no-such-command", {"--x"});
     const MCPError e = test::failureOf(client->start());
-    EXPECT_EQ(e.kind(), MCPError::Kind::notRunning);
-    EXPECT_TRUE(client->stderrLastLine().contains("nolvea-no-such-command"))
-        << client->stderrLastLine().toStdString();
+    EXPECT_EQ(e.kind(), MCPError::Kind::notInstalled);
+    EXPECT_EQ(e.message(), "nolvea-no-such-command não está instalado");
+    EXPECT_FALSE(client->hasProcess());
 }
 
 // The command of mcp.json is only ever the program to run: "env" must not read it as one of its
@@ -323,8 +345,7 @@ TEST(MCPClientLaunch, TheCommandIsOnlyEverAProgram) {
             continue;
         }
         const MCPError e = test::failureOf(client->start());
-        EXPECT_TRUE(e.kind() == MCPError::Kind::notRunning || e.kind() == MCPError::Kind::launch)
-            << e.message().toStdString();
+        EXPECT_EQ(e.kind(), MCPError::Kind::notInstalled) << e.message().toStdString();
         EXPECT_FALSE(QFile::exists(marker));
     }
 }

@@ -207,17 +207,36 @@ TEST(MCPManagerWrite, AFailedWriteIsReported) {
     EXPECT_FALSE(QFile::exists(blocker + QStringLiteral("/mcp.json")));
 }
 
-TEST_F(ManagerFixture, AServerThatCannotStartShowsItsLaunchersComplaint) {
-    writeServers(R"("sumido":{"command":"nolvea-no-such-command"})");
+// Whatever the system's language, a program that is not installed is named as such; one that
+// is there but cannot start says why.
+TEST_F(ManagerFixture, AServerThatCannotStartSaysWhy) {
+    const QString notRunnable = test::home() + QStringLiteral("/servidor-sem-permissao");
+    writeText(notRunnable, "#!/bin/sh\n");
+    const struct {
+        const char* name;
+        QString command;
+        QString message;
+    } cases[] = {
+        {"sumido", "nolvea-no-such-command", "nolvea-no-such-command não está instalado"},
+        {"caminho", "/opt/nada/uvx", "/opt/nada/uvx não está instalado"},
+        {"sem-permissao", notRunnable,
+         "Não foi possível iniciar: " + notRunnable + " não pode ser executado"},
+    };
+    QStringList entries;
+    for (const auto& c : cases)
+        entries << QStringLiteral(R"("%1":{"command":%2})")
+                       .arg(QString::fromUtf8(c.name), JSONValue(c.command).compactString());
+    writeServers(entries.join(u','));
     manager->reload();
-    ASSERT_TRUE(settles("sumido"));
-    const auto& state = manager->server("sumido")->state;
-    EXPECT_EQ(state.kind, Kind::failed);
-    EXPECT_TRUE(state.message.startsWith("Servidor MCP não está rodando. — "))
-        << state.message.toStdString();
-    EXPECT_TRUE(state.message.contains("nolvea-no-such-command"));
-    ASSERT_TRUE(manager->client("sumido")) << "the failed client stays";
-    EXPECT_FALSE(manager->client("sumido")->hasProcess());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settles(c.name));
+        const auto& state = manager->server(c.name)->state;
+        EXPECT_EQ(state.kind, Kind::failed);
+        EXPECT_EQ(state.message, c.message);
+        ASSERT_TRUE(manager->client(c.name)) << "the failed client stays";
+        EXPECT_FALSE(manager->client(c.name)->hasProcess());
+    }
 }
 
 TEST_F(ManagerFixture, AServerWithoutToolsRunsWithAnEmptyList) {

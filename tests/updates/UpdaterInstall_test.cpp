@@ -334,6 +334,25 @@ TEST_F(UpdaterInstallTest, AFloodedArchiveStopsAtItsCeilingWithoutFillingTheMemo
     memory.print("release archive", flood.bytesSent());
 }
 
+// An archive under its ceiling is checked through a mapping of its file: the process never
+// holds a copy of it, and one that is not the publisher's goes with its folder.
+TEST_F(UpdaterInstallTest, ALargeArchiveIsCheckedWithoutACopyInMemory) {
+    const qint64 size = 160 << 20;
+    test::FloodServer server(
+        {.headers = "Content-Type: application/zip\r\n", .start = "PK", .limit = size});
+    make(root, {}, [&](UpdaterSetup& s) { s.archiveBytes = 256 << 20; });
+    UpdateRelease release = publish(test::releaseZip("nova").bytes());
+    release.url = QUrl(server.url("/Nolvea.zip"));
+    const test::PeakMemory memory;
+    EXPECT_EQ(installAndWait(release, 120000), kBadSignature);
+    EXPECT_GE(server.bytesSent(), size);
+    if (test::PeakMemory::measures()) {
+        EXPECT_LT(memory.grown(), 32 << 20) << (memory.grown() >> 20) << " MiB";
+    }
+    expectUntouched();
+    memory.print("release archive under its ceiling", server.bytesSent());
+}
+
 TEST_F(UpdaterInstallTest, NeverReplacesAFolderThatIsNotAnApplicationRoot) {
     const auto release = publish(test::releaseZip("nova").bytes());
     // A build folder: the program without the data beside it.

@@ -3,6 +3,7 @@
 #include "platform/HotkeyCommandSink.h"
 #include "platform/Platform.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
+#include "platform/linux/DesktopAccountSettings.h"
 #include "platform/linux/DesktopTriggerSource.h"
 #include "platform/linux/EwmhFrontWindowReader.h"
 #include "platform/linux/LinuxPermissionProbe.h"
@@ -48,6 +49,7 @@ void install(const QString& portalToken) {
     Platform::install<AccessibilityReader>(std::make_shared<AtspiAccessibilityReader>());
     Platform::install<ScreenGrabber>(std::make_shared<X11ScreenGrabber>());
     Platform::install<PermissionProbe>(std::make_shared<LinuxPermissionProbe>(keys));
+    Platform::install<AccountSettings>(std::make_shared<DesktopAccountSettings>());
 }
 
 } // namespace nolvea::LinuxDesktop

@@ -1,5 +1,7 @@
 #include "platform/linux/PackageKitVoiceInstaller.h"
 
+#include "support/PeerText.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -35,7 +37,7 @@ std::optional<VoiceInstallFailure> failureOf(const QDBusError& error) {
     // The bus's own words (the installer went away, say) mean nothing to the person.
     if (name.startsWith(QLatin1String("org.freedesktop.DBus.Error.")))
         return VoiceInstallFailure{VoiceInstallError::failed, {}};
-    return VoiceInstallFailure{VoiceInstallError::failed, error.message()};
+    return VoiceInstallFailure{VoiceInstallError::failed, PeerText::cut(error.message())};
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "platform/MailTransportError.h"
 #include "support/ChildProcess.h"
+#include "support/PeerText.h"
 #include "support/ProcessStartError.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace nolvea {
@@ -33,7 +35,13 @@ QCoro::Task<void> runProgram(QString program, QStringList arguments, QByteArray 
     child.closeInput();
     const ChildProcess::Exit exit = co_await child.finished();
     if (!exit.signalled && exit.status == 0) co_return;
-    const QString told = QString::fromUtf8(exit.err);
+    // A mail server that takes the connection and never answers holds the program until then.
+    if (exit.timedOut && complaint == Complaint::told)
+        throw MailTransportError(
+            QStringLiteral("%1 não terminou em %2 segundos (o servidor de e-mail não respondeu)")
+                .arg(QFileInfo(program).fileName())
+                .arg(SendmailTransport::kTimeLimit.count()));
+    const QString told = PeerText::fromUtf8(exit.err);
     if (complaint == Complaint::told && !told.isEmpty()) throw MailTransportError(told);
     throw MailTransportError(QStringLiteral("Falhou (%1).").arg(exit.status));
 }

@@ -44,10 +44,14 @@ std::optional<QString> fnWarning(HotkeyChoice hotkey, std::optional<int> fnUsage
                           "nada**.");
 }
 
-QString waitingText(bool fullCalendarAccess) {
-    return fullCalendarAccess
-               ? QStringLiteral("Nos Ajustes, clique em Adicionar Conta › Google. Fico esperando…")
-               : QStringLiteral("Permita o acesso ao Calendário para a Nolvea enxergar a conta.");
+QString waitingText(bool fullCalendarAccess, bool accountSettingsMissing) {
+    if (!fullCalendarAccess)
+        return QStringLiteral("Permita o acesso ao Calendário para a Nolvea enxergar a conta.");
+    if (accountSettingsMissing)
+        return QStringLiteral("Este computador não tem uma tela de contas on-line para abrir. "
+                              "Adicione a conta Google no Evolution (Editar › Contas) ou instale "
+                              "o gnome-control-center. Fico esperando…");
+    return QStringLiteral("Nos Ajustes, clique em Adicionar Conta › Google. Fico esperando…");
 }
 
 QList<MarkdownRun> credentialsStep(const std::optional<QString>& recentFileName) {

@@ -25,7 +25,8 @@ QString nameGreeting(const QString& userName);
 std::optional<QString> fnWarning(HotkeyChoice hotkey, std::optional<int> fnUsage);
 
 // Google.
-QString waitingText(bool fullCalendarAccess);
+// While the Google account is awaited; without settings to open, what to do instead.
+QString waitingText(bool fullCalendarAccess, bool accountSettingsMissing);
 // The third guide step's styled runs; the file name is one bold run, never read as markup.
 QList<MarkdownRun> credentialsStep(const std::optional<QString>& recentFileName);
 QString credentialsButton(bool hasRecentFile);

@@ -180,7 +180,8 @@ TEST_F(SendmailTransportTest, AHangingProgramIsStoppedAtTheTimeLimit) {
     EXPECT_FALSE(sending.finished);
     clock.advance(std::chrono::seconds(1));
     test::await(std::move(task));
-    EXPECT_EQ(sending.failure, QStringLiteral("Falhou (15)."));
+    EXPECT_EQ(sending.failure, QStringLiteral("sendmail não terminou em 45 segundos (o servidor "
+                                              "de e-mail não respondeu)"));
     EXPECT_TRUE(test::spinUntil([&] { return ended(helper); })) << "the helper outlived the stop";
 }
 

@@ -5,6 +5,8 @@
 #include "core/UserDefaults.h"
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
+#include "platform/AccountSettings.h"
+#include "platform/Platform.h"
 #include "support/Async.h"
 #include "support/FrameSteps.h"
 #include "support/LoopbackServer.h"
@@ -789,6 +791,57 @@ TEST_F(GoogleDrive, TheSignInButtonCarriesGooglesColouredG) {
                 found = std::abs(c.hueF() - stop.hueF()) < 0.05 && c.saturationF() > 0.5;
             }
         EXPECT_TRUE(found) << stop.name().toStdString();
+    }
+}
+
+// "Entrar com o Google" opens the desktop's online accounts settings and waits for the
+// account; on a desktop without them it says what to do instead.
+TEST_F(GoogleDrive, SigningInOpensTheAccountSettingsOrSaysWhatToDo) {
+    struct Settings final : AccountSettings {
+        bool open() override {
+            ++opened;
+            return exists;
+        }
+        bool exists = true;
+        int opened = 0;
+    };
+    const struct {
+        const char* name;
+        bool exists;
+        QString waiting;
+    } cases[] = {
+        {"google-entrar-ajustes-abertos", true,
+         "Nos Ajustes, clique em Adicionar Conta › Google. Fico esperando…"},
+        {"google-entrar-sem-ajustes", false,
+         "Este computador não tem uma tela de contas on-line para abrir. Adicione a conta Google "
+         "no Evolution (Editar › Contas) ou instale o gnome-control-center. Fico esperando…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto settings = std::make_shared<Settings>();
+        settings->exists = c.exists;
+        Platform::install<AccountSettings>(settings);
+        auto accounts = std::make_shared<test::FakeCalendarAccounts>();
+        GoogleConnect withStore{accounts};
+        QWidget shown;
+        shown.resize(700, 560);
+        auto* signIn = new GoogleStep(withStore, MCPManager::shared(), &shown);
+        signIn->resize(shown.size());
+        shown.show();
+        SiteButton* button = nullptr;
+        for (auto* b : signIn->findChildren<SiteButton*>())
+            if (b->accessibleName() == "Entrar com o Google") button = b;
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_TRUE(test::spinUntil([&] {
+            for (auto* label : signIn->findChildren<QLabel*>())
+                if (label->text() == c.waiting && label->isVisibleTo(&shown)) return true;
+            return false;
+        }));
+        EXPECT_EQ(settings->opened, 1);
+        EXPECT_EQ(withStore.accountSettingsMissing(), !c.exists);
+        screenshot(shown, QString::fromUtf8(c.name));
+        Platform::uninstall<AccountSettings>();
     }
 }
 

@@ -19,8 +19,8 @@ using namespace nolvea;
 
 namespace {
 
-// The integrations page over a real mcp.json: the memory reference server from npm and one
-// whose program does not exist.
+// The integrations page over a real mcp.json: the memory reference server from npm and two
+// whose programs do not exist.
 class IntegrationsPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,7 +30,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral(R"({"mcpServers": {
   "memory": {"command": "node", "args": ["%1"]},
-  "quebrado": {"command": "/nonexistent/<b>servidor</b>"}
+  "quebrado": {"command": "/nonexistent/<b>servidor</b>"},
+  "uvx": {"command": "nolvea-uvx-ausente", "args": ["workspace-mcp"]}
 }})")
                     .arg(test::referenceServer("memory"))
                     .toUtf8());
@@ -70,6 +71,9 @@ TEST_F(IntegrationsPage, ShowsEachServerWithItsStateToolsAndError) {
     ASSERT_TRUE(waitDetail(page, "memory", "Rodando · "));
     ASSERT_TRUE(waitDetail(page, "quebrado", "Falhou: "));
     EXPECT_EQ(row(page, "quebrado")->detailLabel()->textFormat(), Qt::PlainText);
+    // A program that is not installed is named, in the page's language.
+    ASSERT_TRUE(waitDetail(page, "uvx", "Falhou: "));
+    EXPECT_EQ(*row(page, "uvx")->detail(), "Falhou: nolvea-uvx-ausente não está instalado");
 
     QAbstractButton* more = nullptr;
     for (auto* b : row(page, "memory")->findChildren<QAbstractButton*>())

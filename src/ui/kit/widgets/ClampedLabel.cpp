@@ -1,5 +1,7 @@
 #include "ui/kit/widgets/ClampedLabel.h"
 
+#include "support/Graphemes.h"
+
 #include <QFontMetrics>
 #include <QStringList>
 #include <QTextLayout>
@@ -11,6 +13,16 @@
 namespace nolvea {
 
 namespace {
+
+// More characters than any line of a label holds: past `maxLines` of them nothing more can
+// show, and the text is cut there before any layout, so that a label costs the same for a
+// sentence and a megabyte.
+constexpr qsizetype kLineCharacters = 400;
+
+QString showable(const QString& text, int maxLines) {
+    const QString kept = Graphemes::first(text, qsizetype(maxLines) * kLineCharacters);
+    return kept.size() < text.size() ? kept + QStringLiteral("…") : kept;
+}
 
 // Start and length of each line of `text` wrapped at `width`.
 std::vector<std::pair<int, int>> wrapped(const QString& text, const QFont& font, int width) {
@@ -42,9 +54,10 @@ ClampedLabel::ClampedLabel(int maxLines, QWidget* parent)
 }
 
 void ClampedLabel::setFullText(const QString& text) {
-    if (text == m_full && !QLabel::text().isNull()) return;
-    m_full = text;
-    setAccessibleName(text);
+    const QString kept = showable(text, m_maxLines);
+    if (kept == m_full && !QLabel::text().isNull()) return;
+    m_full = kept;
+    setAccessibleName(kept);
     refit();
     updateGeometry();
 }
@@ -56,7 +69,7 @@ void ClampedLabel::setMaxTextWidth(int width) {
 
 QString ClampedLabel::clamped(const QString& text, const QFont& font, int width, int maxLines) {
     // Runs of blanks and the text's own line breaks are one space: the lines are ours.
-    const QString flat = text.simplified();
+    const QString flat = showable(text, maxLines).simplified();
     const auto lines = wrapped(flat, font, width);
     QStringList out;
     const int kept = std::min(int(lines.size()), maxLines);

@@ -6,13 +6,14 @@ namespace nolvea {
 
 // A plain-text label that wraps within its width and, past its last allowed line, cuts the
 // text with an ellipsis after a whole word where it can; a screen reader still hears the
-// whole text. Its height follows its width.
+// whole text, up to what many more lines would hold. Its height follows its width.
 class ClampedLabel : public QLabel {
     Q_OBJECT
 
 public:
     explicit ClampedLabel(int maxLines, QWidget* parent = nullptr);
 
+    // Only what the lines could ever hold is kept, however long the text.
     void setFullText(const QString& text);
     QString fullText() const { return m_full; }
     int maxLines() const { return m_maxLines; }

@@ -219,6 +219,7 @@ void GoogleStep::watchServices(MCPManager& mcp) {
     });
     connect(&m_google, &GoogleConnect::hasUnnamedAccountChanged, this, &GoogleStep::render);
     connect(&m_google, &GoogleConnect::calendarAccessChanged, this, &GoogleStep::render);
+    connect(&m_google, &GoogleConnect::accountSettingsMissingChanged, this, &GoogleStep::render);
     connect(&mcp, &MCPManager::serversChanged, this, &GoogleStep::render);
 }
 
@@ -373,7 +374,8 @@ QWidget* GoogleStep::accountCard() {
         if (m_connecting)
             row->addWidget(OnboardingFonts::label(
                                PageTexts::waitingText(m_google.calendarAccess() ==
-                                                      GoogleConnect::Authorization::fullAccess),
+                                                          GoogleConnect::Authorization::fullAccess,
+                                                      m_google.accountSettingsMissing()),
                                regular(12), Brand::suave(), card),
                            1);
         row->addStretch(m_connecting ? 0 : 1);

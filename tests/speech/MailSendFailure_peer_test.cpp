@@ -1,0 +1,191 @@
+// An approved e-mail that the sendmail program cannot hand on: the island says so, the agent log
+// ends with the outcome, and the message waits among the drafts. msmtp meets a real server on
+// loopback that takes the connection and never answers, or a port that refuses it; a stand-in
+// that floods its complaint shows it is cut before anything lays it out.
+#include "speech/VoiceController.h"
+
+#include "agent/MailDrafts.h"
+#include "agent/Maildir.h"
+#include "core/AgentLog.h"
+#include "core/AppSettings.h"
+#include "platform/Platform.h"
+#include "platform/linux/SendmailTransport.h"
+#include "support/Async.h"
+#include "support/RecordedSpeech.h"
+#include "support/ScriptedModel.h"
+#include "support/TestEnvironment.h"
+#include "support/VoiceRig.h"
+#include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/notch/NotchWorkingCard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace nolvea;
+using Stage = AppState::Stage;
+
+namespace {
+
+class MailSendFailure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppSettings::shared().setConfirmActions(true);
+        AgentLog::shared().flush();
+        QFile::remove(AgentLog::shared().path());
+        QDir(Maildir::defaultRoot()).removeRecursively();
+        QDir(m_bin).removeRecursively();
+        QDir().mkpath(m_bin);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/msmtp"), sendmail()));
+        m_path = qgetenv("PATH");
+        qputenv("PATH", m_bin.toUtf8());
+        Platform::install<MailTransport>(std::make_shared<SendmailTransport>(QStringList{}));
+    }
+    void TearDown() override {
+        qputenv("PATH", m_path);
+        Platform::uninstall<MailTransport>();
+        QFile::remove(test::home() + QStringLiteral("/.msmtprc"));
+    }
+
+    QString sendmail() const { return m_bin + QStringLiteral("/sendmail"); }
+
+    static void account(quint16 port) {
+        QFile rc(test::home() + QStringLiteral("/.msmtprc"));
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rc.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        rc.write(QStringLiteral("defaults\nauth off\ntls off\naccount casa\nhost 127.0.0.1\n"
+                                "port %1\nfrom eu@casa.org\naccount default : casa\n")
+                     .arg(port)
+                     .toUtf8());
+    }
+
+    // Asks for an e-mail and approves its card.
+    void sendApproved() {
+        rig.enqueueReply(test::HttpResponse::json(test::ScriptedModel::body(
+            {}, {{QStringLiteral("c1"), QStringLiteral("send_email"),
+                  QStringLiteral(R"({"to":["ana@ex.com"],"subject":"Fatura",)"
+                                 R"("body":"Segue a fatura de dezembro."})")}})));
+        c.submitTyped(QStringLiteral("manda a fatura pra Ana"));
+        ASSERT_TRUE(rig.waitForStage(Stage::confirming));
+        c.resolveConfirmation(true);
+    }
+
+    static QStringList logLines() {
+        AgentLog::shared().flush();
+        QFile f(AgentLog::shared().path());
+        f.open(QIODevice::ReadOnly);
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+            lines << line.section(u' ', 1);
+        return lines;
+    }
+
+    static QStringList drafts() {
+        const QDir cur(MailDrafts::folder(Maildir::defaultRoot()) + QStringLiteral("/cur"));
+        QStringList texts;
+        for (const QString& name : cur.entryList(QDir::Files)) {
+            QFile f(cur.filePath(name));
+            if (f.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(f.readAll());
+        }
+        return texts;
+    }
+
+    test::VoiceRig rig{test::RecordedSpeech::goForwardPath()};
+    VoiceController& c = rig.controller();
+    AppState& state = rig.state();
+    QString m_bin = test::home() + QStringLiteral("/bin-sendmail");
+    QByteArray m_path;
+};
+
+} // namespace
+
+TEST_F(MailSendFailure, AFailedOrEndlessSendIsToldLoggedAndKeptAsADraft) {
+    const struct {
+        const char* name;
+        bool answersNothing; // takes the connection and says nothing; else refuses it
+        const char* why;
+    } cases[] = {
+        {"a server that never answers", true, "não respondeu"},
+        {"a refused connection", false, "msmtp"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(Maildir::defaultRoot()).removeRecursively();
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        std::unique_ptr<QTcpSocket> held;
+        account(server.serverPort());
+        if (!k.answersNothing) server.close(); // nothing listens there any more
+
+        sendApproved();
+        if (k.answersNothing) {
+            ASSERT_TRUE(test::spinUntil([&] { return server.hasPendingConnections(); }))
+                << "msmtp never connected";
+            held.reset(server.nextPendingConnection());
+            EXPECT_EQ(state.stage(), Stage::processing);
+            rig.advance(int(std::chrono::milliseconds(SendmailTransport::kTimeLimit).count()));
+        }
+        ASSERT_TRUE(rig.waitForStage(Stage::error)) << int(state.stage());
+        const QString shown = state.statusText();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("O e-mail não foi enviado: ")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(k.why))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("O rascunho ficou em ~/Maildir/.Drafts.")))
+            << shown.toStdString();
+
+        const QStringList lines = logLines();
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[lines.size() - 3].startsWith(QStringLiteral("→ send_email")))
+            << lines.join(u'\n').toStdString();
+        const QString told = QStringLiteral("Erro: O e-mail não foi enviado: ");
+        EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("← ") + told))
+            << lines[lines.size() - 2].toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("■ ") + told))
+            << lines.last().toStdString();
+
+        const QStringList kept = drafts();
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(kept[0].contains(QStringLiteral("Subject: Fatura")));
+        EXPECT_TRUE(kept[0].contains(QStringLiteral("Segue a fatura de dezembro.")));
+        EXPECT_TRUE(Maildir().entries().isEmpty()) << "a draft is not mail received";
+
+        rig.advance(10000);
+        ASSERT_TRUE(rig.waitForStage(Stage::idle));
+    }
+}
+
+// A megabyte on the program's standard error reaches the card, the log and the model as a few
+// hundred characters; the island lays it out and its thread goes on at once.
+TEST_F(MailSendFailure, AMegabyteComplaintIsCutBeforeItIsShown) {
+    QFile::remove(sendmail());
+    QFile script(sendmail());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n/bin/cat >/dev/null\n"
+                 "/usr/bin/head -c 1048576 /dev/zero | /usr/bin/tr '\\0' 'e' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    account(25);
+
+    sendApproved();
+    ASSERT_TRUE(rig.waitForStage(Stage::error)) << int(state.stage());
+    const QString shown = state.statusText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("eeee…"))) << shown.left(200).toStdString();
+    EXPECT_LT(shown.size(), 500);
+    for (const QString& line : logLines())
+        EXPECT_LT(line.size(), 1000);
+    EXPECT_EQ(drafts().size(), 1);
+
+    NotchWorkingCard card(state);
+    card.resize(418, 200);
+    card.show();
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        &card, [&] { answered = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(test::spinUntil([&] { return answered; }));
+    EXPECT_EQ(card.problem()->fullText(), shown);
+    EXPECT_EQ(card.problem()->text().count(u'\n') + 1, NotchWorkingCard::kProblemLines);
+}
