@@ -46,6 +46,8 @@ public:
     Answer answer = Answer::allow;
     // The trigger the desktop reports it bound, for every shortcut.
     QString boundTrigger = QStringLiteral("Menu");
+    // Says yes to a binding but lists no shortcut in its answer, binding nothing.
+    bool bindsNothing = false;
 
     // Runs when a dialog is shown, before it answers.
     std::function<void()> onDialog;
