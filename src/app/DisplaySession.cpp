@@ -26,22 +26,14 @@ QString DisplaySession::noXWaylandMessage() {
                           "novo.");
 }
 
-QString DisplaySession::nativeWaylandNotice() {
-    return QStringLiteral("QT_QPA_PLATFORM pede janelas nativas do Wayland: o compositor decide "
-                          "onde elas ficam, e os avisos flutuantes podem não ficar por cima das "
-                          "outras janelas nem deixar os cliques passarem.");
-}
-
 DisplaySession::Verdict DisplaySession::judge(const Environment& env) {
     const QString platform = env.qpaPlatform.section(u':', 0, 0).trimmed();
     const bool wayland = !env.waylandDisplay.isEmpty() || env.sessionType == u"wayland";
     // A platform without a screen (offscreen, vnc, …) was chosen on purpose.
     if (!platform.isEmpty() && platform != u"xcb" && !platform.startsWith(u"wayland"))
         return {true, {}, {}};
-    const bool native = platform.startsWith(u"wayland");
-    if (native && !env.waylandDisplay.isEmpty() && env.waylandPluginInstalled)
-        return {true, nativeWaylandNotice(), {}};
-    // A native platform Qt cannot give falls back to XWayland.
+    // Native Wayland windows, asked for by a variable set for every Qt program, would be tiled
+    // and take the focus: the overlays stand on XWayland whatever it says.
     if (!env.display.isEmpty() && env.x11Reachable)
         return {true, {}, platform == u"xcb" ? QByteArray() : QByteArray("xcb")};
     if (wayland) return {false, noXWaylandMessage(), {}};

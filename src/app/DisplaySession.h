@@ -7,8 +7,9 @@ namespace nolvea {
 
 // Whether the application can open its windows in this session, decided before Qt tries (Qt
 // aborts the process when it finds no display). Under Wayland the windows and overlays stand on
-// XWayland, where they keep their places, stay above the others and let clicks through; a
-// platform the person chose (QT_QPA_PLATFORM) is kept.
+// XWayland, where they keep their places, stay above the others and let clicks through, even
+// where QT_QPA_PLATFORM asks every Qt program for native Wayland windows; a platform without a
+// screen (offscreen) chosen on purpose is kept.
 class DisplaySession {
 public:
     struct Environment {
@@ -32,7 +33,6 @@ public:
     static QString noDisplayMessage();
     static QString unreachableMessage(const QString& display);
     static QString noXWaylandMessage();
-    static QString nativeWaylandNotice();
 
     DisplaySession() = delete;
 };

@@ -115,9 +115,16 @@ int runApplication(int argc, char** argv, const QStringList& args) {
     const DisplaySession::Verdict session = DisplaySession::judge(DisplaySession::current());
     if (!session.message.isEmpty()) Console::error(session.message);
     if (!session.canStart) return Entry::failedStatus;
+    const QByteArray personsPlatform = qgetenv("QT_QPA_PLATFORM");
+    const bool platformSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     if (!session.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", session.platform);
 
     QApplication app(argc, argv);
+    // Qt has read it: the programs Nolvea starts get the person's own choice back.
+    if (platformSet)
+        qputenv("QT_QPA_PLATFORM", personsPlatform);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setQuitOnLastWindowClosed(false);
     BrandFont::registerFonts();
     ControlRules::install(app);

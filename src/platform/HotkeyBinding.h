@@ -16,6 +16,7 @@ struct HotkeyBinding {
         none,
         refused, // the person turned the shortcuts down in the portal's dialog
         failed,  // the portal broke the binding off, or went away from the session
+        unbound, // the portal answered yes but bound no key
     };
 
     Route route = Route::keyListener;

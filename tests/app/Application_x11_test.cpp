@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,17 +37,17 @@ constexpr int kPatience = 90'000;
 // An MCP server that never reads its input, so it outlives its parent unless stopped.
 const QString kServerSeconds = QStringLiteral("4242");
 
-// The processes of that server started under this test's home.
-QList<int> lingeringServers() {
+// The processes of that server started under this test's home, with the variables of each.
+QHash<int, QByteArrayList> lingeringServers() {
     const QByteArray home = "HOME=" + QFile::encodeName(test::home());
     const QByteArrayList command{"sleep", kServerSeconds.toLatin1(), ""};
-    QList<int> pids;
+    QHash<int, QByteArrayList> pids;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
         QFile cmdline("/proc/" + pid + "/cmdline"), environ("/proc/" + pid + "/environ");
         if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly)) continue;
-        if (cmdline.readAll().split('\0') == command &&
-            environ.readAll().split('\0').contains(home))
-            pids << pid.toInt();
+        const QByteArrayList variables = environ.readAll().split('\0');
+        if (cmdline.readAll().split('\0') == command && variables.contains(home))
+            pids.insert(pid.toInt(), variables);
     }
     return pids;
 }
@@ -97,6 +98,11 @@ TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
 
     QProcess nolvea;
     nolvea.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Set for every Qt program by many people on Wayland desktops: Nolvea's own windows stand
+    // on the X server all the same, and the programs it starts keep the person's choice.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "wayland");
+    nolvea.setProcessEnvironment(env);
     nolvea.start(nolveaProgram(), {});
     ASSERT_TRUE(nolvea.waitForStarted(kPatience));
     // The model monitor's first probe comes after the hotkey monitor has started.
@@ -117,13 +123,15 @@ TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
         << front.text().toStdString();
 
     EXPECT_TRUE(spinUntil([] { return lingeringServers().size() == 1; }, kPatience));
+    for (const QByteArrayList& variables : lingeringServers())
+        EXPECT_TRUE(variables.contains("QT_QPA_PLATFORM=wayland"));
 
     nolvea.terminate();
     ASSERT_TRUE(nolvea.waitForFinished(kPatience));
     EXPECT_EQ(nolvea.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nolvea.exitCode(), 0);
     EXPECT_TRUE(spinUntil([] { return lingeringServers().isEmpty(); }, kPatience));
-    for (int pid : lingeringServers())
+    for (int pid : lingeringServers().keys())
         ::kill(pid, SIGKILL);
     X11Keys::releaseAll();
 }

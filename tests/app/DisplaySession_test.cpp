@@ -15,7 +15,6 @@ namespace {
 TEST(DisplaySession, Verdicts) {
     const QString noDisplay = DisplaySession::noDisplayMessage();
     const QString noXWayland = DisplaySession::noXWaylandMessage();
-    const QString native = DisplaySession::nativeWaylandNotice();
     struct Case {
         const char* what;
         Env env;
@@ -57,10 +56,15 @@ TEST(DisplaySession, Verdicts) {
          false,
          noXWayland,
          ""},
-        {"native Wayland asked for by the person",
+        {"native Wayland asked for by the person: XWayland all the same",
          {":0", "wayland-0", "wayland", "wayland", true, true},
          true,
-         native,
+         "",
+         "xcb"},
+        {"native Wayland asked for, without XWayland",
+         {"", "wayland-0", "wayland", "wayland", false, true},
+         false,
+         noXWayland,
          ""},
         {"native Wayland asked for, without Qt's plugin: XWayland",
          {":0", "wayland-0", "wayland", "wayland-egl", true, false},

@@ -85,7 +85,7 @@ QDBusObjectPath PortalService::bindShortcuts(const QDBusObjectPath& session,
     if (answer == Answer::never) return requestPath(message, options);
     if (answer == Answer::refuse) return respond(message, options, 1, {});
     PortalShortcuts bound;
-    for (PortalShortcut s : shortcuts) {
+    for (PortalShortcut s : bindsNothing ? PortalShortcuts() : shortcuts) {
         s.properties.insert(QStringLiteral("trigger_description"), boundTrigger);
         bound << s;
     }

@@ -46,6 +46,8 @@ public:
     Answer answer = Answer::allow;
     // The trigger the desktop reports it bound, for every shortcut.
     QString boundTrigger = QStringLiteral("Menu");
+    // Says yes to a binding but lists no shortcut in its answer, binding nothing.
+    bool bindsNothing = false;
 
     // Key events refused on each remote desktop session after its Start was answered, as by a
     // desktop whose session takes keys only a moment later.

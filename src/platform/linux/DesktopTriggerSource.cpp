@@ -78,6 +78,9 @@ HotkeyBinding DesktopTriggerSource::binding() const {
     case GlobalShortcutsPortal::State::failed:
         b.trouble = HotkeyBinding::PortalTrouble::failed;
         break;
+    case GlobalShortcutsPortal::State::unbound:
+        b.trouble = HotkeyBinding::PortalTrouble::unbound;
+        break;
     case GlobalShortcutsPortal::State::idle:
     case GlobalShortcutsPortal::State::checking:
     case GlobalShortcutsPortal::State::absent:

@@ -29,6 +29,9 @@ QString howToBind(const HotkeyBinding& b) {
         why = QStringLiteral("Os atalhos foram recusados no diálogo do ambiente. ");
     else if (b.trouble == HotkeyBinding::PortalTrouble::failed)
         why = QStringLiteral("O portal de atalhos do ambiente não respondeu. ");
+    else if (b.trouble == HotkeyBinding::PortalTrouble::unbound)
+        why = QStringLiteral("O portal de atalhos do ambiente não associou nenhuma tecla: associe "
+                             "o comando em Configurações do Sistema › Atalhos. ");
     return why + QStringLiteral("Sessão Wayland: associe a tecla nos atalhos de teclado do "
                                 "ambiente.\n"
                                 "Ao apertar: nolvea --hotkey press\n"

@@ -196,6 +196,18 @@ TEST_F(ShortcutsPortalTest, ARefusalLeavesTheCommandAndSaysWhy) {
     EXPECT_EQ(heard.take().size(), 4);
 }
 
+TEST_F(ShortcutsPortalTest, AYesThatBindsNoKeyLeavesTheCommandAndSaysSo) {
+    ASSERT_TRUE(service->claim());
+    service->bindsNothing = true;
+    startWith(Key::menu);
+    EXPECT_EQ(portal->state(), GlobalShortcutsPortal::State::unbound);
+    const HotkeyBinding b = source->binding();
+    EXPECT_EQ(b.route, HotkeyBinding::Route::desktopCommand);
+    EXPECT_EQ(b.trouble, HotkeyBinding::PortalTrouble::unbound);
+    EXPECT_EQ(b.desktopTrigger, "");
+    EXPECT_FALSE(LinuxPermissionProbe(source).isGranted(PermissionKind::inputMonitoring));
+}
+
 TEST_F(ShortcutsPortalTest, WithoutThePortalTheKeyIsACommand) {
     for (bool portalRuns : {false, true}) {
         SCOPED_TRACE(portalRuns ? "a portal without shortcuts" : "no portal at all");

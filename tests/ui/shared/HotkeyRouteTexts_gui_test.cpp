@@ -31,6 +31,9 @@ TEST(HotkeyRouteTexts, EachRouteSaysWhatToDo) {
         {{Route::desktopCommand, {}, true, Trouble::failed},
          {"não respondeu", press},
          {"recusados"}},
+        {{Route::desktopCommand, {}, false, Trouble::unbound},
+         {"não associou nenhuma tecla", "Configurações do Sistema › Atalhos", press},
+         {"recusados", "Confirme", "diálogo"}},
         {{Route::shortcutsPortal, {}, false, Trouble::none}, {"Confirme o atalho"}, {press}},
         {{Route::shortcutsPortal, "Menu", false, Trouble::none}, {"está em Menu"}, {press}},
     };

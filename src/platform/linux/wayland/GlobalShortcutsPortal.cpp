@@ -4,6 +4,8 @@
 #include "platform/linux/wayland/PortalShortcut.h"
 #include "support/Detached.h"
 
+#include <algorithm>
+
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
@@ -101,8 +103,10 @@ QCoro::Task<> GlobalShortcutsPortal::bind(quint64 attempt) {
     if (attempt != m_attempt) co_return;
     switch (bound.kind) {
     case PortalResponse::Kind::granted:
-        readTriggers(bound.results.value(QStringLiteral("shortcuts")));
-        co_return setState(State::bound);
+        // A yes that lists no shortcut binds nothing: no key will ever come.
+        co_return setState(readTriggers(bound.results.value(QStringLiteral("shortcuts")))
+                               ? State::bound
+                               : State::unbound);
     case PortalResponse::Kind::cancelled:
         co_return setState(State::refused);
     case PortalResponse::Kind::failed:
@@ -129,7 +133,7 @@ void GlobalShortcutsPortal::dropSession() {
         Q_EMIT deactivated(id);
 }
 
-void GlobalShortcutsPortal::readTriggers(const QVariant& shortcuts) {
+bool GlobalShortcutsPortal::readTriggers(const QVariant& shortcuts) {
     PortalShortcuts list;
     if (shortcuts.canConvert<QDBusArgument>())
         shortcuts.value<QDBusArgument>() >> list;
@@ -139,6 +143,8 @@ void GlobalShortcutsPortal::readTriggers(const QVariant& shortcuts) {
     for (const PortalShortcut& s : list)
         m_triggers.insert(s.id,
                           s.properties.value(QStringLiteral("trigger_description")).toString());
+    return std::ranges::all_of(m_shortcuts,
+                               [this](const Shortcut& s) { return m_triggers.contains(s.id); });
 }
 
 bool GlobalShortcutsPortal::fromOurSession(const QDBusMessage& message) const {

@@ -31,6 +31,7 @@ public:
         binding,  // the session is being made, or the portal's dialog waits for the person
         bound,
         refused, // the person turned the shortcuts down
+        unbound, // the portal said yes but bound neither key (as Plasma 5.27's may)
         failed,  // the portal failed, closed the session or left the bus
     };
     struct Shortcut {
@@ -66,7 +67,8 @@ private:
     void setState(State state);
     // Forgets the session; keys held in it come up.
     void dropSession();
-    void readTriggers(const QVariant& shortcuts);
+    // Keeps the keys the answer reports; false unless every shortcut asked for is among them.
+    bool readTriggers(const QVariant& shortcuts);
     bool fromOurSession(const QDBusMessage& message) const;
 
     QDBusConnection m_bus;
