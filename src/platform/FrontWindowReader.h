@@ -15,7 +15,14 @@ public:
     virtual ~FrontWindowReader() = default;
 
     // The active window, or nothing when there is none or the window system cannot be asked.
+    // A reader that must ask other programs (`answersAtOnce` false) gives the window it found
+    // last, without asking.
     virtual std::optional<FrontWindow> frontWindow() = 0;
+    // Whether `frontWindow` tells the window in front now.
+    virtual bool answersAtOnce() const { return true; }
+    // The active window, asked for now without blocking: the caller goes on while other
+    // programs answer, and resumes on its own thread.
+    virtual QCoro::Task<std::optional<FrontWindow>> readFrontWindow() { co_return frontWindow(); }
 
     // Brings the application of this process to the front again, with the keyboard focus in
     // its topmost window; nothing to do when it is in front already. Whether it is in front

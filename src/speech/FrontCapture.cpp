@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "speech/FrontApplication.h"
+#include "support/Detached.h"
 #include "support/Error.h"
 
 namespace nolvea {
@@ -17,9 +18,24 @@ FrontCapture::~FrontCapture() {
 void FrontCapture::take() {
     m_snapshot = m_front.snapshot();
     m_context = m_snapshot.context();
-    m_state.setTargetAppIcon(m_context.processID != 0 ? m_front.icon(m_context.processID)
-                                                      : QVariant());
-    m_state.setTargetAppName(m_context.appName);
+    const quint64 taken = ++m_taken;
+    showTarget(m_context);
+    // Where the application in front is still being asked for, it shows once found.
+    if (m_context.processID == 0 && !m_snapshot.isComplete())
+        detach(showTargetOnceRead(m_snapshot, taken), QStringLiteral("Aplicativo em frente"));
+}
+
+void FrontCapture::showTarget(const ScreenContext& context) {
+    m_state.setTargetAppIcon(context.processID != 0 ? m_front.icon(context.processID) : QVariant());
+    m_state.setTargetAppName(context.appName);
+}
+
+QCoro::Task<> FrontCapture::showTargetOnceRead(ScreenSnapshot snapshot, quint64 taken) {
+    const auto alive = m_alive;
+    const ScreenContext whole = co_await snapshot.completed();
+    // A later request shows its own.
+    if (!*alive || m_taken != taken) co_return;
+    showTarget(whole);
 }
 
 QCoro::Task<> FrontCapture::complete(CancelToken token) {

@@ -31,10 +31,14 @@ public:
     const ScreenContext& context() const { return m_context; }
 
 private:
+    void showTarget(const ScreenContext& context);
+    QCoro::Task<> showTargetOnceRead(ScreenSnapshot snapshot, quint64 taken);
+
     AppState& m_state;
     FrontApplication& m_front;
     ScreenSnapshot m_snapshot;
     ScreenContext m_context;
+    quint64 m_taken = 0; // requests that took a snapshot
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

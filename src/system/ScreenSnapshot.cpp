@@ -51,7 +51,9 @@ QCoro::Task<ScreenContext> ScreenSnapshot::completed(CancelToken token) const {
         co_await done;
     }
     token.check();
-    co_return state->context;
+    // A copy: the task moves from what it is handed, and every waiter reads the same context.
+    ScreenContext whole = state->context;
+    co_return whole;
 }
 
 } // namespace nolvea

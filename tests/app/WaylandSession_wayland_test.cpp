@@ -7,6 +7,7 @@
 #include "app/DevRun.h"
 #include "core/AppSettings.h"
 #include "core/UserDefaults.h"
+#include "platform/linux/AtspiAccessibilityReader.h"
 #include "support/Async.h"
 #include "support/FrontApp.h"
 #include "support/HeardSpeech.h"
@@ -197,6 +198,40 @@ TEST_F(WaylandSessionTest, DictatesIntoANativeWindowThroughTheHotkeyCommand) {
     EXPECT_TRUE(spinUntil([&] { return front->text() == "Go forward ten meters."; }, kPatience))
         << front->text().toStdString();
     EXPECT_TRUE(frontHasKeyboard());
+}
+
+// A window opened after the program (nearly every one: it starts with the session) is found in
+// front on the accessibility bus: the clean-up learns its name and the text before its caret,
+// and the words are joined to that text.
+TEST_F(WaylandSessionTest, AWindowOpenedAfterTheProgramGivesItsContext) {
+    if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+    ASSERT_TRUE(AtspiAccessibilityReader::setEnabled(true));
+    struct Restore {
+        ~Restore() { AtspiAccessibilityReader::setEnabled(false); }
+    } restore;
+    start();
+    FrontApp::Options options;
+    options.windowClass = QStringLiteral("NolveaDepois");
+    options.title = QStringLiteral("Carta ao João");
+    options.platform = QStringLiteral("wayland");
+    options.environment = sway.environment();
+    FrontApp later(options);
+    ASSERT_TRUE(later.isReady());
+    later.setText(QStringLiteral("Caro João"));
+    ASSERT_TRUE(
+        spinUntil([&] { return sway.windowOf(later.pid()).value("focused").toBool(); }, kPatience));
+
+    ASSERT_EQ(hotkey({"press"}), 0);
+    speak();
+    ASSERT_EQ(hotkey({"release"}), 0);
+    EXPECT_TRUE(
+        spinUntil([&] { return later.text() == "Caro João Go forward ten meters."; }, kPatience))
+        << later.text().toStdString();
+    QString cleanup;
+    for (const HttpRequest& r : model.requests())
+        if (r.body.contains("go forward")) cleanup = QString::fromUtf8(r.body);
+    EXPECT_TRUE(cleanup.contains("NolveaDepois")) << cleanup.right(400).toStdString();
+    EXPECT_TRUE(cleanup.contains("Caro João")) << cleanup.right(400).toStdString();
 }
 
 TEST_F(WaylandSessionTest, ToggleListensHandsFreeUntilTheNextToggle) {

@@ -13,11 +13,14 @@
 //                                program sees it
 //   platform                  -> "platform <name>": the toolkit's window system (xcb, wayland)
 //   clicks                    -> "clicks <n>": mouse presses the window was given
+//   pointer                   -> "pointer <n> <0|1>": the pointer's moves over the window (X11),
+//                                and whether the window had the keyboard focus at the last one
 //   quit
 // Options: --app-class NAME (window class), --window-title TEXT, --background COLOR,
 // --rect X,Y,W,H (not the toolkit's own -geometry and -title, which it takes for itself),
 // --window-icon COLOR (a window icon of 32 and 64 pixels). Prints "ready <window id> <pid>" once
 // the window is on screen.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QCommandLineParser>
@@ -35,6 +38,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -98,6 +102,35 @@ int main(int argc, char** argv) {
         }
     } keyLog(&keys, &released, &clicks);
     app.installEventFilter(&keyLog);
+
+    // The keyboard focus as the window system tells it, before the toolkit acts on it (it
+    // drops the window's activation a while after losing it, and may never if it comes back
+    // meanwhile): where it stood as the pointer last moved over the window. Focus events sent
+    // only because of the pointer are left out, as the toolkit leaves them.
+    // The toolkit hears the pointer through XInput 2, whose motion events are generic ones.
+    constexpr int inputMotion = 6;
+    struct FocusLog : QAbstractNativeEventFilter {
+        bool focused = false;
+        int moves = 0;
+        bool focusedAtMove = false;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+            if (type != "xcb_generic_event_t") return false;
+            const auto* event = static_cast<xcb_generic_event_t*>(message);
+            const int kind = event->response_type & 0x7f;
+            if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+                const auto* change = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+                if (change->detail != XCB_NOTIFY_DETAIL_POINTER) focused = kind == XCB_FOCUS_IN;
+            } else if (kind == XCB_MOTION_NOTIFY ||
+                       (kind == XCB_GE_GENERIC &&
+                        reinterpret_cast<const xcb_ge_generic_event_t*>(event)->event_type ==
+                            inputMotion)) {
+                ++moves;
+                focusedAtMove = focused;
+            }
+            return false;
+        }
+    } focusLog;
+    app.installNativeEventFilter(&focusLog);
 
     QTextStream out(stdout);
     auto reply = [&out](const QString& line) {
@@ -166,6 +199,10 @@ int main(int argc, char** argv) {
                     QString::fromLatin1(QGuiApplication::clipboard()->text().toUtf8().toBase64()));
             } else if (command == "clicks") {
                 reply(QStringLiteral("clicks %1").arg(clicks));
+            } else if (command == "pointer") {
+                reply(QStringLiteral("pointer %1 %2")
+                          .arg(focusLog.moves)
+                          .arg(focusLog.focusedAtMove ? 1 : 0));
             } else if (command == "platform") {
                 reply(QStringLiteral("platform ") + QGuiApplication::platformName());
             } else if (command == "quit") {

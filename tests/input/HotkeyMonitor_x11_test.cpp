@@ -6,6 +6,7 @@
 #include "support/Watchdog.h"
 #include "support/WindowManager.h"
 #include "support/X11Keys.h"
+#include "support/X11Wheel.h"
 #include "support/fakes/ManualClock.h"
 
 #include <QDir>
@@ -222,6 +223,97 @@ TEST_F(TriggerInFront, TheTriggerKeyReachesOnlyTheMonitor) {
         EXPECT_FALSE(front.keysReleased().contains(X11Keys::keysym(c.key)));
         front.setText({});
     }
+}
+
+// Whether `app` holds the keyboard focus now, as the window system last told it: the pointer
+// moves over its window at `inside`, and the move reaches the program after every focus change
+// the server made before it.
+bool focusedNow(FrontApp& app, QPoint inside) {
+    static int step = 0;
+    const int before = app.pointerMoves().first;
+    X11Wheel().move(inside + QPoint(++step % 2 * 10, 0));
+    std::pair<int, bool> seen;
+    EXPECT_TRUE(spinUntil([&] {
+        seen = app.pointerMoves();
+        return seen.first > before;
+    })) << "the pointer's move never reached the window";
+    return seen.second;
+}
+
+// Holding the trigger leaves the application in front its focus: a grab that took the keyboard
+// from its window would tell it so, and it would drop its active state, the field's focus and
+// caret, and any popup, for as long as the key is held.
+TEST_F(TriggerInFront, TheApplicationKeepsItsFocusWhileTheTriggerIsHeld) {
+    struct HeldCase {
+        const char* name;
+        HotkeyChoice trigger;
+        QByteArray key;
+        QByteArrayList before; // pressed before the trigger, let go while it is held
+        QByteArrayList typed;  // tapped while it is held
+    };
+    const QList<HeldCase> cases{
+        {"menu", HotkeyChoice::fn, "Menu", {}, {}},
+        {"menu with shift held before it", HotkeyChoice::fn, "Menu", {"Shift_L"}, {}},
+        {"menu with a letter typed", HotkeyChoice::fn, "Menu", {}, {"a"}},
+        {"right super", HotkeyChoice::rightCommand, "Super_R", {}, {}},
+        {"right alt", HotkeyChoice::rightOption, "Alt_R", {}, {}},
+    };
+    const QPoint inside(300, 200);
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listening l(c.trigger);
+        ASSERT_TRUE(focusedNow(front, inside));
+        for (const QByteArray& k : c.before)
+            ASSERT_TRUE(X11Keys::press(k));
+        ASSERT_TRUE(X11Keys::press(c.key));
+        ASSERT_TRUE(spinUntil([&] { return l.log.contains("down"); }));
+        for (const QByteArray& k : c.before)
+            ASSERT_TRUE(X11Keys::release(k));
+        for (const QByteArray& k : c.typed)
+            ASSERT_TRUE(X11Keys::tap(k));
+        EXPECT_TRUE(focusedNow(front, inside)) << "the window lost the focus to the grab";
+        ASSERT_TRUE(X11Keys::release(c.key));
+        l.play({});
+        EXPECT_FALSE(keysUpToTheMarker().contains(X11Keys::keysym(c.key)));
+        EXPECT_TRUE(focusedNow(front, inside));
+        front.setText({});
+    }
+}
+
+// The trigger is kept from whichever window the focus moves to after the monitor started, and
+// that window keeps its focus while it is held.
+TEST_F(TriggerInFront, TheTriggerIsKeptFromTheWindowTheFocusMovesTo) {
+    Listening l(HotkeyChoice::rightCommand);
+    FrontApp other(FrontApp::Options{.windowClass = QStringLiteral("NolveaOtherApp"),
+                                     .title = QStringLiteral("Outra janela"),
+                                     .geometry = QRect(600, 100, 400, 200)});
+    ASSERT_TRUE(other.isReady());
+    other.focus();
+    const QByteArray id = "0x" + QByteArray::number(other.windowId(), 16);
+    ASSERT_TRUE(spinUntil(
+        [&] { return WindowManager::rootProperty("_NET_ACTIVE_WINDOW").trimmed().endsWith(id); }));
+    // The keys the other window was given up to the marker of `play`.
+    const auto otherKeys = [&] {
+        QList<quint32> keys;
+        spinUntil([&] {
+            keys += other.keysPressed();
+            return keys.contains(X11Keys::keysym("Escape"));
+        });
+        return keys;
+    };
+    // The grab follows the focus in its own time: a key pressed before it does reaches the
+    // window, as it would without the monitor.
+    EXPECT_TRUE(spinUntil([&] {
+        l.play({"+Super_R", "-Super_R"});
+        return !otherKeys().contains(X11Keys::keysym("Super_R"));
+    }));
+    ASSERT_TRUE(X11Keys::press("Super_R"));
+    EXPECT_TRUE(focusedNow(other, QPoint(800, 200)));
+    ASSERT_TRUE(X11Keys::release("Super_R"));
+    l.play({});
+    l.log.clear();
+    EXPECT_EQ(l.play({"+Super_R", "-Super_R"}), (QStringList{"down", "up"}));
+    EXPECT_FALSE(otherKeys().contains(X11Keys::keysym("Super_R")));
 }
 
 // Keys typed while the trigger is held reach the application at once, in order, as they would

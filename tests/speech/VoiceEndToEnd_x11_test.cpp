@@ -35,6 +35,7 @@
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
 #include "support/X11Keys.h"
+#include "support/X11Wheel.h"
 #include "support/fakes/ManualClock.h"
 
 #include <QDir>
@@ -485,4 +486,65 @@ TEST_F(VoiceEndToEnd, TheDefaultKeyDictatesIntoAFieldUnderAWindowManager) {
     ASSERT_TRUE(X11Keys::tap("x"));
     EXPECT_TRUE(spinUntil([&] { return front.text() == kCleaned + "x"; }, kPatience))
         << front.text().toStdString();
+}
+
+// Dictation after dictation into a field that already holds text, with the default key under a
+// window manager: holding the key leaves the field its focus and caret, so each time the text
+// before the caret is read and the words are joined to it, never glued.
+TEST_F(VoiceEndToEnd, DictationsInARowAreJoinedToTheTextBeforeTheCaret) {
+    if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+    ASSERT_TRUE(AtspiAccessibilityReader::setEnabled(true));
+    struct Restore {
+        ~Restore() { AtspiAccessibilityReader::setEnabled(false); }
+    } restore;
+    WindowManager manager;
+    ASSERT_TRUE(manager.isRunning());
+    controller->hotkeys().setTrigger(HotkeyChoice::fn);
+    waitUntilTheTriggerIsKept();
+    triggerKey = "Menu";
+    front.focus();
+    const QByteArray id = "0x" + QByteArray::number(front.windowId(), 16);
+    ASSERT_TRUE(spinUntil(
+        [&] { return WindowManager::rootProperty("_NET_ACTIVE_WINDOW").trimmed().endsWith(id); },
+        kPatience));
+    // Whether the field's window holds the keyboard focus, as the window system last told it:
+    // a move of the pointer over it arrives after every focus change made before.
+    int step = 0;
+    const auto focusedNow = [&] {
+        const int before = front.pointerMoves().first;
+        X11Wheel().move(QPoint(300 + ++step % 2 * 10, 200));
+        std::pair<int, bool> seen;
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                seen = front.pointerMoves();
+                return seen.first > before;
+            },
+            kPatience));
+        return seen.second;
+    };
+    ASSERT_TRUE(focusedNow());
+    struct Join {
+        QString before;
+        QString after;
+    };
+    const QList<Join> joins{
+        {"abc", "abc " + kCleaned},
+        {"you.", "you. " + kCleaned},
+        {"Second line (", "Second line (" + kCleaned},
+    };
+    for (int i = 0; i < 20 && !HasFailure(); ++i) {
+        const Join& join = joins[i % joins.size()];
+        SCOPED_TRACE(
+            QStringLiteral("dictation %1 after \"%2\"").arg(i + 1).arg(join.before).toStdString());
+        front.setText(join.before);
+        press();
+        waitForStage(Stage::listening);
+        EXPECT_TRUE(focusedNow()) << "the field lost its focus while the key was held";
+        speak();
+        clock.advance(Clock::Duration(500));
+        release();
+        expectPasted(join.after);
+        clock.advance(Clock::Duration(900));
+        waitForStage(Stage::idle);
+    }
 }

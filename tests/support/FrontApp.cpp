@@ -125,6 +125,11 @@ int FrontApp::clicks() {
     return command("clicks").mid(7).toInt();
 }
 
+std::pair<int, bool> FrontApp::pointerMoves() {
+    const QList<QByteArray> words = command("pointer").split(' ');
+    return {words.value(1).toInt(), words.value(2) == "1"};
+}
+
 QString FrontApp::platformName() {
     return QString::fromUtf8(command("platform").mid(9));
 }

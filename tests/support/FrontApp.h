@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace nolvea::test {
 
@@ -56,6 +57,9 @@ public:
     QString platformName();
     // The mouse presses the window was given.
     int clicks();
+    // How often the pointer moved over the window (X11), and whether the window had the
+    // keyboard focus as it last did, as the window system told the program.
+    std::pair<int, bool> pointerMoves();
 
 private:
     // The helper's one-line answer to `line`, waited for up to `patienceMs`.

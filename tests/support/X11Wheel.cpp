@@ -26,4 +26,9 @@ void X11Wheel::turn(QPoint at, bool down) {
     XSync(m_display, False);
 }
 
+void X11Wheel::move(QPoint at) {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
+    XSync(m_display, False);
+}
+
 } // namespace nolvea::test

@@ -17,6 +17,8 @@ public:
 
     // One step of the wheel at `at` (global coordinates), once the pointer is there.
     void turn(QPoint at, bool down);
+    // Moves the pointer to `at`; the server has taken the move when this returns.
+    void move(QPoint at);
 
 private:
     Display* m_display;

@@ -2,6 +2,7 @@
 
 #include "support/OffThread.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -43,6 +44,7 @@ const QString getSelectionCount = QStringLiteral("GetNSelections");
 const QString getSelection = QStringLiteral("GetSelection");
 const QString characterCount = QStringLiteral("CharacterCount");
 const QString caretOffset = QStringLiteral("CaretOffset");
+const QString nameProperty = QStringLiteral("Name");
 
 // Bits of an element's state set, as the protocol numbers them.
 constexpr int stateActive = 1;
@@ -113,7 +115,73 @@ public:
         co_return std::nullopt;
     }
 
+    // The active window among the applications (of `wanted` alone unless 0), this process
+    // left out. Each step asks every application at once.
+    QCoro::Task<std::optional<AtspiAccessibilityReader::Window>> activeWindow(qint32 wanted) {
+        const Element desktop{registryService, rootPath};
+        const std::vector<Element> all = co_await children(desktop);
+        const Element daemon{daemonService, daemonPath};
+        std::vector<QDBusPendingCall> asked;
+        for (const Element& app : all) {
+            QVariantList arguments;
+            arguments << app.service;
+            asked.push_back(send(daemon, daemonService, getProcessID, arguments));
+        }
+        const qint32 ours = qint32(QCoreApplication::applicationPid());
+        std::vector<Element> apps;
+        std::vector<qint32> pids;
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            const auto reply = co_await answer(asked[i]);
+            const qint32 pid = reply ? qint32(reply->arguments().constFirst().toUInt()) : 0;
+            if (pid == ours || (wanted != 0 && pid != wanted)) continue;
+            apps.push_back(all[i]);
+            pids.push_back(pid);
+        }
+        asked.clear();
+        for (const Element& app : apps)
+            asked.push_back(send(app, accessibleInterface, getChildren, {}));
+        std::vector<std::pair<std::size_t, Element>> frames; // the application's index, the frame
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            const auto reply = co_await answer(asked[i]);
+            if (!reply) continue;
+            for (const Element& frame : elementsIn(*reply))
+                frames.emplace_back(i, frame);
+        }
+        asked.clear();
+        for (const auto& [app, frame] : frames)
+            asked.push_back(send(frame, accessibleInterface, getState, {}));
+        std::optional<std::pair<std::size_t, Element>> active;
+        for (std::size_t i = 0; i < asked.size() && !active; ++i) {
+            const auto reply = co_await answer(asked[i]);
+            if (reply && has(statesIn(*reply), stateActive)) active = frames[i];
+        }
+        if (!active && (wanted == 0 || apps.empty())) co_return std::nullopt;
+        const std::size_t app = active ? active->first : 0;
+        const std::optional<QVariant> appName =
+            co_await property(apps[app], accessibleInterface, nameProperty);
+        AtspiAccessibilityReader::Window found;
+        found.window.appName = appName ? appName->toString() : QString();
+        found.window.windowClass = found.window.appName;
+        found.window.processID = pids[app];
+        if (active) {
+            const std::optional<QVariant> title =
+                co_await property(active->second, accessibleInterface, nameProperty);
+            found.window.title = title ? title->toString() : QString();
+            found.active = true;
+        }
+        co_return found;
+    }
+
 private:
+    // The reply to a call sent before, or nothing for an error or no answer in time.
+    static QCoro::Task<std::optional<QDBusMessage>> answer(QDBusPendingCall pending) {
+        auto* watcher = new QDBusPendingCallWatcher(pending);
+        if (!watcher->isFinished()) co_await qCoro(watcher, &QDBusPendingCallWatcher::finished);
+        std::optional<QDBusMessage> reply = replyOf(*watcher);
+        watcher->deleteLater();
+        co_return reply;
+    }
+
     // The reply, or nothing for an error or no answer in time.
     QCoro::Task<std::optional<QDBusMessage>> call(Element element, QString interface,
                                                   QString method, QVariantList arguments) {
@@ -158,14 +226,13 @@ private:
         co_return reply->arguments().constFirst().value<QDBusVariant>().variant();
     }
 
-    QCoro::Task<std::vector<Element>> children(Element element) {
+    // The elements a GetChildren reply lists.
+    static std::vector<Element> elementsIn(const QDBusMessage& reply) {
         std::vector<Element> out;
-        const auto reply = co_await call(element, accessibleInterface, getChildren);
-        if (!reply) co_return out;
-        const QVariant first = reply->arguments().constFirst();
-        if (!first.canConvert<QDBusArgument>()) co_return out;
+        const QVariant first = reply.arguments().constFirst();
+        if (!first.canConvert<QDBusArgument>()) return out;
         const auto array = first.value<QDBusArgument>();
-        if (array.currentSignature() != QLatin1String("a(so)")) co_return out;
+        if (array.currentSignature() != QLatin1String("a(so)")) return out;
         array.beginArray();
         while (!array.atEnd()) {
             QString service;
@@ -176,14 +243,13 @@ private:
             out.push_back({service, path.path()});
         }
         array.endArray();
-        co_return out;
+        return out;
     }
 
-    QCoro::Task<quint64> states(Element element) {
-        const auto reply = co_await call(element, accessibleInterface, getState);
-        if (!reply) co_return quint64(0);
+    // The state bits a GetState reply gives.
+    static quint64 statesIn(const QDBusMessage& reply) {
         QList<uint> words;
-        const QVariant first = reply->arguments().constFirst();
+        const QVariant first = reply.arguments().constFirst();
         if (first.canConvert<QDBusArgument>()) {
             const auto array = first.value<QDBusArgument>();
             array.beginArray();
@@ -196,8 +262,18 @@ private:
         } else {
             words = first.value<QList<uint>>();
         }
-        co_return (words.size() > 0 ? quint64(words[0]) : 0) |
-            (words.size() > 1 ? quint64(words[1]) << 32 : 0);
+        return (words.size() > 0 ? quint64(words[0]) : 0) |
+               (words.size() > 1 ? quint64(words[1]) << 32 : 0);
+    }
+
+    QCoro::Task<std::vector<Element>> children(Element element) {
+        const auto reply = co_await call(element, accessibleInterface, getChildren);
+        co_return reply ? elementsIn(*reply) : std::vector<Element>{};
+    }
+
+    QCoro::Task<quint64> states(Element element) {
+        const auto reply = co_await call(element, accessibleInterface, getState);
+        co_return reply ? statesIn(*reply) : quint64(0);
     }
 
     static bool has(quint64 states, int bit) { return (states >> bit) & 1; }
@@ -358,6 +434,16 @@ AtspiAccessibilityReader::connection(std::chrono::milliseconds limit) {
     }
     m_connectionName = name;
     co_return QDBusConnection(name);
+}
+
+QCoro::Task<std::optional<AtspiAccessibilityReader::Window>>
+AtspiAccessibilityReader::activeWindow(qint32 processID, std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    const auto bus = co_await connection(limit);
+    if (!bus || deadline.hasExpired()) co_return std::nullopt;
+    Search search(*bus, std::chrono::milliseconds(deadline.remainingTime()));
+    std::optional<Window> found = co_await search.activeWindow(processID);
+    co_return found;
 }
 
 QCoro::Task<std::optional<FocusedText>>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityReader.h"
+#include "platform/FrontWindow.h"
 
 #include <QString>
 
@@ -22,6 +23,19 @@ public:
     bool isEnabled() override;
     QCoro::Task<std::optional<FocusedText>> focusedText(qint32 processID,
                                                         std::chrono::milliseconds limit) override;
+
+    // An application's window as the bus shows it: `active` when it is the one in front.
+    struct Window {
+        FrontWindow window; // the application's name stands for its class
+        bool active = false;
+    };
+    // The active window of every application on the bus but this process, or only of the one
+    // of `processID` (then that application alone, not active, when none of its windows is).
+    // Every application is asked at once, so one slow to answer holds up no other, and this
+    // process is never asked: its answers would wait for the thread that asks. Nothing when
+    // none was found within `limit`.
+    QCoro::Task<std::optional<Window>> activeWindow(qint32 processID,
+                                                    std::chrono::milliseconds limit);
 
     // Whether the accessibility bus runs in this session.
     static bool busRuns();

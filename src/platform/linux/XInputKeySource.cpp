@@ -162,32 +162,59 @@ void XInputKeySource::wake() {
     [[maybe_unused]] auto n = ::write(m_wake[1], &byte, 1);
 }
 
+namespace {
+
+// The window with the keyboard focus; the root window when the focus follows the pointer or
+// is nowhere.
+Window focusWindow(Display* dpy) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    return focus == None || focus == PointerRoot ? DefaultRootWindow(dpy) : focus;
+}
+
+} // namespace
+
 void XInputKeySource::applyGrab() {
     std::optional<KeyEvent::Key> key;
     quint64 wanted = 0;
     {
         std::lock_guard lock(m_grabMutex);
-        if (m_grabDone == m_grabWanted && !m_layoutChanged) return;
+        if (m_grabDone == m_grabWanted && !m_layoutChanged && !m_focusMoved) return;
         key = m_grabKey;
         wanted = m_grabWanted;
     }
+    const bool newKey = m_grabDone != wanted || m_layoutChanged;
     m_layoutChanged = false;
+    m_focusMoved = false;
     Display* dpy = m_grabDisplay->get();
-    const Window root = DefaultRootWindow(dpy);
-    // A trigger held now may be the old key: give the keyboard back rather than keep it.
-    if (!m_heldCodes.empty()) XUngrabKeyboard(dpy, CurrentTime);
-    m_heldCodes.clear();
-    for (unsigned char code : m_grabbedCodes)
-        XUngrabKey(dpy, code, AnyModifier, root);
-    m_grabbedCodes = key ? keycodesToGrab(dpy, *key) : std::vector<unsigned char>{};
+    const Window target = focusWindow(dpy);
+    if (!newKey && (target == m_grabWindow || m_grabbedCodes.empty())) return;
+    // A trigger held now may be the old key: give the keyboard back rather than keep it. A
+    // grab taken before the focus moved goes on until its key comes up.
+    if (newKey && !m_heldCodes.empty()) {
+        XUngrabKeyboard(dpy, CurrentTime);
+        m_heldCodes.clear();
+    }
+    if (m_grabWindow != None) {
+        for (unsigned char code : m_grabbedCodes)
+            XUngrabKey(dpy, code, AnyModifier, m_grabWindow);
+        if (m_grabWindow != target) XSelectInput(dpy, m_grabWindow, NoEventMask);
+    }
+    if (newKey) m_grabbedCodes = key ? keycodesToGrab(dpy, *key) : std::vector<unsigned char>{};
+    // Told when the focus leaves the window, or the window goes.
+    XSelectInput(dpy, target, FocusChangeMask | StructureNotifyMask);
     // One grab for each combination of modifiers rather than AnyModifier: a combination that
     // another program already grabbed is refused alone, the others still hold. The keyboard
     // stops with the press, until the keys that follow say what to do with it (`judge`).
     for (unsigned char code : m_grabbedCodes)
         for (unsigned int mods = 0; mods <= 0xff; ++mods)
-            XGrabKey(dpy, code, mods, root, False, GrabModeAsync, GrabModeSync);
-    XSync(dpy, False);
+            XGrabKey(dpy, code, mods, target, False, GrabModeAsync, GrabModeSync);
+    m_grabWindow = target;
+    // The focus may have moved, or the window gone, before it was watched: look again.
+    m_focusMoved = focusWindow(dpy) != target;
     if (m_grabDisplay->isBroken()) return;
+    if (!newKey) return;
     std::function<void()> kept;
     {
         std::lock_guard lock(m_grabMutex);
@@ -196,6 +223,20 @@ void XInputKeySource::applyGrab() {
         if (m_grabWanted == wanted) kept = std::exchange(m_grabKept, nullptr);
     }
     if (kept) kept();
+}
+
+bool XInputKeySource::movesFocus(const XEvent& event) const {
+    switch (event.type) {
+    case FocusIn:
+    case FocusOut:
+        // A grab, ours or another program's, leaves the focus where it was.
+        return event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab;
+    case UnmapNotify:
+    case DestroyNotify:
+        return event.xany.window == m_grabWindow;
+    default:
+        return false;
+    }
 }
 
 void XInputKeySource::judge(unsigned char code, bool pressed, unsigned long time) {
@@ -235,10 +276,16 @@ void XInputKeySource::run() {
                      {ConnectionNumber(grabbing), POLLIN, 0}};
     while (!m_stopping && !m_display->isBroken() && !m_grabDisplay->isBroken()) {
         applyGrab();
-        // The grabbed key events themselves carry nothing the raw ones do not.
+        // The grabbed key events themselves carry nothing the raw ones do not; the focus
+        // window's events say where the grab goes next.
         while (!m_grabDisplay->isBroken() && XPending(grabbing) > 0) {
             XEvent ev;
             XNextEvent(grabbing, &ev);
+            if (movesFocus(ev)) m_focusMoved = true;
+        }
+        if (m_focusMoved) {
+            applyGrab();
+            continue;
         }
         while (!m_display->isBroken() && XPending(dpy) > 0) {
             XEvent ev;

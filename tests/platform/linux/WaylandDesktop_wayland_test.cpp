@@ -200,8 +200,9 @@ TEST(WaylandDesktop, TheWindowInFrontComesFromTheAccessibilityBus) {
     Platform::install<FrontWindowReader>(reader);
     Platform::install<AccessibilityReader>(std::make_shared<AtspiAccessibilityReader>());
     const FrontWindow want{"NolveaNativa", "NolveaNativa", "Janela nativa", native.pid()};
-    EXPECT_TRUE(spinUntil([&] { return reader->frontWindow() == want; }, kPatience))
+    EXPECT_TRUE(spinUntil([&] { return await(reader->readFrontWindow()) == want; }, kPatience))
         << reader->frontWindow().value_or(FrontWindow{}).appName.toStdString();
+    EXPECT_EQ(reader->frontWindow(), want) << "the window found last";
     const ScreenContext context = await(ScreenContextReader::capture().completed());
     EXPECT_EQ(context.appName, "NolveaNativa");
     EXPECT_EQ(context.windowTitle, "Janela nativa");
@@ -214,7 +215,7 @@ TEST(WaylandDesktop, TheWindowInFrontComesFromTheAccessibilityBus) {
     ASSERT_TRUE(sway.command(QStringLiteral("[pid=%1] focus").arg(x11.pid())));
     EXPECT_TRUE(spinUntil(
         [&] {
-            const auto front = reader->frontWindow();
+            const auto front = await(reader->readFrontWindow());
             return front && front->processID == x11.pid() && front->title == "Janela do XWayland";
         },
         kPatience));
