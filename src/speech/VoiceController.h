@@ -102,6 +102,11 @@ public:
 
     // The guest on the live state, none when null; it outlives the controller's use of it.
     void setGuest(VoiceGuest* guest) { m_guest = guest; }
+    // Tells whether one of the program's own windows has the keyboard; Escape there is left to
+    // the window while a confirmation waits.
+    void setOwnWindowHasKeyboard(std::function<bool()> has) {
+        m_ownWindowHasKeyboard = std::move(has);
+    }
 
     // The hotkey gestures.
     void triggerDown();
@@ -183,6 +188,7 @@ private:
     bool m_isFollowUpListening = false;
     bool m_isSuspended = false;
     VoiceGuest* m_guest = nullptr;
+    std::function<bool()> m_ownWindowHasKeyboard;
 };
 
 } // namespace nolvea

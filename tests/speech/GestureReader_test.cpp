@@ -178,6 +178,27 @@ TEST(GestureReader, EscapeLeavesAFreshConfirmationCardAlone) {
     }
 }
 
+// Escape typed into one of the program's own windows is that window's: while a card waits
+// there, an open list closes and the card answers its own key; elsewhere the key declines.
+TEST(GestureReader, EscapeInTheProgramsOwnWindowIsLeftToIt) {
+    struct Case {
+        Stage stage;
+        bool ownWindow;
+        Action action;
+    } cases[] = {
+        {Stage::confirming, true, Action::none},
+        {Stage::confirming, false, Action::declineConfirmation},
+        {Stage::listening, true, Action::cancelWithFeedback},
+        {Stage::answer, true, Action::dismissAnswer},
+    };
+    for (const auto& k : cases) {
+        Keys keys;
+        auto now = at(k.stage);
+        now.ownWindowHasKeyboard = k.ownWindow;
+        EXPECT_EQ(keys.reader.escape(now), k.action) << int(k.stage) << k.ownWindow;
+    }
+}
+
 // Control switches a dictation listening to the agent once; its release changes nothing.
 TEST(GestureReader, ControlSwitchesToTheAgentOnlyOnAPressWhileListening) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/AppState.h"
+#include "speech/VoiceController.h"
 #include "support/Clock.h"
 #include "ui/pill/PillPlacement.h"
 #include "ui/pill/PillStagePolicy.h"
@@ -18,6 +19,7 @@ OverlayController::OverlayController(AppState& state, ControllerAccess controlle
                                      AppSettings& settings, QObject* parent)
     : QObject(parent)
     , m_state(state)
+    , m_controller(controller)
     , m_view(new PillView(state, controller, settings))
     , m_panel(std::make_unique<OverlayPanel>(PillPlacement::kPanelSize, m_view))
     , m_showsPill([&settings] { return settings.overlayStyle() == OverlayStyle::pill; }) {
@@ -83,6 +85,8 @@ void OverlayController::applyStage() {
 
 void OverlayController::takeKeyboard() {
     if (m_state.stage() != AppState::Stage::confirming || !m_panel->allowsKey()) return;
+    // With the keyboard here, Escape is the card's (or its open list's) to answer.
+    m_controller().setOwnWindowHasKeyboard(&OverlayPanel::programHasKeyboard);
     m_view->focusCard();
     // A panel just shown is not on screen yet: it takes the keyboard once it is.
     m_panel->makeKeyWhenShown();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTransform>
@@ -215,6 +216,10 @@ void OverlayPanel::resignKey() {
     if (!m_windowing || !isKey()) return;
     if (QWidget* f = focusWidget()) f->clearFocus();
     if (previous) m_windowing->focusWindow(previous);
+}
+
+bool OverlayPanel::programHasKeyboard() {
+    return QGuiApplication::focusWindow() != nullptr;
 }
 
 bool OverlayPanel::takesTextInput(const QWidget* w) {

@@ -42,6 +42,9 @@ public:
     bool canBecomeMain() const { return false; }
     // Whether the panel has the keyboard now.
     bool isKey() const;
+    // Whether one of the program's windows (a panel, its lists, a settings window) has the
+    // keyboard.
+    static bool programHasKeyboard();
 
     bool ignoresMouseEvents() const { return m_ignoresMouse; }
     void setIgnoresMouseEvents(bool ignores);

@@ -5,9 +5,12 @@
 #include "ai/AIStatus.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
+#include "input/HotkeyMonitor.h"
 #include "platform/Platform.h"
+#include "platform/linux/EwmhFrontWindowReader.h"
 #include "platform/linux/X11PanelWindowing.h"
 #include "platform/linux/X11PointerSource.h"
+#include "platform/linux/XInputKeySource.h"
 #include "speech/VoiceController.h"
 #include "support/Async.h"
 #include "support/AtspiTree.h"
@@ -20,6 +23,7 @@
 #include "support/WindowManager.h"
 #include "support/WindowShape.h"
 #include "support/X11Keys.h"
+#include "system/ScreenContextReader.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/widgets/MarkdownText.h"
@@ -34,6 +38,8 @@
 #include "ui/shared/ConfirmCard.h"
 #include "ui/shared/OverlayPanel.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -47,8 +53,11 @@
 
 #include <optional>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
@@ -92,6 +101,15 @@ public:
         XCloseDisplay(m_display);
     }
     Window window() const { return m_window; }
+    // Names the window as an application's: its class and the process it belongs to.
+    void name(const char* windowClass, long pid) {
+        XClassHint hint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
+        XSetClassHint(m_display, m_window, &hint);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_PID", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        XSync(m_display, False);
+    }
     Window focus() {
         Window f = None;
         int revert = 0;
@@ -403,6 +421,47 @@ TEST_F(NotchX11, TypedRequestTakesTheKeyboardAndGivesItBack) {
     EXPECT_EQ(view().presentation(), Kind::compact);
 }
 
+// A typed request is for the application the person was in: the island gives the keyboard back
+// before the request reads the front application, and the window manager may not have caught
+// up with that yet. Read as the program reads it, through the window manager's active window.
+TEST_F(NotchX11, ATypedRequestIsForTheApplicationThatHadTheKeyboard) {
+    other->name("Planilha", long(getppid()));
+    other->takeFocus();
+    Platform::install<FrontWindowReader>(std::make_shared<EwmhFrontWindowReader>());
+    const struct Uninstall {
+        ~Uninstall() { Platform::uninstall<FrontWindowReader>(); }
+    } uninstall;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            const auto front = EwmhFrontWindowReader().frontWindow();
+            return front && front->appName == QStringLiteral("Planilha");
+        },
+        5000));
+    rig.snapshots = [] { return ScreenContextReader::capture(); };
+
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        other->moveTo({40, 500});
+        hoverIsland();
+        auto* hover = card<NotchHoverPanel>();
+        ASSERT_NE(hover, nullptr);
+        QLineEdit* field = hover->field()->edit();
+        other->click(field->mapToGlobal(field->rect().center()));
+        ASSERT_TRUE(test::spinUntil([&] { return panel().isKey() && field->hasFocus(); }, 5000));
+        ASSERT_TRUE(test::X11Keys::tap("o"));
+        ASSERT_TRUE(test::spinUntil([&] { return notch->model().typedText() == "o"; }, 3000));
+        rig.state().setTargetAppName(QString());
+        reply(QStringLiteral("Feito."));
+        ASSERT_TRUE(test::X11Keys::tap("Return"));
+        ASSERT_TRUE(test::spinUntil([&] { return rig.state().lastRequest() == "o"; }, 5000));
+        EXPECT_EQ(rig.state().targetAppName(), QStringLiteral("Planilha"));
+        ASSERT_TRUE(rig.waitForStage(Stage::answer));
+        rig.controller().dismissAnswer();
+        rig.state().setLastRequest(QString());
+        ASSERT_TRUE(test::spinUntil([&] { return other->focus() == other->window(); }, 5000));
+    }
+}
+
 TEST_F(NotchX11, CardsFollowTheVoiceController) {
     VoiceController& c = rig.controller();
 
@@ -552,6 +611,73 @@ TEST_F(NotchX11, ListeningGlowsAndAnEmailIsReviewedInTheComposer) {
     screenshot(QStringLiteral("email"));
     rig.state().setPendingAction(std::nullopt);
     rig.state().setStage(Stage::idle);
+}
+
+// The desktop's key listener, there before the voice controller is made, as in the program.
+namespace {
+
+struct DesktopKeys {
+    DesktopKeys() { Platform::install<KeyEventSource>(std::make_shared<XInputKeySource>()); }
+    ~DesktopKeys() { Platform::uninstall<KeyEventSource>(); }
+};
+
+class NotchX11Keys : private DesktopKeys, public NotchX11 {};
+
+QCoro::Task<> confirmInto(VoiceController& c, ActionPreview preview,
+                          std::optional<Confirmation>* out) {
+    *out = co_await c.agentConfirm(std::move(preview));
+}
+
+} // namespace
+
+// Escape while the e-mail's "De" list is open closes the list only: the card and its draft
+// stay. Another Escape then cancels. The keys come from the desktop, heard both by the island
+// that has the keyboard and by the program's listener.
+TEST_F(NotchX11Keys, EscapeClosesTheOpenAccountListAndLeavesTheEmail) {
+    HotkeyMonitor& hotkeys = rig.controller().hotkeys();
+    hotkeys.start();
+    ASSERT_TRUE(hotkeys.isRunning());
+    int escapes = 0;
+    hotkeys.onKey = [&](const KeyEvent& e) {
+        escapes += e.key == KeyEvent::Key::escape && e.pressed;
+    };
+    rig.state().setMailAccounts(
+        {QStringLiteral("eu@casa.org"), QStringLiteral("eu@empresa.com.br")});
+    ActionPreview action;
+    action.symbol = QStringLiteral("envelope");
+    action.title = QStringLiteral("Enviar e-mail");
+    EmailDraft draft;
+    draft.to = {EmailRecipient{.name = QStringLiteral("Ana"),
+                               .address = QStringLiteral("ana@exemplo.com")}};
+    draft.subject = QStringLiteral("Reunião de amanhã");
+    draft.body = QStringLiteral("Oi Ana,\n\nConfirmo a reunião às 10h.");
+    action.email = draft;
+    std::optional<Confirmation> answer;
+    QCoro::Task<> asked = confirmInto(rig.controller(), action, &answer);
+    ASSERT_TRUE(waitFor(Kind::confirm));
+    rig.advance(1500); // the card's first moments, when keys are not yet taken
+    settleLayout();
+    EmailComposerView* composer = card<ConfirmCard>()->composer();
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, 5000));
+    QComboBox* from = composer->senderPicker();
+    ASSERT_TRUE(from->isVisible());
+
+    other->click(from->mapToGlobal(from->rect().center()));
+    ASSERT_TRUE(test::spinUntil([&] { return from->view()->isVisible(); }, 5000));
+    ASSERT_TRUE(test::X11Keys::tap("Escape"));
+    ASSERT_TRUE(test::spinUntil([&] { return escapes == 1 && !from->view()->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.state().stage(), Stage::confirming) << "the e-mail stays";
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_EQ(card<ConfirmCard>()->composer(), composer);
+
+    // The list closed, Escape cancels the e-mail, once.
+    ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, 5000));
+    ASSERT_TRUE(test::X11Keys::tap("Escape"));
+    ASSERT_TRUE(test::spinUntil([&] { return answer.has_value(); }, 5000));
+    EXPECT_EQ(answer->choice, Confirmation::Choice::decline);
+    hotkeys.onKey = nullptr;
 }
 
 // Switched to the pill, the island hides at once, listens no more and keeps nothing pending.
