@@ -405,9 +405,20 @@ TEST_F(Composer, TheIslandShowsTheBodysLeastHeightInWholeLines) {
             state, access,
             NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
         notch.setEnabled(true);
-        // The island follows its card: once it has measured its text, and once unfolded.
-        settle();
-        settle();
+        // The island follows its card (once the card has measured its text, once the quoted
+        // message has unfolded) until it stands at the size it wants.
+        const auto rest = [&] {
+            int still = 0;
+            EXPECT_TRUE(test::spinUntil(
+                [&] {
+                    settle();
+                    const bool at = notch.view().islandFrame().size() == notch.model().islandSize();
+                    still = at ? still + 1 : 0;
+                    return still >= 3;
+                },
+                10000));
+        };
+        rest();
         auto* shown = qobject_cast<ConfirmCard*>(notch.view().card());
         ASSERT_NE(shown, nullptr);
         EmailComposerView* c = shown->composer();
@@ -415,8 +426,7 @@ TEST_F(Composer, TheIslandShowsTheBodysLeastHeightInWholeLines) {
         if (k.unfold) {
             ASSERT_NE(c->original(), nullptr);
             QTest::mouseClick(c->original(), Qt::LeftButton);
-            settle();
-            settle();
+            rest();
         }
 
         // The entry after the chip stays on the chip's line: nothing empty under it.
@@ -439,8 +449,10 @@ TEST_F(Composer, TheIslandShowsTheBodysLeastHeightInWholeLines) {
         // Where the island has the room, a short letter shows whole.
         if (!k.draft.original)
             EXPECT_EQ(c->body()->verticalScrollBar()->maximum(), 0) << "the letter shows whole";
+        // The buttons stand inside the island's outline.
+        const QRect island = notch.view().islandFrame();
         for (QWidget* b : {c->openButton(), c->cancelButton(), c->sendButton()})
-            EXPECT_TRUE(shown->rect().contains(QRect(b->mapTo(shown, QPoint()), b->size())));
+            EXPECT_TRUE(island.contains(QRect(b->mapTo(&notch.view(), QPoint()), b->size())));
         int bars = 0;
         for (QScrollBar* bar : c->findChildren<QScrollBar*>())
             bars += bar->isVisible() && bar->maximum() > 0;
