@@ -31,8 +31,8 @@ public:
         bool awaitingReply = false;
         // When the waiting confirmation card went up, on the monotonic clock.
         std::optional<Clock::Duration> cardShownAt;
-        // One of the program's own windows has the keyboard: an Escape typed there is that
-        // window's to answer (the card's own key, or the open list it closes).
+        // The card's own window has the keyboard: an Escape typed there is the card's to answer
+        // (its own key, or the open list it closes).
         bool ownWindowHasKeyboard = false;
     };
 

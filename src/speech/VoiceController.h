@@ -102,8 +102,8 @@ public:
 
     // The guest on the live state, none when null; it outlives the controller's use of it.
     void setGuest(VoiceGuest* guest) { m_guest = guest; }
-    // Tells whether one of the program's own windows has the keyboard; Escape there is left to
-    // the window while a confirmation waits.
+    // Tells whether the confirmation card's own window has the keyboard; Escape there is left
+    // to the card while it waits.
     void setOwnWindowHasKeyboard(std::function<bool()> has) {
         m_ownWindowHasKeyboard = std::move(has);
     }

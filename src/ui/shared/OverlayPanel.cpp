@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QBitmap>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTransform>
@@ -218,8 +217,8 @@ void OverlayPanel::resignKey() {
     if (previous) m_windowing->focusWindow(previous);
 }
 
-bool OverlayPanel::programHasKeyboard() {
-    return QGuiApplication::focusWindow() != nullptr;
+bool OverlayPanel::hasKeyboard() const {
+    return isKey() || QApplication::activePopupWidget() != nullptr;
 }
 
 bool OverlayPanel::takesTextInput(const QWidget* w) {

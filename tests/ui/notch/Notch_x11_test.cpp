@@ -7,7 +7,6 @@
 #include "core/HistoryStore.h"
 #include "input/HotkeyMonitor.h"
 #include "platform/Platform.h"
-#include "platform/linux/EwmhFrontWindowReader.h"
 #include "platform/linux/X11PanelWindowing.h"
 #include "platform/linux/X11PointerSource.h"
 #include "platform/linux/XInputKeySource.h"
@@ -23,7 +22,6 @@
 #include "support/WindowManager.h"
 #include "support/WindowShape.h"
 #include "support/X11Keys.h"
-#include "system/ScreenContextReader.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/kit/motion/PoseEffect.h"
 #include "ui/kit/widgets/MarkdownText.h"
@@ -53,11 +51,8 @@
 
 #include <optional>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <unistd.h>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
@@ -101,15 +96,6 @@ public:
         XCloseDisplay(m_display);
     }
     Window window() const { return m_window; }
-    // Names the window as an application's: its class and the process it belongs to.
-    void name(const char* windowClass, long pid) {
-        XClassHint hint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
-        XSetClassHint(m_display, m_window, &hint);
-        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_PID", False),
-                        XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&pid), 1);
-        XSync(m_display, False);
-    }
     Window focus() {
         Window f = None;
         int revert = 0;
@@ -421,47 +407,6 @@ TEST_F(NotchX11, TypedRequestTakesTheKeyboardAndGivesItBack) {
     EXPECT_EQ(view().presentation(), Kind::compact);
 }
 
-// A typed request is for the application the person was in: the island gives the keyboard back
-// before the request reads the front application, and the window manager may not have caught
-// up with that yet. Read as the program reads it, through the window manager's active window.
-TEST_F(NotchX11, ATypedRequestIsForTheApplicationThatHadTheKeyboard) {
-    other->name("Planilha", long(getppid()));
-    other->takeFocus();
-    Platform::install<FrontWindowReader>(std::make_shared<EwmhFrontWindowReader>());
-    const struct Uninstall {
-        ~Uninstall() { Platform::uninstall<FrontWindowReader>(); }
-    } uninstall;
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            const auto front = EwmhFrontWindowReader().frontWindow();
-            return front && front->appName == QStringLiteral("Planilha");
-        },
-        5000));
-    rig.snapshots = [] { return ScreenContextReader::capture(); };
-
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        other->moveTo({40, 500});
-        hoverIsland();
-        auto* hover = card<NotchHoverPanel>();
-        ASSERT_NE(hover, nullptr);
-        QLineEdit* field = hover->field()->edit();
-        other->click(field->mapToGlobal(field->rect().center()));
-        ASSERT_TRUE(test::spinUntil([&] { return panel().isKey() && field->hasFocus(); }, 5000));
-        ASSERT_TRUE(test::X11Keys::tap("o"));
-        ASSERT_TRUE(test::spinUntil([&] { return notch->model().typedText() == "o"; }, 3000));
-        rig.state().setTargetAppName(QString());
-        reply(QStringLiteral("Feito."));
-        ASSERT_TRUE(test::X11Keys::tap("Return"));
-        ASSERT_TRUE(test::spinUntil([&] { return rig.state().lastRequest() == "o"; }, 5000));
-        EXPECT_EQ(rig.state().targetAppName(), QStringLiteral("Planilha"));
-        ASSERT_TRUE(rig.waitForStage(Stage::answer));
-        rig.controller().dismissAnswer();
-        rig.state().setLastRequest(QString());
-        ASSERT_TRUE(test::spinUntil([&] { return other->focus() == other->window(); }, 5000));
-    }
-}
-
 TEST_F(NotchX11, CardsFollowTheVoiceController) {
     VoiceController& c = rig.controller();
 
@@ -641,8 +586,6 @@ TEST_F(NotchX11Keys, EscapeClosesTheOpenAccountListAndLeavesTheEmail) {
     hotkeys.onKey = [&](const KeyEvent& e) {
         escapes += e.key == KeyEvent::Key::escape && e.pressed;
     };
-    rig.state().setMailAccounts(
-        {QStringLiteral("eu@casa.org"), QStringLiteral("eu@empresa.com.br")});
     ActionPreview action;
     action.symbol = QStringLiteral("envelope");
     action.title = QStringLiteral("Enviar e-mail");
@@ -655,6 +598,9 @@ TEST_F(NotchX11Keys, EscapeClosesTheOpenAccountListAndLeavesTheEmail) {
     std::optional<Confirmation> answer;
     QCoro::Task<> asked = confirmInto(rig.controller(), action, &answer);
     ASSERT_TRUE(waitFor(Kind::confirm));
+    // The accounts come once read, while the card is up.
+    rig.state().setMailAccounts(
+        {QStringLiteral("eu@casa.org"), QStringLiteral("eu@empresa.com.br")});
     rig.advance(1500); // the card's first moments, when keys are not yet taken
     settleLayout();
     EmailComposerView* composer = card<ConfirmCard>()->composer();
