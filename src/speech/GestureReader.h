@@ -33,7 +33,7 @@ public:
         std::optional<Clock::Duration> cardShownAt;
         // The card's own window has the keyboard: an Escape typed there is the card's to answer
         // (its own key, or the open list it closes).
-        bool ownWindowHasKeyboard = false;
+        bool cardHasKeyboard = false;
     };
 
     enum class Action {

@@ -118,7 +118,7 @@ GestureReader::Situation VoiceController::situation() const {
             .agentEnabled = m_settings.agentEnabled(),
             .awaitingReply = live && m_state.awaitingReply(),
             .cardShownAt = cardShownAt(),
-            .ownWindowHasKeyboard = m_ownWindowHasKeyboard && m_ownWindowHasKeyboard()};
+            .cardHasKeyboard = live && m_state.cardHasKeyboard()};
 }
 
 void VoiceController::act(Action action) {

@@ -102,11 +102,6 @@ public:
 
     // The guest on the live state, none when null; it outlives the controller's use of it.
     void setGuest(VoiceGuest* guest) { m_guest = guest; }
-    // Tells whether the confirmation card's own window has the keyboard; Escape there is left
-    // to the card while it waits.
-    void setOwnWindowHasKeyboard(std::function<bool()> has) {
-        m_ownWindowHasKeyboard = std::move(has);
-    }
 
     // The hotkey gestures.
     void triggerDown();
@@ -188,7 +183,6 @@ private:
     bool m_isFollowUpListening = false;
     bool m_isSuspended = false;
     VoiceGuest* m_guest = nullptr;
-    std::function<bool()> m_ownWindowHasKeyboard;
 };
 
 } // namespace nolvea

@@ -178,12 +178,12 @@ TEST(GestureReader, EscapeLeavesAFreshConfirmationCardAlone) {
     }
 }
 
-// Escape typed into one of the program's own windows is that window's: while a card waits
-// there, an open list closes and the card answers its own key; elsewhere the key declines.
-TEST(GestureReader, EscapeInTheProgramsOwnWindowIsLeftToIt) {
+// Escape typed into the card's own window is the card's: an open list closes and the card
+// answers its own key; typed elsewhere, the key declines.
+TEST(GestureReader, EscapeInTheCardsOwnWindowIsLeftToIt) {
     struct Case {
         Stage stage;
-        bool ownWindow;
+        bool card;
         Action action;
     } cases[] = {
         {Stage::confirming, true, Action::none},
@@ -194,8 +194,8 @@ TEST(GestureReader, EscapeInTheProgramsOwnWindowIsLeftToIt) {
     for (const auto& k : cases) {
         Keys keys;
         auto now = at(k.stage);
-        now.ownWindowHasKeyboard = k.ownWindow;
-        EXPECT_EQ(keys.reader.escape(now), k.action) << int(k.stage) << k.ownWindow;
+        now.cardHasKeyboard = k.card;
+        EXPECT_EQ(keys.reader.escape(now), k.action) << int(k.stage) << k.card;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "core/AppState.h"
-#include "speech/VoiceController.h"
 #include "support/Clock.h"
 #include "ui/pill/PillPlacement.h"
 #include "ui/pill/PillStagePolicy.h"
@@ -20,7 +19,6 @@ OverlayController::OverlayController(AppState& state, ControllerAccess controlle
                                      AppSettings& settings, QObject* parent)
     : QObject(parent)
     , m_state(state)
-    , m_controller(controller)
     , m_view(new PillView(state, controller, settings))
     , m_panel(std::make_unique<OverlayPanel>(PillPlacement::kPanelSize, m_view))
     , m_showsPill([&settings] { return settings.overlayStyle() == OverlayStyle::pill; }) {
@@ -87,7 +85,7 @@ void OverlayController::applyStage() {
 void OverlayController::takeKeyboard() {
     if (m_state.stage() != AppState::Stage::confirming || !m_panel->allowsKey()) return;
     // With the keyboard here, Escape is the card's (or its open list's) to answer.
-    m_controller().setOwnWindowHasKeyboard(
+    m_state.setCardKeyboard(
         [panel = QPointer<OverlayPanel>(m_panel.get())] { return panel && panel->hasKeyboard(); });
     m_view->focusCard();
     // A panel just shown is not on screen yet: it takes the keyboard once it is.

@@ -48,7 +48,6 @@ private:
     void takeKeyboard();
 
     AppState& m_state;
-    ControllerAccess m_controller;
     PillView* m_view; // owned by the panel
     std::unique_ptr<OverlayPanel> m_panel;
     std::unique_ptr<ClockTimer> m_hideTask;
