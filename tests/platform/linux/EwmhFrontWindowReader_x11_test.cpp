@@ -162,9 +162,14 @@ TEST(EwmhFrontWindowReaderX11, OurWindowGivingTheKeyboardBackLeavesTheApplicatio
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
+        // The application has the keyboard again, as the island finds it when it takes it.
         Window previous = None;
-        int revert = 0;
-        XGetInputFocus(dpy, &previous, &revert);
+        ASSERT_TRUE(spinUntil([&] {
+            int revert = 0;
+            XGetInputFocus(dpy, &previous, &revert);
+            return previous != None && previous != PointerRoot && previous != Window(own.winId()) &&
+                   frontProcess() == app.pid();
+        }));
         // A click on it: the manager makes it active.
         const QPoint at = own.geometry().center();
         XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, at.x(), at.y());
