@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace nolvea {
@@ -95,6 +96,10 @@ public:
     void setDraftText(const QString& value);
     void setTargetAppIcon(const QVariant& value);
     void setTargetAppName(const QString& value);
+    // Whether the confirmation card's window (or a list it opened) has the keyboard now, as
+    // the card's host tells; an Escape typed there is the card's to answer.
+    bool cardHasKeyboard() const { return m_cardHasKeyboard && m_cardHasKeyboard(); }
+    void setCardKeyboard(std::function<bool()> has) { m_cardHasKeyboard = std::move(has); }
     void setToolSymbol(const std::optional<QString>& value);
     void setHasUnseenResult(bool value);
     void setEmailDraft(const EmailDraft& value);
@@ -145,6 +150,7 @@ private:
     QString m_draftText;
     QVariant m_targetAppIcon;
     QString m_targetAppName;
+    std::function<bool()> m_cardHasKeyboard;
     std::optional<QString> m_toolSymbol;
     bool m_hasUnseenResult = false;
     EmailDraft m_emailDraft;

@@ -62,6 +62,7 @@ GestureReader::Action GestureReader::escape(const Situation& now) const {
     case Stage::processing:
         return Action::cancelProcessing;
     case Stage::confirming:
+        if (now.cardHasKeyboard) return Action::none;
         if (now.cardShownAt && m_clock.uptime() - *now.cardShownAt < cardKeyGuard)
             return Action::none;
         return Action::declineConfirmation;

@@ -31,6 +31,9 @@ public:
         bool awaitingReply = false;
         // When the waiting confirmation card went up, on the monotonic clock.
         std::optional<Clock::Duration> cardShownAt;
+        // The card's own window has the keyboard: an Escape typed there is the card's to answer
+        // (its own key, or the open list it closes).
+        bool cardHasKeyboard = false;
     };
 
     enum class Action {

@@ -117,7 +117,8 @@ GestureReader::Situation VoiceController::situation() const {
             .speaking = m_speaker.isSpeaking(),
             .agentEnabled = m_settings.agentEnabled(),
             .awaitingReply = live && m_state.awaitingReply(),
-            .cardShownAt = cardShownAt()};
+            .cardShownAt = cardShownAt(),
+            .cardHasKeyboard = live && m_state.cardHasKeyboard()};
 }
 
 void VoiceController::act(Action action) {

@@ -178,6 +178,27 @@ TEST(GestureReader, EscapeLeavesAFreshConfirmationCardAlone) {
     }
 }
 
+// Escape typed into the card's own window is the card's: an open list closes and the card
+// answers its own key; typed elsewhere, the key declines.
+TEST(GestureReader, EscapeInTheCardsOwnWindowIsLeftToIt) {
+    struct Case {
+        Stage stage;
+        bool card;
+        Action action;
+    } cases[] = {
+        {Stage::confirming, true, Action::none},
+        {Stage::confirming, false, Action::declineConfirmation},
+        {Stage::listening, true, Action::cancelWithFeedback},
+        {Stage::answer, true, Action::dismissAnswer},
+    };
+    for (const auto& k : cases) {
+        Keys keys;
+        auto now = at(k.stage);
+        now.cardHasKeyboard = k.card;
+        EXPECT_EQ(keys.reader.escape(now), k.action) << int(k.stage) << k.card;
+    }
+}
+
 // Control switches a dictation listening to the agent once; its release changes nothing.
 TEST(GestureReader, ControlSwitchesToTheAgentOnlyOnAPressWhileListening) {
     struct Case {

@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -94,6 +95,20 @@ qint32 processOf(Display* dpy, Window window) {
         property(dpy, window, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL);
     if (pid.size() < qsizetype(sizeof(long))) return 0;
     return qint32(*reinterpret_cast<const long*>(pid.constData()));
+}
+
+// The application in front. One of our own panels may have just given the keyboard back (the
+// island does so before a typed request is read) while the window manager still names the
+// panel active: the window holding the keyboard then says which application is in front.
+Window frontOf(Display* dpy) {
+    const Window active = activeWindow(dpy);
+    if (active == None || processOf(dpy, active) != qint32(getpid())) return active;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return active;
+    const Window client = clientOf(dpy, focus);
+    return client != None ? client : active;
 }
 
 // A window manager that follows the EWMH is running: the root names its check window, and
@@ -203,7 +218,7 @@ Display* EwmhFrontWindowReader::display() {
 std::optional<FrontWindow> EwmhFrontWindowReader::frontWindow() {
     Display* dpy = display();
     if (!dpy) return std::nullopt;
-    const Window window = activeWindow(dpy);
+    const Window window = frontOf(dpy);
     if (window == None) return std::nullopt;
 
     FrontWindow front;

@@ -18,9 +18,9 @@ namespace ComposerTokens {
 // Every row of the fields block is one field high; its labels stand in a column this wide.
 inline constexpr int kRowHeight = 26;
 inline constexpr int kLabelWidth = 50;
-// The entry that takes a new recipient, and the one that edits a recipient's address: room
-// for their placeholders.
-inline constexpr int kNewRecipientWidth = 110;
+// The least width of the entry that takes a new recipient, which fills the rest of its line;
+// the width of the one that edits a recipient's address, room for its placeholder.
+inline constexpr int kNewRecipientWidth = 70;
 inline constexpr int kAddressFieldWidth = 130;
 
 QFont font(double pixels, QFont::Weight weight = QFont::Normal);

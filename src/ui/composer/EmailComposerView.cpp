@@ -24,6 +24,7 @@
 #include "ui/kit/widgets/TextLook.h"
 #include "ui/kit/widgets/ThinScrollBar.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,6 +33,8 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
@@ -44,20 +47,58 @@ namespace nolvea {
 namespace {} // namespace
 
 // The body's well: as tall as its text wants between its least and most height, less when the
-// card has less room, and all its text when even its least does not fit.
+// card has less room, and all its text when even its least does not fit. A well shorter than
+// its text ends between two lines, so no line shows cut.
 class EmailComposerView::BodyWell : public Sheet {
 public:
     BodyWell()
         : Sheet(ComposerTokens::well()) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
-    // The height of its whole text, in the well.
-    void setTextHeight(int h) {
+    // The height of its whole text, in the well; where each line of the text ends, down from
+    // the editor's top with the text at its start; and the height of a line past them.
+    void setText(int h, QList<int> lineEnds, int line) {
+        if (h == m_text && lineEnds == m_lineEnds && line == m_line) return;
         m_text = h;
+        m_lineEnds = std::move(lineEnds);
+        m_line = std::max(1, line);
         updateGeometry();
     }
-    int preferred() const { return std::clamp(m_text, kBodyMinHeight, kBodyMaxHeight); }
-    int whole() const { return std::max(m_text, kBodyMinHeight); }
+    // The well ending under its first `lines` lines.
+    int ending(int lines) const {
+        const int known = int(m_lineEnds.size());
+        const int end = lines <= known ? m_lineEnds[lines - 1]
+                                       : (known ? m_lineEnds.last() : 0) + (lines - known) * m_line;
+        return kPadding + end + kPadding;
+    }
+    // The well ending under as many whole lines as fit `room`, at least one.
+    int endingWithin(int room) const {
+        int lines = 1;
+        while (ending(lines + 1) <= room)
+            ++lines;
+        return ending(lines);
+    }
+    // The least that shows whole lines, at least the least height.
+    int least() const {
+        int lines = 1;
+        while (ending(lines) < kBodyMinHeight)
+            ++lines;
+        return ending(lines);
+    }
+    int preferred() const {
+        if (m_text <= kBodyMaxHeight) return std::max(m_text, least());
+        return std::max(least(), endingWithin(kBodyMaxHeight));
+    }
+    int whole() const { return std::max(m_text, least()); }
+    // What it shows in `room`, at least its least: all its text where it fits, else the
+    // whole lines that do.
+    int fitting(int room) const {
+        const int wanted = preferred();
+        if (wanted <= room) return wanted;
+        return std::max(least(), endingWithin(room));
+    }
+    // How far down its first lines end, the least of them that make its least height.
+    int firstLines() const { return least() - kPadding; }
     // `all`: it shows its whole text, in pieces that scroll; the editor's own bar stays away.
     void setShown(int h, bool all) {
         if (m_editor)
@@ -68,11 +109,27 @@ public:
         updateGeometry();
     }
     void setEditor(QPlainTextEdit* editor) { m_editor = editor; }
+    // Measures the text again, as a new width wraps it anew.
+    void setMeasure(std::function<void()> measure) { m_measure = std::move(measure); }
     QSize sizeHint() const override { return {Sheet::sizeHint().width(), m_shown}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The room around the editor.
+    static constexpr int kPadding = 10;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        Sheet::resizeEvent(e);
+        // Once the editor has taken its own new width.
+        if (e->oldSize().width() != e->size().width() && m_measure)
+            QMetaObject::invokeMethod(this, m_measure, Qt::QueuedConnection);
+    }
+
 private:
+    std::function<void()> m_measure;
     int m_text = kBodyMinHeight;
+    QList<int> m_lineEnds;
+    int m_line = 16;
     int m_shown = kBodyMinHeight;
     QPlainTextEdit* m_editor = nullptr;
 };
@@ -112,20 +169,43 @@ public:
         if (width <= 0) return;
         const int room = viewport()->height();
         const int rest = others(width);
-        const bool overflow = rest + kBodyMinHeight > room;
+        m_overflow = rest + m_body->least() > room;
         // Only pieces taller than the room scroll: a pixel more than it, as the pieces lay out
         // again, must not bring a bar.
-        setVerticalScrollBarPolicy(overflow ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        if (overflow)
+        setVerticalScrollBarPolicy(m_overflow ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (m_overflow)
             m_body->setShown(m_body->whole(), true);
         else
-            m_body->setShown(std::min(m_body->preferred(), room - rest), false);
+            m_body->setShown(m_body->fitting(room - rest), false);
+        // The pieces keep their own heights when they scroll, rather than squeeze into the
+        // view.
+        widget()->setMinimumHeight(m_overflow ? rest + m_body->whole() : 0);
+    }
+    // Pieces that scroll keep at least the body's first lines in view, whole, at the foot of
+    // their view, with as much above them as fits.
+    void keepBodyStartInView() {
+        if (!m_overflow) return;
+        QScrollBar* bar = verticalScrollBar();
+        const int top = m_body->mapTo(widget(), QPoint(0, 0)).y();
+        const int lowest = top + m_body->firstLines() - viewport()->height();
+        if (bar->value() < lowest) bar->setValue(std::min(lowest, bar->maximum()));
     }
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QScrollArea::resizeEvent(e);
         fitBody();
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool filtered = QScrollArea::eventFilter(watched, e);
+        // A piece above the body grew (the quoted message unfolding): the body may no longer
+        // fit, and its first lines stay in view.
+        if (watched == widget() &&
+            (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) {
+            fitBody();
+            keepBodyStartInView();
+        }
+        return filtered;
     }
 
 private:
@@ -137,6 +217,7 @@ private:
     }
 
     BodyWell* m_body;
+    bool m_overflow = false;
 };
 
 namespace {
@@ -199,6 +280,8 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     upper->addWidget(fields);
     QWidget* body = buildBody();
     upper->addWidget(body);
+    // Room the body's whole lines leave goes under it.
+    upper->addStretch(1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -341,7 +424,8 @@ QWidget* EmailComposerView::buildBody() {
     auto* well = new BodyWell;
     m_bodyWell = well;
     auto* layout = new QVBoxLayout(well);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(BodyWell::kPadding, BodyWell::kPadding, BodyWell::kPadding,
+                               BodyWell::kPadding);
     m_body = new QPlainTextEdit;
     m_body->setAccessibleName(QStringLiteral("Texto do e-mail"));
     m_body->setFrameShape(QFrame::NoFrame);
@@ -360,14 +444,33 @@ QWidget* EmailComposerView::buildBody() {
         QTextLine line = probe.createLine();
         probe.endLayout();
         const double text = lines * line.height();
-        const int margins = 2 * 10 + 2 * int(std::ceil(m_body->document()->documentMargin())) + 2;
-        well->setTextHeight(int(std::ceil(text)) + margins);
+        const int margin = int(std::ceil(m_body->document()->documentMargin()));
+        const int margins = 2 * BodyWell::kPadding + 2 * margin + 2;
+        // Where the lines end as the editor lays them out, each paragraph under the last.
+        QList<int> ends;
+        QAbstractTextDocumentLayout* layout = m_body->document()->documentLayout();
+        double top = margin;
+        for (QTextBlock b = m_body->document()->firstBlock(); b.isValid(); b = b.next()) {
+            const double height = layout->blockBoundingRect(b).height();
+            const QTextLayout* lines = b.layout();
+            for (int i = 0; lines && i < lines->lineCount(); ++i) {
+                const QTextLine l = lines->lineAt(i);
+                ends << int(std::ceil(top + l.y() + l.height()));
+            }
+            top += height;
+        }
+        // The whole text as laid out, else as its lines would be.
+        const int whole = ends.isEmpty() ? int(std::ceil(text)) + margins
+                                         : 2 * BodyWell::kPadding + ends.last() + margin + 2;
+        well->setText(whole, ends, int(std::ceil(line.height())));
         if (!m_scroll) return;
         m_scroll->updateGeometry();
         m_scroll->fitBody();
     };
     fit();
     connect(m_body->document(), &QTextDocument::contentsChanged, this, fit);
+    // A new width wraps the text anew.
+    well->setMeasure(fit);
     connect(m_body, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_body->toPlainText();
         if (text == m_state.emailDraft().body) return;
@@ -569,10 +672,8 @@ void EmailComposerView::takeFocus() {
 // above them as fits.
 void EmailComposerView::showBodyStart() {
     if (QLayout* l = m_scroll->widget()->layout()) l->activate();
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int top = m_bodyWell->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
-    const int lines = std::min(m_bodyWell->height(), kBodyMinHeight);
-    bar->setValue(std::clamp(top + lines - m_scroll->viewport()->height(), 0, bar->maximum()));
+    m_scroll->verticalScrollBar()->setValue(0);
+    m_scroll->keepBodyStartInView();
 }
 
 bool EmailComposerView::keysAccepted() const {

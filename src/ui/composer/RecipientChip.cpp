@@ -51,6 +51,8 @@ RecipientChip::RecipientChip(EmailRecipient recipient, QWidget* parent)
     connect(m_address, &QToolButton::clicked, this, [this] {
         if (m_address->menu()) return;
         m_editing = true;
+        // The field opens on the address there is, whatever it held when last typed in.
+        m_field->setText(m_recipient.address);
         refresh();
         m_field->setFocus(Qt::MouseFocusReason);
         m_field->selectAll();

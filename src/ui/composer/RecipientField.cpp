@@ -16,8 +16,10 @@ RecipientField::RecipientField(const QString& entryName, QWidget* parent)
     m_entry = new QLineEdit(this);
     ComposerTokens::plainField(m_entry, 12);
     m_entry->setAccessibleName(entryName);
-    m_entry->setFixedWidth(ComposerTokens::kNewRecipientWidth); // the flow measures it so
+    // At its least width after the chips, it takes the rest of their last line.
+    m_entry->setMinimumWidth(ComposerTokens::kNewRecipientWidth);
     m_entry->setFixedHeight(ComposerTokens::kRowHeight);
+    m_flow->setLastFillsRow(true);
     connect(m_entry, &QLineEdit::editingFinished, this,
             [this] { Q_EMIT entryFinished(m_entry->text()); });
     m_flow->addWidget(m_entry);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -215,6 +216,9 @@ void NotchController::stageChanged() {
 
 void NotchController::takeKeyboard() {
     if (!m_enabled || m_state.stage() != Stage::confirming || !m_panel->allowsKey()) return;
+    // With the keyboard here, Escape is the card's (or its open list's) to answer.
+    m_state.setCardKeyboard(
+        [panel = QPointer<OverlayPanel>(m_panel.get())] { return panel && panel->hasKeyboard(); });
     m_view->focusCard();
     // A card just laid out may not be on screen yet: the panel takes the keyboard once it is.
     m_panel->makeKeyWhenShown();

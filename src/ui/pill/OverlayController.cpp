@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace nolvea {
@@ -83,6 +84,9 @@ void OverlayController::applyStage() {
 
 void OverlayController::takeKeyboard() {
     if (m_state.stage() != AppState::Stage::confirming || !m_panel->allowsKey()) return;
+    // With the keyboard here, Escape is the card's (or its open list's) to answer.
+    m_state.setCardKeyboard(
+        [panel = QPointer<OverlayPanel>(m_panel.get())] { return panel && panel->hasKeyboard(); });
     m_view->focusCard();
     // A panel just shown is not on screen yet: it takes the keyboard once it is.
     m_panel->makeKeyWhenShown();

@@ -201,6 +201,10 @@ QString sampleSentence() {
                           "o contrato até amanhã. Quer que eu responda?");
 }
 
+QString noLogNote() {
+    return QStringLiteral("Nenhum log ainda");
+}
+
 int rateStep(double rate) {
     const double clamped = std::clamp(rate, kMinimumRate, kMaximumRate);
     return int(std::lround((clamped - kMinimumRate) / kRateStep));

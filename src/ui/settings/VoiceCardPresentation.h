@@ -64,6 +64,8 @@ struct VoiceItem {
 std::vector<VoiceItem> systemVoiceItems(const std::vector<SystemVoice::Voice>& voices);
 
 QString sampleSentence();
+// Said beside "Ver log" when the speech server has not written its log yet.
+QString noLogNote();
 // What "Baixar vozes melhores…" asks the software installer for: MBROLA's recorded Brazilian
 // Portuguese voices, which speech-dispatcher speaks through espeak-ng.
 QStringList betterVoicePackages();

@@ -17,6 +17,7 @@
 #include "ui/shared/StatusDot.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -113,9 +114,20 @@ void VoiceSettingsCard::buildServerStatus() {
     m_statusText = SettingsText::label({}, SettingsText::systemFont(11), Brand::suave());
     m_statusText->setAccessibleName(QStringLiteral("Servidor de voz"));
     line->addWidget(m_statusText, 1);
+    // Before the server first starts there is no log: the card says so rather than leave the
+    // click unanswered.
+    m_noLog = SettingsText::label(VoiceCardPresentation::noLogNote(), SettingsText::systemFont(11),
+                                  Brand::suave());
+    m_noLog->setAccessibleName(QStringLiteral("Log do servidor de voz"));
+    m_noLog->hide();
+    line->addWidget(m_noLog);
     auto* log = SiteButton::small(QStringLiteral("Ver log"));
-    connect(log, &QAbstractButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl::fromLocalFile(TTSServer::logPath())); });
+    connect(log, &QAbstractButton::clicked, this, [this] {
+        const QString path = TTSServer::logPath();
+        const bool written = QFileInfo::exists(path);
+        m_noLog->setVisible(!written);
+        if (written) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    });
     line->addWidget(log);
     add(m_statusLine);
     addDivider();
@@ -283,6 +295,8 @@ void VoiceSettingsCard::showSystemVoice() {
 void VoiceSettingsCard::followStatus() {
     m_dot->setConnection(VoiceCardPresentation::ttsConnection(m_tts.status()));
     m_statusText->setText(VoiceCardPresentation::ttsStatusText(m_tts.status()));
+    // A server starting writes its log: the note that there was none is out of date.
+    if (m_noLog->isVisibleTo(this) && QFileInfo::exists(TTSServer::logPath())) m_noLog->hide();
 }
 
 } // namespace nolvea

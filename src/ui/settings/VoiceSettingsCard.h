@@ -51,6 +51,7 @@ private:
     QWidget* m_statusLine;
     StatusDot* m_dot;
     QLabel* m_statusText;
+    QLabel* m_noLog; // shown when "Ver log" finds no log yet
     SettingRow* m_systemRow;
     QComboBox* m_systemVoice;
     quint64 m_listing = 0; // the latest asking for the voices; older answers are dropped

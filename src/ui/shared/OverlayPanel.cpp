@@ -217,6 +217,10 @@ void OverlayPanel::resignKey() {
     if (previous) m_windowing->focusWindow(previous);
 }
 
+bool OverlayPanel::hasKeyboard() const {
+    return isKey() || QApplication::activePopupWidget() != nullptr;
+}
+
 bool OverlayPanel::takesTextInput(const QWidget* w) {
     return w && w->isEnabled() && w->testAttribute(Qt::WA_InputMethodEnabled) &&
            (w->focusPolicy() & Qt::ClickFocus);

@@ -42,6 +42,8 @@ public:
     bool canBecomeMain() const { return false; }
     // Whether the panel has the keyboard now.
     bool isKey() const;
+    // Whether the keyboard is here: in the panel, or in a list one of its pickers opened.
+    bool hasKeyboard() const;
 
     bool ignoresMouseEvents() const { return m_ignoresMouse; }
     void setIgnoresMouseEvents(bool ignores);

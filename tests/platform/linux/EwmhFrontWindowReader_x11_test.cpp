@@ -11,11 +11,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <memory>
 
@@ -128,6 +131,74 @@ QString saveSquare(const QString& path, int side, const QColor& color) {
 
 // The icon of an application: the one its window shows, else that of its desktop entry, found
 // by the window's class.
+// One of our own windows (the island) is made active by the window manager, and hands the
+// keyboard straight back to the application, as the island does, past the manager: the front is
+// that application, not us, though the manager may still name our window active.
+TEST(EwmhFrontWindowReaderX11, OurWindowGivingTheKeyboardBackLeavesTheApplicationInFront) {
+    WindowManager manager;
+    ASSERT_TRUE(manager.isRunning());
+    EwmhFrontWindowReader reader;
+    FrontApp app({.windowClass = "NolveaPlanilha", .title = "Planilha"});
+    ASSERT_TRUE(app.isReady());
+    const auto frontProcess = [&] {
+        auto front = reader.frontWindow();
+        return front ? front->processID : 0;
+    };
+    app.focus();
+    ASSERT_TRUE(spinUntil([&] { return frontProcess() == app.pid(); }));
+    QWidget own;
+    own.setGeometry(300, 300, 200, 100);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    // The manager gives a new window the keyboard: the application takes it back first.
+    app.focus();
+    ASSERT_TRUE(spinUntil([&] { return frontProcess() == app.pid(); }));
+    // The keyboard goes back as the island gives it back: straight to the window.
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    const auto focus = [&](Window w) {
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // The application has the keyboard again, as the island finds it when it takes it.
+        Window previous = None;
+        ASSERT_TRUE(spinUntil([&] {
+            int revert = 0;
+            XGetInputFocus(dpy, &previous, &revert);
+            return previous != None && previous != PointerRoot && previous != Window(own.winId()) &&
+                   frontProcess() == app.pid();
+        }));
+        // A click on it: the manager makes it active.
+        const QPoint at = own.geometry().center();
+        XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, at.x(), at.y());
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XSync(dpy, False);
+        const auto active = [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(dpy, DefaultRootWindow(dpy),
+                               XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data);
+            const Window w = count && data ? *reinterpret_cast<Window*>(data) : None;
+            if (data) XFree(data);
+            return w;
+        };
+        ASSERT_TRUE(spinUntil([&] { return active() == Window(own.winId()); }))
+            << "the window manager never named our window active";
+        focus(previous);
+        const auto front = reader.frontWindow();
+        ASSERT_TRUE(front.has_value());
+        EXPECT_EQ(front->processID, app.pid());
+        EXPECT_EQ(front->windowClass, "NolveaPlanilha");
+    }
+    XCloseDisplay(dpy);
+}
+
 TEST(ApplicationIcon, ComesFromTheWindowElseFromTheDesktopEntry) {
     DesktopFixture desktop;
     const QString theme = qEnvironmentVariable("XDG_DATA_HOME") + "/icons/hicolor";

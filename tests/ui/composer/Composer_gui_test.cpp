@@ -32,6 +32,7 @@
 #include "ui/notch/NotchView.h"
 #include "ui/shared/ConfirmCard.h"
 #include "ui/shared/ConfirmCardStyle.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -46,8 +47,13 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
@@ -91,6 +97,30 @@ void screenshot(QWidget& card, const QString& name) {
     card.render(&p, QPoint(24, 24), QRegion(), QWidget::DrawChildren);
     p.end();
     image.save(dir + QStringLiteral("/composer-") + name + QStringLiteral(".png"));
+}
+
+// The part of the body's text that `visible` (in the editor's viewport) shows: how far down it
+// reaches, and whether a line of text straddles its foot.
+struct ShownText {
+    int height = 0;
+    bool cutLine = false;
+};
+ShownText shownText(QPlainTextEdit* body, QRect visible) {
+    visible &= body->viewport()->rect();
+    ShownText out{.height = visible.height()};
+    for (QTextBlock b = body->document()->firstBlock(); b.isValid(); b = b.next()) {
+        QTextLayout* layout = b.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            QTextCursor at(b);
+            at.setPosition(b.position() + layout->lineAt(i).textStart());
+            const QRect line = body->cursorRect(at);
+            // A line starting in view and ending more than a pixel past its foot.
+            if (line.top() >= visible.top() && line.top() < visible.bottom() &&
+                line.bottom() > visible.bottom() + 2)
+                out.cutLine = true;
+        }
+    }
+    return out;
 }
 
 class Composer : public ::testing::Test {
@@ -334,6 +364,115 @@ TEST_F(Composer, AReplyOpensWithTheBodysFirstLinesAndTheButtonsUnderOneScrollBar
     check("pill", card.get());
 }
 
+// The reply the island shows: under its "Para" row no empty room; its body shows at least its
+// least height, in whole lines, on opening and once the quoted message unfolds; a new e-mail
+// likewise.
+TEST_F(Composer, TheIslandShowsTheBodysLeastHeightInWholeLines) {
+    EmailDraft reply{
+        .to = {person("Rafael Monteiro", "rafael.monteiro@exemplo.com.br")},
+        .subject = QStringLiteral("Re: Proposta comercial — Q4"),
+        .body = QStringLiteral("Oi Rafael,\n\nBoa notícia: a proposta está aprovada! Amanhã te "
+                               "mando o contrato para assinatura.\n\nAbraço,\nCamila"),
+        .replyToID = QStringLiteral("123"),
+        .original = EmailSummary{
+            .sender = QStringLiteral("Rafael Monteiro <rafael.monteiro@exemplo.com.br>"),
+            .subject = QStringLiteral("Proposta comercial — Q4"),
+            .date = QStringLiteral("ontem, 17:42"),
+            .snippet = QStringLiteral("Oi Camila, segue a proposta revisada com os valores que "
+                                      "conversamos. Consegue me dar um retorno até amanhã? ")
+                           .repeated(4)}};
+    EmailDraft fresh = reply;
+    fresh.replyToID.reset();
+    fresh.original.reset();
+    fresh.subject = QStringLiteral("Proposta comercial — Q4");
+    state.setLastRequest(
+        QStringLiteral("Responde o Rafael dizendo que a proposta tá aprovada e que mando o "
+                       "contrato amanhã"));
+    state.setMailAccounts({QStringLiteral("Camila Duarte <camila.duarte@exemplo.com.br>")});
+    const struct {
+        const char* name;
+        EmailDraft draft;
+        bool unfold;
+    } cases[] = {
+        {"reply", reply, false},
+        {"reply with the quoted message unfolded", reply, true},
+        {"new e-mail", fresh, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        asked = ask(rig.controller(), mail(k.draft), &answer);
+        NotchController notch(
+            state, access,
+            NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
+        notch.setEnabled(true);
+        // The island follows its card (once the card has measured its text, once the quoted
+        // message has unfolded) until it stands at the size it wants.
+        const auto rest = [&] {
+            int still = 0;
+            EXPECT_TRUE(test::spinUntil(
+                [&] {
+                    settle();
+                    const bool at = notch.view().islandFrame().size() == notch.model().islandSize();
+                    still = at ? still + 1 : 0;
+                    return still >= 3;
+                },
+                10000));
+        };
+        rest();
+        auto* shown = qobject_cast<ConfirmCard*>(notch.view().card());
+        ASSERT_NE(shown, nullptr);
+        EmailComposerView* c = shown->composer();
+        ASSERT_NE(c, nullptr);
+        if (k.unfold) {
+            ASSERT_NE(c->original(), nullptr);
+            QTest::mouseClick(c->original(), Qt::LeftButton);
+            rest();
+        }
+
+        // The entry after the chip stays on the chip's line: nothing empty under it.
+        RecipientChip* rafael = chip(c->toField(), 0);
+        ASSERT_NE(rafael, nullptr);
+        EXPECT_LT(c->toField()->entry()->geometry().top(), rafael->geometry().bottom());
+        EXPECT_EQ(c->toField()->height(), rafael->height()) << "one line of chips";
+
+        // What the pieces' view shows of the body's well and of its text.
+        QWidget* well = c->body()->parentWidget();
+        QWidget* viewport = c->pieceScroll()->viewport();
+        const QRect wellShown =
+            QRect(well->mapTo(viewport, QPoint()), well->size()) & viewport->rect();
+        EXPECT_GE(wellShown.height(), EmailComposerView::kBodyMinHeight)
+            << "well shown " << wellShown.height() << " of " << well->height();
+        const QRect inEditor(c->body()->viewport()->mapFrom(viewport, wellShown.topLeft()),
+                             wellShown.size());
+        const ShownText text = shownText(c->body(), inEditor);
+        EXPECT_FALSE(text.cutLine) << "a line cut at " << text.height;
+        // Where the island has the room, a short letter shows whole.
+        if (!k.draft.original)
+            EXPECT_EQ(c->body()->verticalScrollBar()->maximum(), 0) << "the letter shows whole";
+        // The buttons stand inside the island's outline.
+        const QRect island = notch.view().islandFrame();
+        for (QWidget* b : {c->openButton(), c->cancelButton(), c->sendButton()})
+            EXPECT_TRUE(island.contains(QRect(b->mapTo(&notch.view(), QPoint()), b->size())));
+        int bars = 0;
+        for (QScrollBar* bar : c->findChildren<QScrollBar*>())
+            bars += bar->isVisible() && bar->maximum() > 0;
+        EXPECT_LE(bars, 1) << "one scroll bar at most";
+        {
+            QImage image(notch.panel().size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xd8, 0xdc, 0xe6));
+            QPainter p(&image);
+            notch.panel().render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+            p.end();
+            const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
+            QDir().mkpath(dir);
+            image.save(dir + QStringLiteral("/composer-ilha-") +
+                       QString::fromLatin1(k.name).replace(u' ', u'-') + QStringLiteral(".png"));
+        }
+        rig.controller().resolveConfirmation(false);
+        settle();
+    }
+}
+
 TEST_F(Composer, AChipHandsOnEachKeystrokeAndShowsTheAddressOnceFinished) {
     EmailComposerView& c = confirm({.to = {person("Beatriz", "")}});
     EXPECT_EQ(c.warning()->fullText(), QStringLiteral("Falta o e-mail de Beatriz"));
@@ -416,6 +555,48 @@ TEST_F(Composer, AChipHandsOnEachKeystrokeAndShowsTheAddressOnceFinished) {
     EXPECT_TRUE(state.emailDraft().to.empty());
     EXPECT_EQ(c.warning()->fullText(), QStringLiteral("Sem destinatário"));
     EXPECT_EQ(c.toField()->entry()->placeholderText(), QStringLiteral("nome ou e-mail"));
+}
+
+// An address found in the contacts shows as text; clicked, it opens for editing holding that
+// address, all selected; left unchanged, whether by Tab or by a click elsewhere, it stays.
+TEST_F(Composer, AnAddressFoundInTheContactsOpensForEditingHoldingIt) {
+    writeFile(ContactStore::defaultRoot() + QStringLiteral("/caio.vcf"),
+              "BEGIN:VCARD\nN:Prado;Caio;;;\nEMAIL:caio@prado.com.br\nEND:VCARD\n");
+    EmailComposerView& c = confirm({.to = {}, .subject = QStringLiteral("Oi")});
+    finish(c.toField()->entry(), QStringLiteral("Caio"));
+    ASSERT_TRUE(test::spinUntil([&] { return state.emailDraft().to[0].isValid(); }, 5000));
+    settle();
+    RecipientChip* caio = chip(c.toField(), 0);
+    ASSERT_NE(caio, nullptr);
+    const QString found = QStringLiteral("caio@prado.com.br");
+    ASSERT_EQ(caio->addressButton()->text(), found);
+
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } leavings[] = {
+        {"Tab", [&] { QTest::keyClick(caio->addressField(), Qt::Key_Tab); }},
+        {"a click on the subject", [&] { QTest::mouseClick(c.subject(), Qt::LeftButton); }},
+        {"Return", [&] { QTest::keyClick(caio->addressField(), Qt::Key_Return); }},
+    };
+    for (const auto& l : leavings) {
+        SCOPED_TRACE(l.name);
+        QTest::mouseClick(caio->addressButton(), Qt::LeftButton);
+        QLineEdit* field = caio->addressField();
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(field->text(), found);
+        EXPECT_EQ(field->selectedText(), found);
+        EXPECT_TRUE(field->hasFocus());
+        l.leave();
+        EXPECT_EQ(state.emailDraft().to[0].address, found);
+        EXPECT_FALSE(field->isVisible());
+        EXPECT_EQ(caio->addressButton()->text(), found);
+        EXPECT_TRUE(c.sendButton()->isEnabled());
+    }
+    // Typed over, the new address replaces it.
+    QTest::mouseClick(caio->addressButton(), Qt::LeftButton);
+    finish(caio->addressField(), QStringLiteral("caio@casa.org"));
+    EXPECT_EQ(state.emailDraft().to[0].address, QStringLiteral("caio@casa.org"));
 }
 
 TEST_F(Composer, TheToAndCcFieldsAddRecipientsAndLookNamesUp) {

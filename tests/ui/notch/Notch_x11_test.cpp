@@ -5,9 +5,11 @@
 #include "ai/AIStatus.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
+#include "input/HotkeyMonitor.h"
 #include "platform/Platform.h"
 #include "platform/linux/X11PanelWindowing.h"
 #include "platform/linux/X11PointerSource.h"
+#include "platform/linux/XInputKeySource.h"
 #include "speech/VoiceController.h"
 #include "support/Async.h"
 #include "support/AtspiTree.h"
@@ -34,6 +36,8 @@
 #include "ui/shared/ConfirmCard.h"
 #include "ui/shared/OverlayPanel.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -552,6 +556,74 @@ TEST_F(NotchX11, ListeningGlowsAndAnEmailIsReviewedInTheComposer) {
     screenshot(QStringLiteral("email"));
     rig.state().setPendingAction(std::nullopt);
     rig.state().setStage(Stage::idle);
+}
+
+// The desktop's key listener, there before the voice controller is made, as in the program.
+namespace {
+
+struct DesktopKeys {
+    DesktopKeys() { Platform::install<KeyEventSource>(std::make_shared<XInputKeySource>()); }
+    ~DesktopKeys() { Platform::uninstall<KeyEventSource>(); }
+};
+
+class NotchX11Keys : private DesktopKeys, public NotchX11 {};
+
+QCoro::Task<> confirmInto(VoiceController& c, ActionPreview preview,
+                          std::optional<Confirmation>* out) {
+    *out = co_await c.agentConfirm(std::move(preview));
+}
+
+} // namespace
+
+// Escape while the e-mail's "De" list is open closes the list only: the card and its draft
+// stay. Another Escape then cancels. The keys come from the desktop, heard both by the island
+// that has the keyboard and by the program's listener.
+TEST_F(NotchX11Keys, EscapeClosesTheOpenAccountListAndLeavesTheEmail) {
+    HotkeyMonitor& hotkeys = rig.controller().hotkeys();
+    hotkeys.start();
+    ASSERT_TRUE(hotkeys.isRunning());
+    int escapes = 0;
+    hotkeys.onKey = [&](const KeyEvent& e) {
+        escapes += e.key == KeyEvent::Key::escape && e.pressed;
+    };
+    ActionPreview action;
+    action.symbol = QStringLiteral("envelope");
+    action.title = QStringLiteral("Enviar e-mail");
+    EmailDraft draft;
+    draft.to = {EmailRecipient{.name = QStringLiteral("Ana"),
+                               .address = QStringLiteral("ana@exemplo.com")}};
+    draft.subject = QStringLiteral("Reunião de amanhã");
+    draft.body = QStringLiteral("Oi Ana,\n\nConfirmo a reunião às 10h.");
+    action.email = draft;
+    std::optional<Confirmation> answer;
+    QCoro::Task<> asked = confirmInto(rig.controller(), action, &answer);
+    ASSERT_TRUE(waitFor(Kind::confirm));
+    // The accounts come once read, while the card is up.
+    rig.state().setMailAccounts(
+        {QStringLiteral("eu@casa.org"), QStringLiteral("eu@empresa.com.br")});
+    rig.advance(1500); // the card's first moments, when keys are not yet taken
+    settleLayout();
+    EmailComposerView* composer = card<ConfirmCard>()->composer();
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, 5000));
+    QComboBox* from = composer->senderPicker();
+    ASSERT_TRUE(from->isVisible());
+
+    other->click(from->mapToGlobal(from->rect().center()));
+    ASSERT_TRUE(test::spinUntil([&] { return from->view()->isVisible(); }, 5000));
+    ASSERT_TRUE(test::X11Keys::tap("Escape"));
+    ASSERT_TRUE(test::spinUntil([&] { return escapes == 1 && !from->view()->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.state().stage(), Stage::confirming) << "the e-mail stays";
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_EQ(card<ConfirmCard>()->composer(), composer);
+
+    // The list closed, Escape cancels the e-mail, once.
+    ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, 5000));
+    ASSERT_TRUE(test::X11Keys::tap("Escape"));
+    ASSERT_TRUE(test::spinUntil([&] { return answer.has_value(); }, 5000));
+    EXPECT_EQ(answer->choice, Confirmation::Choice::decline);
+    hotkeys.onKey = nullptr;
 }
 
 // Switched to the pill, the island hides at once, listens no more and keeps nothing pending.

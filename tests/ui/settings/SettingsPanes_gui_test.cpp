@@ -53,6 +53,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -1023,6 +1024,68 @@ TEST(VoiceCard, TheNeuralEngineSaysWhatItNeeds) {
                                 "uv baixa o pacote mlx-audio[server] e os modelos");
     server.stop();
     test::SpeechServerScript::remove();
+    s.setVoiceEngine(VoiceEngine::apple);
+}
+
+// Opens the files asked for, and keeps their addresses.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// Before the speech server ever ran there is no log: "Ver log" says so in the card instead of
+// doing nothing; once the server has written it, the button opens it and the note goes.
+TEST(VoiceCard, VerLogSaysThereIsNoLogUntilTheServerHasWrittenOne) {
+    if (test::SpeechServerScript::machineHasUv()) GTEST_SKIP() << "uv would start a server";
+    OpenedFiles catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const struct Unset {
+        ~Unset() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    } unset;
+    QFile::remove(TTSServer::logPath());
+    AppSettings& s = AppSettings::shared();
+    s.setVoiceEngine(VoiceEngine::neural);
+    TTSServer::Options options;
+    options.port = test::SpeechServerScript::freePort();
+    TTSServer server(options);
+    VoiceSettingsCard card(s, server, Speaker::shared());
+    card.resize(620, card.sizeHint().height());
+    card.show();
+    SiteButton* log = nullptr;
+    for (auto* b : card.findChildren<SiteButton*>())
+        if (b->text() == QStringLiteral("Ver log")) log = b;
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->isVisible());
+    const auto note = [&]() -> QLabel* {
+        for (auto* l : card.findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Nenhum log ainda")) return l;
+        return nullptr;
+    };
+    EXPECT_TRUE(note() == nullptr || !note()->isVisible()) << "nothing said before asked";
+
+    QTest::mouseClick(log, Qt::LeftButton);
+    ASSERT_NE(note(), nullptr);
+    EXPECT_TRUE(note()->isVisible());
+    EXPECT_FALSE(note()->accessibleName().isEmpty());
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    const QString dir = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(card.grab().save(dir + QStringLiteral("/settings-voice-card-no-log.png")));
+
+    QDir().mkpath(QFileInfo(TTSServer::logPath()).absolutePath());
+    QFile written(TTSServer::logPath());
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("servidor de voz: pronto\n");
+    written.close();
+    QTest::mouseClick(log, Qt::LeftButton);
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(TTSServer::logPath())});
+    EXPECT_FALSE(note()->isVisible());
+    QFile::remove(TTSServer::logPath());
     s.setVoiceEngine(VoiceEngine::apple);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace nolvea {
 
 FlowLayout::FlowLayout(int spacing, QWidget* parent)
@@ -56,6 +58,12 @@ QList<QSize> FlowLayout::itemSizes() const {
     QList<QSize> sizes;
     for (QLayoutItem* item : m_items)
         if (!item->isEmpty()) sizes.append(item->sizeHint());
+    if (m_lastFillsRow && !sizes.isEmpty()) {
+        QLayoutItem* last = nullptr;
+        for (QLayoutItem* item : m_items)
+            if (!item->isEmpty()) last = item;
+        sizes.last().setWidth(last->minimumSize().width());
+    }
     return sizes;
 }
 
@@ -79,7 +87,11 @@ void FlowLayout::setGeometry(const QRect& rect) {
     QList<QLayoutItem*> shown;
     for (QLayoutItem* item : m_items)
         if (!item->isEmpty()) shown.append(item);
-    const Arrangement a = arrange(itemSizes(), rect.width(), m_spacing, rect.topLeft());
+    Arrangement a = arrange(itemSizes(), rect.width(), m_spacing, rect.topLeft());
+    if (m_lastFillsRow && !a.frames.isEmpty()) {
+        QRect& last = a.frames.last();
+        last.setRight(std::max(last.right(), rect.right()));
+    }
     for (qsizetype i = 0; i < shown.size(); ++i)
         shown[i]->setGeometry(a.frames[i]);
 }

@@ -28,6 +28,12 @@ public:
                                QPoint origin = {});
 
     int flowSpacing() const { return m_spacing; }
+    // The last item is measured at its least width and takes the rest of its row: a field
+    // after chips wraps only when even its least width does not fit.
+    void setLastFillsRow(bool fills) {
+        m_lastFillsRow = fills;
+        invalidate();
+    }
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }
@@ -44,6 +50,7 @@ private:
     QList<QSize> itemSizes() const;
 
     int m_spacing;
+    bool m_lastFillsRow = false;
     QList<QLayoutItem*> m_items;
 };
 
