@@ -268,8 +268,7 @@ TEST_F(BrandMarkFrames, ASwellTakesFramesOnlyAsTheLineVisiblyMoves) {
         }
     }
     const int frames = mark.frameCount() - before;
-    // One more for each new loudness, which the mark takes at once.
-    EXPECT_LE(frames, steps + levels.size()) << "of " << ticks << " ticks";
+    EXPECT_LE(frames, steps) << "of " << ticks << " ticks";
     EXPECT_LT(steps, ticks * 2 / 3);
     EXPECT_LE(worst, BrandMarkRules::kBreathStep + 0.05);
 }

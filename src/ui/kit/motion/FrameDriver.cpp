@@ -45,6 +45,15 @@ void FrameDriver::setPace(std::function<double(double)> next, bool whileMoving) 
 
 void FrameDriver::kick() {
     m_moving = true;
+    if (m_pace && m_paceWhileMoving && m_continuous && m_widget->isVisible()) {
+        // Its pace foresees the springs: their motion starts now, and the first frame comes
+        // when the picture first changes, not at once.
+        const double now = FrameClock::shared().now();
+        m_lastFrame = now;
+        m_subscription->setNextFrameAt(m_pace(now));
+        refresh();
+        return;
+    }
     m_lastFrame = -1;
     m_subscription->setNextFrameAt(0);
     refresh();
