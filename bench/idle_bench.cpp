@@ -6,10 +6,11 @@
 // Run inside the tests' desktop session, which has the accessibility bus this program presses
 // the buttons through:
 //   scripts/test-session build/bench/bench_idle
-// NOLVEA_IDLE_SECONDS sets the measuring time per state (10 by default); NOLVEA_IDLE_THREADS=1
-// adds each busy thread's share under its row; NOLVEA_IDLE_PERF=FOLDER records each state's
-// measuring time with `perf record` (call graphs, processor-clock samples) into FOLDER, one file
-// a state, for `perf report -i`.
+// NOLVEA_BENCH_PROGRAM names another build's program to measure (the code before a change, run
+// in turn with this one). NOLVEA_IDLE_SECONDS sets the measuring time per state (10 by
+// default); NOLVEA_IDLE_THREADS=1 adds each busy thread's share under its row;
+// NOLVEA_IDLE_PERF=FOLDER records each state's measuring time with `perf record` (call graphs,
+// processor-clock samples) into FOLDER, one file a state, for `perf report -i`.
 #include "app/AccessibleTree.h"
 #include "app/DevRun.h"
 #include "core/AppPaths.h"
@@ -179,7 +180,8 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(nolveaProgram(), {});
+        const QString other = qEnvironmentVariable("NOLVEA_BENCH_PROGRAM");
+        m_process.start(other.isEmpty() ? nolveaProgram() : other, {});
         m_process.waitForStarted(10000);
         m_started.start();
     }

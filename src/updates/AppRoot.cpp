@@ -33,10 +33,19 @@ QString AppRoot::of(const QString& executable) {
 bool AppRoot::isRecognised(const QString& root) {
     const QFileInfo info(root);
     if (root.isEmpty() || !info.isDir() || info.isSymLink()) return false;
-    if (entriesOf(root) != QStringList{QStringLiteral("bin"), QStringLiteral("share")})
-        return false;
+    const QString bin = QStringLiteral("bin"), lib = QStringLiteral("lib"),
+                  share = QStringLiteral("share");
+    // lib holds the modules the program loads (lib/nolvea); a version before them had none.
+    const QStringList top = entriesOf(root);
+    const bool modules = top == QStringList{bin, lib, share};
+    if (top != QStringList{bin, share} && !modules) return false;
     const QFileInfo program(root + QStringLiteral("/bin/nolvea"));
     const QFileInfo data(root + QStringLiteral("/share/nolvea"));
+    const QFileInfo moduleFolder(root + QStringLiteral("/lib/nolvea"));
+    if (modules &&
+        (entriesOf(root + QStringLiteral("/lib")) != QStringList{QStringLiteral("nolvea")} ||
+         !moduleFolder.isDir() || moduleFolder.isSymLink()))
+        return false;
     return entriesOf(root + QStringLiteral("/bin")) == QStringList{QStringLiteral("nolvea")} &&
            entriesOf(root + QStringLiteral("/share")) == QStringList{QStringLiteral("nolvea")} &&
            program.isFile() && !program.isSymLink() && program.isExecutable() && data.isDir() &&

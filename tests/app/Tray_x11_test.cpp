@@ -368,6 +368,44 @@ TEST_F(Tray, FirstRunOpensTheOnboardingAndMovesTheLoginItemOnce) {
     EXPECT_TRUE(plain.waitForFinished(10000));
 }
 
+// Which of the desktop's personal-data libraries the process `pid` has in memory.
+QStringList personalDataLibraries(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    const QByteArray all = maps.readAll();
+    QStringList found;
+    for (const char* name : {"/nolvea-personal.so", "/libecal-2.0.so", "/libebook-1.2.so",
+                             "/libedataserver-1.2.so", "/libphonenumber.so"})
+        if (all.contains(name)) found << QString::fromLatin1(name);
+    return found;
+}
+
+TEST_F(Tray, TheDesktopsPersonalDataLoadsOnlyWhenFirstAskedFor) {
+    const test::WindowManager openbox;
+    ASSERT_TRUE(openbox.isRunning());
+    X11Windows x;
+    Helper trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
+                             "--height", "24", "--transparent", "false", "--SetDockType", "true"});
+    ASSERT_TRUE(spinUntil([&] { return x.trayManager() != None; })) << "no tray host";
+
+    QProcess& nolvea = start();
+    const qint64 pid = nolvea.processId();
+    ASSERT_TRUE(spinUntil([&] { return x.embeddedIconOf(pid) != None; }, 20000));
+    // The launch's last steps ran: the model was asked for its list.
+    ASSERT_TRUE(spinUntil([&] { return m_model.count("/v1/models") > 0; }, 20000));
+    EXPECT_EQ(personalDataLibraries(pid), QStringList());
+
+    // The onboarding's account watcher asks for the desktop's accounts.
+    QProcess& asking = start({"--onboarding"});
+    ASSERT_TRUE(asking.waitForFinished(10000));
+    EXPECT_TRUE(spinUntil([&] { return x.windowOf(pid, "Boas-vindas à Nolvea"); }));
+    EXPECT_TRUE(spinUntil([&] { return personalDataLibraries(pid).size() >= 4; }))
+        << personalDataLibraries(pid).join(", ").toStdString();
+    nolvea.terminate();
+    ASSERT_TRUE(nolvea.waitForFinished(10000));
+    EXPECT_EQ(nolvea.exitCode(), 0);
+}
+
 } // namespace
 
 namespace {

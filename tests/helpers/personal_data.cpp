@@ -1,7 +1,10 @@
 // The program's layer for the person's data, installed as the program installs it, in a
-// process of its own so that a test can give it a session bus of its choosing. Prints one JSON
-// line and exits:
-//   {"store": <whether Evolution Data Server answered>, "accounts": <whether the desktop keeps
+// process of its own so that a test can give it a session bus of its choosing. Its module is
+// the build's, or the file named by an argument; with --store-only it writes nothing and stops
+// after "accounts". Prints one JSON line and exits:
+//   {"mappedAtInstall": <whether the module or Evolution Data Server's libraries were in memory
+//    once the layer was installed>, "store": <whether Evolution Data Server answered>,
+//    "mapped": <whether they were in memory after that>, "accounts": <whether the desktop keeps
 //    accounts>, "events": <what list_calendar_events for a day answered, before anything was
 //    written>, "reminder": <what create_reminder {"title":"Levar o carro"} answered>,
 //    "contact": <what find_contact {"name":"Beatriz"} answered>}
@@ -15,6 +18,7 @@
 #include "support/Error.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -34,12 +38,37 @@ QCoro::Task<QString> answer(const AgentTool& tool, JSONValue arguments) {
     }
 }
 
-QCoro::Task<> check() {
-    LinuxPersonalData::install();
+void finish(const QJsonObject& out) {
+    std::puts(QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
+bool mapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    const QByteArray all = maps.readAll();
+    return all.contains("/nolvea-personal.so") || all.contains("/libecal-2.0.so") ||
+           all.contains("/libebook-1.2.so") || all.contains("/libedataserver-1.2.so");
+}
+
+QCoro::Task<> check(QString module, bool storeOnly) {
+    LinuxPersonalData::install(module);
     QJsonObject out;
-    auto available = Platform::get<Calendars>().isAvailable();
-    out.insert(QStringLiteral("store"), co_await std::move(available));
-    out.insert(QStringLiteral("accounts"), Platform::get<CalendarAccounts>().isAvailable());
+    out.insert(QStringLiteral("mappedAtInstall"), mapped());
+    bool store = false;
+    if (auto calendars = Platform::find<Calendars>()) {
+        auto available = calendars->isAvailable();
+        store = co_await std::move(available);
+    }
+    out.insert(QStringLiteral("store"), store);
+    out.insert(QStringLiteral("mapped"), mapped());
+    const auto accounts = Platform::find<CalendarAccounts>();
+    out.insert(QStringLiteral("accounts"), accounts && accounts->isAvailable());
+    if (storeOnly) {
+        finish(out);
+        co_return;
+    }
     // The arguments are made before they are awaited: g++ 12 mishandles braced lists inside a
     // co_await expression.
     const JSONValue day =
@@ -50,15 +79,19 @@ QCoro::Task<> check() {
                co_await answer(CalendarTools::createReminder(), reminder));
     const JSONValue contact = JSONValue::object({{"name", "Beatriz"}});
     out.insert(QStringLiteral("contact"), co_await answer(ContactTools::findContact(), contact));
-    std::puts(QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-    QCoreApplication::exit(0);
+    finish(out);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTimer::singleShot(0, [] { detach(check(), QStringLiteral("Dados pessoais")); });
+    QStringList arguments = app.arguments().mid(1);
+    const bool storeOnly = arguments.removeAll(QStringLiteral("--store-only")) > 0;
+    const QString module =
+        arguments.value(0, QStringLiteral(NOLVEA_BINARY_DIR "/lib/nolvea/nolvea-personal.so"));
+    QTimer::singleShot(0, [module, storeOnly] {
+        detach(check(module, storeOnly), QStringLiteral("Dados pessoais"));
+    });
     return app.exec();
 }

@@ -124,6 +124,30 @@ TEST_F(UpdaterInstallTest, InstallsAVerifiedReleaseAndStartsItAfterTheProcessEnd
     EXPECT_TRUE(test::spinUntil([] { return workFolders().isEmpty(); }));
 }
 
+// As installed now, with the module the program loads in lib/nolvea, from a version before it.
+TEST_F(UpdaterInstallTest, ARootWithItsModulesIsReplacedByTheNewRelease) {
+    for (const QByteArray& tag : {QByteArray("nova"), QByteArray("mais-nova")}) {
+        SCOPED_TRACE(tag.constData());
+        terminated = 0;
+        const auto release =
+            publish(test::releaseZip(tag)
+                        .folder("Nolvea.app/lib")
+                        .folder("Nolvea.app/lib/nolvea")
+                        .file("Nolvea.app/lib/nolvea/nolvea-personal.so", tag + "\n")
+                        .bytes());
+        make(root);
+        EXPECT_EQ(installAndWait(release), QString());
+        EXPECT_EQ(terminated, 1);
+        running.kill();
+        running.waitForFinished();
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return test::readAll(root + "/lib/nolvea/nolvea-personal.so") == tag + "\n"; }));
+        EXPECT_EQ(test::readAll(root + "/share/nolvea/versao.txt"), tag + "\n");
+        running.start("sleep", {"60"});
+        ASSERT_TRUE(running.waitForStarted());
+    }
+}
+
 TEST_F(UpdaterInstallTest, DownloadUnpacksIntoAPrivateWorkFolder) {
     const QByteArray archive = test::releaseZip("nova").bytes();
     const auto release = publish(archive);

@@ -34,6 +34,8 @@ public:
     // The frame now on screen.
     BrandMarkFrame currentFrame() const;
     bool isClockRunning() const;
+    // Frames the clock has handed it so far.
+    int frameCount() const;
 
     // One still frame at time `t`, without springs (renderers, the menu-bar image).
     static void paintStill(QPainter& p, const QRectF& bounds, const BrandMarkInputs& inputs,
@@ -49,6 +51,7 @@ protected:
 private:
     void retargetAll();
     double clockTime() const;
+    double nextVisibleChange(double now) const;
 
     BrandMarkInputs m_inputs;
     SpringValue m_level;

@@ -2,6 +2,7 @@
 #include "support/PaintCounter.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/brand/BrandMarkRules.h"
+#include "ui/kit/motion/SpringValue.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -223,6 +225,52 @@ TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
         }
         EXPECT_TRUE(mark.isClockRunning());
     }
+}
+
+// A new loudness swells the line on a spring: the mark takes a frame only when the swell has
+// moved an edge far enough to see, as often as a frame at every tick would repaint it, not at
+// every tick while the spring moves; and the line on screen is never further than that from
+// the smooth swell.
+TEST_F(BrandMarkFrames, ASwellTakesFramesOnlyAsTheLineVisiblyMoves) {
+    const BrandMarkInputs in = restingLine();
+    BrandMark mark(in);
+    mark.resize(150, 120);
+    mark.show();
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    };
+    run(200);
+    settle();
+    SpringValue smooth(in.level, Theme::snappy());
+    std::optional<BrandMarkFrame> drawn; // what repainting at every tick would show
+    int steps = 0;
+    const int before = mark.frameCount();
+    const double tick = FrameClock::kIntervalMs / 1000.0;
+    int ticks = 0;
+    double worst = 0;
+    // The welcome page's loudnesses, one every 0.45 s.
+    const QList<double> levels{0.45, 0.1, 0.3, 0.05, 0.4};
+    for (const double level : levels) {
+        mark.setLevel(level);
+        smooth.retarget(level, Theme::snappy());
+        for (int i = 0; i < 27; ++i, ++ticks) {
+            run(FrameClock::kIntervalMs);
+            settle();
+            smooth.advance(tick);
+            const BrandMarkFrame now =
+                BrandMarkRules::frame(in, FrameClock::shared().now(), smooth.value(), 0);
+            if (!drawn || BrandMarkRules::looksDifferent(*drawn, now, mark.rect())) {
+                drawn = now;
+                ++steps;
+            }
+            worst = std::max(worst, edgeDistance(mark.currentFrame(), now, mark.rect()));
+        }
+    }
+    const int frames = mark.frameCount() - before;
+    EXPECT_LE(frames, steps) << "of " << ticks << " ticks";
+    EXPECT_LT(steps, ticks * 2 / 3);
+    EXPECT_LE(worst, BrandMarkRules::kBreathStep + 0.05);
 }
 
 } // namespace

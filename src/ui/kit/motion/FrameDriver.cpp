@@ -37,13 +37,23 @@ void FrameDriver::setContinuous(bool on) {
     refresh();
 }
 
-void FrameDriver::setPace(std::function<double(double)> next) {
+void FrameDriver::setPace(std::function<double(double)> next, bool whileMoving) {
     m_pace = std::move(next);
+    m_paceWhileMoving = whileMoving;
     m_subscription->setNextFrameAt(0);
 }
 
 void FrameDriver::kick() {
     m_moving = true;
+    if (m_pace && m_paceWhileMoving && m_continuous && m_widget->isVisible()) {
+        // Its pace foresees the springs: their motion starts now, and the first frame comes
+        // when the picture first changes, not at once.
+        const double now = FrameClock::shared().now();
+        m_lastFrame = now;
+        m_subscription->setNextFrameAt(m_pace(now));
+        refresh();
+        return;
+    }
     m_lastFrame = -1;
     m_subscription->setNextFrameAt(0);
     refresh();
@@ -88,8 +98,9 @@ void FrameDriver::onFrame(double now) {
     m_lastFrame = now;
     m_time = now;
     if (m_moving) m_moving = m_step ? m_step(dt) : false;
-    // Paced motion alone: the clock wakes it when its picture next changes.
-    m_subscription->setNextFrameAt(m_pace && m_continuous && !m_moving ? m_pace(now) : 0);
+    // Paced motion: the clock wakes it when its picture next changes.
+    const bool paced = m_pace && m_continuous && (!m_moving || m_paceWhileMoving);
+    m_subscription->setNextFrameAt(paced ? m_pace(now) : 0);
     refresh();
     if (!m_changed || m_changed()) m_widget->update();
 }

@@ -28,8 +28,9 @@ public:
     // gives; 0 (the default) takes every tick.
     void setMinimumInterval(double seconds) { m_minimumInterval = seconds; }
     // Continuous motion whose picture changes only now and then: `next` gives, for the time of
-    // a frame, the time its picture next changes, and frames come only then.
-    void setPace(std::function<double(double now)> next);
+    // a frame, the time its picture next changes, and frames come only then. Asked only while
+    // no spring moves, unless `whileMoving`: then `next` foresees the springs too.
+    void setPace(std::function<double(double now)> next, bool whileMoving = false);
     // Motion whose numbers change more often than its picture: a frame repaints the widget only
     // when `changed` says the picture would differ from the one on screen.
     void setRepaintTest(std::function<bool()> changed) { m_changed = std::move(changed); }
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<FrameClock::Subscription> m_subscription;
     bool m_continuous = false;
     bool m_moving = false;
+    bool m_paceWhileMoving = false;
     double m_time;
     double m_lastFrame = -1;
     double m_minimumInterval = 0;

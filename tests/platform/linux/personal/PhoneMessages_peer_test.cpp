@@ -5,7 +5,7 @@
 #include "agent/tools/ContactTools.h"
 #include "platform/PhoneMessages.h"
 #include "platform/Platform.h"
-#include "platform/linux/personal/KdeConnectMessages.h"
+#include "platform/linux/personal/LinuxPersonalData.h"
 #include "support/Printers.h"
 #include "support/PythonHelper.h"
 #include "support/ToolCalls.h"
@@ -27,9 +27,8 @@ JSONValue message(const char* to, const char* text) {
 
 class PhoneMessagesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Platform::install<PhoneMessages>(std::make_shared<KdeConnectMessages>());
-    }
+    // The phone as the program installs it, from its module.
+    void SetUp() override { LinuxPersonalData::install(); }
     void TearDown() override { Platform::reset(); }
 
     // The daemon with these devices, once it owns its name.

@@ -1,6 +1,7 @@
-// Where the desktop keeps no store of its own: on a session bus on which Evolution Data Server
-// cannot be started, the program's own layer, installed as the program installs it, keeps the
-// person's data in its folders, as it did before, and says that there are no accounts to find.
+// Where the desktop keeps no store of its own, or the program cannot load its module for it: the
+// program's own layer, installed as the program installs it (in tests/helpers/personal_data),
+// keeps the person's data in its folders, as it did before, and says that there are no accounts
+// to find. The module and the store's libraries stay out of memory until the data is asked for.
 #include "support/Async.h"
 #include "support/ChildProcess.h"
 #include "support/Printers.h"
@@ -15,7 +16,60 @@
 
 using namespace nolvea;
 
-TEST(WithoutTheStore, TheFoldersKeepThePersonsData) {
+namespace {
+
+struct Answer {
+    QJsonObject out;
+    QString errors;
+};
+
+class WithoutTheStore : public ::testing::Test {
+protected:
+    // Beatriz, in the contacts folder of the program's own home.
+    void SetUp() override {
+        QDir().mkpath(data + QStringLiteral("/Falantorix/contatos"));
+        QFile card(data + QStringLiteral("/Falantorix/contatos/bia.vcf"));
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write("BEGIN:VCARD\nN:Souza;Beatriz;;;\nTEL:+55 11 98888-7777\nEND:VCARD\n");
+    }
+
+    // The layer in a process of its own, on `busAddress` (the session's bus when empty).
+    Answer ask(const QString& busAddress, const QStringList& arguments = {}) {
+        ChildProcess::Setup setup;
+        setup.program = QStringLiteral(NOLVEA_BINARY_DIR "/tests/helpers/nolvea_personal_data");
+        setup.arguments = arguments;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!busAddress.isEmpty())
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        setup.environment = environment;
+        const auto exit = test::await(ChildProcess::run(std::move(setup)));
+        EXPECT_EQ(exit.status, 0) << exit.err.constData();
+        return {QJsonDocument::fromJson(exit.out).object(), QString::fromUtf8(exit.err)};
+    }
+
+    // The folders answered: the reminder went into the calendar folder, Beatriz came from hers.
+    void expectTheFoldersServed(const QJsonObject& out) {
+        EXPECT_EQ(out.value("store"), QJsonValue(false));
+        EXPECT_EQ(out.value("accounts"), QJsonValue(false));
+        EXPECT_EQ(out.value("reminder").toString(), QStringLiteral("Lembrete criado"));
+        EXPECT_EQ(out.value("contact").toString(),
+                  QStringLiteral("- Beatriz Souza | telefones: +55 11 98888-7777 | e-mails: —"));
+        const QStringList files =
+            QDir(data + QStringLiteral("/Falantorix/calendarios/Pessoal")).entryList({"*.ics"});
+        ASSERT_EQ(files.size(), 1);
+        QFile reminder(data + QStringLiteral("/Falantorix/calendarios/Pessoal/") + files[0]);
+        ASSERT_TRUE(reminder.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(reminder.readAll().contains("SUMMARY:Levar o carro"));
+    }
+
+    const QString home = test::home() + QStringLiteral("/casa");
+    const QString data = home + QStringLiteral("/.local/share");
+};
+
+TEST_F(WithoutTheStore, TheFoldersKeepThePersonsData) {
     // A bus that knows no service to start: only the standard daemon's own.
     const QString folder = test::home() + QStringLiteral("/barramento");
     QDir().mkpath(folder);
@@ -41,41 +95,52 @@ TEST(WithoutTheStore, TheFoldersKeepThePersonsData) {
     test::await(bus.start());
     ASSERT_TRUE(test::spinUntil([&] { return address.contains('\n'); }));
 
-    // Beatriz, in the contacts folder of the program's own home.
-    const QString home = test::home() + QStringLiteral("/casa");
-    const QString data = home + QStringLiteral("/.local/share");
-    QDir().mkpath(data + QStringLiteral("/Falantorix/contatos"));
-    QFile card(data + QStringLiteral("/Falantorix/contatos/bia.vcf"));
-    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
-    card.write("BEGIN:VCARD\nN:Souza;Beatriz;;;\nTEL:+55 11 98888-7777\nEND:VCARD\n");
-    card.close();
-
-    ChildProcess::Setup setup;
-    setup.program = QStringLiteral(NOLVEA_BINARY_DIR "/tests/helpers/nolvea_personal_data");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QString::fromUtf8(address.trimmed()));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    setup.environment = environment;
-    const auto exit = test::await(ChildProcess::run(std::move(setup)));
-    ASSERT_EQ(exit.status, 0) << exit.err.constData();
-    const QJsonObject out = QJsonDocument::fromJson(exit.out).object();
-    EXPECT_EQ(out.value("store"), QJsonValue(false)) << exit.out.constData();
-    EXPECT_EQ(out.value("accounts"), QJsonValue(false));
+    const Answer result = ask(QString::fromUtf8(address.trimmed()));
+    EXPECT_EQ(result.out.value("mappedAtInstall"), QJsonValue(false))
+        << result.errors.toStdString();
+    EXPECT_EQ(result.out.value("mapped"), QJsonValue(true)) << "loaded to ask the store";
     // Empty folders do not pass for the person's calendars.
-    EXPECT_EQ(out.value("events").toString(),
+    EXPECT_EQ(result.out.value("events").toString(),
               QStringLiteral("Erro: Não foi possível ler os calendários: o serviço de calendários "
                              "do sistema não respondeu. Não dá para saber se há eventos nesse "
                              "período."));
-    EXPECT_EQ(out.value("reminder").toString(), QStringLiteral("Lembrete criado"));
-    EXPECT_EQ(out.value("contact").toString(),
-              QStringLiteral("- Beatriz Souza | telefones: +55 11 98888-7777 | e-mails: —"));
-    const QStringList files =
-        QDir(data + QStringLiteral("/Falantorix/calendarios/Pessoal")).entryList({"*.ics"});
-    ASSERT_EQ(files.size(), 1);
-    QFile reminder(data + QStringLiteral("/Falantorix/calendarios/Pessoal/") + files[0]);
-    ASSERT_TRUE(reminder.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(reminder.readAll().contains("SUMMARY:Levar o carro"));
+    expectTheFoldersServed(result.out);
 }
+
+TEST_F(WithoutTheStore, TheModuleLoadsWhenTheCalendarsAreFirstAskedFor) {
+    // The session's own Evolution Data Server answers; nothing is written to it.
+    const Answer result = ask({}, {QStringLiteral("--store-only")});
+    EXPECT_EQ(result.out.value("mappedAtInstall"), QJsonValue(false))
+        << result.errors.toStdString();
+    EXPECT_EQ(result.out.value("store"), QJsonValue(true)) << result.errors.toStdString();
+    EXPECT_EQ(result.out.value("mapped"), QJsonValue(true));
+    EXPECT_EQ(result.out.value("accounts"), QJsonValue(true));
+}
+
+TEST_F(WithoutTheStore, WithoutItsModuleTheFoldersServeAndTheLogSaysWhy) {
+    // Not a library: as a module whose desktop libraries are not installed, it cannot load.
+    const QString broken = test::home() + QStringLiteral("/nolvea-personal.so");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library\n");
+    file.close();
+    struct Case {
+        const char* name;
+        QString module;
+    };
+    for (const Case& c :
+         {Case{"missing", test::home() + QStringLiteral("/nada/nolvea-personal.so")},
+          Case{"unloadable", broken}}) {
+        SCOPED_TRACE(c.name);
+        QDir(data + QStringLiteral("/Falantorix/calendarios")).removeRecursively();
+        const Answer result = ask({}, {c.module});
+        EXPECT_TRUE(result.errors.contains(
+            QStringLiteral("Calendários, contatos e mensagens do ambiente indisponíveis")))
+            << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(c.module)) << "the reason names the file";
+        EXPECT_EQ(result.out.value("mapped"), QJsonValue(false));
+        expectTheFoldersServed(result.out);
+    }
+}
+
+} // namespace
