@@ -39,7 +39,8 @@ public:
     watchCompositor(std::function<void(bool running)> changed) = 0;
     // The window that now has the keyboard (0 when none).
     virtual WindowId focusedWindow() = 0;
-    // Gives the keyboard to `window`; false when the window system refused.
+    // Gives the keyboard to `window`; false when the window system refused. A panel that has
+    // the keyboard gives it back with the window that had it before, 0 when none did.
     virtual bool focusWindow(WindowId window) = 0;
     // Whether `window` or one of its children has the keyboard.
     virtual bool hasFocusWithin(WindowId window) = 0;

@@ -107,7 +107,27 @@ public:
         return wl_display_roundtrip(m_display) >= 0;
     }
 
+    bool key(uint32_t code, bool ctrl) {
+        constexpr uint32_t leftCtrl = 29; // KEY_LEFTCTRL
+        constexpr uint32_t ctrlMask = 4;  // Control in the ordinary map
+        const auto press = [&](uint32_t c, uint32_t state) {
+            zwp_virtual_keyboard_v1_key(m_keyboard, ++m_time, c, state);
+        };
+        if (ctrl) {
+            press(leftCtrl, WL_KEYBOARD_KEY_STATE_PRESSED);
+            zwp_virtual_keyboard_v1_modifiers(m_keyboard, ctrlMask, 0, 0, 0);
+        }
+        press(code, WL_KEYBOARD_KEY_STATE_PRESSED);
+        press(code, WL_KEYBOARD_KEY_STATE_RELEASED);
+        if (ctrl) {
+            press(leftCtrl, WL_KEYBOARD_KEY_STATE_RELEASED);
+            zwp_virtual_keyboard_v1_modifiers(m_keyboard, 0, 0, 0, 0);
+        }
+        return wl_display_roundtrip(m_display) >= 0;
+    }
+
 private:
+    uint32_t m_time = 0;
     wl_display* m_display = nullptr;
     wl_seat* m_seat = nullptr;
     zwp_virtual_keyboard_manager_v1* m_keyboards = nullptr;
@@ -241,6 +261,10 @@ QJsonArray SwaySession::windows() {
 
 bool SwaySession::click(const QPoint& at) {
     return m_devices && m_devices->click(at, kScreen);
+}
+
+bool SwaySession::key(quint32 code, bool ctrl) {
+    return m_devices && m_devices->key(code, ctrl);
 }
 
 QJsonObject SwaySession::windowOf(qint64 pid) {

@@ -48,6 +48,9 @@ public:
     QJsonObject windowOf(qint64 pid);
     // Clicks the left button of the person's pointer at `at`, in screen pixels.
     bool click(const QPoint& at);
+    // Presses and releases a key of the person's keyboard (its evdev code, as KEY_ESC is 1),
+    // with Ctrl held around it when `ctrl`.
+    bool key(quint32 code, bool ctrl = false);
 
 private:
     QByteArray ipc(const QStringList& arguments);

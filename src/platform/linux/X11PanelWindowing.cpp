@@ -113,6 +113,7 @@ bool X11PanelWindowing::leavesPanelsUnmanaged() {
 void X11PanelWindowing::prepareFloatingPanel(WindowId window) {
     if (!m_display || !window) return;
     const Window w = Window(window);
+    m_panels.insert(w);
     if (leavesPanelsUnmanaged()) {
         XSetWindowAttributes unmanaged{};
         unmanaged.override_redirect = True;
@@ -185,7 +186,15 @@ PanelWindowing::WindowId X11PanelWindowing::focusedWindow() {
 }
 
 bool X11PanelWindowing::focusWindow(WindowId window) {
-    if (!m_display || !window) return false;
+    if (!m_display) return false;
+    if (leavesPanelsUnmanaged()) {
+        if (window && m_panels.contains(Window(window))) return grabFor(Window(window));
+        // Given back: the compositor returns the keyboard once the beacon goes.
+        const bool held = m_grabber != 0;
+        releaseGrab();
+        if (held) return true;
+    }
+    if (!window) return false;
     XWindowAttributes attrs{};
     // Only a window that still exists and is viewable can take the keyboard.
     auto old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -197,8 +206,57 @@ bool X11PanelWindowing::focusWindow(WindowId window) {
     return ok;
 }
 
+bool X11PanelWindowing::grabFor(unsigned long panel) {
+    if (m_grabber == panel) return true;
+    if (!m_beacon) {
+        // Transparent, so that nothing shows, and with no window type, which is what the
+        // compositor gives the keyboard to as it appears; it takes no clicks.
+        XVisualInfo visual{};
+        if (!XMatchVisualInfo(m_display, DefaultScreen(m_display), 32, TrueColor, &visual))
+            return false;
+        XSetWindowAttributes attrs{};
+        attrs.override_redirect = True;
+        attrs.colormap =
+            XCreateColormap(m_display, DefaultRootWindow(m_display), visual.visual, AllocNone);
+        attrs.background_pixel = 0;
+        attrs.border_pixel = 0;
+        m_beacon = XCreateWindow(
+            m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 32, InputOutput, visual.visual,
+            CWOverrideRedirect | CWColormap | CWBackPixel | CWBorderPixel, &attrs);
+        XShapeCombineRectangles(m_display, m_beacon, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                                Unsorted);
+    }
+    XWindowAttributes attrs{};
+    auto old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    bool ok =
+        XGetWindowAttributes(m_display, Window(panel), &attrs) && attrs.map_state == IsViewable;
+    if (ok) {
+        releaseGrab();
+        XMapRaised(m_display, m_beacon);
+        ok = XGrabKeyboard(m_display, Window(panel), False, GrabModeAsync, GrabModeAsync,
+                           CurrentTime) == GrabSuccess;
+        if (ok)
+            m_grabber = panel;
+        else
+            XUnmapWindow(m_display, m_beacon);
+    }
+    XSync(m_display, False);
+    XSetErrorHandler(old);
+    return ok;
+}
+
+void X11PanelWindowing::releaseGrab() {
+    if (!m_grabber) return;
+    m_grabber = 0;
+    XUngrabKeyboard(m_display, CurrentTime);
+    XUnmapWindow(m_display, m_beacon);
+    XFlush(m_display);
+}
+
 bool X11PanelWindowing::hasFocusWithin(WindowId window) {
     if (!m_display || !window) return false;
+    // The grab gives a panel the keys whatever X11's focus says.
+    if (m_grabber) return Window(window) == m_grabber;
     Window w = Window(focusedWindow());
     while (w && w != None) {
         if (w == Window(window)) return true;

@@ -3,6 +3,7 @@
 #include "platform/PanelWindowing.h"
 
 #include <optional>
+#include <set>
 
 typedef struct _XDisplay Display;
 
@@ -17,6 +18,11 @@ namespace nolvea {
 // `_NET_WM_STATE_ABOVE`, as wlroots' does) would also place the panels itself and give them the
 // keyboard as they show: there they are left out of its hands (override-redirect), so that they
 // stay where they are put, above the other windows, and take the keyboard only when asked.
+// Such a window manager gives XWayland the keyboard only for a window that wants it as it
+// appears, and puts back the focus of any X11 window it did not give it: a panel that takes the
+// keyboard maps a one-pixel transparent window of ours, which brings the keyboard to XWayland,
+// and grabs the keyboard, as X11 menus do, until it gives it back; the window then goes and the
+// compositor returns the keyboard to the window that had it.
 class X11PanelWindowing final : public PanelWindowing {
 public:
     // Uses the application's own X connection; without one, nothing works and nothing fails.
@@ -40,9 +46,15 @@ public:
     bool leavesPanelsUnmanaged();
 
 private:
+    bool grabFor(unsigned long panel);
+    void releaseGrab();
+
     Display* m_display = nullptr;
     bool m_onXWayland = false;
     std::optional<bool> m_unmanaged; // decided on the first panel
+    std::set<unsigned long> m_panels;
+    unsigned long m_beacon = 0;  // the window that brings XWayland the keyboard
+    unsigned long m_grabber = 0; // the panel that holds the keyboard grab
 };
 
 } // namespace nolvea

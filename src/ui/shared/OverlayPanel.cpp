@@ -214,7 +214,7 @@ void OverlayPanel::resignKey() {
     m_previousFocus = 0;
     if (!m_windowing || !isKey()) return;
     if (QWidget* f = focusWidget()) f->clearFocus();
-    if (previous) m_windowing->focusWindow(previous);
+    m_windowing->focusWindow(previous);
 }
 
 bool OverlayPanel::hasKeyboard() const {
