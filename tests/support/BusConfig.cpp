@@ -5,6 +5,20 @@
 
 namespace nolvea::test {
 
+namespace {
+
+// Those of a desktop's session bus, meant never to be reached: a test may have thousands of
+// calls under way at once.
+const QString kLimits =
+    QStringLiteral("<limit name=\"max_incoming_bytes\">1000000000</limit>"
+                   "<limit name=\"max_outgoing_bytes\">1000000000</limit>"
+                   "<limit name=\"max_message_size\">1000000000</limit>"
+                   "<limit name=\"max_names_per_connection\">50000</limit>"
+                   "<limit name=\"max_match_rules_per_connection\">50000</limit>"
+                   "<limit name=\"max_replies_per_connection\">50000</limit>");
+
+} // namespace
+
 QString writeBusConfig(const QString& folder, const QString& services) {
     if (!QDir().mkpath(folder)) return {};
     const QString servicedir = services.isEmpty()
@@ -18,8 +32,8 @@ QString writeBusConfig(const QString& folder, const QString& services) {
                      "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
                      "<auth>EXTERNAL</auth>%2<policy context=\"default\">"
                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                     "<allow own=\"*\"/></policy></busconfig>\n")
-                     .arg(folder, servicedir)
+                     "<allow own=\"*\"/></policy>%3</busconfig>\n")
+                     .arg(folder, servicedir, kLimits)
                      .toUtf8());
     return config.error() == QFileDevice::NoError ? config.fileName() : QString();
 }

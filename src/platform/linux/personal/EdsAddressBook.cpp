@@ -2,6 +2,7 @@
 
 #include "platform/PersonalDataError.h"
 #include "platform/linux/personal/EdsSession.h"
+#include "support/PeerText.h"
 #include "support/PersonName.h"
 
 #include <libebook/libebook.h>
@@ -147,36 +148,36 @@ QCoro::Task<AddressBook::Matches> EdsAddressBook::matching(QString name, int lim
         if (s.addressBook && s.enabled) books.push_back(s);
     EdsSession* session = m_session.get();
     const QByteArray sexp = query(words);
-    auto reading = m_session->run(
-        [session, books, sexp, limit](ESourceRegistry* registry, GCancellable* cancel) mutable {
-            // The default address book first, then the others by name.
-            ESource* preferred = e_source_registry_ref_default_address_book(registry);
-            const QString first = text(preferred ? e_source_get_uid(preferred) : nullptr);
-            g_clear_object(&preferred);
-            std::stable_sort(books.begin(), books.end(), [&](const auto& a, const auto& b) {
-                if ((a.uid == first) != (b.uid == first)) return a.uid == first;
-                return a.name.localeAwareCompare(b.name) < 0;
-            });
-            Matches out;
-            for (const auto& book : books) {
-                GError* error = nullptr;
-                try {
-                    EClient* client = session->client(book.uid, EdsSession::contacts);
-                    const int wanted = std::max(0, limit - int(out.first.size()));
-                    if (!readBook(E_BOOK_CLIENT(client), sexp, wanted, out, cancel, &error)) {
-                        qInfo() << "Catálogo" << book.name
-                                << "sem resposta:" << (error ? error->message : "");
-                        g_clear_error(&error);
-                        session->forget(book.uid);
-                        continue;
-                    }
-                } catch (const PersonalDataError& e) {
-                    qInfo() << "Catálogo" << book.name << "sem resposta:" << e.detail();
+    auto reading = m_session->run([session, books, sexp, limit](ESourceRegistry* registry,
+                                                                GCancellable* cancel) mutable {
+        // The default address book first, then the others by name.
+        ESource* preferred = e_source_registry_ref_default_address_book(registry);
+        const QString first = text(preferred ? e_source_get_uid(preferred) : nullptr);
+        g_clear_object(&preferred);
+        std::stable_sort(books.begin(), books.end(), [&](const auto& a, const auto& b) {
+            if ((a.uid == first) != (b.uid == first)) return a.uid == first;
+            return a.name.localeAwareCompare(b.name) < 0;
+        });
+        Matches out;
+        for (const auto& book : books) {
+            GError* error = nullptr;
+            try {
+                EClient* client = session->client(book.uid, EdsSession::contacts);
+                const int wanted = std::max(0, limit - int(out.first.size()));
+                if (!readBook(E_BOOK_CLIENT(client), sexp, wanted, out, cancel, &error)) {
+                    qInfo() << "Catálogo" << book.name
+                            << "sem resposta:" << PeerText::fromUtf8(error ? error->message : "");
+                    g_clear_error(&error);
+                    session->forget(book.uid);
                     continue;
                 }
+            } catch (const PersonalDataError& e) {
+                qInfo() << "Catálogo" << book.name << "sem resposta:" << e.detail();
+                continue;
             }
-            return out;
-        });
+        }
+        return out;
+    });
     co_return co_await std::move(reading);
 }
 

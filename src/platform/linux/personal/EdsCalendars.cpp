@@ -4,6 +4,7 @@
 #include "platform/linux/personal/DBusCall.h"
 #include "platform/linux/personal/EdsSession.h"
 #include "support/Clock.h"
+#include "support/PeerText.h"
 
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
@@ -170,7 +171,8 @@ QCoro::Task<std::vector<Calendars::Reminder>> EdsCalendars::pendingReminders(int
                 EClient* client = session->client(list.uid, EdsSession::tasks);
                 if (!e_cal_client_get_object_list_sync(
                         E_CAL_CLIENT(client), "(not (is-completed?))", &items, cancel, &error)) {
-                    qInfo() << "Lista" << list.name << "sem resposta:" << error->message;
+                    qInfo() << "Lista" << list.name
+                            << "sem resposta:" << PeerText::fromUtf8(error->message);
                     g_clear_error(&error);
                     session->forget(list.uid);
                     continue;

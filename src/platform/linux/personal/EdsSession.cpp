@@ -2,6 +2,7 @@
 
 #include "platform/PersonalDataError.h"
 #include "support/Clock.h"
+#include "support/PeerText.h"
 
 #include <libebook/libebook.h>
 #include <libecal/libecal.h>
@@ -134,7 +135,8 @@ bool EdsSession::connectRegistry() {
     GError* error = nullptr;
     m_registry = e_source_registry_new_sync(m_cancel, &error);
     if (!m_registry) {
-        qInfo() << "Evolution Data Server não respondeu:" << (error ? error->message : "");
+        qInfo() << "Evolution Data Server não respondeu:"
+                << PeerText::fromUtf8(error ? error->message : "");
         g_clear_error(&error);
         return false;
     }
