@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 
@@ -87,6 +88,14 @@ QStringList SpeechServerScript::launches() {
 }
 
 quint16 SpeechServerScript::freePort() {
+    // Below the kernel's ephemeral range: a port it hands out for listen(0) or an outgoing
+    // connection of another test, between this check and the server's own bind, would make the
+    // server fail to start on a busy machine.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto port = quint16(QRandomGenerator::global()->bounded(20000, 32000));
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost, port)) return port;
+    }
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
