@@ -106,20 +106,21 @@ QString ContactStore::folded(const QString& text) {
     return PersonName::folded(text);
 }
 
-QList<ContactStore::Contact> ContactStore::all() const {
-    QList<std::pair<QString, Contact>> found;
+void ContactStore::eachContact(const std::function<void(Contact)>& visit) const {
     const auto files =
         QDir(m_root).entryInfoList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
                                    QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& file : files) {
         QFile f(file.filePath());
         if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const auto& card : ICalendar::parse(f.readAll())) {
-            if (card.name != QLatin1String("VCARD")) continue;
-            Contact c = contactFrom(card);
-            found.append({folded(c.givenName + u' ' + c.familyName), c});
-        }
+        for (const auto& card : ICalendar::parse(f.readAll()))
+            if (card.name == QLatin1String("VCARD")) visit(contactFrom(card));
     }
+}
+
+QList<ContactStore::Contact> ContactStore::all() const {
+    QList<std::pair<QString, Contact>> found;
+    eachContact([&](Contact c) { found.append({folded(c.givenName + u' ' + c.familyName), c}); });
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Contact> out;
@@ -138,26 +139,17 @@ QList<ContactStore::Contact> ContactStore::matching(const QString& name, int lim
     };
     std::vector<Kept> kept;
     total = 0;
-    const auto files =
-        QDir(m_root).entryInfoList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                                   QDir::Files | QDir::Readable, QDir::Name);
-    for (const QFileInfo& file : files) {
-        QFile f(file.filePath());
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const auto& card : ICalendar::parse(f.readAll())) {
-            if (card.name != QLatin1String("VCARD")) continue;
-            Contact c = contactFrom(card);
-            if (!PersonName::matches(c.givenName + u' ' + c.familyName, name)) continue;
-            Kept k{folded(c.givenName + u' ' + c.familyName), total++, std::move(c)};
-            const auto at =
-                std::upper_bound(kept.begin(), kept.end(), k, [](const Kept& a, const Kept& b) {
-                    return a.key < b.key || (a.key == b.key && a.seen < b.seen);
-                });
-            if (at - kept.begin() >= limit) continue;
-            kept.insert(at, std::move(k));
-            if (qsizetype(kept.size()) > limit) kept.pop_back();
-        }
-    }
+    eachContact([&](Contact c) {
+        if (!PersonName::matches(c.givenName + u' ' + c.familyName, name)) return;
+        Kept k{folded(c.givenName + u' ' + c.familyName), total++, std::move(c)};
+        const auto at =
+            std::upper_bound(kept.begin(), kept.end(), k, [](const Kept& a, const Kept& b) {
+                return a.key < b.key || (a.key == b.key && a.seen < b.seen);
+            });
+        if (at - kept.begin() >= limit) return;
+        kept.insert(at, std::move(k));
+        if (qsizetype(kept.size()) > limit) kept.pop_back();
+    });
     QList<Contact> out;
     for (auto& k : kept)
         out.append(std::move(k.contact));

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace nolvea {
 
 // The person's contacts: vCard files (*.vcf, one or more cards each) in <data>/contatos.
@@ -39,6 +41,9 @@ public:
     static QString folded(const QString& text);
 
 private:
+    // Every card of the folder's files, file by file in name order.
+    void eachContact(const std::function<void(Contact)>& visit) const;
+
     QString m_root;
 };
 

@@ -4,6 +4,7 @@
 #include "app/DevRun.h"
 #include "support/Async.h"
 #include "support/PeakMemory.h"
+#include "support/RawConnection.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -28,48 +29,6 @@ using namespace nolvea::test;
 namespace {
 
 constexpr int kInstancePatience = 60'000;
-
-// A connection that writes what it is given and never more.
-class HeldConnection {
-public:
-    HeldConnection()
-        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-    ~HeldConnection() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    HeldConnection(const HeldConnection&) = delete;
-    HeldConnection& operator=(const HeldConnection&) = delete;
-
-    bool connectTo(const QString& path) const {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::copy(name.begin(), name.end(), address.sun_path);
-        return m_fd >= 0 &&
-               ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    bool write(const QByteArray& bytes) const {
-        return ::send(m_fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) ==
-               bytes.size();
-    }
-    // What came back before the other end closed, once it closed.
-    std::optional<QByteArray> closedAfter() {
-        char buffer[64];
-        for (;;) {
-            const ssize_t got = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-            if (got > 0) {
-                m_answer.append(buffer, got);
-                continue;
-            }
-            if (got < 0 && (errno == EAGAIN || errno == EINTR)) return std::nullopt;
-            return m_answer;
-        }
-    }
-
-private:
-    int m_fd;
-    QByteArray m_answer;
-};
 
 // The program's resident high-water mark, in bytes, after it was set back to its size now.
 class ChildPeak {
@@ -116,7 +75,7 @@ TEST(RunningInstanceSocket, HostileUseLeavesTheProgramRunningAndAnswering) {
 
     // Thirteen bytes whose count overflows.
     {
-        HeldConnection bad;
+        RawConnection bad;
         ASSERT_TRUE(bad.connectTo(socket));
         ASSERT_TRUE(bad.write("2147483647\nx\n"));
         std::optional<QByteArray> answer;
@@ -135,9 +94,9 @@ TEST(RunningInstanceSocket, HostileUseLeavesTheProgramRunningAndAnswering) {
         ::getrlimit(RLIMIT_NOFILE, &limit);
         const int count = int(std::min<rlim_t>(19'000, limit.rlim_cur - 200));
         const ChildPeak peak(nolvea.processId());
-        std::vector<std::unique_ptr<HeldConnection>> held;
+        std::vector<std::unique_ptr<RawConnection>> held;
         for (int i = 0; i < count; ++i) {
-            held.push_back(std::make_unique<HeldConnection>());
+            held.push_back(std::make_unique<RawConnection>());
             ASSERT_TRUE(held.back()->connectTo(socket)) << i << ": " << std::strerror(errno);
             held.back()->write("2\n--hotkey\n");
         }
@@ -157,7 +116,7 @@ TEST(RunningInstanceSocket, HostileUseLeavesTheProgramRunningAndAnswering) {
 
     // The program out of file descriptors while a connection waits.
     {
-        HeldConnection waiting;
+        RawConnection waiting;
         rlimit saved{};
         ASSERT_EQ(::prlimit(pid_t(nolvea.processId()), RLIMIT_NOFILE, nullptr, &saved), 0);
         rlimit none = saved;
