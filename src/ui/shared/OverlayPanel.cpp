@@ -199,9 +199,20 @@ bool OverlayPanel::makeKey() {
         activateWindow();
         return true;
     }
-    if (m_windowing->hasFocusWithin(id)) return true;
-    m_previousFocus = m_windowing->focusedWindow();
-    return m_windowing->focusWindow(id);
+    if (!m_windowing->hasFocusWithin(id)) {
+        m_previousFocus = m_windowing->focusedWindow();
+        if (!m_windowing->focusWindow(id)) return false;
+    }
+    catchUpActivation();
+    return true;
+}
+
+// Hidden with the keyboard, the panel stays the toolkit's focus window for a moment after it is
+// no longer the active one; the keyboard coming back in that moment is no change to the toolkit,
+// which then never makes the panel active again and its field never shows a caret.
+void OverlayPanel::catchUpActivation() {
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void OverlayPanel::makeKeyWhenShown() {

@@ -92,6 +92,7 @@ private:
     bool fitsWindowToDrawn() const;
     // Keeps the window to the bounding box of what is drawn.
     void fitWindow();
+    void catchUpActivation();
     void scheduleReshape();
     void reshape();
     QRegion paintedRegion() const;

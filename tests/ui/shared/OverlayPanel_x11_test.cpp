@@ -7,6 +7,7 @@
 #include "ui/kit/paint/Compositing.h"
 #include "ui/shared/OverlayPanel.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -277,6 +278,30 @@ TEST_F(OverlayPanelX11, FieldTakesTheKeyboardOnlyWhenAllowedAndGivesItBack) {
     ASSERT_TRUE(test::spinUntil([&] { return panel->isKey(); }));
     panel->hide();
     EXPECT_TRUE(test::spinUntil([&] { return other.focus() == other.window(); }));
+}
+
+// Hidden with the keyboard and shown again at once, as a drawer closed and reopened: the
+// toolkit still counts the panel as its focus window for a moment, and must still make it the
+// active one when the field takes the keyboard again, or the field never shows its caret.
+TEST_F(OverlayPanelX11, ShownAgainAtOnceAfterLeavingWithTheKeyboardTheFieldTakesItAgain) {
+    showPanel();
+    panel->setIgnoresMouseEvents(false);
+    panel->setAllowsKey(true);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        other.click(onScreen(field));
+        ASSERT_TRUE(test::spinUntil([&] { return panel->isKey() && field->hasFocus(); }));
+        ASSERT_EQ(QApplication::activeWindow(), panel.get());
+        panel->hide();
+        ASSERT_TRUE(test::spinUntil([&] { return other.focus() == other.window(); }));
+        showPanel();
+        other.click(onScreen(field));
+        EXPECT_TRUE(test::spinUntil([&] { return panel->isKey() && field->hasFocus(); }));
+        EXPECT_EQ(QApplication::activeWindow(), panel.get());
+        panel->hide();
+        ASSERT_TRUE(test::spinUntil([&] { return other.focus() == other.window(); }));
+        showPanel();
+    }
 }
 
 TEST_F(OverlayPanelX11, WithoutCompositorTheWindowIsCutToWhatIsDrawn) {
