@@ -115,9 +115,11 @@ protected:
     }
 
     void TearDown() override {
-        if (nolvea.state() == QProcess::NotRunning) return;
-        nolvea.terminate();
-        if (!nolvea.waitForFinished(kPatience)) nolvea.kill();
+        if (nolvea.state() != QProcess::NotRunning) {
+            nolvea.terminate();
+            if (!nolvea.waitForFinished(kPatience)) nolvea.kill();
+        }
+        model.close(); // its handler counts in the members below it
     }
 
     // `nolvea --hotkey …` as the compositor runs it for a bound key; its exit status.

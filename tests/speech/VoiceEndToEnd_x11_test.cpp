@@ -140,6 +140,7 @@ protected:
     void TearDown() override {
         X11Keys::releaseAll();
         controller.reset();
+        model.close(); // its handler reads the replies, which go before it would
         Clock::install(nullptr);
     }
 

@@ -100,8 +100,9 @@ QByteArray reason(int status) {
 // Reads requests from one connection and answers them in order.
 class Connection : public QObject {
 public:
-    Connection(QTcpSocket* socket, std::shared_ptr<LoopbackServer::Shared> shared)
-        : m_socket(socket)
+    Connection(QTcpSocket* socket, std::shared_ptr<LoopbackServer::Shared> shared, QObject* owner)
+        : QObject(owner)
+        , m_socket(socket)
         , m_shared(std::move(shared)) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
@@ -203,8 +204,9 @@ public:
     quint16 listen() {
         m_server = new QTcpServer(this);
         connect(m_server, &QTcpServer::newConnection, this, [this] {
+            // Owned by the worker, so that they go with it, on this thread.
             while (QTcpSocket* s = m_server->nextPendingConnection())
-                new Connection(s, m_shared);
+                new Connection(s, m_shared, this);
         });
         m_server->listen(QHostAddress::LocalHost, 0);
         return m_server->serverPort();
@@ -226,18 +228,27 @@ LoopbackServer::LoopbackServer()
     m_thread->start();
     QMetaObject::invokeMethod(
         m_worker, [w = m_worker] { w->port = w->listen(); }, Qt::BlockingQueuedConnection);
+    m_port = m_worker->port;
 }
 
 LoopbackServer::~LoopbackServer() {
+    close();
+}
+
+void LoopbackServer::close() {
+    if (!m_thread) return;
+    // Runs after the handler the thread may be in, and leaves no connection behind.
     QMetaObject::invokeMethod(
         m_worker, [w = m_worker] { delete w; }, Qt::BlockingQueuedConnection);
+    m_worker = nullptr;
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
+    m_thread = nullptr;
 }
 
 quint16 LoopbackServer::port() const {
-    return m_worker->port;
+    return m_port;
 }
 
 QString LoopbackServer::url(const QString& path) const {

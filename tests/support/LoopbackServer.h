@@ -49,6 +49,10 @@ public:
     LoopbackServer();
     ~LoopbackServer();
 
+    // Ends the server: once it returns, no handler runs and none will. An owner whose handler
+    // reads its own members closes the server before those members go.
+    void close();
+
     quint16 port() const;
     QString url(const QString& path = {}) const;
 
@@ -71,6 +75,7 @@ private:
     QThread* m_thread = nullptr;
     class Worker;
     Worker* m_worker = nullptr;
+    quint16 m_port = 0;
 };
 
 } // namespace nolvea::test

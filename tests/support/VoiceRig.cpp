@@ -140,6 +140,9 @@ VoiceRig::~VoiceRig() {
     m_controller.reset();
     m_speaker.reset();
     m_tts.reset();
+    // The model's handler reads the replies and cleanups, which go before the servers would.
+    m_model.close();
+    m_speech.close();
     Clock::install(nullptr);
 }
 

@@ -64,7 +64,10 @@ public:
         : m_file(std::move(file)) {
         server.setHandler([this](const HttpRequest& r) { return answer(r); });
     }
-    ~Mirror() { release(); }
+    ~Mirror() {
+        release();
+        server.close(); // its handler reads the members below it
+    }
 
     QUrl base() const { return QUrl(server.url(QStringLiteral("/espelho"))); }
     const QByteArray& file() const { return m_file; }
