@@ -54,6 +54,8 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
          {titleLabel(), [this] { return titlePose(); }},
          {m_text, [this] { return OnboardingMotion::welcomeText(m_textIn.value()); }},
          {m_buttons, [this] { return OnboardingMotion::welcomeButtons(m_buttonsIn.value()); }}});
+    connect(&FrameClock::shared(), &FrameClock::reduceMotionChanged, this,
+            [this] { followBreath(); });
 }
 
 // The logo area: the mark centred in it, the ring drawn around the mark by the page.
@@ -182,9 +184,8 @@ void WelcomeIntro::playBeat(const OnboardingMotion::Beat& beat) {
         m_phase = beat.phase;
         if (beat.phase == 1) {
             animate(m_markIn, beat.curve);
-            m_breath = Clock::shared().schedule(std::chrono::milliseconds(450), true, [this] {
-                m_mark->setLevel(0.05 + 0.4 * QRandomGenerator::global()->generateDouble());
-            });
+            m_breathes = true;
+            followBreath();
         } else if (beat.phase == 2) {
             if (FrameClock::shared().reduceMotion()) {
                 m_titleIn.jump(1);
@@ -227,7 +228,21 @@ void WelcomeIntro::rewindEntrance() {
 }
 
 void WelcomeIntro::disappear() {
-    m_breath.reset();
+    m_breathes = false;
+    followBreath();
+}
+
+// A new loudness every 0.45 s, which the mark swells to; reduced motion holds the mark still.
+void WelcomeIntro::followBreath() {
+    const bool on = m_breathes && !FrameClock::shared().reduceMotion();
+    if (on == bool(m_breath)) return;
+    if (!on) {
+        m_breath.reset();
+        return;
+    }
+    m_breath = Clock::shared().schedule(std::chrono::milliseconds(450), true, [this] {
+        m_mark->setLevel(0.05 + 0.4 * QRandomGenerator::global()->generateDouble());
+    });
 }
 
 bool WelcomeIntro::stepEntrance(double dt) {

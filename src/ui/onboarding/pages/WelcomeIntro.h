@@ -60,6 +60,7 @@ private:
     Pose titlePose() const;
     // The leaving word's picture fades with the title as a whole.
     void applyOldWord();
+    void followBreath();
 
     AppSettings& m_settings;
     int m_phase = 4;
@@ -77,6 +78,8 @@ private:
     SpringValue m_buttonsIn{1};
     // The resting ring shows only while the sequence plays (never flat).
     bool m_ring = false;
+    // The mark breathes from the entrance's first beat until the page leaves.
+    bool m_breathes = false;
     std::unique_ptr<ClockTimer> m_breath;
 };
 
