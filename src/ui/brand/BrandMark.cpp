@@ -93,6 +93,13 @@ void BrandMark::setMorphOverride(std::optional<double> morph) {
     m_driver->animate(m_morph, BrandMarkRules::targetMorph(m_inputs), Theme::morph());
 }
 
+void BrandMark::setBackdrop(std::optional<QColor> colour) {
+    if (m_backdrop == colour) return;
+    m_backdrop = std::move(colour);
+    setAttribute(Qt::WA_OpaquePaintEvent, m_backdrop.has_value());
+    update();
+}
+
 double BrandMark::clockTime() const {
     return m_inputs.animated ? m_driver->time() : 0;
 }
@@ -138,6 +145,7 @@ double BrandMark::nextVisibleChange(double now) const {
 
 void BrandMark::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (m_backdrop) p.fillRect(rect(), *m_backdrop);
     m_painted = currentFrame();
     BrandMarkPainter::paint(p, BrandMarkRules::fit(rect()), m_inputs, *m_painted, m_busy.value(),
                             m_layer);

@@ -998,8 +998,9 @@ TEST_F(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnc
     }
 }
 
-// Once the welcome has come in, the mark breathes on: the page paints only as often as the
-// breath visibly moves, far less than once a frame.
+// Once the welcome has come in, the mark breathes on: it paints only as often as the breath
+// visibly moves, far less than once a frame, and it alone: it lies opaque on the window's
+// ground, so nothing under it paints again.
 TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
     QWidget window;
     window.resize(780, 660);
@@ -1023,10 +1024,8 @@ TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
     const int mark = counted.of(page->findChild<BrandMark*>());
     EXPECT_GT(mark, 5) << "the mark still breathes";
     EXPECT_LT(mark, kTicks * 3 / 4);
-    // The page and the window paint behind the mark, and nothing else paints at all.
-    EXPECT_LE(counted.of(page), mark);
-    EXPECT_LE(counted.of(&window), mark);
-    EXPECT_EQ(counted.total() - mark - counted.of(page) - counted.of(&window), 0);
+    EXPECT_EQ(counted.total(), mark)
+        << "the page " << counted.of(page) << ", the window " << counted.of(&window);
 }
 
 // Reduced motion asked for while the welcome breathes holds the mark still: no new loudness,

@@ -61,9 +61,11 @@ private:
     // The leaving word's picture fades with the title as a whole.
     void applyOldWord();
     void followBreath();
+    void followBackdrop();
 
     AppSettings& m_settings;
     int m_phase = 4;
+    QWidget* m_markBox;
     BrandMark* m_mark;
     QWidget* m_text;
     QWidget* m_buttons;
