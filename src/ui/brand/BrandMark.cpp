@@ -22,11 +22,12 @@ BrandMark::BrandMark(const BrandMarkInputs& inputs, QWidget* parent)
         return moving;
     });
     m_driver->setContinuous(inputs.animated);
-    // The breath moves slowly, and a level change on the line moves it a few points: a frame
-    // only when it has moved far enough to see, and a repaint only then.
+    // The breath moves slowly, and a level change on the line moves it a few pixels: a frame
+    // only when an edge has moved a whole device pixel, and a repaint only then.
     m_driver->setPace([this](double now) { return nextVisibleChange(now); }, true);
     m_driver->setRepaintTest([this] {
-        return !m_painted || BrandMarkRules::looksDifferent(*m_painted, currentFrame(), rect());
+        return !m_painted || BrandMarkRules::looksDifferent(*m_painted, currentFrame(), rect(),
+                                                            devicePixelRatioF());
     });
 }
 
@@ -92,6 +93,13 @@ void BrandMark::setMorphOverride(std::optional<double> morph) {
     m_driver->animate(m_morph, BrandMarkRules::targetMorph(m_inputs), Theme::morph());
 }
 
+void BrandMark::setBackdrop(std::optional<QColor> colour) {
+    if (m_backdrop == colour) return;
+    m_backdrop = std::move(colour);
+    setAttribute(Qt::WA_OpaquePaintEvent, m_backdrop.has_value());
+    update();
+}
+
 double BrandMark::clockTime() const {
     return m_inputs.animated ? m_driver->time() : 0;
 }
@@ -110,33 +118,34 @@ int BrandMark::frameCount() const {
 
 double BrandMark::nextVisibleChange(double now) const {
     const QRectF area = rect();
+    const double ratio = devicePixelRatioF();
+    const double pixels = BrandMarkRules::fit(area).width() * ratio;
     // The ball and the busy ring turn at every frame.
     if (!m_morph.isSettled() || !m_busy.isSettled()) return 0;
     if (m_level.isSettled())
         return BrandMarkRules::nextBreathChange(m_inputs, now, m_level.value(), m_morph.value(),
-                                                BrandMarkRules::fit(area).width());
+                                                pixels);
     if (m_inputs.levels || m_morph.value() > 0) return 0;
     // The line swells to a new level: its spring, run ahead on a copy a tick at a time, says
     // when the line would first look different from the one on screen after this frame.
     const BrandMarkFrame current = currentFrame();
     const BrandMarkFrame shown =
-        !m_painted || BrandMarkRules::looksDifferent(*m_painted, current, area) ? current
-                                                                                : *m_painted;
+        !m_painted || BrandMarkRules::looksDifferent(*m_painted, current, area, ratio) ? current
+                                                                                       : *m_painted;
     SpringValue level = m_level;
     const double tick = FrameClock::kIntervalMs / 1000.0;
     for (double t = now + tick;; t += tick) {
         const bool moving = level.advance(tick);
         const BrandMarkFrame then =
             BrandMarkRules::frame(m_inputs, m_inputs.animated ? t : 0, level.value(), 0);
-        if (BrandMarkRules::looksDifferent(shown, then, area)) return t;
-        if (!moving)
-            return BrandMarkRules::nextBreathChange(m_inputs, t, level.value(), 0,
-                                                    BrandMarkRules::fit(area).width());
+        if (BrandMarkRules::looksDifferent(shown, then, area, ratio)) return t;
+        if (!moving) return BrandMarkRules::nextBreathChange(m_inputs, t, level.value(), 0, pixels);
     }
 }
 
 void BrandMark::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (m_backdrop) p.fillRect(rect(), *m_backdrop);
     m_painted = currentFrame();
     BrandMarkPainter::paint(p, BrandMarkRules::fit(rect()), m_inputs, *m_painted, m_busy.value(),
                             m_layer);

@@ -30,6 +30,10 @@ public:
     void setGlow(bool glow);
     void setEchoes(bool echoes);
     void setMorphOverride(std::optional<double> morph);
+    // A colour laid behind the mark, which then covers its whole rectangle: what lies under it
+    // need not paint again at each of its frames. None (the default): see-through.
+    void setBackdrop(std::optional<QColor> colour);
+    const std::optional<QColor>& backdrop() const { return m_backdrop; }
 
     // The frame now on screen.
     BrandMarkFrame currentFrame() const;
@@ -60,6 +64,7 @@ private:
     FrameDriver* m_driver;
     ShapeLayer m_layer;                      // kept between frames
     std::optional<BrandMarkFrame> m_painted; // the frame on screen
+    std::optional<QColor> m_backdrop;
 };
 
 } // namespace nolvea

@@ -58,7 +58,7 @@ BrandMarkFrame BrandMarkRules::frame(const BrandMarkInputs& in, double t, double
 }
 
 double BrandMarkRules::nextBreathChange(const BrandMarkInputs& in, double t, double level,
-                                        double morph, double width) {
+                                        double morph, double pixels) {
     constexpr double twoPi = 2 * std::numbers::pi;
     if (in.levels || morph > 0) return 0;
     const double rate = in.busy ? kBusyBreathRate : kBreathRate;
@@ -66,7 +66,7 @@ double BrandMarkRules::nextBreathChange(const BrandMarkInputs& in, double t, dou
     // An edge's height follows sin(phase + …) · amplitude · width, so a phase step moves it
     // by at most the step times the larger amplitude, line or echo.
     const BrandMarkFrame f = frame(in, t, level, morph);
-    const double reach = std::max(f.line.amplitude, f.echo.amplitude) * width;
+    const double reach = std::max(f.line.amplitude, f.echo.amplitude) * pixels;
     const double step = reach > 0 ? kBreathStep / reach : 2 * kBreathSwing;
     if (step >= kBreathSwing) return t + period;
 
@@ -89,20 +89,20 @@ double BrandMarkRules::nextBreathChange(const BrandMarkInputs& in, double t, dou
 }
 
 bool BrandMarkRules::looksDifferent(const BrandMarkFrame& a, const BrandMarkFrame& b,
-                                    const QRectF& rect) {
+                                    const QRectF& rect, double pixelRatio) {
     if (a.morph != 0 || b.morph != 0 || !a.line.voice.isEmpty() || !b.line.voice.isEmpty())
         return true;
     // An edge's height is sin(phase + …) · amplitude · width, so it moves by at most the
     // amplitude's change plus the phase's change times the amplitude, each times the width: the
     // same bound that paces the breath.
-    const double width = fit(rect).width();
+    const double pixels = fit(rect).width() * pixelRatio;
     for (const auto& [x, y] : {std::pair{&a.line, &b.line}, std::pair{&a.echo, &b.echo}}) {
         if (x->x0 != y->x0 || x->y0 != y->y0 || x->width != y->width ||
             x->thickness != y->thickness)
             return true;
         const double moved = std::abs(x->amplitude - y->amplitude) +
                              std::max(x->amplitude, y->amplitude) * std::abs(x->phase - y->phase);
-        if (moved * width >= kBreathStep) return true;
+        if (moved * pixels >= kBreathStep) return true;
     }
     return false;
 }

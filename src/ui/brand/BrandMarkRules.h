@@ -50,8 +50,8 @@ inline constexpr double kAspect = 1.25;
 inline constexpr double kBreathSwing = 0.35;
 inline constexpr double kBreathRate = 1.3;
 inline constexpr double kBusyBreathRate = 4.0;
-// The most a breath step may move an edge, in points: too little for an eye to see a step.
-inline constexpr double kBreathStep = 0.5;
+// The most a breath step may move an edge, in device pixels: the least step a screen can show.
+inline constexpr double kBreathStep = 1;
 
 // A loudness history reduced (or stretched) to `k` points, each the clamped mean of its
 // share of the history.
@@ -64,15 +64,16 @@ BrandMarkFrame frame(const BrandMarkInputs& in, double t, double level, double m
 inline BrandMarkFrame frame(const BrandMarkInputs& in, double t) {
     return frame(in, in.animated ? t : 0, in.level, targetMorph(in));
 }
-// When the picture of a logo `width` points wide, shown at time `t`, next changes visibly: the
-// resting or busy line is drawn only when its breath has moved an edge by `kBreathStep`, and a
-// line that listens or a ball changes with every frame (0, the next tick).
+// When the picture of a logo `pixels` device pixels wide, shown at time `t`, next changes
+// visibly: the resting or busy line is drawn only when its breath has moved an edge by
+// `kBreathStep`, and a line that listens or a ball changes with every frame (0, the next tick).
 double nextBreathChange(const BrandMarkInputs& in, double t, double level, double morph,
-                        double width);
-// Whether a logo drawn from `b` in `rect` would look different from one drawn from `a`: a
-// resting line only once an edge has moved by `kBreathStep`; a line that listens, or a ball,
-// at any change.
-bool looksDifferent(const BrandMarkFrame& a, const BrandMarkFrame& b, const QRectF& rect);
+                        double pixels);
+// Whether a logo drawn from `b` in `rect`, on a screen of `pixelRatio` device pixels a point,
+// would look different from one drawn from `a`: a resting line only once an edge has moved by
+// `kBreathStep`; a line that listens, or a ball, at any change.
+bool looksDifferent(const BrandMarkFrame& a, const BrandMarkFrame& b, const QRectF& rect,
+                    double pixelRatio);
 // The largest rectangle of the logo's aspect centred in `bounds`.
 QRectF fit(const QRectF& bounds);
 } // namespace BrandMarkRules

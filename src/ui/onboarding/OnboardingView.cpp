@@ -196,6 +196,7 @@ void OnboardingView::buildPage() {
     if (auto* l = qobject_cast<QVBoxLayout*>(layout()))
         l->setContentsMargins(0, tracked ? 14 : 0, 0, 0);
     refreshFooter();
+    followPermissions();
     if (isVisible()) page->show();
     // The page that had the keyboard is gone: Return goes to the footer's button again.
     if (!focusWidget() || !isAncestorOf(focusWidget())) setFocus();
@@ -351,7 +352,7 @@ void OnboardingView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_onScreen || !reachesScreen(this)) return;
     m_onScreen = true;
-    m_services.permissions.startPolling();
+    followPermissions();
     AppSettings& settings = m_services.settings;
     if (settings.userName().isEmpty()) settings.setUserName(AppSettings::suggestedName());
 }
@@ -364,9 +365,21 @@ void OnboardingView::hideEvent(QHideEvent* e) {
 void OnboardingView::leaveScreen() {
     if (!m_onScreen) return;
     m_onScreen = false;
-    m_services.permissions.stopPolling();
+    followPermissions();
     // Whatever page was showing, push-to-talk works again once the window is gone.
     if (m_host.setSuspended) m_host.setSuspended(false);
+}
+
+// The permissions are read again while a page that shows or counts them is on screen: any but
+// the welcome, which would otherwise wake the program each second while it rests.
+void OnboardingView::followPermissions() {
+    const bool wanted = m_onScreen && m_step != OnboardingStep::welcome;
+    if (wanted == m_polling) return;
+    m_polling = wanted;
+    if (wanted)
+        m_services.permissions.startPolling();
+    else
+        m_services.permissions.stopPolling();
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {

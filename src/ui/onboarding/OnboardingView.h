@@ -68,6 +68,7 @@ private:
     void refreshFooter();
     void returnPressed();
     void leaveScreen();
+    void followPermissions();
     // Starts the slide from the page that was shown to the one just built.
     void startMove(bool chromeBefore);
     bool stepMotion(double dt);
@@ -78,6 +79,7 @@ private:
     OnboardingStep m_step = OnboardingStep::welcome;
     bool m_forward = true;
     bool m_onScreen = false;
+    bool m_polling = false; // the permissions, for the page on screen
     std::function<void()> m_onFinish;
     OnboardingHost m_host;
 

@@ -98,21 +98,40 @@ double edgeDistance(const BrandMarkFrame& a, const BrandMarkFrame& b, const QRec
     return most;
 }
 
-// At rest the line breathes slowly: it is drawn anew only when an edge would have moved half a
-// point, so between two frames the picture on screen is never further than that from the
+// At rest the line breathes slowly: it is drawn anew only when an edge would have moved a
+// device pixel, so between two frames the picture on screen is never further than that from the
 // smooth breath, and a resting line takes far fewer frames than the clock offers.
-TEST(BrandMark, TheRestingBreathIsDrawnInStepsTooSmallToSee) {
+TEST(BrandMark, TheRestingBreathIsDrawnInStepsOfADevicePixel) {
     const struct {
         const char* name;
         BrandMarkInputs inputs;
         double width;
+        double ratio; // device pixels a point
         bool fewerFramesThanTicks;
     } cases[] = {
-        {.name = "welcome", .inputs = restingLine(), .width = 150, .fewerFramesThanTicks = true},
-        {.name = "small", .inputs = restingLine(), .width = 58, .fewerFramesThanTicks = true},
-        {.name = "busy", .inputs = restingLine(true), .width = 150, .fewerFramesThanTicks = false},
+        {.name = "welcome",
+         .inputs = restingLine(),
+         .width = 150,
+         .ratio = 1,
+         .fewerFramesThanTicks = true},
+        {.name = "welcome, two pixels a point",
+         .inputs = restingLine(),
+         .width = 150,
+         .ratio = 2,
+         .fewerFramesThanTicks = true},
+        {.name = "small",
+         .inputs = restingLine(),
+         .width = 58,
+         .ratio = 1,
+         .fewerFramesThanTicks = true},
+        {.name = "busy",
+         .inputs = restingLine(true),
+         .width = 150,
+         .ratio = 1,
+         .fewerFramesThanTicks = false},
     };
     for (const auto& c : cases) {
+        const double pixels = c.width * c.ratio;
         const QRectF rect(0, 0, c.width, c.width / BrandMarkRules::kAspect);
         const double rate =
             c.inputs.busy ? BrandMarkRules::kBusyBreathRate : BrandMarkRules::kBreathRate;
@@ -122,19 +141,19 @@ TEST(BrandMark, TheRestingBreathIsDrawnInStepsTooSmallToSee) {
             return BrandMarkRules::frame(c.inputs, t, c.inputs.level, 0);
         };
         double shown = start;
-        double next = BrandMarkRules::nextBreathChange(c.inputs, shown, c.inputs.level, 0, c.width);
+        double next = BrandMarkRules::nextBreathChange(c.inputs, shown, c.inputs.level, 0, pixels);
         int frames = 0;
         double worst = 0;
         for (double t = start; t < start + period; t += 0.001) {
             if (t >= next) {
                 EXPECT_GT(next, shown) << c.name;
                 shown = t;
-                next = BrandMarkRules::nextBreathChange(c.inputs, t, c.inputs.level, 0, c.width);
+                next = BrandMarkRules::nextBreathChange(c.inputs, t, c.inputs.level, 0, pixels);
                 ++frames;
             }
-            worst = std::max(worst, edgeDistance(frameAt(shown), frameAt(t), rect));
+            worst = std::max(worst, c.ratio * edgeDistance(frameAt(shown), frameAt(t), rect));
         }
-        // Half a point, and what a millisecond of late sampling adds.
+        // A pixel, and what a millisecond of late sampling adds.
         EXPECT_LE(worst, BrandMarkRules::kBreathStep + 0.1) << c.name;
         EXPECT_GT(worst, BrandMarkRules::kBreathStep / 2)
             << c.name << ": steps coarser than needed";
@@ -148,9 +167,9 @@ TEST(BrandMark, TheRestingBreathIsDrawnInStepsTooSmallToSee) {
     EXPECT_EQ(BrandMarkRules::nextBreathChange(restingLine(), 1e8, 0.15, 1, 150), 0);
 }
 
-// Two frames look alike until an edge of the line or its echo would move by half a point;
+// Two frames look alike until an edge of the line or its echo would move by a device pixel;
 // a listening line or a ball changes at any change.
-TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesHalfAPoint) {
+TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesADevicePixel) {
     const QRectF rect(0, 0, 150, 120);
     const BrandMarkFrame base = BrandMarkRules::frame(restingLine(), 8.1e8, 0.15, 0);
     const double echo = base.echo.amplitude * 150; // points an edge moves per radian
@@ -159,26 +178,31 @@ TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesHalfAPoint) {
         change(f);
         return f;
     };
+    auto phaseOn = [&](double points) {
+        return with([&](BrandMarkFrame& f) {
+            f.line.phase += points / echo;
+            f.echo.phase += points / echo;
+        });
+    };
     const struct {
         const char* name;
         BrandMarkFrame frame;
+        double ratio = 1; // device pixels a point
         bool different;
     } cases[] = {
         {.name = "the same", .frame = base, .different = false},
-        {.name = "a phase a tenth of a point on",
-         .frame = with([&](BrandMarkFrame& f) {
-             f.line.phase += 0.1 / echo;
-             f.echo.phase += 0.1 / echo;
-         }),
-         .different = false},
-        {.name = "a phase half a point on",
-         .frame = with([&](BrandMarkFrame& f) {
-             f.line.phase += 0.51 / echo;
-             f.echo.phase += 0.51 / echo;
-         }),
+        {.name = "a phase a tenth of a point on", .frame = phaseOn(0.1), .different = false},
+        {.name = "a phase half a point on", .frame = phaseOn(0.51), .different = false},
+        {.name = "a phase half a point on, two pixels a point",
+         .frame = phaseOn(0.51),
+         .ratio = 2,
          .different = true},
+        {.name = "a phase a point on", .frame = phaseOn(1.01), .different = true},
+        {.name = "a swell of half a point",
+         .frame = with([](BrandMarkFrame& f) { f.echo.amplitude += 0.5 / 150; }),
+         .different = false},
         {.name = "a swell of a point",
-         .frame = with([](BrandMarkFrame& f) { f.echo.amplitude += 1.0 / 150; }),
+         .frame = with([](BrandMarkFrame& f) { f.echo.amplitude += 1.01 / 150; }),
          .different = true},
         {.name = "a voice",
          .frame = with([](BrandMarkFrame& f) {
@@ -190,7 +214,8 @@ TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesHalfAPoint) {
          .different = true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BrandMarkRules::looksDifferent(base, c.frame, rect), c.different) << c.name;
+        EXPECT_EQ(BrandMarkRules::looksDifferent(base, c.frame, rect, c.ratio), c.different)
+            << c.name;
 }
 
 class BrandMarkFrames : public test::FrameSteps {};
@@ -260,7 +285,8 @@ TEST_F(BrandMarkFrames, ASwellTakesFramesOnlyAsTheLineVisiblyMoves) {
             smooth.advance(tick);
             const BrandMarkFrame now =
                 BrandMarkRules::frame(in, FrameClock::shared().now(), smooth.value(), 0);
-            if (!drawn || BrandMarkRules::looksDifferent(*drawn, now, mark.rect())) {
+            if (!drawn || BrandMarkRules::looksDifferent(*drawn, now, mark.rect(),
+                                                         mark.devicePixelRatioF())) {
                 drawn = now;
                 ++steps;
             }
@@ -270,7 +296,7 @@ TEST_F(BrandMarkFrames, ASwellTakesFramesOnlyAsTheLineVisiblyMoves) {
     const int frames = mark.frameCount() - before;
     EXPECT_LE(frames, steps) << "of " << ticks << " ticks";
     EXPECT_LT(steps, ticks * 2 / 3);
-    EXPECT_LE(worst, BrandMarkRules::kBreathStep + 0.05);
+    EXPECT_LE(worst * mark.devicePixelRatioF(), BrandMarkRules::kBreathStep + 0.05);
 }
 
 } // namespace

@@ -998,8 +998,9 @@ TEST_F(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnc
     }
 }
 
-// Once the welcome has come in, the mark breathes on: the page paints only as often as the
-// breath visibly moves, far less than once a frame.
+// Once the welcome has come in, the mark breathes on: it paints only as often as the breath
+// visibly moves, far less than once a frame, and it alone: it lies opaque on the window's
+// ground, so nothing under it paints again.
 TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
     QWidget window;
     window.resize(780, 660);
@@ -1023,10 +1024,68 @@ TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
     const int mark = counted.of(page->findChild<BrandMark*>());
     EXPECT_GT(mark, 5) << "the mark still breathes";
     EXPECT_LT(mark, kTicks * 3 / 4);
-    // The page and the window paint behind the mark, and nothing else paints at all.
-    EXPECT_LE(counted.of(page), mark);
-    EXPECT_LE(counted.of(&window), mark);
-    EXPECT_EQ(counted.total() - mark - counted.of(page) - counted.of(&window), 0);
+    EXPECT_EQ(counted.total(), mark)
+        << "the page " << counted.of(page) << ", the window " << counted.of(&window);
+}
+
+// Reduced motion asked for while the welcome breathes holds the mark still: no new loudness,
+// no frame and no paint anywhere; allowed again, the breath comes back.
+TEST_F(WelcomePage, ReducedMotionStillsTheBreathAndThePageAsksForNoFrames) {
+    QWidget window;
+    window.resize(780, 660);
+    auto* page = new WelcomeIntro(
+        AppSettings::shared(), [] {}, &window);
+    page->resize(window.size());
+    window.show();
+    for (int i = 0; i < 600; ++i) {
+        run(FrameClock::kIntervalMs);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(page->isBreathing());
+    FrameClock::shared().setReduceMotion(true);
+    QCoreApplication::processEvents();
+    PaintCounter counted;
+    counted.watchAll(&window);
+    for (int i = 0; i < 120; ++i) {
+        run(FrameClock::kIntervalMs);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(page->isBreathing());
+    EXPECT_FALSE(FrameClock::shared().isRunning());
+    EXPECT_EQ(counted.total(), 0);
+    FrameClock::shared().setReduceMotion(false);
+    EXPECT_TRUE(page->isBreathing());
+    page->hide();
+    EXPECT_FALSE(page->isBreathing());
+    FrameClock::shared().setReduceMotion(true);
+    FrameClock::shared().setReduceMotion(false);
+    EXPECT_FALSE(page->isBreathing()) << "a page gone does not breathe again";
+}
+
+// The welcome shows nothing of the permissions and does not read them each second; the pages
+// after it do, and the reading stops with the window.
+TEST_F(PermissionsPage, TheFirstRunReadsThePermissionsOnlyPastTheWelcome) {
+    Permissions permissions(std::make_shared<FakePermissionProbe>());
+    const OnboardingServices shared = AppServices::onboarding();
+    const OnboardingServices services{shared.settings, permissions, shared.aiStatus,
+                                      shared.warmup,   shared.mcp,  shared.google,
+                                      shared.defaults};
+    QWidget window;
+    window.resize(780, 660);
+    auto* view = new OnboardingView(
+        services, int(OnboardingStep::welcome), [] {}, &window);
+    view->resize(window.size());
+    window.show();
+    EXPECT_FALSE(permissions.isPolling()) << "the welcome";
+    view->go(OnboardingStep::name);
+    EXPECT_TRUE(permissions.isPolling()) << "the name";
+    view->go(OnboardingStep::permissions);
+    EXPECT_TRUE(permissions.isPolling()) << "the permissions";
+    view->go(OnboardingStep::welcome);
+    EXPECT_FALSE(permissions.isPolling()) << "back at the welcome";
+    view->go(OnboardingStep::hotkey);
+    window.hide();
+    EXPECT_FALSE(permissions.isPolling()) << "the window closed";
 }
 
 TEST_F(PermissionsPage, RowsFollowTheProbeAndPermitirAsksForTheKind) {

@@ -27,6 +27,7 @@ namespace nolvea {
 namespace {
 
 constexpr int kMarkWidth = 150, kMarkHeight = 120, kLogoHeight = 170, kRing = 150;
+constexpr double kRingUnseen = 0.001; // the ring's opacity at or below which it is not drawn
 
 } // namespace
 
@@ -50,23 +51,29 @@ WelcomeIntro::WelcomeIntro(AppSettings& settings, std::function<void()> onStart,
     // word's, faded in as a whole.
     enterInTurn(
         OnboardingMotion::welcomeTimeline(PageTexts::greetings()),
-        {{m_mark, [this] { return OnboardingMotion::welcomeMark(m_markIn.value()); }},
+        {{m_markBox, [this] { return OnboardingMotion::welcomeMark(m_markIn.value()); }},
          {titleLabel(), [this] { return titlePose(); }},
          {m_text, [this] { return OnboardingMotion::welcomeText(m_textIn.value()); }},
          {m_buttons, [this] { return OnboardingMotion::welcomeButtons(m_buttonsIn.value()); }}});
+    connect(&FrameClock::shared(), &FrameClock::reduceMotionChanged, this,
+            [this] { followBreath(); });
 }
 
-// The logo area: the mark centred in it, the ring drawn around the mark by the page.
+// The logo area: the mark centred in it, the ring drawn around the mark by the page. The mark
+// enters inside a box of its size, which carries the entrance's effect: at rest the mark alone
+// is then opaque on the window's ground, and its frames repaint nothing under it.
 void WelcomeIntro::buildMark(QVBoxLayout* layout) {
     BrandMarkInputs inputs;
     inputs.level = 0.15;
     inputs.animated = true;
     inputs.echoes = true;
-    m_mark = new BrandMark(inputs, this);
-    m_mark->setFixedSize(kMarkWidth, kMarkHeight);
+    m_markBox = new QWidget(this);
+    m_markBox->setFixedSize(kMarkWidth, kMarkHeight);
+    m_mark = new BrandMark(inputs, m_markBox);
+    m_mark->setGeometry(m_markBox->rect());
     m_mark->setAccessibleName(QStringLiteral("Nolvea"));
     layout->addSpacing((kLogoHeight - kMarkHeight) / 2);
-    layout->addWidget(m_mark, 0, Qt::AlignHCenter);
+    layout->addWidget(m_markBox, 0, Qt::AlignHCenter);
     layout->addSpacing((kLogoHeight - kMarkHeight) / 2 + 26);
 }
 
@@ -141,6 +148,7 @@ void WelcomeIntro::endEntrance() {
     const QString greeting =
         PageTexts::finalGreeting(m_settings.userName(), AppSettings::suggestedName());
     setTitle(greeting);
+    m_mark->setBackdrop(std::nullopt);
 }
 
 void WelcomeIntro::animate(SpringValue& value, const OnboardingMotion::Curve& curve) {
@@ -182,9 +190,8 @@ void WelcomeIntro::playBeat(const OnboardingMotion::Beat& beat) {
         m_phase = beat.phase;
         if (beat.phase == 1) {
             animate(m_markIn, beat.curve);
-            m_breath = Clock::shared().schedule(std::chrono::milliseconds(450), true, [this] {
-                m_mark->setLevel(0.05 + 0.4 * QRandomGenerator::global()->generateDouble());
-            });
+            m_breathes = true;
+            followBreath();
         } else if (beat.phase == 2) {
             if (FrameClock::shared().reduceMotion()) {
                 m_titleIn.jump(1);
@@ -224,10 +231,25 @@ void WelcomeIntro::rewindEntrance() {
     m_ripple.jump(0);
     m_word.jump(1);
     setTitle(PageTexts::greetings().first());
+    m_mark->setBackdrop(std::nullopt);
 }
 
 void WelcomeIntro::disappear() {
-    m_breath.reset();
+    m_breathes = false;
+    followBreath();
+}
+
+// A new loudness every 0.45 s, which the mark swells to; reduced motion holds the mark still.
+void WelcomeIntro::followBreath() {
+    const bool on = m_breathes && !FrameClock::shared().reduceMotion();
+    if (on == bool(m_breath)) return;
+    if (!on) {
+        m_breath.reset();
+        return;
+    }
+    m_breath = Clock::shared().schedule(std::chrono::milliseconds(450), true, [this] {
+        m_mark->setLevel(0.05 + 0.4 * QRandomGenerator::global()->generateDouble());
+    });
 }
 
 bool WelcomeIntro::stepEntrance(double dt) {
@@ -238,8 +260,19 @@ bool WelcomeIntro::stepEntrance(double dt) {
     moving = m_titleIn.advance(dt) || moving;
     if (m_word.isSettled() && m_word.value() == 1) delete m_oldWord.data();
     applyOldWord();
+    followBackdrop();
     update();
     return moving;
+}
+
+// Once a played entrance has brought the mark in and no ring shows across its rectangle, the
+// mark lies on the window's plain ground. Shown at once (flat, reduced motion) it stays
+// see-through: it does not move there, and the resting ring crosses it.
+void WelcomeIntro::followBackdrop() {
+    const bool ring =
+        m_ring && OnboardingMotion::welcomeRing(m_ripple.value()).opacity > kRingUnseen;
+    const bool plain = !ring && OnboardingMotion::welcomeMark(m_markIn.value()).isAtRest();
+    m_mark->setBackdrop(plain ? std::optional(Brand::chao()) : std::nullopt);
 }
 
 Pose WelcomeIntro::titlePose() const {
@@ -258,14 +291,14 @@ void WelcomeIntro::applyOldWord() {
 void WelcomeIntro::paintEvent(QPaintEvent*) {
     if (!m_ring) return;
     const Pose ring = OnboardingMotion::welcomeRing(m_ripple.value());
-    if (ring.opacity <= 0.001) return;
+    if (ring.opacity <= kRingUnseen) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(ring.opacity);
     p.setPen(QPen(Brand::withOpacity(Brand::tinta(), 0.18), 1.5));
     p.setBrush(Qt::NoBrush);
     const double r = kRing / 2.0 * ring.scale;
-    p.drawEllipse(QRectF(m_mark->geometry()).center(), r, r);
+    p.drawEllipse(QRectF(m_markBox->geometry()).center(), r, r);
 }
 
 } // namespace nolvea

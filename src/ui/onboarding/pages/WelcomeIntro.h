@@ -60,9 +60,12 @@ private:
     Pose titlePose() const;
     // The leaving word's picture fades with the title as a whole.
     void applyOldWord();
+    void followBreath();
+    void followBackdrop();
 
     AppSettings& m_settings;
     int m_phase = 4;
+    QWidget* m_markBox;
     BrandMark* m_mark;
     QWidget* m_text;
     QWidget* m_buttons;
@@ -77,6 +80,8 @@ private:
     SpringValue m_buttonsIn{1};
     // The resting ring shows only while the sequence plays (never flat).
     bool m_ring = false;
+    // The mark breathes from the entrance's first beat until the page leaves.
+    bool m_breathes = false;
     std::unique_ptr<ClockTimer> m_breath;
 };
 
