@@ -126,7 +126,6 @@ int runApplication(int argc, char** argv, const QStringList& args) {
     else
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setQuitOnLastWindowClosed(false);
-    BrandFont::registerFonts();
     ControlRules::install(app);
     QtTranslations::install(app);
 
@@ -141,20 +140,34 @@ int runApplication(int argc, char** argv, const QStringList& args) {
         return Entry::failedStatus;
     }
 
-    LinuxPlatform::install(AppPaths::file(QStringLiteral("pocketsphinx")),
-                           AppPaths::file(QStringLiteral("portal-teclado.token")));
     QuitSignals::install(app);
-    AppDelegate delegate(args);
+
+    // The icon first: it reads only the state and the settings. The desktop layers, the fonts
+    // and the window the icon drops come right after it is in the tray.
+    const auto runDemo = [] { AppEnvironment::shared().demo().run(); };
     MenuBarActions actions;
     actions.openHistory = [] { AppEnvironment::shared().historyDrawer().open(); };
     actions.openSettings = [] { WindowManager::shared().show(WindowManager::Kind::settings); };
-    actions.runDemo = [] { AppEnvironment::shared().demo().run(); };
-    WindowManager::shared().setRunDemo(actions.runDemo);
+    actions.runDemo = runDemo;
     actions.quit = [] { QCoreApplication::quit(); };
-    MenuBarExtra menuBar({AppEnvironment::shared().state(), AppSettings::shared(),
-                          Permissions::shared(), AIStatus::shared(), HistoryStore::shared(),
-                          Updater::shared()},
-                         std::move(actions));
+    MenuBarExtra menuBar(
+        AppEnvironment::shared().state(), AppSettings::shared(),
+        [] {
+            return MenuBarSources{AppEnvironment::shared().state(),
+                                  AppSettings::shared(),
+                                  Permissions::shared(),
+                                  AIStatus::shared(),
+                                  HistoryStore::shared(),
+                                  Updater::shared()};
+        },
+        std::move(actions));
+
+    LinuxPlatform::install(AppPaths::file(QStringLiteral("pocketsphinx")),
+                           AppPaths::file(QStringLiteral("portal-teclado.token")));
+    AppDelegate delegate(args);
+    WindowManager::shared().setRunDemo(runDemo);
+    BrandFont::registerFonts();
+    menuBar.window();
     QObject::connect(&instance, &SingleInstance::activated, &menuBar,
                      [&menuBar](const QStringList& arguments) {
                          // The desktop handing over the key: nothing to show.

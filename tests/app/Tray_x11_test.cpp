@@ -406,6 +406,37 @@ TEST_F(Tray, TheDesktopsPersonalDataLoadsOnlyWhenFirstAskedFor) {
     EXPECT_EQ(nolvea.exitCode(), 0);
 }
 
+// Which of the speech library's files (the module and the libraries beneath it) the process
+// `pid` has in memory.
+QStringList speechLibraries(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    const QByteArray all = maps.readAll();
+    QStringList found;
+    for (const char* name : {"/nolvea-pocketsphinx.so", "/libpocketsphinx.so", "/libsphinxbase.so",
+                             "/liblapack.so", "/libgfortran.so"})
+        if (all.contains(name)) found << QString::fromLatin1(name);
+    return found;
+}
+
+// The speech library comes with the first decoder (its own tests load it), not with the icon
+// nor with the rest of the launch.
+TEST_F(Tray, TheSpeechLibraryIsNotLoadedAtStart) {
+    X11Windows x;
+    Helper trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
+                             "--height", "24", "--transparent", "false"});
+    ASSERT_TRUE(spinUntil([&] { return x.trayManager() != None; })) << "no tray host";
+
+    QProcess& nolvea = start();
+    const qint64 pid = nolvea.processId();
+    ASSERT_TRUE(spinUntil([&] { return x.embeddedIconOf(pid) != None; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return m_model.count("/v1/models") > 0; }, 20000));
+    EXPECT_EQ(speechLibraries(pid), QStringList());
+    nolvea.terminate();
+    ASSERT_TRUE(nolvea.waitForFinished(10000));
+    EXPECT_EQ(nolvea.exitCode(), 0);
+}
+
 } // namespace
 
 namespace {

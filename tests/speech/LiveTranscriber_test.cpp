@@ -169,6 +169,33 @@ TEST(LiveTranscriber, ModelDownloadReportsItsStatusOrFails) {
     EXPECT_EQ(statuses.size(), 1);
 }
 
+QStringList warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) warnings << message;
+}
+
+// The speech library comes in a module loaded with the first decoder. Without it the models
+// are still found, but none opens: the error is the one of a model that does not load, and the
+// log says what was missing.
+TEST(LiveTranscriber, AnEngineWithoutItsSpeechModuleFailsToOpenAndSaysWhy) {
+    const QString module = QStringLiteral("/nonexistent/nolvea-pocketsphinx.so");
+    PocketsphinxEngine engine({PocketsphinxEngine::systemModels()}, module);
+    EXPECT_EQ(engine.supportedLocale(QStringLiteral("en-US")), QStringLiteral("en-us"));
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    try {
+        engine.open(QStringLiteral("en-us"));
+        ADD_FAILURE() << "opened without the library";
+    } catch (const SpeechEngineError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Não foi possível carregar o modelo de voz de en-us."));
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(module)) << warnings[0].toStdString();
+    EXPECT_TRUE(PocketsphinxEngine().open(QStringLiteral("en-us"))) << "the installed one loads";
+}
+
 // Engines opening their first decoders at the same moment, each on its own thread (the
 // library's log file is one for the whole process).
 TEST(LiveTranscriber, EnginesOpenTheirModelsOnManyThreadsAtOnce) {

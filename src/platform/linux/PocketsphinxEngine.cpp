@@ -1,6 +1,7 @@
 #include "platform/linux/PocketsphinxEngine.h"
 
 #include "platform/SpeechEngineError.h"
+#include "platform/linux/PocketsphinxModule.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,9 +11,6 @@
 #include <map>
 #include <mutex>
 #include <vector>
-
-#include <pocketsphinx.h>
-#include <sphinxbase/ckd_alloc.h>
 
 namespace nolvea {
 
@@ -57,6 +55,10 @@ QString normalise(const QString& id) {
 } // namespace
 
 struct PocketsphinxEngine::Pool {
+    explicit Pool(QString moduleFile)
+        : module(std::move(moduleFile)) {}
+
+    PocketsphinxModule module;
     std::mutex mutex;
     std::map<QString, std::vector<ps_decoder_t*>> idle;
 
@@ -64,7 +66,7 @@ struct PocketsphinxEngine::Pool {
         std::lock_guard lock(libraryMutex);
         for (auto& [locale, decoders] : idle)
             for (ps_decoder_t* d : decoders)
-                ps_free(d);
+                module.functions()->freeDecoder(d); // there are decoders: it is loaded
     }
 
     ps_decoder_t* take(const QString& locale) {
@@ -84,16 +86,16 @@ struct PocketsphinxEngine::Pool {
 
 namespace {
 
-ps_decoder_t* makeDecoder(const Model& model) {
+ps_decoder_t* makeDecoder(const PocketsphinxFunctions& ps, const Model& model) {
     std::lock_guard lock(libraryMutex);
     const QByteArray hmm = QFile::encodeName(model.hmm), lm = QFile::encodeName(model.lm),
                      dict = QFile::encodeName(model.dict);
     cmd_ln_t* config =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                    "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+        ps.configure(nullptr, ps.arguments(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                     "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
     if (!config) return nullptr;
-    ps_decoder_t* d = ps_init(config);
-    cmd_ln_free_r(config);
+    ps_decoder_t* d = ps.makeDecoder(config);
+    ps.freeConfiguration(config);
     return d;
 }
 
@@ -101,13 +103,14 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
 public:
     PocketsphinxRecognizer(std::shared_ptr<PocketsphinxEngine::Pool> pool, QString locale,
                            ps_decoder_t* decoder)
-        : m_pool(std::move(pool))
+        : m_library(*pool->module.functions())
+        , m_pool(std::move(pool))
         , m_locale(std::move(locale))
         , m_key(m_locale)
         , m_ps(decoder) {}
 
     ~PocketsphinxRecognizer() override {
-        if (m_inUtterance) ps_end_utt(m_ps);
+        if (m_inUtterance) m_library.endUtterance(m_ps);
         m_pool->give(m_key, m_ps);
     }
 
@@ -147,8 +150,8 @@ public:
         m_key = key;
         for (size_t i = 0; i < additions.size(); ++i) {
             const bool last = i + 1 == additions.size();
-            if (ps_add_word(m_ps, additions[i].first.constData(), additions[i].second.constData(),
-                            last ? TRUE : FALSE) >= 0)
+            if (m_library.addWord(m_ps, additions[i].first.constData(),
+                                  additions[i].second.constData(), last ? TRUE : FALSE) >= 0)
                 used = true;
         }
         return used;
@@ -157,8 +160,8 @@ public:
     void start() override {
         // A new recording: the noise level and loudness a pooled decoder learnt from an
         // earlier one must not colour this one.
-        ps_start_stream(m_ps);
-        if (ps_start_utt(m_ps) < 0)
+        m_library.startStream(m_ps);
+        if (m_library.startUtterance(m_ps) < 0)
             throw SpeechEngineError(QStringLiteral("O reconhecimento de voz não pôde começar."));
         m_inUtterance = true;
     }
@@ -166,14 +169,14 @@ public:
     void process(const AudioBuffer& buffer, std::vector<SpeechResult>& results) override {
         if (!m_inUtterance) return;
         const auto* samples = reinterpret_cast<const int16*>(buffer.data.constData());
-        ps_process_raw(m_ps, samples, size_t(buffer.frames()), FALSE, FALSE);
-        const bool inSpeech = ps_get_in_speech(m_ps);
+        m_library.processRaw(m_ps, samples, size_t(buffer.frames()), FALSE, FALSE);
+        const bool inSpeech = m_library.inSpeech(m_ps);
         if (inSpeech) m_heardSpeech = true;
         if (!inSpeech && m_heardSpeech) {
             // A pause ends a phrase: settle it and go on with a new one.
             settle(results);
             m_heardSpeech = false;
-            if (ps_start_utt(m_ps) >= 0) m_inUtterance = true;
+            if (m_library.startUtterance(m_ps) >= 0) m_inUtterance = true;
             return;
         }
         const QString guess = hypothesis();
@@ -189,9 +192,9 @@ public:
 
 private:
     bool lookup(const QByteArray& word) {
-        char* phones = ps_lookup_word(m_ps, word.constData());
+        char* phones = m_library.lookupWord(m_ps, word.constData());
         if (!phones) return false;
-        ckd_free(phones);
+        m_library.freeText(phones);
         return true;
     }
 
@@ -203,11 +206,11 @@ private:
         int count = 0;
         while (it.hasNext()) {
             const QByteArray part = it.next().captured().toLower().toUtf8();
-            char* phones = ps_lookup_word(m_ps, part.constData());
+            char* phones = m_library.lookupWord(m_ps, part.constData());
             if (!phones) return {};
             if (!all.isEmpty()) all += ' ';
             all += phones;
-            ckd_free(phones);
+            m_library.freeText(phones);
             ++count;
         }
         return count > 0 ? all : QByteArray();
@@ -215,18 +218,19 @@ private:
 
     QString hypothesis() {
         int32 score = 0;
-        const char* hyp = ps_get_hyp(m_ps, &score);
+        const char* hyp = m_library.hypothesis(m_ps, &score);
         return hyp ? QString::fromUtf8(hyp).trimmed() : QString();
     }
 
     void settle(std::vector<SpeechResult>& results) {
-        ps_end_utt(m_ps);
+        m_library.endUtterance(m_ps);
         m_inUtterance = false;
         const QString text = hypothesis();
         m_guess.clear();
         if (!text.isEmpty()) results.push_back({text, true});
     }
 
+    const PocketsphinxFunctions& m_library;
     std::shared_ptr<PocketsphinxEngine::Pool> m_pool;
     QString m_locale;
     QString m_key; // the pool entry this decoder returns to
@@ -238,9 +242,9 @@ private:
 
 } // namespace
 
-PocketsphinxEngine::PocketsphinxEngine(QStringList modelRoots)
+PocketsphinxEngine::PocketsphinxEngine(QStringList modelRoots, QString moduleFile)
     : m_roots(std::move(modelRoots))
-    , m_pool(std::make_shared<Pool>()) {}
+    , m_pool(std::make_shared<Pool>(std::move(moduleFile))) {}
 
 PocketsphinxEngine::~PocketsphinxEngine() = default;
 
@@ -273,7 +277,8 @@ std::unique_ptr<SpeechRecognizer> PocketsphinxEngine::open(const QString& locale
         if (folder.isEmpty())
             throw SpeechEngineError(QStringLiteral("Modelo de voz não encontrado para ") + locale +
                                     QLatin1Char('.'));
-        d = makeDecoder(findModel(folder));
+        const PocketsphinxFunctions* ps = m_pool->module.functions();
+        d = ps ? makeDecoder(*ps, findModel(folder)) : nullptr;
         if (!d)
             throw SpeechEngineError(
                 QStringLiteral("Não foi possível carregar o modelo de voz de ") + locale +

@@ -16,7 +16,10 @@ public:
     // The system's own models.
     static QString systemModels() { return QStringLiteral("/usr/share/pocketsphinx/model"); }
 
-    explicit PocketsphinxEngine(QStringList modelRoots = {systemModels()});
+    // The speech library comes from the pocketsphinx module (`moduleFile`, by default where
+    // the program keeps it), loaded when the first decoder is made; without it no locale can be
+    // opened.
+    explicit PocketsphinxEngine(QStringList modelRoots = {systemModels()}, QString moduleFile = {});
     ~PocketsphinxEngine() override;
 
     std::optional<QString> supportedLocale(const QString& localeID) override;

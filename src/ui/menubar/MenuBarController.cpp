@@ -9,34 +9,42 @@
 
 namespace nolvea {
 
-MenuBarController::MenuBarController(MenuBarSources sources, MenuBarActions actions,
-                                     QObject* parent)
+MenuBarController::MenuBarController(AppState& state, AppSettings& settings,
+                                     std::function<MenuBarSources()> windowSources,
+                                     MenuBarActions actions, QObject* parent)
     : QObject(parent)
-    , m_sources(sources)
-    , m_window(std::make_unique<MenuBarWindow>(new MenuBarView(sources, std::move(actions))))
-    , m_label(MenuBarIconRules::label(sources.state.stage(), sources.state.mode())) {
+    , m_state(state)
+    , m_settings(settings)
+    , m_windowSources(std::move(windowSources))
+    , m_actions(std::move(actions))
+    , m_label(MenuBarIconRules::label(state.stage(), state.mode())) {
     m_pulse.setInterval(MenuBarMotion::kPulseStep);
     connect(&m_pulse, &QTimer::timeout, this, &MenuBarController::pulse);
-    connect(&m_sources.state, &AppState::stageChanged, this, &MenuBarController::updateLabel);
-    connect(&m_sources.state, &AppState::modeChanged, this, &MenuBarController::updateLabel);
-    connect(&m_sources.state, &AppState::statusTextChanged, this,
-            &MenuBarController::toolTipChanged);
-    connect(&m_sources.settings, &AppSettings::hotkeyChanged, this,
-            &MenuBarController::toolTipChanged);
+    connect(&m_state, &AppState::stageChanged, this, &MenuBarController::updateLabel);
+    connect(&m_state, &AppState::modeChanged, this, &MenuBarController::updateLabel);
+    connect(&m_state, &AppState::statusTextChanged, this, &MenuBarController::toolTipChanged);
+    connect(&m_settings, &AppSettings::hotkeyChanged, this, &MenuBarController::toolTipChanged);
 }
 
 MenuBarController::~MenuBarController() = default;
 
+MenuBarWindow* MenuBarController::window() {
+    if (!m_window) {
+        m_window = std::make_unique<MenuBarWindow>(
+            new MenuBarView(m_windowSources(), std::move(m_actions)));
+        m_windowSources = nullptr;
+    }
+    return m_window.get();
+}
+
 QString MenuBarController::toolTip() const {
-    const AppState& s = m_sources.state;
-    return QStringLiteral("Nolvea — ") + MenuBarRules::statusLine(s.stage(), s.mode(),
-                                                                  m_sources.settings.hotkey(),
-                                                                  s.statusText());
+    const AppState& s = m_state;
+    return QStringLiteral("Nolvea — ") +
+           MenuBarRules::statusLine(s.stage(), s.mode(), m_settings.hotkey(), s.statusText());
 }
 
 void MenuBarController::updateLabel() {
-    const MenuBarLabel label =
-        MenuBarIconRules::label(m_sources.state.stage(), m_sources.state.mode());
+    const MenuBarLabel label = MenuBarIconRules::label(m_state.stage(), m_state.mode());
     Q_EMIT toolTipChanged();
     if (label == m_label) return;
     m_label = label;
@@ -54,21 +62,23 @@ void MenuBarController::pulse() {
 }
 
 void MenuBarController::toggleWindow(const QRect& icon) {
-    if (m_window->isVisible()) {
-        m_window->hide();
+    MenuBarWindow& w = *window();
+    if (w.isVisible()) {
+        w.hide();
         return;
     }
-    if (m_window->closedJustNow()) return;
-    m_window->open(icon);
+    if (w.closedJustNow()) return;
+    w.open(icon);
 }
 
 void MenuBarController::showWindow(const QRect& icon) {
-    if (m_window->isVisible()) {
-        m_window->raise();
-        m_window->activateWindow();
+    MenuBarWindow& w = *window();
+    if (w.isVisible()) {
+        w.raise();
+        w.activateWindow();
         return;
     }
-    m_window->open(icon);
+    w.open(icon);
 }
 
 } // namespace nolvea

@@ -9,11 +9,14 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace nolvea {
 
+class AppSettings;
+class AppState;
 class MenuBarWindow;
 
 // Decides what the tray shows of the stage and when its window opens: the icon's label, the
@@ -23,10 +26,16 @@ class MenuBarController : public QObject {
     Q_OBJECT
 
 public:
-    MenuBarController(MenuBarSources sources, MenuBarActions actions, QObject* parent = nullptr);
+    // The label and the tooltip read `state` and `settings` from the start; the window's
+    // sources are asked for when the window is made, so the icon can show before they exist.
+    MenuBarController(AppState& state, AppSettings& settings,
+                      std::function<MenuBarSources()> windowSources, MenuBarActions actions,
+                      QObject* parent = nullptr);
     ~MenuBarController() override;
 
-    MenuBarWindow* window() const { return m_window.get(); }
+    // The window, made when first asked for: the icon can show before the window's views are
+    // built.
+    MenuBarWindow* window();
     MenuBarLabel label() const { return m_label; }
     // The layer the running effect lights now; none while the label is still.
     std::optional<int> pulseStep() const { return m_pulseStep; }
@@ -47,7 +56,11 @@ private:
     void updateLabel();
     void pulse();
 
-    MenuBarSources m_sources;
+    AppState& m_state;
+    AppSettings& m_settings;
+    // The window's, until it is made.
+    std::function<MenuBarSources()> m_windowSources;
+    MenuBarActions m_actions;
     std::unique_ptr<MenuBarWindow> m_window;
     MenuBarLabel m_label;
     std::optional<int> m_pulseStep;

@@ -9,9 +9,11 @@
 
 namespace nolvea {
 
-MenuBarExtra::MenuBarExtra(MenuBarView::Sources sources, MenuBarActions actions, QObject* parent)
+MenuBarExtra::MenuBarExtra(AppState& state, AppSettings& settings,
+                           std::function<MenuBarSources()> windowSources, MenuBarActions actions,
+                           QObject* parent)
     : QObject(parent)
-    , m_controller(sources, std::move(actions))
+    , m_controller(state, settings, std::move(windowSources), std::move(actions))
     , m_tray(new QSystemTrayIcon(this)) {
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context ||

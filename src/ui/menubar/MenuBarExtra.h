@@ -22,7 +22,10 @@ class MenuBarExtra : public QObject {
     Q_OBJECT
 
 public:
-    MenuBarExtra(MenuBarView::Sources sources, MenuBarActions actions, QObject* parent = nullptr);
+    // Shows the icon at once; the window's sources are asked for when the window is made.
+    MenuBarExtra(AppState& state, AppSettings& settings,
+                 std::function<MenuBarSources()> windowSources, MenuBarActions actions,
+                 QObject* parent = nullptr);
     ~MenuBarExtra() override;
 
     // Opens the window under the icon (or at the top right corner with no tray), or closes it.
@@ -30,7 +33,8 @@ public:
     // Opens the window and brings it to the front (a second start of the program asks this).
     void showWindow();
 
-    MenuBarWindow* window() const { return m_controller.window(); }
+    // Made when first asked for (the program asks right after the icon shows).
+    MenuBarWindow* window() { return m_controller.window(); }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     MenuBarLabel label() const { return m_controller.label(); }
 

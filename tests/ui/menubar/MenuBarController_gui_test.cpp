@@ -41,7 +41,15 @@ protected:
     Updater updater{UpdaterSetup{.siteURL = QUrl(QStringLiteral("http://127.0.0.1:1/nolvea")),
                                  .version = QStringLiteral("1.0"),
                                  .build = 10}};
-    MenuBarController controller{{state, settings, permissions, ai, history, updater}, {}};
+    int sourcesAsked = 0;
+    MenuBarController controller{state,
+                                 settings,
+                                 [this] {
+                                     ++sourcesAsked;
+                                     return MenuBarSources{state, settings, permissions,
+                                                           ai,    history,  updater};
+                                 },
+                                 {}};
 };
 
 } // namespace
@@ -89,8 +97,14 @@ TEST_F(MenuBarControllerTest, TheTooltipSaysTheStatusLine) {
 }
 
 TEST_F(MenuBarControllerTest, TheWindowOpensAndClosesWhenAsked) {
+    // The icon's label and tooltip need none of the window's sources: the program shows the
+    // icon before they are made.
+    EXPECT_FALSE(controller.toolTip().isEmpty());
+    EXPECT_EQ(sourcesAsked, 0);
     MenuBarWindow* window = controller.window();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(sourcesAsked, 1);
+    EXPECT_EQ(controller.window(), window) << "made once";
     EXPECT_FALSE(window->isVisible());
     controller.toggleWindow(QRect());
     EXPECT_TRUE(window->isVisible());
@@ -100,4 +114,12 @@ TEST_F(MenuBarControllerTest, TheWindowOpensAndClosesWhenAsked) {
     EXPECT_FALSE(window->isVisible());
     controller.showWindow(QRect());
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(sourcesAsked, 1);
+}
+
+TEST_F(MenuBarControllerTest, AClickOnTheIconMakesTheWindowWhenNothingAskedForItYet) {
+    controller.toggleWindow(QRect());
+    EXPECT_EQ(sourcesAsked, 1);
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_TRUE(controller.window()->isVisible());
 }
