@@ -2,6 +2,7 @@
 
 #include "ui/drawer/DrawerChevron.h"
 #include "ui/drawer/DrawerMotion.h"
+#include "ui/drawer/DrawerPreviewLabel.h"
 #include "ui/drawer/DrawerTokens.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/ReplaceTransition.h"
@@ -151,7 +152,7 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     texts->setSpacing(3);
     // Two lines at most, cut after a word with "…": a height cap cut the second line's
     // descenders off.
-    m_preview = new ClampedLabel(2);
+    m_preview = new DrawerPreviewLabel(2);
     m_preview->setFont(DrawerTokens::preview().font());
     QPalette ink = m_preview->palette();
     ink.setColor(QPalette::WindowText, DrawerTokens::preview().ink);

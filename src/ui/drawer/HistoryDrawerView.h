@@ -84,7 +84,7 @@ private:
     void pressClear();
     void openChanged();
     void leave(DrawerRow* row);
-    DrawerRow* makeRow(const HistoryDrawerPresentation::Row& r);
+    DrawerRow* makeRow(const HistoryDrawerPresentation::Row& r, QWidget* parent);
 
     HistoryDrawerModel& m_model;
     HistoryStore& m_history;

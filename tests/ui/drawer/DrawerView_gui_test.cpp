@@ -5,6 +5,7 @@
 #include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/drawer/DrawerCountsLabel.h"
+#include "ui/drawer/DrawerPreviewLabel.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerView.h"
@@ -32,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace nolvea;
 using Kind = HistoryEntry::Kind;
@@ -155,6 +158,43 @@ TEST_F(DrawerView, ALongPreviewShowsTwoWholeLines) {
         QFontMetrics(preview->font())
             .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, preview->text());
     EXPECT_GE(preview->contentsRect().height(), drawn.height());
+}
+
+// The preview keeps its heights between layouts: a change of text, font or margins measures it
+// afresh, as a label that keeps nothing would be.
+TEST(DrawerPreview, MeasuresAfreshOnceItsTextFontOrMarginsChange) {
+    const QString longText = QStringLiteral("manda um e-mail pra Maria dizendo que eu chego "
+                                            "atrasado hoje porque o trem parou na estação");
+    struct Change {
+        const char* what;
+        std::function<void(ClampedLabel&)> apply;
+    };
+    const QList<Change> changes{
+        {"text", [&](ClampedLabel& l) { l.setFullText(longText); }},
+        {"font",
+         [](ClampedLabel& l) {
+             QFont f = l.font();
+             f.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() * 2 : 30);
+             l.setFont(f);
+         }},
+        {"margins", [](ClampedLabel& l) { l.setContentsMargins(0, 6, 40, 3); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        DrawerPreviewLabel kept(2);
+        ClampedLabel plain(2);
+        for (ClampedLabel* l : {static_cast<ClampedLabel*>(&kept), &plain})
+            l->setFullText(QStringLiteral("nota curta"));
+        // Measured at the widths a list asks about, then changed.
+        for (const int width : {120, 260})
+            EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width));
+        EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
+        c.apply(kept);
+        c.apply(plain);
+        for (const int width : {120, 260})
+            EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
+        EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
+    }
 }
 
 TEST_F(DrawerView, ARowExpandsIntoItsConversationWithCopyAndDelete) {
