@@ -1,41 +1,28 @@
 #include "ui/drawer/DrawerPreviewLabel.h"
 
+#include "ui/drawer/DrawerPreviewHeights.h"
+
 namespace nolvea {
 
-namespace {
-
-// More widths than a list asks one label about between two changes.
-constexpr qsizetype kWidths = 8;
-
-} // namespace
-
-DrawerPreviewLabel::DrawerPreviewLabel(int maxLines, QWidget* parent)
-    : ClampedLabel(maxLines, parent) {}
-
-void DrawerPreviewLabel::checkKey() const {
-    const QString text = fullText();
-    if (text == m_text && font() == m_font && contentsMargins() == m_margins) return;
-    m_text = text;
-    m_font = font();
-    m_margins = contentsMargins();
-    m_heights.clear();
-    m_hint = {};
-}
+DrawerPreviewLabel::DrawerPreviewLabel(int maxLines, std::shared_ptr<DrawerPreviewHeights> heights,
+                                       QWidget* parent)
+    : ClampedLabel(maxLines, parent)
+    , m_heights(heights ? std::move(heights) : std::make_shared<DrawerPreviewHeights>()) {}
 
 int DrawerPreviewLabel::heightForWidth(int width) const {
-    checkKey();
-    const auto known = m_heights.constFind(width);
-    if (known != m_heights.cend()) return *known;
-    if (m_heights.size() >= kWidths) m_heights.clear();
+    const QString text = fullText();
+    if (const auto known = m_heights->height(text, font(), contentsMargins(), width)) return *known;
     const int height = ClampedLabel::heightForWidth(width);
-    m_heights.insert(width, height);
+    m_heights->keepHeight(text, font(), contentsMargins(), width, height);
     return height;
 }
 
 QSize DrawerPreviewLabel::sizeHint() const {
-    checkKey();
-    if (!m_hint.isValid()) m_hint = ClampedLabel::sizeHint();
-    return m_hint;
+    const QString text = fullText();
+    if (const auto known = m_heights->hint(text, font(), contentsMargins())) return *known;
+    const QSize hint = ClampedLabel::sizeHint();
+    m_heights->keepHint(text, font(), contentsMargins(), hint);
+    return hint;
 }
 
 } // namespace nolvea

@@ -2,33 +2,27 @@
 
 #include "ui/kit/widgets/ClampedLabel.h"
 
-#include <QFont>
-#include <QHash>
-#include <QMargins>
+#include <memory>
 
 namespace nolvea {
 
-// A row's preview: the clamped lines, each height wrapped once for its width. A row coming into
-// the list is measured by its layouts and the list several times over, at one or two widths,
-// and every measure wrapped the whole text twice.
+class DrawerPreviewHeights;
+
+// A row's preview: the clamped lines, measured once for each width and kept in `heights`, which
+// the drawer's rows share (without it, the label keeps its own). Its text is never limited to a
+// narrower width than it is given.
 class DrawerPreviewLabel : public ClampedLabel {
     Q_OBJECT
 
 public:
-    explicit DrawerPreviewLabel(int maxLines, QWidget* parent = nullptr);
+    explicit DrawerPreviewLabel(int maxLines, std::shared_ptr<DrawerPreviewHeights> heights = {},
+                                QWidget* parent = nullptr);
 
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 private:
-    // Forgets the heights once the text, font or margins they were measured in changed.
-    void checkKey() const;
-
-    mutable QHash<int, int> m_heights; // by the width asked for
-    mutable QSize m_hint;
-    mutable QString m_text;
-    mutable QFont m_font;
-    mutable QMargins m_margins;
+    std::shared_ptr<DrawerPreviewHeights> m_heights;
 };
 
 } // namespace nolvea

@@ -131,7 +131,8 @@ private:
 
 } // namespace
 
-DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions, QWidget* parent)
+DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
+                     std::shared_ptr<DrawerPreviewHeights> previewHeights, QWidget* parent)
     : QWidget(parent)
     , m_entry(row.entry)
     , m_actions(std::move(actions)) {
@@ -152,7 +153,7 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     texts->setSpacing(3);
     // Two lines at most, cut after a word with "…": a height cap cut the second line's
     // descenders off.
-    m_preview = new DrawerPreviewLabel(2);
+    m_preview = new DrawerPreviewLabel(2, std::move(previewHeights));
     m_preview->setFont(DrawerTokens::preview().font());
     QPalette ink = m_preview->palette();
     ink.setColor(QPalette::WindowText, DrawerTokens::preview().ink);

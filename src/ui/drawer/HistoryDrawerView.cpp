@@ -5,6 +5,7 @@
 #include "ui/drawer/DrawerCountsLabel.h"
 #include "ui/drawer/DrawerList.h"
 #include "ui/drawer/DrawerMotion.h"
+#include "ui/drawer/DrawerPreviewHeights.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/DrawerTokens.h"
 #include "ui/drawer/HistoryDrawerModel.h"
@@ -38,7 +39,8 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     , m_model(model)
     , m_history(history)
     , m_settings(settings)
-    , m_closeDrawer(std::move(close)) {
+    , m_closeDrawer(std::move(close))
+    , m_previewHeights(std::make_shared<DrawerPreviewHeights>()) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
     auto* card = new Sheet(DrawerTokens::card());
@@ -152,7 +154,7 @@ DrawerRow* HistoryDrawerView::makeRow(const HistoryDrawerPresentation::Row& r, Q
                               {.toggle = [this, id = e.id] { m_model.toggle(id); },
                                .remove = [this, e] { m_history.remove(e); },
                                .copied = [this, id = e.id] { m_copied.insert(id); }},
-                              parent);
+                              m_previewHeights, parent);
     if (m_copied.contains(e.id)) row->markCopied();
     // A row that comes with the list comes as it is.
     row->setExpanded(m_model.expandedID() == e.id, false);

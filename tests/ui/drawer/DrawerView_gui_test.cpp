@@ -5,6 +5,7 @@
 #include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/drawer/DrawerCountsLabel.h"
+#include "ui/drawer/DrawerPreviewHeights.h"
 #include "ui/drawer/DrawerPreviewLabel.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerModel.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace nolvea;
 using Kind = HistoryEntry::Kind;
@@ -160,9 +162,11 @@ TEST_F(DrawerView, ALongPreviewShowsTwoWholeLines) {
     EXPECT_GE(preview->contentsRect().height(), drawn.height());
 }
 
-// The preview keeps its heights between layouts: a change of text, font or margins measures it
-// afresh, as a label that keeps nothing would be.
+// The previews keep their measures between layouts and rows: one whose text, font or margins
+// changed is measured afresh, as a label that keeps nothing would be, and never given another
+// preview's measures.
 TEST(DrawerPreview, MeasuresAfreshOnceItsTextFontOrMarginsChange) {
+    const QString shortText = QStringLiteral("nota curta");
     const QString longText = QStringLiteral("manda um e-mail pra Maria dizendo que eu chego "
                                             "atrasado hoje porque o trem parou na estação");
     struct Change {
@@ -179,21 +183,29 @@ TEST(DrawerPreview, MeasuresAfreshOnceItsTextFontOrMarginsChange) {
          }},
         {"margins", [](ClampedLabel& l) { l.setContentsMargins(0, 6, 40, 3); }},
     };
+    const QList<int> widths{120, 260};
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        DrawerPreviewLabel kept(2);
+        const auto shared = std::make_shared<DrawerPreviewHeights>();
+        // Another row's preview measured first, as it is now.
+        DrawerPreviewLabel other(2, shared);
+        other.setFullText(shortText);
+        DrawerPreviewLabel kept(2, shared);
         ClampedLabel plain(2);
         for (ClampedLabel* l : {static_cast<ClampedLabel*>(&kept), &plain})
-            l->setFullText(QStringLiteral("nota curta"));
-        // Measured at the widths a list asks about, then changed.
-        for (const int width : {120, 260})
-            EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width));
+            l->setFullText(shortText);
+        const QSize otherHint = other.sizeHint();
+        for (const int width : widths)
+            other.heightForWidth(width);
         EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
+        for (const int width : widths)
+            EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
         c.apply(kept);
         c.apply(plain);
-        for (const int width : {120, 260})
+        for (const int width : widths)
             EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
         EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
+        EXPECT_EQ(other.sizeHint(), otherHint);
     }
 }
 
