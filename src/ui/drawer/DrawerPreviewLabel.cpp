@@ -11,17 +11,19 @@ DrawerPreviewLabel::DrawerPreviewLabel(int maxLines, std::shared_ptr<DrawerPrevi
 
 int DrawerPreviewLabel::heightForWidth(int width) const {
     const QString text = fullText();
-    if (const auto known = m_heights->height(text, font(), contentsMargins(), width)) return *known;
+    const DrawerPreviewHeights::Setting setting{font(), contentsMargins(), maxLines()};
+    if (const auto known = m_heights->height(text, setting, width)) return *known;
     const int height = ClampedLabel::heightForWidth(width);
-    m_heights->keepHeight(text, font(), contentsMargins(), width, height);
+    m_heights->keepHeight(text, setting, width, height);
     return height;
 }
 
 QSize DrawerPreviewLabel::sizeHint() const {
     const QString text = fullText();
-    if (const auto known = m_heights->hint(text, font(), contentsMargins())) return *known;
+    const DrawerPreviewHeights::Setting setting{font(), contentsMargins(), maxLines()};
+    if (const auto known = m_heights->hint(text, setting)) return *known;
     const QSize hint = ClampedLabel::sizeHint();
-    m_heights->keepHint(text, font(), contentsMargins(), hint);
+    m_heights->keepHint(text, setting, hint);
     return hint;
 }
 

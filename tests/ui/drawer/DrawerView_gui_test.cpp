@@ -207,6 +207,15 @@ TEST(DrawerPreview, MeasuresAfreshOnceItsTextFontOrMarginsChange) {
         EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
         EXPECT_EQ(other.sizeHint(), otherHint);
     }
+    // Nor the measures of a preview of more lines.
+    const auto shared = std::make_shared<DrawerPreviewHeights>();
+    DrawerPreviewLabel two(2, shared), one(1, shared);
+    ClampedLabel plainOne(1);
+    for (ClampedLabel* l : std::initializer_list<ClampedLabel*>{&two, &one, &plainOne})
+        l->setFullText(longText);
+    ASSERT_GT(two.heightForWidth(200), plainOne.heightForWidth(200));
+    EXPECT_EQ(one.heightForWidth(200), plainOne.heightForWidth(200));
+    EXPECT_EQ(one.sizeHint(), plainOne.sizeHint());
 }
 
 TEST_F(DrawerView, ARowExpandsIntoItsConversationWithCopyAndDelete) {
