@@ -1,7 +1,8 @@
 // Opening the history drawer: processor time from the open to its first frame, the card in
 // place (reduced motion), with 10 entries in the history and with 300 (the store's cap). The
-// drawer is made beforehand, as at launch, and closed and put out of sight between openings.
-// The "rows" counter is how many rows the open made before that frame.
+// drawer is made beforehand, as at launch, and closed and put out of sight between openings;
+// `BM_DrawerFirstOpen` times only the first opening of a drawer just made. The "rows" counter is
+// how many rows the open made before that frame.
 #include "BenchMain.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
@@ -16,6 +17,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using namespace nolvea;
 
@@ -37,7 +40,38 @@ void fill(HistoryStore& history, int count, const QDateTime& now) {
     }
 }
 
-void BM_DrawerFirstFrame(benchmark::State& state) {
+// The open to its first frame; returns how many rows it made before that frame.
+qsizetype openToFirstFrame(HistoryDrawerModel& model, HistoryDrawerView& view, QImage& frame) {
+    model.setOpen(true);
+    // What the event loop does before it draws: the rows' heights reach the list.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    frame.fill(Qt::transparent);
+    view.render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
+    return view.findChildren<DrawerRow*>().size();
+}
+
+// Closed and put out of sight, as between two openings.
+void close(HistoryDrawerModel& model) {
+    QCoreApplication::processEvents(); // what comes after the first frame
+    model.setOpen(false);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The drawer as at launch: made, laid out and closed. As tall as the drawer on a 1080-point
+// screen under a panel.
+std::unique_ptr<HistoryDrawerView> makeDrawer(HistoryDrawerModel& model, HistoryStore& history) {
+    auto view = std::make_unique<HistoryDrawerView>(model, history, AppSettings::shared(), [] {});
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(400, 1040);
+    view->show();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// Times the openings of one drawer, or with `freshDrawer` each one of a drawer made for it.
+void run(benchmark::State& state, bool freshDrawer) {
     ManualClock clock;
     Clock::install(&clock);
     FrameClock::shared().setReduceMotion(true);
@@ -46,36 +80,46 @@ void BM_DrawerFirstFrame(benchmark::State& state) {
         HistoryStore history(dir.path() + QStringLiteral("/history.json"));
         fill(history, int(state.range(0)), clock.now());
         HistoryDrawerModel model;
-        // As tall as the drawer on a 1080-point screen under a panel.
-        HistoryDrawerView view(model, history, AppSettings::shared(), [] {});
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.resize(400, 1040);
-        view.show();
-        QCoreApplication::processEvents();
-        QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+        std::unique_ptr<HistoryDrawerView> view = makeDrawer(model, history);
+        QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
         qsizetype rows = 0;
         for (auto _ : state) {
-            model.setOpen(true);
-            // What the event loop does before it draws: the rows' heights reach the list.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            frame.fill(Qt::transparent);
-            view.render(&frame);
-            benchmark::DoNotOptimize(frame.constBits());
+            if (freshDrawer) {
+                state.PauseTiming();
+                view.reset();
+                view = makeDrawer(model, history);
+                state.ResumeTiming();
+            }
+            rows = openToFirstFrame(model, *view, frame);
             state.PauseTiming();
-            rows = view.findChildren<DrawerRow*>().size();
-            QCoreApplication::processEvents(); // what comes after the first frame
-            model.setOpen(false);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            close(model);
             state.ResumeTiming();
         }
         state.counters["rows"] = double(rows);
+        view.reset();
         history.flush();
     }
     FrameClock::shared().setReduceMotion(false);
     Clock::install(nullptr);
 }
+
+// The drawer opened again and again.
+void BM_DrawerFirstFrame(benchmark::State& state) {
+    run(state, false);
+}
 BENCHMARK(BM_DrawerFirstFrame)
+    ->Arg(10)
+    ->Arg(300)
+    ->ArgNames({"entries"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Its first opening after launch, before it has shown any row.
+void BM_DrawerFirstOpen(benchmark::State& state) {
+    run(state, true);
+}
+BENCHMARK(BM_DrawerFirstOpen)
     ->Arg(10)
     ->Arg(300)
     ->ArgNames({"entries"})

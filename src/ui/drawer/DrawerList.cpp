@@ -249,11 +249,11 @@ void DrawerList::make(Item& item) {
     if (item.isTitle) {
         QLabel* title = DrawerTokens::groupTitle().label(item.title);
         title->setContentsMargins(8, item.first ? 0 : 14, 0, 4);
+        title->setParent(this);
         item.widget = title;
     } else {
-        item.widget = m_makeRow(item.row);
+        item.widget = m_makeRow(item.row, this);
     }
-    item.widget->setParent(this);
     // Measured as it will be drawn: polishing may give its texts another font.
     item.widget->ensurePolished();
     item.hints = std::make_unique<QWidgetItemV2>(item.widget);

@@ -29,7 +29,10 @@ public:
     static constexpr int kSpacing = 2;
     static constexpr int kBottom = 8;
 
-    using MakeRow = std::function<DrawerRow*(const HistoryDrawerPresentation::Row&)>;
+    // Makes the row of an entry inside `parent`: made there, it takes its style and fonts once
+    // instead of again on moving in.
+    using MakeRow =
+        std::function<DrawerRow*(const HistoryDrawerPresentation::Row&, QWidget* parent)>;
 
     // Sets itself as `scroll`'s content.
     DrawerList(QScrollArea& scroll, MakeRow makeRow);

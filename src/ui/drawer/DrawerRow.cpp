@@ -2,6 +2,7 @@
 
 #include "ui/drawer/DrawerChevron.h"
 #include "ui/drawer/DrawerMotion.h"
+#include "ui/drawer/DrawerPreviewLabel.h"
 #include "ui/drawer/DrawerTokens.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/ReplaceTransition.h"
@@ -130,7 +131,8 @@ private:
 
 } // namespace
 
-DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions, QWidget* parent)
+DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
+                     std::shared_ptr<DrawerPreviewHeights> previewHeights, QWidget* parent)
     : QWidget(parent)
     , m_entry(row.entry)
     , m_actions(std::move(actions)) {
@@ -151,7 +153,7 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     texts->setSpacing(3);
     // Two lines at most, cut after a word with "…": a height cap cut the second line's
     // descenders off.
-    m_preview = new ClampedLabel(2);
+    m_preview = new DrawerPreviewLabel(2, std::move(previewHeights));
     m_preview->setFont(DrawerTokens::preview().font());
     QPalette ink = m_preview->palette();
     ink.setColor(QPalette::WindowText, DrawerTokens::preview().ink);

@@ -8,12 +8,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 
 namespace nolvea {
 
 class ClampedLabel;
+class DrawerPreviewHeights;
 
 class FrameDriver;
 class GlassButton;
@@ -35,9 +37,10 @@ public:
         std::function<void()> copied; // the copy button was used
     };
 
-    // Comes folded; `setExpanded` unfolds it.
+    // Comes folded; `setExpanded` unfolds it. Its preview's measures are kept in
+    // `previewHeights` when given, for the rows made after it.
     DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
-              QWidget* parent = nullptr);
+              std::shared_ptr<DrawerPreviewHeights> previewHeights = {}, QWidget* parent = nullptr);
 
     const HistoryEntry& entry() const { return m_entry; }
     // Unfolds or folds the conversation; `animated` false shows it as it ends up.

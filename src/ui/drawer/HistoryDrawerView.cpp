@@ -5,6 +5,7 @@
 #include "ui/drawer/DrawerCountsLabel.h"
 #include "ui/drawer/DrawerList.h"
 #include "ui/drawer/DrawerMotion.h"
+#include "ui/drawer/DrawerPreviewHeights.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/DrawerTokens.h"
 #include "ui/drawer/HistoryDrawerModel.h"
@@ -38,7 +39,8 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     , m_model(model)
     , m_history(history)
     , m_settings(settings)
-    , m_closeDrawer(std::move(close)) {
+    , m_closeDrawer(std::move(close))
+    , m_previewHeights(std::make_shared<DrawerPreviewHeights>()) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
     auto* card = new Sheet(DrawerTokens::card());
@@ -140,17 +142,19 @@ QWidget* HistoryDrawerView::buildList() {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_list = new DrawerList(*m_scroll, [this](const auto& r) { return makeRow(r); });
+    m_list = new DrawerList(*m_scroll,
+                            [this](const auto& r, QWidget* parent) { return makeRow(r, parent); });
     m_scroll->viewport()->setAutoFillBackground(false);
     return m_scroll;
 }
 
-DrawerRow* HistoryDrawerView::makeRow(const HistoryDrawerPresentation::Row& r) {
+DrawerRow* HistoryDrawerView::makeRow(const HistoryDrawerPresentation::Row& r, QWidget* parent) {
     const HistoryEntry e = r.entry;
-    auto* row = new DrawerRow(r, {.toggle = [this, id = e.id] { m_model.toggle(id); },
-                                  .remove = [this, e] { m_history.remove(e); },
-                                  .copied = [this, id = e.id] { m_copied.insert(id); }});
+    auto* row = new DrawerRow(r,
+                              {.toggle = [this, id = e.id] { m_model.toggle(id); },
+                               .remove = [this, e] { m_history.remove(e); },
+                               .copied = [this, id = e.id] { m_copied.insert(id); }},
+                              m_previewHeights, parent);
     if (m_copied.contains(e.id)) row->markCopied();
     // A row that comes with the list comes as it is.
     row->setExpanded(m_model.expandedID() == e.id, false);
@@ -282,7 +286,9 @@ void HistoryDrawerView::leave(DrawerRow* row) {
 }
 
 void HistoryDrawerView::openChanged() {
-    if (presentation().showsCard) {
+    // The card shows while the drawer is open; the whole presentation, every entry's text and
+    // day included, is not worth making again just to say so.
+    if (m_model.isOpen()) {
         m_list->setActive(true);
         m_card->show();
         m_cardMotion->appear(DrawerMotion::spring(DrawerMotion::Change::open));

@@ -22,6 +22,7 @@ class WidgetTransition;
 class AppSettings;
 class DrawerCountsLabel;
 class DrawerList;
+class DrawerPreviewHeights;
 class DrawerRow;
 class ReplaceTransition;
 class WidthMotion;
@@ -84,7 +85,7 @@ private:
     void pressClear();
     void openChanged();
     void leave(DrawerRow* row);
-    DrawerRow* makeRow(const HistoryDrawerPresentation::Row& r);
+    DrawerRow* makeRow(const HistoryDrawerPresentation::Row& r, QWidget* parent);
 
     HistoryDrawerModel& m_model;
     HistoryStore& m_history;
@@ -109,6 +110,8 @@ private:
     QList<DrawerRow*> m_leaving;
     // Rows are made and let go as they scroll: what one was told outlives it.
     QSet<QUuid> m_copied;
+    // And so do the measures of their previews.
+    std::shared_ptr<DrawerPreviewHeights> m_previewHeights;
     bool m_confirmingClear = false;
     std::unique_ptr<ClockTimer> m_clearTimer;
 };

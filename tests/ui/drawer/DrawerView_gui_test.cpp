@@ -5,6 +5,8 @@
 #include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/drawer/DrawerCountsLabel.h"
+#include "ui/drawer/DrawerPreviewHeights.h"
+#include "ui/drawer/DrawerPreviewLabel.h"
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerView.h"
@@ -32,6 +34,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace nolvea;
 using Kind = HistoryEntry::Kind;
@@ -155,6 +160,62 @@ TEST_F(DrawerView, ALongPreviewShowsTwoWholeLines) {
         QFontMetrics(preview->font())
             .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, preview->text());
     EXPECT_GE(preview->contentsRect().height(), drawn.height());
+}
+
+// The previews keep their measures between layouts and rows: one whose text, font or margins
+// changed is measured afresh, as a label that keeps nothing would be, and never given another
+// preview's measures.
+TEST(DrawerPreview, MeasuresAfreshOnceItsTextFontOrMarginsChange) {
+    const QString shortText = QStringLiteral("nota curta");
+    const QString longText = QStringLiteral("manda um e-mail pra Maria dizendo que eu chego "
+                                            "atrasado hoje porque o trem parou na estação");
+    struct Change {
+        const char* what;
+        std::function<void(ClampedLabel&)> apply;
+    };
+    const QList<Change> changes{
+        {"text", [&](ClampedLabel& l) { l.setFullText(longText); }},
+        {"font",
+         [](ClampedLabel& l) {
+             QFont f = l.font();
+             f.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() * 2 : 30);
+             l.setFont(f);
+         }},
+        {"margins", [](ClampedLabel& l) { l.setContentsMargins(0, 6, 40, 3); }},
+    };
+    const QList<int> widths{120, 260};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const auto shared = std::make_shared<DrawerPreviewHeights>();
+        // Another row's preview measured first, as it is now.
+        DrawerPreviewLabel other(2, shared);
+        other.setFullText(shortText);
+        DrawerPreviewLabel kept(2, shared);
+        ClampedLabel plain(2);
+        for (ClampedLabel* l : {static_cast<ClampedLabel*>(&kept), &plain})
+            l->setFullText(shortText);
+        const QSize otherHint = other.sizeHint();
+        for (const int width : widths)
+            other.heightForWidth(width);
+        EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
+        for (const int width : widths)
+            EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
+        c.apply(kept);
+        c.apply(plain);
+        for (const int width : widths)
+            EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
+        EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
+        EXPECT_EQ(other.sizeHint(), otherHint);
+    }
+    // Nor the measures of a preview of more lines.
+    const auto shared = std::make_shared<DrawerPreviewHeights>();
+    DrawerPreviewLabel two(2, shared), one(1, shared);
+    ClampedLabel plainOne(1);
+    for (ClampedLabel* l : std::initializer_list<ClampedLabel*>{&two, &one, &plainOne})
+        l->setFullText(longText);
+    ASSERT_GT(two.heightForWidth(200), plainOne.heightForWidth(200));
+    EXPECT_EQ(one.heightForWidth(200), plainOne.heightForWidth(200));
+    EXPECT_EQ(one.sizeHint(), plainOne.sizeHint());
 }
 
 TEST_F(DrawerView, ARowExpandsIntoItsConversationWithCopyAndDelete) {

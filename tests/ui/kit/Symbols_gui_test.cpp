@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSvgRenderer>
@@ -172,6 +173,46 @@ TEST(Symbols, UnknownNamesDrawNothing) {
     // A half-transparent ink draws at that opacity.
     const QImage faint = render("stop.fill", 24, Brand::withOpacity(Qt::black, 0.5));
     EXPECT_NEAR(qAlpha(faint.pixel(12, 12)), 128, 3);
+}
+
+// Drawings are kept once rendered: each asking still gets its own drawing, never one kept for
+// another name, size, ink, opacity or scale.
+TEST(Symbols, AKeptDrawingIsTheOneAskedFor) {
+    struct Asking {
+        QString name;
+        int side;
+        QColor color;
+        qreal dpr;
+    };
+    const QList<Asking> askings{
+        {"waveform", 24, Qt::red, 1},
+        {"waveform", 24, Qt::blue, 1},
+        {"waveform", 24, Brand::withOpacity(Qt::blue, 0.5), 1},
+        {"waveform", 24, Brand::withOpacity(Qt::blue, 0.8), 1},
+        {"waveform", 12, Qt::red, 1},
+        {"waveform", 12, Qt::red, 2},
+        {"waveform", 12, Qt::red, 1.5},
+        {"sparkles", 24, Qt::red, 1},
+    };
+    const auto image = [](const Asking& a) {
+        return Symbols::pixmap(a.name, a.side, a.color, a.dpr).toImage();
+    };
+    QList<QImage> kept;
+    for (const Asking& a : askings)
+        image(a);
+    for (const Asking& a : askings)
+        kept << image(a);
+    for (qsizetype i = 0; i < askings.size(); ++i) {
+        QPixmapCache::clear();
+        const QPixmap fresh =
+            Symbols::pixmap(askings[i].name, askings[i].side, askings[i].color, askings[i].dpr);
+        EXPECT_EQ(kept[i], fresh.toImage()) << i;
+        EXPECT_EQ(
+            Symbols::pixmap(askings[i].name, askings[i].side, askings[i].color, askings[i].dpr)
+                .devicePixelRatio(),
+            askings[i].dpr)
+            << i;
+    }
 }
 
 // Every drawing side by side, at the sizes the screens use, kept as a test artefact.

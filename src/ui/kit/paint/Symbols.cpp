@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -295,9 +296,19 @@ QByteArray Symbols::svg(const QString& name) {
 
 QPixmap Symbols::pixmap(const QString& name, int side, const QColor& color, qreal dpr) {
     if (side <= 0) return {};
+    // Badges and buttons ask again on every paint: the drawing is read and rendered once.
+    const QString key = QStringLiteral("nolvea-symbol/%1/%2/%3/%4")
+                            .arg(name)
+                            .arg(side)
+                            .arg(quint64(color.rgba64()), 0, 16)
+                            .arg(dpr);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
     QByteArray inked = svg(name);
     if (inked.isEmpty()) return {};
-    return rendered(inked, side, color, dpr);
+    pm = rendered(inked, side, color, dpr);
+    QPixmapCache::insert(key, pm);
+    return pm;
 }
 
 namespace {

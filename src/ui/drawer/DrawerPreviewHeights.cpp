@@ -1,0 +1,53 @@
+#include "ui/drawer/DrawerPreviewHeights.h"
+
+namespace nolvea {
+
+namespace {
+
+// Well past the history's cap of entries; texts of entries long gone are let go at once then.
+constexpr qsizetype kTexts = 1000;
+// More widths than the layouts ask one preview about.
+constexpr qsizetype kWidths = 8;
+
+} // namespace
+
+const DrawerPreviewHeights::Measures* DrawerPreviewHeights::find(const QString& text,
+                                                                 const Setting& setting) const {
+    const auto it = m_byText.constFind(text);
+    if (it == m_byText.cend() || !(it->setting == setting)) return nullptr;
+    return &*it;
+}
+
+DrawerPreviewHeights::Measures& DrawerPreviewHeights::take(const QString& text,
+                                                           const Setting& setting) {
+    if (m_byText.size() >= kTexts && !m_byText.contains(text)) m_byText.clear();
+    Measures& m = m_byText[text];
+    if (!(m.setting == setting)) m = Measures{setting, {}, {}};
+    return m;
+}
+
+std::optional<int> DrawerPreviewHeights::height(const QString& text, const Setting& setting,
+                                                int width) const {
+    if (const Measures* m = find(text, setting))
+        for (const auto& [w, h] : m->heights)
+            if (w == width) return h;
+    return std::nullopt;
+}
+
+void DrawerPreviewHeights::keepHeight(const QString& text, const Setting& setting, int width,
+                                      int height) {
+    Measures& m = take(text, setting);
+    if (m.heights.size() >= kWidths) m.heights.clear();
+    m.heights.append({width, height});
+}
+
+std::optional<QSize> DrawerPreviewHeights::hint(const QString& text, const Setting& setting) const {
+    const Measures* m = find(text, setting);
+    return m && m->hint.isValid() ? std::optional<QSize>(m->hint) : std::nullopt;
+}
+
+void DrawerPreviewHeights::keepHint(const QString& text, const Setting& setting, QSize hint) {
+    take(text, setting).hint = hint;
+}
+
+} // namespace nolvea
