@@ -1,13 +1,8 @@
 #include "platform/linux/PocketsphinxModule.h"
 
-#include "BuildInfo.h"
+#include "platform/linux/ProgramModule.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-
-#include <dlfcn.h>
 
 namespace nolvea {
 
@@ -15,10 +10,7 @@ PocketsphinxModule::PocketsphinxModule(QString file)
     : m_file(std::move(file)) {}
 
 QString PocketsphinxModule::defaultFile() {
-    const QString name = QStringLiteral("/lib/nolvea/nolvea-pocketsphinx.so");
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/..") + name;
-    if (QFileInfo::exists(beside)) return QFileInfo(beside).canonicalFilePath();
-    return QString::fromUtf8(buildinfo::kInstallPrefix) + name;
+    return ProgramModule::defaultFile(QStringLiteral("nolvea-pocketsphinx.so"));
 }
 
 const PocketsphinxFunctions* PocketsphinxModule::functions() {
@@ -27,15 +19,12 @@ const PocketsphinxFunctions* PocketsphinxModule::functions() {
 }
 
 void PocketsphinxModule::load() {
-    // Never closed: the decoders live in it until the program ends.
-    const QString file = m_file.isEmpty() ? defaultFile() : m_file;
-    void* module = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
-    auto entry =
-        module ? reinterpret_cast<PocketsphinxEntry>(::dlsym(module, kPocketsphinxEntry)) : nullptr;
+    QString error;
+    auto entry = reinterpret_cast<PocketsphinxEntry>(
+        ProgramModule::entry(m_file.isEmpty() ? defaultFile() : m_file, kPocketsphinxEntry, error));
     if (!entry) {
-        qWarning().noquote() << QStringLiteral(
-                                    "Reconhecimento de voz pocketsphinx indisponível (%1).")
-                                    .arg(QString::fromLocal8Bit(::dlerror()));
+        qWarning().noquote()
+            << QStringLiteral("Reconhecimento de voz pocketsphinx indisponível (%1).").arg(error);
         return;
     }
     entry(m_functions);

@@ -1,13 +1,8 @@
 #include "platform/linux/personal/PersonalDataModule.h"
 
-#include "BuildInfo.h"
+#include "platform/linux/ProgramModule.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-
-#include <dlfcn.h>
 
 namespace nolvea {
 
@@ -15,10 +10,7 @@ PersonalDataModule::PersonalDataModule(QString file)
     : m_file(std::move(file)) {}
 
 QString PersonalDataModule::defaultFile() {
-    const QString name = QStringLiteral("/lib/nolvea/nolvea-personal.so");
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/..") + name;
-    if (QFileInfo::exists(beside)) return QFileInfo(beside).canonicalFilePath();
-    return QString::fromUtf8(buildinfo::kInstallPrefix) + name;
+    return ProgramModule::defaultFile(QStringLiteral("nolvea-personal.so"));
 }
 
 const PersonalLayer& PersonalDataModule::layer() {
@@ -27,16 +19,14 @@ const PersonalLayer& PersonalDataModule::layer() {
 }
 
 void PersonalDataModule::load() {
-    // Never closed: the layer's objects and their code live in it until the program ends.
-    const QString file = m_file.isEmpty() ? defaultFile() : m_file;
-    void* module = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
-    auto entry = module ? reinterpret_cast<PersonalLayerEntry>(::dlsym(module, kPersonalLayerEntry))
-                        : nullptr;
+    QString error;
+    auto entry = reinterpret_cast<PersonalLayerEntry>(ProgramModule::entry(
+        m_file.isEmpty() ? defaultFile() : m_file, kPersonalLayerEntry, error));
     if (!entry) {
         qWarning().noquote()
             << QStringLiteral("Calendários, contatos e mensagens do ambiente indisponíveis (%1): "
                               "os lembretes, eventos e contatos ficam nas pastas da Nolvea.")
-                   .arg(QString::fromLocal8Bit(::dlerror()));
+                   .arg(error);
         return;
     }
     entry(m_layer);
