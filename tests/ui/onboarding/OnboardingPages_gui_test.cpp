@@ -927,7 +927,23 @@ TEST_F(GoogleDrive, AfterAnImportErrorTheWholeGuideCanBeScrolledTo) {
     screenshot(window, QStringLiteral("google-erro-de-importacao"));
 }
 
-class WelcomePage : public FrameSteps {};
+class WelcomePage : public FrameSteps {
+protected:
+    // The welcome in a window of the first run's size, shown until its entrance has ended and
+    // the mark breathes on its own.
+    WelcomeIntro* showAtRest(QWidget& window) {
+        window.resize(780, 660);
+        auto* page = new WelcomeIntro(
+            AppSettings::shared(), [] {}, &window);
+        page->resize(window.size());
+        window.show();
+        for (int i = 0; i < 600; ++i) {
+            run(FrameClock::kIntervalMs);
+            QCoreApplication::processEvents();
+        }
+        return page;
+    }
+};
 class PermissionsPage : public FrameSteps {};
 
 // Whether the face one of the families `font` names resolves to holds `c` itself (not through
@@ -1003,15 +1019,7 @@ TEST_F(WelcomePage, TheGreetingTurnsThroughTheLanguagesIntoTheNameOrShowsItAtOnc
 // ground, so nothing under it paints again.
 TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
     QWidget window;
-    window.resize(780, 660);
-    auto* page = new WelcomeIntro(
-        AppSettings::shared(), [] {}, &window);
-    page->resize(window.size());
-    window.show();
-    for (int i = 0; i < 600; ++i) {
-        run(FrameClock::kIntervalMs);
-        QCoreApplication::processEvents();
-    }
+    WelcomeIntro* page = showAtRest(window);
     PaintCounter counted;
     counted.watchAll(&window);
     constexpr int kTicks = 120;
@@ -1032,15 +1040,7 @@ TEST_F(WelcomePage, AtRestThePagePaintsOnlyAsTheBreathVisiblyMoves) {
 // no frame and no paint anywhere; allowed again, the breath comes back.
 TEST_F(WelcomePage, ReducedMotionStillsTheBreathAndThePageAsksForNoFrames) {
     QWidget window;
-    window.resize(780, 660);
-    auto* page = new WelcomeIntro(
-        AppSettings::shared(), [] {}, &window);
-    page->resize(window.size());
-    window.show();
-    for (int i = 0; i < 600; ++i) {
-        run(FrameClock::kIntervalMs);
-        QCoreApplication::processEvents();
-    }
+    WelcomeIntro* page = showAtRest(window);
     ASSERT_TRUE(page->isBreathing());
     FrameClock::shared().setReduceMotion(true);
     QCoreApplication::processEvents();
