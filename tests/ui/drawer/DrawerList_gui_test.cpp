@@ -1,6 +1,7 @@
 // A full history in the drawer: rows exist only while it shows, and then only those in view and
 // a screenful around them; scrolling, the keyboard, search, unfolding and deletion make the
 // rest as they come into reach.
+#include "DrawerShot.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "support/FrameSteps.h"
@@ -121,18 +122,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void screenshot(const QString& name) {
-        QCoreApplication::processEvents();
-        const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-        QLinearGradient desk(0, 0, 400, 900);
-        desk.setColorAt(0, QColor(0x3a, 0x4a, 0x6a));
-        desk.setColorAt(1, QColor(0x8a, 0x6a, 0x9a));
-        QPainter p(&image);
-        p.fillRect(image.rect(), desk);
-        view->render(&p, {}, {}, QWidget::DrawChildren);
-        p.end();
-        image.save(dir + QStringLiteral("/drawer-300-") + name + QStringLiteral(".png"));
+        test::saveDrawerShot(*view, QStringLiteral("300-") + name);
     }
     QList<QUuid> madeIDs() const {
         QList<QUuid> out;

@@ -1,5 +1,6 @@
 // The drawer's card with a real history store: search, rows that expand, copy, delete,
 // clear-all's second press, and the empty states.
+#include "DrawerShot.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "support/FrameSteps.h"
@@ -74,20 +75,7 @@ protected:
         FrameSteps::TearDown();
     }
 
-    void screenshot(const QString& name) {
-        QCoreApplication::processEvents();
-        const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-        QLinearGradient desk(0, 0, 400, 900);
-        desk.setColorAt(0, QColor(0x3a, 0x4a, 0x6a));
-        desk.setColorAt(1, QColor(0x8a, 0x6a, 0x9a));
-        QPainter p(&image);
-        p.fillRect(image.rect(), desk);
-        view->render(&p, {}, {}, QWidget::DrawChildren);
-        p.end();
-        image.save(dir + QStringLiteral("/drawer-") + name + QStringLiteral(".png"));
-    }
+    void screenshot(const QString& name) { test::saveDrawerShot(*view, name); }
     void run(int ms) {
         for (int t = 0; t < ms; t += FrameClock::kIntervalMs)
             clock.advance(std::chrono::milliseconds(FrameClock::kIntervalMs));
