@@ -74,15 +74,7 @@ protected:
         c.resolveConfirmation(true);
     }
 
-    static QStringList logLines() {
-        AgentLog::shared().flush();
-        QFile f(AgentLog::shared().path());
-        f.open(QIODevice::ReadOnly);
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            lines << line.section(u' ', 1);
-        return lines;
-    }
+    static QStringList logLines() { return test::VoiceRig::agentLogLines(); }
 
     static QStringList drafts() {
         const QDir cur(MailDrafts::folder(Maildir::defaultRoot()) + QStringLiteral("/cur"));

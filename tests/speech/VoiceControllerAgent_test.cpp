@@ -80,15 +80,7 @@ protected:
     }
 
     // The log's lines without their time stamps.
-    static QStringList logLines() {
-        AgentLog::shared().flush();
-        QFile f(AgentLog::shared().path());
-        f.open(QIODevice::ReadOnly);
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            lines << line.section(u' ', 1);
-        return lines;
-    }
+    static QStringList logLines() { return test::VoiceRig::agentLogLines(); }
 
     // Captures a screen context as a listening does, then lets the listening go.
     void captureContext(const QString& appName, const QString& selection = {}) {

@@ -13,6 +13,7 @@
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,6 +164,16 @@ void VoiceRig::answerCleanup(const QString& transcript, const QString& cleaned, 
 void VoiceRig::enqueueReply(HttpResponse response) {
     std::lock_guard lock(m_repliesMutex);
     m_replies.push_back(std::move(response));
+}
+
+QStringList VoiceRig::agentLogLines() {
+    AgentLog::shared().flush();
+    QFile f(AgentLog::shared().path());
+    f.open(QIODevice::ReadOnly);
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        lines << line.section(u' ', 1);
+    return lines;
 }
 
 bool VoiceRig::isWarmup(const HttpRequest& request) {

@@ -79,6 +79,8 @@ public:
     void enqueueReply(HttpResponse response);
     // A warm-up request (a one-token answer asked for).
     static bool isWarmup(const HttpRequest& request);
+    // The agent log's lines, written out first, without their time stamps.
+    static QStringList agentLogLines();
 
     // Holds the key while the whole recording is heard, then lets it go.
     void holdAndSpeak();

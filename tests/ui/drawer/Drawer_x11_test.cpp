@@ -112,6 +112,19 @@ protected:
             },
             15000);
     }
+    // Clicks into the search field once the card draws it, until it has the keyboard.
+    bool clickIntoSearch() {
+        OverlayPanel& panel = controller->panel();
+        QLineEdit* search = controller->view().searchField();
+        const bool drawn = test::spinUntil(
+            [&] {
+                const QPoint center = search->mapTo(&panel, search->rect().center());
+                return panel.isVisible() && panel.drawnRegion().contains(center);
+            },
+            3000);
+        return drawn && clickUntil([&] { return search->mapToGlobal(search->rect().center()); },
+                                   [&] { return panel.isKey() && search->hasFocus(); });
+    }
     // Whether the top window under the pointer is `w`'s, as the X server stacks them.
     bool pointerOver(const QWidget& w) const {
         Window root = 0, child = 0;
@@ -236,16 +249,7 @@ TEST_F(DrawerX11, TabFromTheSearchFieldGoesOnToTheRowsThatReadAsButtons) {
         << elements.join(u'\n').toStdString();
     EXPECT_TRUE(elements.contains(QStringLiteral("push button|Relatório enviado à diretoria")))
         << elements.join(u'\n').toStdString();
-    QLineEdit* search = controller->view().searchField();
-    OverlayPanel& panel = controller->panel();
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            const QPoint center = search->mapTo(&panel, search->rect().center());
-            return panel.isVisible() && panel.drawnRegion().contains(center);
-        },
-        3000));
-    ASSERT_TRUE(clickUntil([&] { return search->mapToGlobal(search->rect().center()); },
-                           [&] { return panel.isKey() && search->hasFocus(); }));
+    ASSERT_TRUE(clickIntoSearch());
     ASSERT_TRUE(test::X11Keys::tap("Tab"));
     QList<QWidget*> headers;
     for (DrawerRow* row : controller->view().rows())
@@ -368,15 +372,7 @@ TEST_F(DrawerX11, AFullHistoryIsWalkedByTheKeyboardPastTheFirstScreen) {
         controller->open();
         landCard();
         OverlayPanel& panel = controller->panel();
-        QLineEdit* search = controller->view().searchField();
-        ASSERT_TRUE(test::spinUntil(
-            [&] {
-                const QPoint center = search->mapTo(&panel, search->rect().center());
-                return panel.isVisible() && panel.drawnRegion().contains(center);
-            },
-            3000));
-        ASSERT_TRUE(clickUntil([&] { return search->mapToGlobal(search->rect().center()); },
-                               [&] { return panel.isKey() && search->hasFocus(); }));
+        ASSERT_TRUE(clickIntoSearch());
         const QList<HistoryEntry> entries = history.entries();
         const auto focusedIndex = [&] {
             const QWidget* at = QApplication::focusWidget();
