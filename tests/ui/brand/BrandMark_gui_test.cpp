@@ -218,7 +218,14 @@ TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesADevicePixel) {
             << c.name;
 }
 
-class BrandMarkFrames : public test::FrameSteps {};
+class BrandMarkFrames : public test::FrameSteps {
+protected:
+    // Lets the frames asked for so far be painted.
+    static void settle() {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+};
 
 TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
     for (const bool talking : {false, true}) {
@@ -229,10 +236,6 @@ TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
         test::PaintCounter counter;
         counter.watch(&mark);
         mark.show();
-        auto settle = [] {
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
-        };
         run(200);
         settle();
         constexpr int kTicks = 120;
@@ -261,10 +264,6 @@ TEST_F(BrandMarkFrames, ASwellTakesFramesOnlyAsTheLineVisiblyMoves) {
     BrandMark mark(in);
     mark.resize(150, 120);
     mark.show();
-    auto settle = [] {
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-    };
     run(200);
     settle();
     SpringValue smooth(in.level, Theme::snappy());
