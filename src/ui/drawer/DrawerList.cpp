@@ -90,9 +90,12 @@ QList<DrawerRow*> DrawerList::setGroups(const QList<HistoryDrawerPresentation::G
 void DrawerList::setActive(bool active) {
     if (active == m_active) return;
     m_active = active;
-    if (!active)
+    if (!active) {
+        // Out of sight, only what showed stays, for the next look to show at once.
+        const int top = m_scroll.verticalScrollBar()->value(), bottom = top + viewHeight();
         for (Item& item : m_items)
-            drop(item);
+            if (item.y >= bottom || item.y + item.height <= top) drop(item);
+    }
     relayout(false);
     fill();
 }

@@ -21,7 +21,7 @@ class DrawerRow;
 // scroll area. Only those in view and a screenful above and below exist as widgets; the others
 // are known by their height alone, measured once they were shown or guessed from those that
 // were. Rows are made as they scroll into view or the keyboard reaches them, and go once far out
-// of it; while inactive nothing is made at all.
+// of it; while inactive nothing is made at all, and only what was last in view is kept.
 class DrawerList : public QWidget {
     Q_OBJECT
 
@@ -41,7 +41,7 @@ public:
     // What to list. The rows of entries still listed stay as they are; those of entries no
     // longer listed are handed back, still where they were drawn, for the caller to let go.
     QList<DrawerRow*> setGroups(const QList<HistoryDrawerPresentation::Group>& groups);
-    // Inactive, it makes nothing and lets go of every row and title it made.
+    // Inactive, it makes nothing and lets go of every row and title it made but those in view.
     void setActive(bool active);
     bool isActive() const { return m_active; }
 

@@ -1,6 +1,7 @@
 #include "ui/drawer/DrawerRow.h"
 
 #include "ui/drawer/DrawerChevron.h"
+#include "ui/drawer/DrawerMetaLabel.h"
 #include "ui/drawer/DrawerMotion.h"
 #include "ui/drawer/DrawerPreviewLabel.h"
 #include "ui/drawer/DrawerTokens.h"
@@ -38,8 +39,9 @@ namespace {
 class RowHeader : public QWidget {
 public:
     // `focused` hears when the keyboard comes and goes, for the row to show where it is.
-    RowHeader(std::function<void()> activate, std::function<void(bool)> focused)
-        : m_activate(std::move(activate))
+    RowHeader(std::function<void()> activate, std::function<void(bool)> focused, QWidget* parent)
+        : QWidget(parent)
+        , m_activate(std::move(activate))
         , m_focused(std::move(focused)) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -132,7 +134,7 @@ private:
 } // namespace
 
 DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
-                     std::shared_ptr<DrawerPreviewHeights> previewHeights, QWidget* parent)
+                     std::shared_ptr<DrawerTextMeasures> textMeasures, QWidget* parent)
     : QWidget(parent)
     , m_entry(row.entry)
     , m_actions(std::move(actions)) {
@@ -140,20 +142,23 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(12);
 
+    // Each part is made in its place: moved there later, it would take its fonts again and
+    // measure its text once more.
     m_header = new RowHeader([this] { m_actions.toggle(); },
                              [this](bool focused) {
                                  m_focused = focused;
                                  animateDecorations();
-                             });
+                             },
+                             this);
     auto* line = new QHBoxLayout(m_header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    line->addWidget(new HistoryEntryIcon(m_entry.kind, 28), 0, Qt::AlignTop);
+    line->addWidget(new HistoryEntryIcon(m_entry.kind, 28, m_header), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     // Two lines at most, cut after a word with "…": a height cap cut the second line's
     // descenders off.
-    m_preview = new DrawerPreviewLabel(2, std::move(previewHeights));
+    m_preview = new DrawerPreviewLabel(2, textMeasures, m_header);
     m_preview->setFont(DrawerTokens::preview().font());
     QPalette ink = m_preview->palette();
     ink.setColor(QPalette::WindowText, DrawerTokens::preview().ink);
@@ -161,11 +166,12 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     m_preview->setFullText(row.preview.simplified());
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_preview);
-    m_meta = DrawerTokens::meta(false).label(row.meta);
+    m_meta = new DrawerMetaLabel(row.meta, std::move(textMeasures), m_header);
+    DrawerTokens::meta(false).apply(m_meta);
     texts->addWidget(m_meta);
     line->addLayout(texts, 1);
     line->addSpacing(4);
-    m_chevron = new DrawerChevron(m_chevronOpacity, m_chevronTurn);
+    m_chevron = new DrawerChevron(m_chevronOpacity, m_chevronTurn, m_header);
     line->addWidget(m_chevron, 0, Qt::AlignTop);
     column->addWidget(m_header);
     setAccessibleName(row.preview);

@@ -15,7 +15,7 @@ class QLabel;
 namespace nolvea {
 
 class ClampedLabel;
-class DrawerPreviewHeights;
+class DrawerTextMeasures;
 
 class FrameDriver;
 class GlassButton;
@@ -37,10 +37,10 @@ public:
         std::function<void()> copied; // the copy button was used
     };
 
-    // Comes folded; `setExpanded` unfolds it. Its preview's measures are kept in
-    // `previewHeights` when given, for the rows made after it.
+    // Comes folded; `setExpanded` unfolds it. Its texts' measures are kept in
+    // `textMeasures` when given, for the rows made after it.
     DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
-              std::shared_ptr<DrawerPreviewHeights> previewHeights = {}, QWidget* parent = nullptr);
+              std::shared_ptr<DrawerTextMeasures> textMeasures = {}, QWidget* parent = nullptr);
 
     const HistoryEntry& entry() const { return m_entry; }
     // Unfolds or folds the conversation; `animated` false shows it as it ends up.

@@ -5,8 +5,8 @@
 #include "ui/drawer/DrawerCountsLabel.h"
 #include "ui/drawer/DrawerList.h"
 #include "ui/drawer/DrawerMotion.h"
-#include "ui/drawer/DrawerPreviewHeights.h"
 #include "ui/drawer/DrawerRow.h"
+#include "ui/drawer/DrawerTextMeasures.h"
 #include "ui/drawer/DrawerTokens.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerPresentation.h"
@@ -40,7 +40,7 @@ HistoryDrawerView::HistoryDrawerView(HistoryDrawerModel& model, HistoryStore& hi
     , m_history(history)
     , m_settings(settings)
     , m_closeDrawer(std::move(close))
-    , m_previewHeights(std::make_shared<DrawerPreviewHeights>()) {
+    , m_textMeasures(std::make_shared<DrawerTextMeasures>()) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
     auto* card = new Sheet(DrawerTokens::card());
@@ -154,7 +154,7 @@ DrawerRow* HistoryDrawerView::makeRow(const HistoryDrawerPresentation::Row& r, Q
                               {.toggle = [this, id = e.id] { m_model.toggle(id); },
                                .remove = [this, e] { m_history.remove(e); },
                                .copied = [this, id = e.id] { m_copied.insert(id); }},
-                              m_previewHeights, parent);
+                              m_textMeasures, parent);
     if (m_copied.contains(e.id)) row->markCopied();
     // A row that comes with the list comes as it is.
     row->setExpanded(m_model.expandedID() == e.id, false);
@@ -293,7 +293,7 @@ void HistoryDrawerView::openChanged() {
         m_card->show();
         m_cardMotion->appear(DrawerMotion::spring(DrawerMotion::Change::open));
     } else {
-        // Out of sight, its rows go: the list is made again for the next look.
+        // Out of sight, the rows that showed stay for the next look; the others go.
         m_cardMotion->disappear(DrawerMotion::spring(DrawerMotion::Change::close), [this] {
             m_card->hide();
             m_list->setActive(false);

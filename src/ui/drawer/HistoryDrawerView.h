@@ -22,7 +22,7 @@ class WidgetTransition;
 class AppSettings;
 class DrawerCountsLabel;
 class DrawerList;
-class DrawerPreviewHeights;
+class DrawerTextMeasures;
 class DrawerRow;
 class ReplaceTransition;
 class WidthMotion;
@@ -111,7 +111,7 @@ private:
     // Rows are made and let go as they scroll: what one was told outlives it.
     QSet<QUuid> m_copied;
     // And so do the measures of their previews.
-    std::shared_ptr<DrawerPreviewHeights> m_previewHeights;
+    std::shared_ptr<DrawerTextMeasures> m_textMeasures;
     bool m_confirmingClear = false;
     std::unique_ptr<ClockTimer> m_clearTimer;
 };

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -140,8 +141,9 @@ protected:
 } // namespace
 
 // Made at launch, the drawer holds no row until it first opens, whether or not the edge may
-// open it; open, only what is near the view; closed and out of sight, none again.
-TEST_F(FullDrawer, NoRowExistsUntilTheDrawerOpensNorAfterItHides) {
+// open it; open, only what is near the view; closed and out of sight, only the rows that
+// showed, which the next look shows again in their places.
+TEST_F(FullDrawer, NoRowExistsUntilTheDrawerOpensAndOnlyThoseSeenStayAfterItHides) {
     for (const bool enabled : {false, true}) {
         SCOPED_TRACE(enabled ? "edge trigger on" : "edge trigger off");
         AppSettings::shared().setHistoryDrawerEnabled(enabled);
@@ -167,10 +169,36 @@ TEST_F(FullDrawer, NoRowExistsUntilTheDrawerOpensNorAfterItHides) {
         EXPECT_LT(made, 60) << "only the rows near the view";
         EXPECT_EQ(controller.view().rows().front()->entry().transcript, u"mais uma");
 
+        auto* scroll =
+            qobject_cast<QScrollArea*>(controller.view().list()->parentWidget()->parentWidget());
+        ASSERT_TRUE(scroll);
+        QSet<QUuid> seen;
+        for (DrawerRow* row : controller.view().rows())
+            if (row->y() < scroll->viewport()->height()) seen.insert(row->entry().id);
+        ASSERT_LT(seen.size(), made);
+
         controller.close();
         clock.advance(std::chrono::seconds(2));
         EXPECT_FALSE(controller.panel().isVisible());
-        EXPECT_EQ(countRows(drawer), 0);
+        EXPECT_EQ(countRows(drawer), seen.size());
+        for (DrawerRow* row : controller.view().rows())
+            EXPECT_TRUE(seen.contains(row->entry().id)) << row->entry().transcript.toStdString();
+
+        // What arrives meanwhile goes on top when it opens again, the kept rows under it.
+        history.add(HistoryEntry::make(Kind::dictation, QStringLiteral("Kate"),
+                                       QStringLiteral("mais outra"),
+                                       QStringLiteral("Mais outra.")));
+        controller.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller.panel()));
+        const QList<DrawerRow*> again = controller.view().rows();
+        ASSERT_GT(again.size(), 5);
+        EXPECT_EQ(again.front()->entry().transcript, u"mais outra");
+        for (qsizetype i = 1; i < again.size(); ++i)
+            EXPECT_GE(again[i]->y(), again[i - 1]->geometry().bottom() + DrawerList::kSpacing);
+        EXPECT_LT(countRows(drawer), 60);
+        controller.close();
+        clock.advance(std::chrono::seconds(2));
+        history.remove(history.entries().front());
         history.remove(history.entries().front());
     }
     AppSettings::shared().setHistoryDrawerEnabled(true);

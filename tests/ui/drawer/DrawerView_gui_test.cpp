@@ -6,9 +6,10 @@
 #include "support/FrameSteps.h"
 #include "support/fakes/ManualClock.h"
 #include "ui/drawer/DrawerCountsLabel.h"
-#include "ui/drawer/DrawerPreviewHeights.h"
+#include "ui/drawer/DrawerMetaLabel.h"
 #include "ui/drawer/DrawerPreviewLabel.h"
 #include "ui/drawer/DrawerRow.h"
+#include "ui/drawer/DrawerTextMeasures.h"
 #include "ui/drawer/HistoryDrawerModel.h"
 #include "ui/drawer/HistoryDrawerView.h"
 #include "ui/kit/motion/FrameClock.h"
@@ -174,7 +175,7 @@ TEST(DrawerPreview, MeasuresAfreshOnceItsTextFontOrMarginsChange) {
     const QList<int> widths{120, 260};
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        const auto shared = std::make_shared<DrawerPreviewHeights>();
+        const auto shared = std::make_shared<DrawerTextMeasures>();
         // Another row's preview measured first, as it is now.
         DrawerPreviewLabel other(2, shared);
         other.setFullText(shortText);
@@ -190,13 +191,18 @@ TEST(DrawerPreview, MeasuresAfreshOnceItsTextFontOrMarginsChange) {
             EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
         c.apply(kept);
         c.apply(plain);
-        for (const int width : widths)
+        for (const int width : widths) {
             EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
+            // The lines shown at that width, kept too.
+            for (ClampedLabel* l : {static_cast<ClampedLabel*>(&kept), &plain})
+                l->resize(width, l->heightForWidth(width));
+            EXPECT_EQ(kept.text(), plain.text()) << width;
+        }
         EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
         EXPECT_EQ(other.sizeHint(), otherHint);
     }
     // Nor the measures of a preview of more lines.
-    const auto shared = std::make_shared<DrawerPreviewHeights>();
+    const auto shared = std::make_shared<DrawerTextMeasures>();
     DrawerPreviewLabel two(2, shared), one(1, shared);
     ClampedLabel plainOne(1);
     for (ClampedLabel* l : std::initializer_list<ClampedLabel*>{&two, &one, &plainOne})
@@ -204,6 +210,35 @@ TEST(DrawerPreview, MeasuresAfreshOnceItsTextFontOrMarginsChange) {
     ASSERT_GT(two.heightForWidth(200), plainOne.heightForWidth(200));
     EXPECT_EQ(one.heightForWidth(200), plainOne.heightForWidth(200));
     EXPECT_EQ(one.sizeHint(), plainOne.sizeHint());
+}
+
+// A row's meta line keeps its size hints between rows: changed, it measures as a plain label
+// would, and never takes another line's measures.
+TEST(DrawerMeta, MeasuresAsAPlainLabelOnceItsTextFontOrMarginsChange) {
+    const auto shared = std::make_shared<DrawerTextMeasures>();
+    DrawerMetaLabel other(QStringLiteral("Ditado · Kate · 09:15"), shared);
+    const QSize otherHint = other.sizeHint();
+    DrawerMetaLabel kept(QStringLiteral("Agente · 09:15"), shared);
+    QLabel plain(QStringLiteral("Agente · 09:15"));
+    plain.setTextFormat(Qt::PlainText);
+    const auto expectSame = [&](const char* what) {
+        EXPECT_EQ(kept.sizeHint(), plain.sizeHint()) << what;
+        EXPECT_EQ(kept.minimumSizeHint(), plain.minimumSizeHint()) << what;
+    };
+    expectSame("as made");
+    for (QLabel* l : {static_cast<QLabel*>(&kept), &plain})
+        l->setText(QStringLiteral("Ditado · Firefox · ontem às 23:59"));
+    expectSame("text");
+    for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) {
+        QFont f = l->font();
+        f.setPixelSize(26);
+        l->setFont(f);
+    }
+    expectSame("font");
+    for (QLabel* l : {static_cast<QLabel*>(&kept), &plain})
+        l->setContentsMargins(0, 6, 0, 0);
+    expectSame("margins");
+    EXPECT_EQ(other.sizeHint(), otherHint);
 }
 
 TEST_F(DrawerView, ARowExpandsIntoItsConversationWithCopyAndDelete) {

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -407,9 +408,15 @@ TEST_F(DrawerX11, AFullHistoryIsWalkedByTheKeyboardPastTheFirstScreen) {
             ->grabWindow(0, frame.x(), frame.y(), frame.width() + 200, frame.height())
             .save(dir + (composited ? QStringLiteral("/drawer-300-teclado-com-compositor.png")
                                     : QStringLiteral("/drawer-300-teclado-sem-compositor.png")));
-        // Closed and slid away, it lets go of its rows.
+        // Closed and slid away, it keeps only the rows that showed.
+        QSet<QUuid> shown;
+        for (DrawerRow* row : controller->view().rows())
+            if (seen.intersects(QRect(row->mapTo(&panel, QPoint()), row->size())))
+                shown.insert(row->entry().id);
         controller->close();
         run(2000);
-        EXPECT_TRUE(controller->view().rows().isEmpty());
+        EXPECT_FALSE(controller->view().rows().isEmpty());
+        for (DrawerRow* row : controller->view().rows())
+            EXPECT_TRUE(shown.contains(row->entry().id)) << row->entry().transcript.toStdString();
     }
 }

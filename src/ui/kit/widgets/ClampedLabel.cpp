@@ -57,6 +57,7 @@ void ClampedLabel::setFullText(const QString& text) {
     const QString kept = showable(text, m_maxLines);
     if (kept == m_full && !QLabel::text().isNull()) return;
     m_full = kept;
+    m_fitWidth = -1;
     setAccessibleName(kept);
     refit();
     updateGeometry();
@@ -125,9 +126,20 @@ void ClampedLabel::resizeEvent(QResizeEvent* e) {
     refit();
 }
 
+QString ClampedLabel::fitted(int width) const {
+    return clamped(m_full, font(), width, m_maxLines);
+}
+
 void ClampedLabel::refit() {
     const int w = std::min(contentsRect().width(), m_maxTextWidth);
-    QLabel::setText(clamped(m_full, font(), w > 0 ? w : m_maxTextWidth, m_maxLines));
+    const int width = w > 0 ? w : m_maxTextWidth;
+    if (width == m_fitWidth && font() == m_fitFont) return;
+    m_fitWidth = width;
+    m_fitFont = font();
+    // Not laid out yet and unbounded: one line holds it all, and wrapping it would only
+    // shape the whole text for nothing.
+    QLabel::setText(width == QWIDGETSIZE_MAX ? showable(m_full, m_maxLines).simplified()
+                                             : fitted(width));
 }
 
 } // namespace nolvea

@@ -32,6 +32,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // The lines shown at `width`: the full text wrapped there and cut.
+    virtual QString fitted(int width) const;
 
 private:
     void refit();
@@ -39,6 +41,9 @@ private:
     QString m_full;
     int m_maxLines;
     int m_maxTextWidth = QWIDGETSIZE_MAX;
+    // What the lines shown were fitted to: a resize that keeps both keeps them.
+    int m_fitWidth = -1;
+    QFont m_fitFont;
 };
 
 } // namespace nolvea

@@ -1,5 +1,6 @@
 #include "ui/kit/widgets/SymbolBadge.h"
 
+#include "ui/kit/paint/BandedFill.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/Brand.h"
 
@@ -27,8 +28,9 @@ void SymbolBadge::paintEvent(QPaintEvent*) {
     const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath circle;
     circle.addEllipse(disc);
-    p.fillPath(circle, Brand::withOpacity(Qt::white, m_look.fill));
-    if (m_look.tint.isValid()) p.fillPath(circle, m_look.tint);
+    // Rows of badges are drawn together: each disc filled in place.
+    BandedFill::fill(p, circle, Brand::withOpacity(Qt::white, m_look.fill));
+    if (m_look.tint.isValid()) BandedFill::fill(p, circle, m_look.tint);
     if (m_look.outlined) {
         p.setPen(QPen(Brand::withOpacity(Qt::white, 0.3), 1));
         p.drawPath(circle);
