@@ -373,7 +373,20 @@ TEST_F(DrawerX11, AFullHistoryIsWalkedByTheKeyboardPastTheFirstScreen) {
         controller->open();
         landCard();
         OverlayPanel& panel = controller->panel();
+        // As the screen shows it.
+        const auto grab = [&](const QString& name) {
+            const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
+            QDir().mkpath(dir);
+            const QRect frame = panel.geometry();
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, frame.x(), frame.y(), frame.width() + 200, frame.height())
+                .save(dir + QLatin1Char('/') + name +
+                      (composited ? QStringLiteral("-com-compositor.png")
+                                  : QStringLiteral("-sem-compositor.png")));
+        };
         ASSERT_TRUE(clickIntoSearch());
+        // Opened again, it shows the rows it kept where they were left.
+        if (composited) grab(QStringLiteral("drawer-300-reaberta"));
         const QList<HistoryEntry> entries = history.entries();
         const auto focusedIndex = [&] {
             const QWidget* at = QApplication::focusWidget();
@@ -398,16 +411,9 @@ TEST_F(DrawerX11, AFullHistoryIsWalkedByTheKeyboardPastTheFirstScreen) {
         EXPECT_TRUE(seen.contains(QRect(header->mapTo(&panel, QPoint()), header->size())));
         EXPECT_LT(controller->view().rows().size(), 80);
 
-        // As the screen shows it.
         clock.advance(std::chrono::milliseconds(1000));
         QCoreApplication::processEvents();
-        const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        const QRect frame = panel.geometry();
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, frame.x(), frame.y(), frame.width() + 200, frame.height())
-            .save(dir + (composited ? QStringLiteral("/drawer-300-teclado-com-compositor.png")
-                                    : QStringLiteral("/drawer-300-teclado-sem-compositor.png")));
+        grab(QStringLiteral("drawer-300-teclado"));
         // Closed and slid away, it keeps only the rows that showed.
         QSet<QUuid> shown;
         for (DrawerRow* row : controller->view().rows())
