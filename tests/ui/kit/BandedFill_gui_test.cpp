@@ -21,7 +21,7 @@ QPainterPath disc(double side) {
 
 QPainterPath sheet() {
     QPainterPath path;
-    path.addRoundedRect(QRectF(0.5, 0.5, 179, 139), 18, 18);
+    path.addRoundedRect(QRectF(0.5, 0.5, 109, 59), 14, 14);
     return path;
 }
 

@@ -12,6 +12,9 @@ namespace {
 
 // Rows per band: about a thousand device pixels of the shape's width, between 8 and 16 rows,
 // keeps a band of an antialiased edge under the span count Qt hands to its threads.
+// Taller shapes are filled as they are.
+constexpr int kMostRows = 128;
+
 int bandRows(int width) {
     return std::clamp(1024 / std::max(width, 1), 8, 16);
 }
@@ -26,7 +29,8 @@ void BandedFill::fill(QPainter& painter, const QPainterPath& path, const QBrush&
                         toDevice.type() <= QTransform::TxScale && !painter.hasClipping();
     const QRect pixels = toDevice.mapRect(path.controlPointRect()).toAlignedRect();
     const int rows = bandRows(pixels.width());
-    if (!banded || pixels.height() <= rows) {
+    // A large shape is worth the pool's threads: a band costs a pass over the whole outline.
+    if (!banded || pixels.height() <= rows || pixels.height() > kMostRows) {
         painter.fillPath(path, brush);
         return;
     }

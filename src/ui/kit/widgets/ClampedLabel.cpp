@@ -102,7 +102,7 @@ int ClampedLabel::heightForWidth(int width) const {
     const int w = std::min(width - m.left() - m.right(), m_maxTextWidth);
     // As tall as the lines drawn, the last one's descenders included: a count of line
     // spacings falls short of them where the font's leading is negative.
-    const QString shown = clamped(m_full, font(), w, m_maxLines);
+    const QString shown = fitted(w);
     const QRect drawn = QFontMetrics(font()).boundingRect(
         QRect(0, 0, std::max(w, 1), QWIDGETSIZE_MAX), Qt::TextWordWrap,
         shown.isEmpty() ? QStringLiteral(" ") : shown);
