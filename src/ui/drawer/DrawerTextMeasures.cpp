@@ -9,6 +9,20 @@ constexpr qsizetype kTexts = 1000;
 // More widths than the layouts ask one preview about.
 constexpr qsizetype kWidths = 8;
 
+// What was kept for `width`, by width.
+template <typename Value, qsizetype N>
+std::optional<Value> atWidth(const QVarLengthArray<std::pair<int, Value>, N>& byWidth, int width) {
+    for (const auto& [w, value] : byWidth)
+        if (w == width) return value;
+    return std::nullopt;
+}
+
+template <typename Value, qsizetype N>
+void keepAtWidth(QVarLengthArray<std::pair<int, Value>, N>& byWidth, int width, Value value) {
+    if (byWidth.size() >= kWidths) byWidth.clear();
+    byWidth.append({width, std::move(value)});
+}
+
 } // namespace
 
 const DrawerTextMeasures::Measures* DrawerTextMeasures::find(const QString& text,
@@ -28,17 +42,13 @@ DrawerTextMeasures::Measures& DrawerTextMeasures::take(const QString& text,
 
 std::optional<int> DrawerTextMeasures::height(const QString& text, const Setting& setting,
                                               int width) const {
-    if (const Measures* m = find(text, setting))
-        for (const auto& [w, h] : m->heights)
-            if (w == width) return h;
-    return std::nullopt;
+    const Measures* m = find(text, setting);
+    return m ? atWidth(m->heights, width) : std::nullopt;
 }
 
 void DrawerTextMeasures::keepHeight(const QString& text, const Setting& setting, int width,
                                     int height) {
-    Measures& m = take(text, setting);
-    if (m.heights.size() >= kWidths) m.heights.clear();
-    m.heights.append({width, height});
+    keepAtWidth(take(text, setting).heights, width, height);
 }
 
 std::optional<QSize> DrawerTextMeasures::hint(const QString& text, const Setting& setting) const {
@@ -62,17 +72,13 @@ void DrawerTextMeasures::keepMinimum(const QString& text, const Setting& setting
 
 std::optional<QString> DrawerTextMeasures::lines(const QString& text, const Setting& setting,
                                                  int width) const {
-    if (const Measures* m = find(text, setting))
-        for (const auto& [w, lines] : m->lines)
-            if (w == width) return lines;
-    return std::nullopt;
+    const Measures* m = find(text, setting);
+    return m ? atWidth(m->lines, width) : std::nullopt;
 }
 
 void DrawerTextMeasures::keepLines(const QString& text, const Setting& setting, int width,
                                    const QString& lines) {
-    Measures& m = take(text, setting);
-    if (m.lines.size() >= kWidths) m.lines.clear();
-    m.lines.append({width, lines});
+    keepAtWidth(take(text, setting).lines, width, lines);
 }
 
 } // namespace nolvea
