@@ -95,18 +95,18 @@ void ShapeLayer::fill(const QPainterPath& path, const QBrush& brush, double opac
 
     const bool solid = brush.style() == Qt::SolidPattern;
     const quint32 colour = qPremultiply(brush.color().rgba());
+    // The brush's colours under the shape; a brush the same on every row is drawn on the
+    // first row alone, which every row then reads.
+    bool oneRow = false;
     if (!solid) {
         QBrush mapped = brush;
         mapped.setTransform(brush.transform() * m_toLayer);
         QPainter source(&m_source);
         source.setCompositionMode(QPainter::CompositionMode_Source);
         source.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (sameOnEveryRow(mapped)) {
+        oneRow = sameOnEveryRow(mapped);
+        if (oneRow) {
             source.fillRect(QRect(r.left(), r.top(), r.width(), 1), mapped);
-            source.end();
-            const uchar* row = m_source.constScanLine(r.top()) + r.left() * 4;
-            for (int y = r.top() + 1; y <= r.bottom(); ++y)
-                std::memcpy(m_source.scanLine(y) + r.left() * 4, row, size_t(r.width()) * 4);
         } else {
             for (int y = r.top(); y <= r.bottom(); y += kBandRows)
                 source.fillRect(
@@ -123,7 +123,8 @@ void ShapeLayer::fill(const QPainterPath& path, const QBrush& brush, double opac
             tint[c] = byteMul(colour, (c * alpha) >> 8);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const auto* cover = reinterpret_cast<const quint32*>(m_mask.constScanLine(y));
-        const auto* from = reinterpret_cast<const quint32*>(m_source.constScanLine(y));
+        const auto* from =
+            reinterpret_cast<const quint32*>(m_source.constScanLine(oneRow ? r.top() : y));
         auto* to = reinterpret_cast<quint32*>(m_image.scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x) {
             const quint32 c = cover[x] >> 24;
