@@ -10,7 +10,9 @@
 // in turn with this one). NOLVEA_IDLE_SECONDS sets the measuring time per state (10 by
 // default); NOLVEA_IDLE_THREADS=1 adds each busy thread's share under its row;
 // NOLVEA_IDLE_PERF=FOLDER records each state's measuring time with `perf record` (call graphs,
-// processor-clock samples) into FOLDER, one file a state, for `perf report -i`.
+// processor-clock samples) into FOLDER, one file a state, for `perf report -i`;
+// NOLVEA_IDLE_ONLY=TEXT starts only the programs with a state whose name holds TEXT (any case),
+// to measure one state again and again.
 #include "app/AccessibleTree.h"
 #include "app/DevRun.h"
 #include "core/AppPaths.h"
@@ -367,6 +369,14 @@ void writeFullHistory() {
     history.flush();
 }
 
+// Whether the program run measuring `states` is wanted: NOLVEA_IDLE_ONLY names part of one.
+bool wanted(const QStringList& states) {
+    const QString only = qEnvironmentVariable("NOLVEA_IDLE_ONLY");
+    return only.isEmpty() || std::ranges::any_of(states, [&](const QString& state) {
+               return state.contains(only, Qt::CaseInsensitive);
+           });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -393,7 +403,8 @@ int main(int argc, char** argv) {
     const QPoint away(screen.width() * 3 / 4, screen.height() * 3 / 4);
     movePointer(x, away);
 
-    {
+    if (wanted({"Icon only", "Tray window open", "History drawer open", "Settings window open",
+                "Pill idle, after the demo"})) {
         // The pill as the overlay: nothing on screen but the icon until something happens.
         Program nolvea(x, true, QStringLiteral("pill"));
         if (!nolvea.waitForIcon()) {
@@ -466,7 +477,7 @@ int main(int argc, char** argv) {
         }
         if (!nolvea.running()) status = 1;
     }
-    {
+    if (wanted({"Island idle"})) {
         Program nolvea(x, true, QStringLiteral("notch"));
         if (nolvea.waitForIcon() &&
             waitFor([&] { return !windowsOf(x, nolvea.pid(), "Ilha do Nolvea").isEmpty(); })) {
@@ -477,7 +488,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
-    {
+    if (wanted({"First run: onboarding open"})) {
         Program nolvea(x, false, QStringLiteral("pill"));
         if (waitFor(
                 [&] { return !windowsOf(x, nolvea.pid(), "Boas-vindas à Nolvea").isEmpty(); })) {
@@ -489,7 +500,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
-    {
+    if (wanted({"Icon only, 300 entries", "History drawer open, 300 entries"})) {
         // At rest with a full history: the drawer makes its rows only once it opens.
         writeFullHistory();
         Program nolvea(x, true, QStringLiteral("pill"));

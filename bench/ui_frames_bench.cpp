@@ -11,6 +11,7 @@
 #include "ui/brand/BrandMarkRules.h"
 #include "ui/kit/paint/Blur.h"
 #include "ui/kit/paint/GlassBlend.h"
+#include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/WaveformView.h"
 #include "ui/pill/PillView.h"
@@ -85,6 +86,31 @@ void BM_BrandMarkFrameNoGlow(benchmark::State& state) {
     reportBudget(state);
 }
 BENCHMARK(BM_BrandMarkFrameNoGlow)->Unit(benchmark::kMicrosecond);
+
+// A frame of the welcome page's mark at rest, as its breath steps: 150 × 120 points on the
+// window's ground, about 13 of them a second.
+void BM_WelcomeMarkFrame(benchmark::State& state) {
+    ManualClock clock;
+    Clock::install(&clock);
+    {
+        BrandMarkInputs in;
+        in.level = 0.15;
+        in.animated = true;
+        in.echoes = true;
+        BrandMark mark(in);
+        mark.setBackdrop(Brand::chao());
+        mark.resize(150, 120);
+        QImage image(mark.size(), QImage::Format_ARGB32_Premultiplied);
+        for (auto _ : state) {
+            clock.advance(std::chrono::milliseconds(77));
+            mark.render(&image);
+            benchmark::DoNotOptimize(image.constBits());
+        }
+    }
+    Clock::install(nullptr);
+    reportBudget(state);
+}
+BENCHMARK(BM_WelcomeMarkFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_WaveformFrame(benchmark::State& state) {
     QImage image(QSize(348, 52), QImage::Format_ARGB32_Premultiplied); // the pill's, at scale 2

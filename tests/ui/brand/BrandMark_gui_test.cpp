@@ -255,6 +255,24 @@ TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
     }
 }
 
+// A frame of the breath is painted in the clock's tick that brings it: nothing is left for a
+// later turn of the event loop to paint.
+TEST_F(BrandMarkFrames, ABreathFrameIsPaintedInItsTick) {
+    BrandMark mark(restingLine());
+    mark.resize(150, 120);
+    test::PaintCounter counter;
+    counter.watch(&mark);
+    mark.show();
+    run(200);
+    settle();
+    const int before = counter.of(&mark);
+    run(5000);
+    const int painted = counter.of(&mark) - before;
+    EXPECT_GT(painted, 5) << "the line breathes";
+    settle();
+    EXPECT_EQ(counter.of(&mark) - before, painted) << "a frame waited for the event loop";
+}
+
 // A new loudness swells the line on a spring: the mark takes a frame only when the swell has
 // moved an edge far enough to see, as often as a frame at every tick would repaint it, not at
 // every tick while the spring moves; and the line on screen is never further than that from

@@ -64,6 +64,8 @@ std::vector<Scene> scenes() {
     linear.setColorAt(0, QColor(255, 94, 58));
     linear.setColorAt(0.5, QColor(191, 90, 242));
     linear.setColorAt(1, QColor(90, 200, 250));
+    QLinearGradient slanted(r.topLeft(), r.bottomRight());
+    slanted.setStops(linear.stops());
     QConicalGradient conical(r.center(), -40);
     conical.setColorAt(0, QColor(255, 94, 58));
     conical.setColorAt(0.5, QColor(90, 200, 250, 0));
@@ -97,6 +99,8 @@ std::vector<Scene> scenes() {
         {"radial gradient", radial, 1, 1, none},
         {"stretched picture", stretched, 0.75, 1, none},
         {"linear gradient, doubled screen", linear, 1, 2, none},
+        {"linear gradient, scaled and moved", linear, 0.7, 1.5, moved},
+        {"slanted linear gradient", slanted, 1, 1, none},
         {"radial gradient, scaled and moved", radial, 0.8, 1, moved},
         {"conical gradient, doubled and moved", turned, 1, 2, moved},
     };

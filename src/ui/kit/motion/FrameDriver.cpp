@@ -102,7 +102,13 @@ void FrameDriver::onFrame(double now) {
     const bool paced = m_pace && m_continuous && (!m_moving || m_paceWhileMoving);
     m_subscription->setNextFrameAt(paced ? m_pace(now) : 0);
     refresh();
-    if (!m_changed || m_changed()) m_widget->update();
+    if (m_changed && !m_changed()) return;
+    // A paced frame comes alone, a few times a second: painted at once, it spares the event
+    // loop a posted request and the turn that would deliver it.
+    if (paced)
+        m_widget->repaint();
+    else
+        m_widget->update();
 }
 
 } // namespace nolvea

@@ -28,8 +28,9 @@ public:
     // gives; 0 (the default) takes every tick.
     void setMinimumInterval(double seconds) { m_minimumInterval = seconds; }
     // Continuous motion whose picture changes only now and then: `next` gives, for the time of
-    // a frame, the time its picture next changes, and frames come only then. Asked only while
-    // no spring moves, unless `whileMoving`: then `next` foresees the springs too.
+    // a frame, the time its picture next changes, and frames come only then, each painted at
+    // once. Asked only while no spring moves, unless `whileMoving`: then `next` foresees the
+    // springs too.
     void setPace(std::function<double(double now)> next, bool whileMoving = false);
     // Motion whose numbers change more often than its picture: a frame repaints the widget only
     // when `changed` says the picture would differ from the one on screen.

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,16 @@ inline quint32 byteMul(quint32 x, quint32 a) {
 void clear(QImage& image, const QRect& r) {
     for (int y = r.top(); y <= r.bottom(); ++y)
         std::memset(image.scanLine(y) + r.left() * 4, 0, size_t(r.width()) * 4);
+}
+
+// Whether `brush`, mapped onto a layer, has the same colours on every row: a linear gradient
+// running straight across, neither turned nor sheared. Qt works a row's colours out from the
+// column alone then, so one row drawn is every row.
+bool sameOnEveryRow(const QBrush& brush) {
+    if (brush.style() != Qt::LinearGradientPattern) return false;
+    const auto* g = static_cast<const QLinearGradient*>(brush.gradient());
+    return g->coordinateMode() == QGradient::LogicalMode && g->start().y() == g->finalStop().y() &&
+           brush.transform().type() <= QTransform::TxScale;
 }
 
 } // namespace
@@ -84,26 +95,52 @@ void ShapeLayer::fill(const QPainterPath& path, const QBrush& brush, double opac
 
     const bool solid = brush.style() == Qt::SolidPattern;
     const quint32 colour = qPremultiply(brush.color().rgba());
+    // The brush's colours under the shape; a brush the same on every row is drawn on the
+    // first row alone, which every row then reads.
+    bool oneRow = false;
     if (!solid) {
         QBrush mapped = brush;
         mapped.setTransform(brush.transform() * m_toLayer);
         QPainter source(&m_source);
         source.setCompositionMode(QPainter::CompositionMode_Source);
         source.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (int y = r.top(); y <= r.bottom(); y += kBandRows)
-            source.fillRect(QRect(r.left(), y, r.width(), std::min(kBandRows, r.bottom() + 1 - y)),
-                            mapped);
+        oneRow = sameOnEveryRow(mapped);
+        if (oneRow) {
+            source.fillRect(QRect(r.left(), r.top(), r.width(), 1), mapped);
+        } else {
+            for (int y = r.top(); y <= r.bottom(); y += kBandRows)
+                source.fillRect(
+                    QRect(r.left(), y, r.width(), std::min(kBandRows, r.bottom() + 1 - y)), mapped);
+        }
     }
 
+    // A pixel the shape covers whole takes an opaque source as it is (a product by 255 leaves
+    // a byte unchanged, and by 0 clears it); a solid colour is worked out once a coverage.
+    const bool whole = alpha == 256;
+    std::array<quint32, 256> tint{};
+    if (solid)
+        for (quint32 c = 1; c < 256; ++c)
+            tint[c] = byteMul(colour, (c * alpha) >> 8);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const auto* cover = reinterpret_cast<const quint32*>(m_mask.constScanLine(y));
-        const auto* from = reinterpret_cast<const quint32*>(m_source.constScanLine(y));
+        const auto* from =
+            reinterpret_cast<const quint32*>(m_source.constScanLine(oneRow ? r.top() : y));
         auto* to = reinterpret_cast<quint32*>(m_image.scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x) {
             const quint32 c = cover[x] >> 24;
             if (c == 0) continue;
-            const quint32 a = (c * alpha) >> 8;
-            const quint32 s = byteMul(solid ? colour : from[x], a);
+            quint32 s;
+            if (solid) {
+                s = tint[c];
+            } else if (c == 255 && whole) {
+                s = from[x];
+                if (s >= 0xff000000) {
+                    to[x] = s;
+                    continue;
+                }
+            } else {
+                s = byteMul(from[x], (c * alpha) >> 8);
+            }
             to[x] = s + byteMul(to[x], 255 - (s >> 24));
         }
     }
