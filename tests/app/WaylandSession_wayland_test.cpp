@@ -142,6 +142,15 @@ protected:
     }
 
     bool frontHasKeyboard() { return sway.windowOf(front->pid()).value("focused").toBool(); }
+    // The card has gone: the program's tree was read and shows none, and the window in front
+    // has the keyboard back. A read that fails on a loaded machine shows no card either.
+    bool cardGone() {
+        const AccessibleTree tree = AccessibleTree::of(nolvea.processId());
+        if (tree.nodes().isEmpty()) return false;
+        for (const AccessibleNode& n : tree.showing())
+            if (n.name == QStringLiteral("Confirmar ação")) return false;
+        return frontHasKeyboard();
+    }
 
     // A panel of the program on XWayland's display, shown: where it is.
     std::optional<QRect> panel(const QString& title) {
@@ -363,9 +372,7 @@ TEST_F(WaylandSessionTest, TheConfirmationCardIsAnsweredByKeys) {
         // A card just shown lets keys pass for a moment, so that a key meant for something
         // else is not taken as an answer: the key comes again until the card goes.
         EXPECT_TRUE(spinUntil(
-            [&] {
-                return sway.key(c.key, c.ctrl) && spinUntil([&] { return !showsCard(); }, 3000);
-            },
+            [&] { return sway.key(c.key, c.ctrl) && spinUntil([&] { return cardGone(); }, 10000); },
             kPatience))
             << "the card did not take the key";
         if (c.runs)
