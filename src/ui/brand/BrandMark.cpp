@@ -23,7 +23,7 @@ BrandMark::BrandMark(const BrandMarkInputs& inputs, QWidget* parent)
     });
     m_driver->setContinuous(inputs.animated);
     // The breath moves slowly, and a level change on the line moves it a few pixels: a frame
-    // only when an edge has moved a whole device pixel, and a repaint only then.
+    // only when an edge has moved a whole device pixel from where the screen shows it.
     m_driver->setPace([this](double now) { return nextVisibleChange(now); }, true);
     m_driver->setRepaintTest([this] {
         return !m_painted || BrandMarkRules::looksDifferent(*m_painted, currentFrame(), rect(),
@@ -117,21 +117,23 @@ int BrandMark::frameCount() const {
 }
 
 double BrandMark::nextVisibleChange(double now) const {
+    // The ball and the busy ring turn at every frame.
+    if (!m_morph.isSettled() || !m_busy.isSettled()) return 0;
+    if (!m_level.isSettled() && (m_inputs.levels || m_morph.value() > 0)) return 0;
     const QRectF area = rect();
     const double ratio = devicePixelRatioF();
     const double pixels = BrandMarkRules::fit(area).width() * ratio;
-    // The ball and the busy ring turn at every frame.
-    if (!m_morph.isSettled() || !m_busy.isSettled()) return 0;
-    if (m_level.isSettled())
-        return BrandMarkRules::nextBreathChange(m_inputs, now, m_level.value(), m_morph.value(),
-                                                pixels);
-    if (m_inputs.levels || m_morph.value() > 0) return 0;
-    // The line swells to a new level: its spring, run ahead on a copy a tick at a time, says
-    // when the line would first look different from the one on screen after this frame.
+    // What the screen shows once this frame is through: the frame now, when it looks
+    // different from the one painted, else that one.
     const BrandMarkFrame current = currentFrame();
     const BrandMarkFrame shown =
         !m_painted || BrandMarkRules::looksDifferent(*m_painted, current, area, ratio) ? current
                                                                                        : *m_painted;
+    if (m_level.isSettled())
+        return BrandMarkRules::nextBreathChange(m_inputs, shown, now, m_level.value(),
+                                                m_morph.value(), pixels);
+    // The line swells to a new level: its spring, run ahead on a copy a tick at a time, says
+    // when the line would first look different from the one on screen.
     SpringValue level = m_level;
     const double tick = FrameClock::kIntervalMs / 1000.0;
     for (double t = now + tick;; t += tick) {
@@ -139,7 +141,8 @@ double BrandMark::nextVisibleChange(double now) const {
         const BrandMarkFrame then =
             BrandMarkRules::frame(m_inputs, m_inputs.animated ? t : 0, level.value(), 0);
         if (BrandMarkRules::looksDifferent(shown, then, area, ratio)) return t;
-        if (!moving) return BrandMarkRules::nextBreathChange(m_inputs, t, level.value(), 0, pixels);
+        if (!moving)
+            return BrandMarkRules::nextBreathChange(m_inputs, shown, t, level.value(), 0, pixels);
     }
 }
 

@@ -57,26 +57,63 @@ BrandMarkFrame BrandMarkRules::frame(const BrandMarkInputs& in, double t, double
     return f;
 }
 
-double BrandMarkRules::nextBreathChange(const BrandMarkInputs& in, double t, double level,
-                                        double morph, double pixels) {
+namespace {
+
+// How far, in device pixels, an edge of a resting line drawn from `b` lies at most from where
+// `a` drew it, line or echo, for a logo `pixels` device pixels wide.
+double edgeShift(const BrandMarkFrame& a, const BrandMarkFrame& b, double pixels) {
+    return std::max(a.line.edgeShift(b.line, pixels), a.echo.edgeShift(b.echo, pixels));
+}
+
+} // namespace
+
+double BrandMarkRules::nextBreathChange(const BrandMarkInputs& in, const BrandMarkFrame& shown,
+                                        double t, double level, double morph, double pixels) {
     constexpr double twoPi = 2 * std::numbers::pi;
     if (in.levels || morph > 0) return 0;
     const double rate = in.busy ? kBusyBreathRate : kBreathRate;
     const double period = twoPi / rate;
-    // An edge's height follows sin(phase + …) · amplitude · width, so a phase step moves it
-    // by at most the step times the larger amplitude, line or echo.
-    const BrandMarkFrame f = frame(in, t, level, morph);
-    const double reach = std::max(f.line.amplitude, f.echo.amplitude) * pixels;
-    const double step = reach > 0 ? kBreathStep / reach : 2 * kBreathSwing;
-    if (step >= kBreathSwing) return t + period;
+    const BrandMarkFrame now = frame(in, t, level, morph);
+    // The breath moves the phase alone, line and echo alike.
+    auto shiftAt = [&](double phase) {
+        BrandMarkFrame f = now;
+        f.line.phase += phase - now.line.phase;
+        f.echo.phase += phase - now.line.phase;
+        return edgeShift(shown, f, pixels);
+    };
+    const double current = now.line.phase;
+    if (shiftAt(current) >= kBreathStep) return 0;
 
-    // The phase is drawn anew once it crosses the grid line above or below it.
+    // The phases either side of the one on screen where an edge would first have moved
+    // `kBreathStep`: found in strides that move an edge less than that, then by halving.
+    const double reach = std::max(now.line.amplitude, now.echo.amplitude) * pixels;
+    if (reach <= 0) return t + period;
+    const double stride = kBreathStep / reach;
+    QList<double> lines;
+    for (const double direction : {-1.0, 1.0}) {
+        double near = current, far = current + direction * stride;
+        bool reached = true;
+        while (shiftAt(far) < kBreathStep) {
+            if (std::abs(far) > kBreathSwing) {
+                reached = false;
+                break;
+            }
+            near = far;
+            far += direction * stride;
+        }
+        if (!reached) continue;
+        for (int i = 0; i < 16; ++i) {
+            const double mid = 0.5 * (near + far);
+            (shiftAt(mid) < kBreathStep ? near : far) = mid;
+        }
+        if (std::abs(far) <= kBreathSwing) lines << far;
+    }
+    if (lines.isEmpty()) return t + period;
+
+    // The phase, kBreathSwing·sin(rate·t), first reaches one of them.
     const double theta = std::fmod(t * rate, twoPi);
-    const double phase = kBreathSwing * std::sin(theta);
-    const double below = std::floor(phase / step) * step;
     double soonest = twoPi;
-    for (const double line : {below, below + step}) {
-        if (std::abs(line) > kBreathSwing) continue;
+    for (const double line : lines) {
         const double at = std::asin(line / kBreathSwing);
         for (const double angle : {at, std::numbers::pi - at}) {
             double ahead = std::fmod(angle - theta, twoPi);
@@ -84,27 +121,20 @@ double BrandMarkRules::nextBreathChange(const BrandMarkInputs& in, double t, dou
             if (ahead > 1e-9) soonest = std::min(soonest, ahead);
         }
     }
-    // Just past the crossing, so the frame finds the step taken.
-    return t + soonest / rate + 0.0005;
+    // Just past the crossing, so the frame finds the step taken even a millisecond early.
+    return t + soonest / rate + 0.002;
 }
 
 bool BrandMarkRules::looksDifferent(const BrandMarkFrame& a, const BrandMarkFrame& b,
                                     const QRectF& rect, double pixelRatio) {
     if (a.morph != 0 || b.morph != 0 || !a.line.voice.isEmpty() || !b.line.voice.isEmpty())
         return true;
-    // An edge's height is sin(phase + …) · amplitude · width, so it moves by at most the
-    // amplitude's change plus the phase's change times the amplitude, each times the width: the
-    // same bound that paces the breath.
-    const double pixels = fit(rect).width() * pixelRatio;
     for (const auto& [x, y] : {std::pair{&a.line, &b.line}, std::pair{&a.echo, &b.echo}}) {
         if (x->x0 != y->x0 || x->y0 != y->y0 || x->width != y->width ||
-            x->thickness != y->thickness)
+            x->thickness != y->thickness || x->steps != y->steps)
             return true;
-        const double moved = std::abs(x->amplitude - y->amplitude) +
-                             std::max(x->amplitude, y->amplitude) * std::abs(x->phase - y->phase);
-        if (moved * pixels >= kBreathStep) return true;
     }
-    return false;
+    return edgeShift(a, b, fit(rect).width() * pixelRatio) >= kBreathStep;
 }
 
 QRectF BrandMarkRules::fit(const QRectF& bounds) {

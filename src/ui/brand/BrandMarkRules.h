@@ -64,14 +64,15 @@ BrandMarkFrame frame(const BrandMarkInputs& in, double t, double level, double m
 inline BrandMarkFrame frame(const BrandMarkInputs& in, double t) {
     return frame(in, in.animated ? t : 0, in.level, targetMorph(in));
 }
-// When the picture of a logo `pixels` device pixels wide, shown at time `t`, next changes
-// visibly: the resting or busy line is drawn only when its breath has moved an edge by
-// `kBreathStep`, and a line that listens or a ball changes with every frame (0, the next tick).
-double nextBreathChange(const BrandMarkInputs& in, double t, double level, double morph,
-                        double pixels);
+// When the picture of a logo `pixels` device pixels wide, showing `shown`, next changes
+// visibly after time `t`: the resting or busy line, at `level`, once its breath has moved an
+// edge `kBreathStep` from where `shown` drew it; a line that listens or a ball with every
+// frame (0, the next tick).
+double nextBreathChange(const BrandMarkInputs& in, const BrandMarkFrame& shown, double t,
+                        double level, double morph, double pixels);
 // Whether a logo drawn from `b` in `rect`, on a screen of `pixelRatio` device pixels a point,
-// would look different from one drawn from `a`: a resting line only once an edge has moved by
-// `kBreathStep`; a line that listens, or a ball, at any change.
+// would look different from one drawn from `a`: a resting line only once an edge has moved
+// `kBreathStep` across itself; a line that listens, or a ball, at any change.
 bool looksDifferent(const BrandMarkFrame& a, const BrandMarkFrame& b, const QRectF& rect,
                     double pixelRatio);
 // The largest rectangle of the logo's aspect centred in `bounds`.

@@ -3,22 +3,37 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace nolvea {
 
 namespace {
 
-// The line's envelope along it, sin(πt), and the thickness's share of it, for a polygon of
+// The line's envelope along it, e = sin(πt), the thickness's share of it, e^1.15, both with
+// their slopes along t, and the wave's angle 2πt as its cosine and sine, for a polygon of
 // `steps` steps.
 struct Envelope {
     double e;
     double thickness;
+    double eSlope;
+    double thicknessSlope;
+    double cosWave;
+    double sinWave;
 };
 
 Envelope envelopeAt(int i, int steps) {
-    const double e = std::sin(std::numbers::pi * (double(i) / steps));
-    return {e, std::pow(e, 1.15)};
+    constexpr double pi = std::numbers::pi;
+    const double t = double(i) / steps;
+    const double e = std::sin(pi * t);
+    const double eSlope = pi * std::cos(pi * t);
+    const double wave = 2 * pi * t;
+    return {e,
+            std::pow(e, 1.15),
+            eSlope,
+            1.15 * std::pow(e, 0.15) * eSlope,
+            std::cos(wave),
+            std::sin(wave)};
 }
 
 // The marks are drawn with the default number of steps at every frame: its envelope is
@@ -46,6 +61,40 @@ double BreathShape::loudness(double t) const {
     return (1 - s) * voice[i] + s * voice[i + 1];
 }
 
+double BreathShape::edgeShift(const BreathShape& other, double drawnWidth) const {
+    constexpr double twoPi = 2 * std::numbers::pi;
+    // The centre line is cy − e·sin(phase + 2πt)·a·W. Split over the wave's angle, the
+    // difference of the two lines is e·W·|P·cos 2πt + Q·sin 2πt|: how far a point moves up or
+    // down. Across an edge of slope m that is 1/√(1 + m²) of it.
+    const double p = other.amplitude * std::sin(other.phase) - amplitude * std::sin(phase);
+    const double q = other.amplitude * std::cos(other.phase) - amplitude * std::cos(phase);
+    struct Wave {
+        double a, sinPhase, cosPhase;
+    };
+    const Wave waves[] = {{amplitude, std::sin(phase), std::cos(phase)},
+                          {other.amplitude, std::sin(other.phase), std::cos(other.phase)}};
+    const int N = std::max(1, steps);
+    const Envelope* table = N == kDefaultSteps ? defaultEnvelope().data() : nullptr;
+    double most = 0;
+    for (int i = 0; i <= N; ++i) {
+        const Envelope v = table ? table[i] : envelopeAt(i, N);
+        const double moved = v.e * std::abs(p * v.cosWave + q * v.sinWave);
+        if (moved <= most) continue;
+        // The flattest of the edges at this point, before and after: the widest move across.
+        const double thicknessSlope = 0.5 * thickness * v.thicknessSlope;
+        double flattest = std::numeric_limits<double>::infinity();
+        for (const Wave& w : waves) {
+            const double s = w.sinPhase * v.cosWave + w.cosPhase * v.sinWave;
+            const double c = w.cosPhase * v.cosWave - w.sinPhase * v.sinWave;
+            const double centreSlope = -w.a * (v.eSlope * s + v.e * twoPi * c);
+            for (const double edge : {centreSlope - thicknessSlope, centreSlope + thicknessSlope})
+                flattest = std::min(flattest, std::abs(edge) / width);
+        }
+        most = std::max(most, moved / std::sqrt(1 + flattest * flattest));
+    }
+    return most * drawnWidth;
+}
+
 QPolygonF BreathShape::path(const QRectF& rect) const {
     constexpr double pi = std::numbers::pi;
     const double X = rect.x(), Y = rect.y(), W = rect.width(), H = rect.height();
@@ -61,7 +110,8 @@ QPolygonF BreathShape::path(const QRectF& rect) const {
     QPolygonF poly(2 * (N + 1));
     for (int i = 0; i <= N; ++i) {
         const double t = double(i) / N;
-        const auto [e, envelope] = table ? table[i] : envelopeAt(i, N);
+        const Envelope v = table ? table[i] : envelopeAt(i, N);
+        const double e = v.e, envelope = v.thickness;
         const double L = loudness(t);
         const double a = hasVoice ? (1.5 * L + 0.45) * amplitude : amplitude;
         const double h = hasVoice ? (0.7 * L + 0.7) * thickness : thickness;

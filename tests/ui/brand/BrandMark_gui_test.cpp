@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -87,20 +88,42 @@ BrandMarkInputs restingLine(bool busy = false) {
     return in;
 }
 
-// How far, in points, any edge of the line or its echo lies between two frames.
-double edgeDistance(const BrandMarkFrame& a, const BrandMarkFrame& b, const QRectF& rect) {
+// How far, in points, a corner of `from` lies at most from the edges of `to`. Between two
+// frames of the breath a corner moves a point or two: its nearest edges are among the few
+// next to the same corner.
+double farthest(const QPolygonF& from, const QPolygonF& to) {
+    const qsizetype n = to.size();
     double most = 0;
-    for (const auto& [x, y] : {std::pair{a.line, b.line}, std::pair{a.echo, b.echo}}) {
-        const QPolygonF p = x.path(rect), q = y.path(rect);
-        for (qsizetype i = 0; i < p.size(); ++i)
-            most = std::max(most, QLineF(p[i], q[i]).length());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (qsizetype k = i - 6; k <= i + 6; ++k) {
+            const QPointF a = to[(k + n) % n], b = to[(k + 1 + n) % n];
+            const QPointF ab = b - a, ap = from[i] - a;
+            const double length = QPointF::dotProduct(ab, ab);
+            const double f =
+                length > 0 ? std::clamp(QPointF::dotProduct(ap, ab) / length, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, QLineF(from[i], a + f * ab).length());
+        }
+        most = std::max(most, nearest);
     }
     return most;
 }
 
-// At rest the line breathes slowly: it is drawn anew only when an edge would have moved a
-// device pixel, so between two frames the picture on screen is never further than that from the
-// smooth breath, and a resting line takes far fewer frames than the clock offers.
+// How far, in points, the outline of the line or its echo in one frame lies at most from the
+// same outline in the other: how far an edge visibly moved.
+double edgeDistance(const BrandMarkFrame& a, const BrandMarkFrame& b, const QRectF& rect) {
+    double most = 0;
+    for (const auto& [x, y] : {std::pair{a.line, b.line}, std::pair{a.echo, b.echo}}) {
+        const QPolygonF p = x.path(rect), q = y.path(rect);
+        most = std::max({most, farthest(p, q), farthest(q, p)});
+    }
+    return most;
+}
+
+// At rest the line breathes slowly: it is drawn anew only once an edge has moved a device
+// pixel from where the screen shows it, so the picture on screen is never further than that
+// from the smooth breath, each frame asked for shows a change, and a resting line takes far
+// fewer frames than the clock offers.
 TEST(BrandMark, TheRestingBreathIsDrawnInStepsOfADevicePixel) {
     const struct {
         const char* name;
@@ -140,49 +163,81 @@ TEST(BrandMark, TheRestingBreathIsDrawnInStepsOfADevicePixel) {
         auto frameAt = [&](double t) {
             return BrandMarkRules::frame(c.inputs, t, c.inputs.level, 0);
         };
-        double shown = start;
-        double next = BrandMarkRules::nextBreathChange(c.inputs, shown, c.inputs.level, 0, pixels);
+        BrandMarkFrame shown = frameAt(start);
+        double shownAt = start;
+        auto nextAfter = [&](double t) {
+            return BrandMarkRules::nextBreathChange(c.inputs, shown, t, c.inputs.level, 0, pixels);
+        };
+        double next = nextAfter(start);
         int frames = 0;
         double worst = 0;
-        for (double t = start; t < start + period; t += 0.001) {
+        for (double t = start; t < start + period; t += 0.002) {
             if (t >= next) {
-                EXPECT_GT(next, shown) << c.name;
-                shown = t;
-                next = BrandMarkRules::nextBreathChange(c.inputs, t, c.inputs.level, 0, pixels);
+                EXPECT_GT(next, shownAt) << c.name;
+                EXPECT_TRUE(BrandMarkRules::looksDifferent(shown, frameAt(t), rect, c.ratio))
+                    << c.name << ": a frame with nothing new to show";
+                shown = frameAt(t);
+                shownAt = t;
+                next = nextAfter(t);
                 ++frames;
             }
-            worst = std::max(worst, c.ratio * edgeDistance(frameAt(shown), frameAt(t), rect));
+            worst = std::max(worst, c.ratio * edgeDistance(shown, frameAt(t), rect));
         }
-        // A pixel, and what a millisecond of late sampling adds.
+        // A pixel, and what two milliseconds of late sampling add.
         EXPECT_LE(worst, BrandMarkRules::kBreathStep + 0.1) << c.name;
-        EXPECT_GT(worst, BrandMarkRules::kBreathStep / 2)
-            << c.name << ": steps coarser than needed";
-        if (c.fewerFramesThanTicks)
+        EXPECT_GT(worst, BrandMarkRules::kBreathStep * 0.9)
+            << c.name << ": steps finer than a pixel";
+        if (c.fewerFramesThanTicks) {
             EXPECT_LT(frames, period * 1000 / FrameClock::kIntervalMs / 2) << c.name;
+        }
     }
     // A line that listens to the voice, or a ball, changes with every frame.
     BrandMarkInputs talking = restingLine();
     talking.levels = QList<float>{0.2f, 0.8f, 0.4f};
-    EXPECT_EQ(BrandMarkRules::nextBreathChange(talking, 1e8, 0.15, 0, 150), 0);
-    EXPECT_EQ(BrandMarkRules::nextBreathChange(restingLine(), 1e8, 0.15, 1, 150), 0);
+    EXPECT_EQ(BrandMarkRules::nextBreathChange(
+                  talking, BrandMarkRules::frame(talking, 1e8, 0.15, 0), 1e8, 0.15, 0, 150),
+              0);
+    EXPECT_EQ(BrandMarkRules::nextBreathChange(restingLine(),
+                                               BrandMarkRules::frame(restingLine(), 1e8, 0.15, 1),
+                                               1e8, 0.15, 1, 150),
+              0);
 }
 
-// Two frames look alike until an edge of the line or its echo would move by a device pixel;
-// a listening line or a ball changes at any change.
+// Two frames look alike until a point of the line's or its echo's edges has moved a device
+// pixel, measured on the outlines themselves; a listening line or a ball changes at any change.
 TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesADevicePixel) {
     const QRectF rect(0, 0, 150, 120);
     const BrandMarkFrame base = BrandMarkRules::frame(restingLine(), 8.1e8, 0.15, 0);
-    const double echo = base.echo.amplitude * 150; // points an edge moves per radian
     auto with = [&](auto change) {
         BrandMarkFrame f = base;
         change(f);
         return f;
     };
+    // The frame that `change(f, x)` makes with the least x that moves an edge `points` far.
+    auto moved = [&](auto change, double points) {
+        auto at = [&](double x) { return with([&](BrandMarkFrame& f) { change(f, x); }); };
+        double near = 0, far = 0.5;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = 0.5 * (near + far);
+            (edgeDistance(base, at(mid), rect) < points ? near : far) = mid;
+        }
+        return at(far);
+    };
     auto phaseOn = [&](double points) {
-        return with([&](BrandMarkFrame& f) {
-            f.line.phase += points / echo;
-            f.echo.phase += points / echo;
-        });
+        return moved(
+            [](BrandMarkFrame& f, double x) {
+                f.line.phase += x;
+                f.echo.phase += x;
+            },
+            points);
+    };
+    auto swell = [&](double points) {
+        return moved(
+            [](BrandMarkFrame& f, double x) {
+                f.line.amplitude += x;
+                f.echo.amplitude += x * 0.245 / 0.195;
+            },
+            points);
     };
     const struct {
         const char* name;
@@ -192,18 +247,16 @@ TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesADevicePixel) {
     } cases[] = {
         {.name = "the same", .frame = base, .different = false},
         {.name = "a phase a tenth of a point on", .frame = phaseOn(0.1), .different = false},
+        {.name = "a phase just short of a point on", .frame = phaseOn(0.99), .different = false},
         {.name = "a phase half a point on", .frame = phaseOn(0.51), .different = false},
         {.name = "a phase half a point on, two pixels a point",
          .frame = phaseOn(0.51),
          .ratio = 2,
          .different = true},
         {.name = "a phase a point on", .frame = phaseOn(1.01), .different = true},
-        {.name = "a swell of half a point",
-         .frame = with([](BrandMarkFrame& f) { f.echo.amplitude += 0.5 / 150; }),
-         .different = false},
-        {.name = "a swell of a point",
-         .frame = with([](BrandMarkFrame& f) { f.echo.amplitude += 1.01 / 150; }),
-         .different = true},
+        {.name = "a swell of half a point", .frame = swell(0.5), .different = false},
+        {.name = "a swell just short of a point", .frame = swell(0.99), .different = false},
+        {.name = "a swell of a point", .frame = swell(1.01), .different = true},
         {.name = "a voice",
          .frame = with([](BrandMarkFrame& f) {
              f.line.voice = {0.2, 0.3};
@@ -240,6 +293,7 @@ TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
         settle();
         constexpr int kTicks = 120;
         const int before = counter.of(&mark);
+        const int framesBefore = mark.frameCount();
         for (int i = 0; i < kTicks; ++i) {
             run(FrameClock::kIntervalMs);
             settle();
@@ -250,6 +304,8 @@ TEST_F(BrandMarkFrames, AShownRestingMarkPaintsOnlyAsItsBreathMoves) {
         } else {
             EXPECT_GT(painted, 5) << "the line still breathes";
             EXPECT_LT(painted, kTicks / 2);
+            EXPECT_EQ(mark.frameCount() - framesBefore, painted)
+                << "the clock woke the mark for a frame with nothing to show";
         }
         EXPECT_TRUE(mark.isClockRunning());
     }
