@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -387,7 +388,8 @@ bool WhisperEngine::isLoaded() const {
 // Half the cores this process may run on (a machine's share given with taskset or a
 // container's quota counts, not the machine's), at most four, and no more than are idle now:
 // the decoder's threads meet at every step, and one that the system holds back stalls all the
-// others.
+// others. The minute's load average lags a burst (a build, another decode starting), so the
+// threads runnable at this moment count too.
 int WhisperEngine::defaultThreads() {
     int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     cpu_set_t allowed;
@@ -397,6 +399,14 @@ int WhisperEngine::defaultThreads() {
     int threads = std::clamp(cores / 2, 1, 4);
     double load = 0;
     if (getloadavg(&load, 1) == 1) threads = std::min(threads, cores - int(std::ceil(load)));
+    // "/proc/loadavg" reads "1.00 0.50 0.25 3/456 789": runnable now / all, this thread included.
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = loadavg.readAll().split(' ');
+        bool ok = false;
+        const int running = fields.size() > 3 ? fields[3].split('/').first().toInt(&ok) : 0;
+        if (ok) threads = std::min(threads, cores - (running - 1));
+    }
     return std::max(threads, 1);
 }
 

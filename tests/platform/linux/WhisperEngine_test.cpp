@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace nolvea;
 using nolvea::test::await;
@@ -97,6 +99,24 @@ private:
 };
 
 } // namespace
+
+// A burst of work that the minute's load average has not seen yet still leaves the decoder one
+// thread: its threads wait for each other at every step, and one held back stalls them all.
+TEST(WhisperEngine, TakesOneThreadWhileEveryCoreIsBusyNow) {
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < cores; ++i)
+        busy.emplace_back([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    const int threads = WhisperEngine::defaultThreads();
+    stop = true;
+    for (std::thread& t : busy)
+        t.join();
+    EXPECT_EQ(threads, 1);
+}
 
 // The tiny model with random weights through the transcriber, fed from a thread of its own as
 // the microphone does: live text while audio comes, a final text at the end, and no decoding
