@@ -66,13 +66,13 @@ double BreathShape::edgeShift(const BreathShape& other, double drawnWidth) const
     // The centre line is cy − e·sin(phase + 2πt)·a·W. Split over the wave's angle, the
     // difference of the two lines is e·W·|P·cos 2πt + Q·sin 2πt|: how far a point moves up or
     // down. Across an edge of slope m that is 1/√(1 + m²) of it.
-    const double p = other.amplitude * std::sin(other.phase) - amplitude * std::sin(phase);
-    const double q = other.amplitude * std::cos(other.phase) - amplitude * std::cos(phase);
     struct Wave {
         double a, sinPhase, cosPhase;
     };
     const Wave waves[] = {{amplitude, std::sin(phase), std::cos(phase)},
                           {other.amplitude, std::sin(other.phase), std::cos(other.phase)}};
+    const double p = waves[1].a * waves[1].sinPhase - waves[0].a * waves[0].sinPhase;
+    const double q = waves[1].a * waves[1].cosPhase - waves[0].a * waves[0].cosPhase;
     const int N = std::max(1, steps);
     const Envelope* table = N == kDefaultSteps ? defaultEnvelope().data() : nullptr;
     double most = 0;

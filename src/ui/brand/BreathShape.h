@@ -27,8 +27,8 @@ struct BreathShape {
     double loudness(double t) const;
     // How far, in points, `other`'s outline lies at most from this one's, both drawn
     // `drawnWidth` points wide, measured across the edges (an edge sliding along itself shows
-    // nothing): for two lines without voice or morph that differ only in amplitude and phase, whose
-    // centre line moves up or down and thickness stays.
+    // nothing): for two lines without voice or morph that differ only in amplitude and phase,
+    // whose centre line moves up or down and thickness stays.
     double edgeShift(const BreathShape& other, double drawnWidth) const;
 
     // The values a spring animates; the others jump.

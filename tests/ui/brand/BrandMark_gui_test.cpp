@@ -231,11 +231,13 @@ TEST(BrandMark, FramesLookDifferentOnceAnEdgeMovesADevicePixel) {
             },
             points);
     };
+    // Line and echo swell together, each by its share of the loudness.
+    const double echoShare = base.echo.amplitude / base.line.amplitude;
     auto swell = [&](double points) {
         return moved(
-            [](BrandMarkFrame& f, double x) {
+            [&](BrandMarkFrame& f, double x) {
                 f.line.amplitude += x;
-                f.echo.amplitude += x * 0.245 / 0.195;
+                f.echo.amplitude += x * echoShare;
             },
             points);
     };
