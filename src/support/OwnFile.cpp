@@ -1,0 +1,94 @@
+#include "support/OwnFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nolvea {
+
+namespace {
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+} // namespace
+
+QString OwnFileRead::reason() const {
+    switch (outcome) {
+    case Outcome::missing:
+        return QStringLiteral("não existe");
+    case Outcome::read:
+        return {};
+    case Outcome::notAFile:
+        return QStringLiteral("não é um arquivo comum");
+    case Outcome::tooLarge:
+        return QStringLiteral("grande demais");
+    case Outcome::unreadable:
+        return QStringLiteral("ilegível");
+    }
+    return {};
+}
+
+OwnFileRead readOwnFile(const QString& path, qint64 maxBytes) {
+    using Outcome = OwnFileRead::Outcome;
+    const QByteArray native = QFile::encodeName(path);
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for good.
+    const Descriptor file{::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {Outcome::missing, {}};
+        // A socket cannot be opened at all.
+        return {errno == ENXIO ? Outcome::notAFile : Outcome::unreadable, {}};
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return {Outcome::unreadable, {}};
+    if (!S_ISREG(info.st_mode)) return {Outcome::notAFile, {}};
+    if (info.st_size > maxBytes) return {Outcome::tooLarge, {}};
+
+    // The size may change while it is read: read up to one byte past the limit to see it.
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(std::min<qint64>(info.st_size, maxBytes) + 1));
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes) return {Outcome::tooLarge, {}};
+            bytes.resize(static_cast<qsizetype>(std::min<qint64>(filled * 2, maxBytes + 1)));
+        }
+        const ssize_t got =
+            ::read(file.fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {Outcome::unreadable, {}};
+        if (got == 0) break;
+        filled += got;
+    }
+    if (filled > maxBytes) return {Outcome::tooLarge, {}};
+    bytes.truncate(filled);
+    return {Outcome::read, std::move(bytes)};
+}
+
+QString setOwnFileAside(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) return {};
+    const QString aside = path + QStringLiteral(".descartado");
+    const QByteArray asideNative = QFile::encodeName(aside);
+    // rename() replaces a file there, but not a folder: clear whatever stands in the way.
+    if (::rename(native.constData(), asideNative.constData()) == 0) return aside;
+    if (QFile::remove(aside) && ::rename(native.constData(), asideNative.constData()) == 0)
+        return aside;
+    if (S_ISDIR(info.st_mode)) {
+        if (::rmdir(native.constData()) == 0) return {};
+    } else if (::unlink(native.constData()) == 0) {
+        return {};
+    }
+    return {};
+}
+
+} // namespace nolvea
