@@ -8,10 +8,20 @@
 
 namespace nolvea {
 
-// Frees local models a minute after the last request to them ended. Main thread only.
+class Vornel;
+
+// Frees local models a minute after the last request to them ended. The Vornel server is
+// stopped instead, once it has been idle since its request count was last read; while another
+// program keeps it busy it is asked again after every further quiet minute. Main thread only.
 class IdleUnloader {
 public:
     static constexpr Clock::Duration idlePeriod{60'000};
+
+    // Stops the server through `vornel` where that one serves a client.
+    explicit IdleUnloader(Vornel& vornel);
+    ~IdleUnloader();
+    IdleUnloader(const IdleUnloader&) = delete;
+    IdleUnloader& operator=(const IdleUnloader&) = delete;
 
     static IdleUnloader& shared();
 
@@ -24,11 +34,16 @@ public:
     bool isArmed() const { return m_timer && m_timer->isActive(); }
 
 private:
+    void arm();
     void unloadAll();
+    QCoro::Task<> stopServer(LLMClient client);
 
+    Vornel& m_vornel;
     int m_inFlight = 0;
     std::unique_ptr<ClockTimer> m_timer;
     std::map<QString, LLMClient> m_clients; // by provider|base|model
+    // Gone with this: a stop still awaited then changes nothing.
+    std::shared_ptr<const bool> m_life = std::make_shared<const bool>(true);
 };
 
 } // namespace nolvea

@@ -41,9 +41,11 @@ QCoro::Task<bool> SelfTest::agent(QString request, QString selection) {
     history().insert(history().end(), agent.turnMessages.begin(), agent.turnMessages.end());
     const QString seconds = Console::seconds(clock.seconds(), 1);
     if (outcome.kind == AgentOutcome::Kind::answer) {
+        // Shown and spoken as the program would: what the screen drops is not said either.
+        const QString answer = AnswerSanitizer::clean(outcome.text);
         Console::line(QString::fromUtf8("RESPOSTA (") + seconds + QString::fromUtf8("s): ") +
-                      AnswerSanitizer::clean(outcome.text));
-        Console::line(QString::fromUtf8("FALADO: ") + SpeechText::prepare(outcome.text));
+                      answer);
+        Console::line(QString::fromUtf8("FALADO: ") + SpeechText::prepare(answer));
     } else {
         Console::line(QString::fromUtf8("RESULTADO (") + seconds + QString::fromUtf8("s): ") +
                       outcome.printed());

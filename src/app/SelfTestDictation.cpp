@@ -54,6 +54,8 @@ QCoro::Task<bool> SelfTest::dictation(QString file) {
     Console::line(engineLine(settings.localeID()));
     // Status lines (the model's download) come before the result, as the person would see them.
     transcriber.onStatus = [](const QString& text) {
+        // The empty line that follows a download only takes its line away.
+        if (text.isEmpty()) return;
         Console::line(QString::fromUtf8("ESTADO: ") + text);
     };
     transcriber.begin(settings.localeID(), settings.vocabulary());

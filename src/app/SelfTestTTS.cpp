@@ -7,6 +7,8 @@
 #include "speech/SpeechText.h"
 #include "speech/TTSServer.h"
 
+#include <QFileInfo>
+
 #include <array>
 
 namespace nolvea {
@@ -36,10 +38,15 @@ QCoro::Task<bool> SelfTest::tts(TTSServer& server, QString text) {
     const bool running = co_await server.ensureRunning();
     if (!running) {
         const QString status = server.status().description();
+        // Only a server that was launched wrote a log; without uv nothing ran, and a log left
+        // by an earlier run would tell of that one.
+        const bool logged = server.hasProcess() && QFileInfo::exists(TTSServer::logPath());
         // A server that was launched but never answered must not outlive the test.
         server.stop();
-        Console::line(QString::fromUtf8("ERRO: servidor de voz não subiu (") + status +
-                      QString::fromUtf8(") — veja ") + TTSServer::logPath());
+        QString line = QString::fromUtf8("ERRO: servidor de voz não subiu (") + status +
+                       QString::fromUtf8(")");
+        if (logged) line += QString::fromUtf8(" — veja ") + TTSServer::logPath();
+        Console::line(line);
         co_return false;
     }
     Console::line(QString::fromUtf8("servidor pronto em ") +

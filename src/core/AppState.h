@@ -51,6 +51,8 @@ class AppState : public QObject {
     Q_PROPERTY(std::optional<QDateTime> listeningSince READ listeningSince WRITE setListeningSince
                    NOTIFY listeningSinceChanged)
     Q_PROPERTY(int errorCount READ errorCount WRITE setErrorCount NOTIFY errorCountChanged)
+    Q_PROPERTY(bool fetchingSpeechModel READ fetchingSpeechModel WRITE setFetchingSpeechModel NOTIFY
+                   fetchingSpeechModelChanged)
 
 public:
     enum class Stage { idle, listening, processing, success, error, confirming, answer };
@@ -85,6 +87,8 @@ public:
     QString answerText() const { return m_answerText; }
     std::optional<QDateTime> listeningSince() const { return m_listeningSince; }
     int errorCount() const { return m_errorCount; }
+    // The speech model the listening needs is being fetched: the status text says how far.
+    bool fetchingSpeechModel() const { return m_fetchingSpeechModel; }
 
     void setStage(Stage value);
     void setMode(VoiceMode value);
@@ -111,6 +115,7 @@ public:
     void setAnswerText(const QString& value);
     void setListeningSince(const std::optional<QDateTime>& value);
     void setErrorCount(int value);
+    void setFetchingSpeechModel(bool value);
 
     // Feeds one microphone level into the ring: fast attack, slow release. Drops the oldest
     // value and appends the smoothed one, telling observers of `levels` after each step.
@@ -138,6 +143,7 @@ Q_SIGNALS:
     void answerTextChanged();
     void listeningSinceChanged();
     void errorCountChanged();
+    void fetchingSpeechModelChanged();
 
 private:
     Stage m_stage = Stage::idle;
@@ -162,6 +168,7 @@ private:
     QString m_answerText;
     std::optional<QDateTime> m_listeningSince;
     int m_errorCount = 0;
+    bool m_fetchingSpeechModel = false;
 };
 
 } // namespace nolvea

@@ -2,6 +2,7 @@
 
 #include "ai/Warmup.h"
 #include "core/AppPaths.h"
+#include "mcp/LauncherFailure.h"
 #include "mcp/MCPError.h"
 #include "support/AtomicFile.h"
 #include "support/Detached.h"
@@ -18,10 +19,12 @@ namespace nolvea {
 namespace {
 
 // The failure and the server's last words on standard error, when it left any.
-QString failureText(const QString& error, const QString& stderrLine) {
+QString failureText(const QString& error, const MCPClient& client) {
+    const QString words =
+        LauncherFailure::lastWords(client.command(), client.args(), client.stderrTail());
     QStringList parts;
     if (!error.isEmpty()) parts << error;
-    if (!stderrLine.isEmpty()) parts << stderrLine;
+    if (!words.isEmpty()) parts << words;
     return parts.join(QStringLiteral(" — "));
 }
 
@@ -193,7 +196,7 @@ QCoro::Task<> MCPManager::runStart(QString name, std::shared_ptr<MCPClient> clie
         co_return;
     }
     if (server) {
-        server->state = ServerState::failed(failureText(error, client->stderrLastLine()));
+        server->state = ServerState::failed(failureText(error, *client));
         Q_EMIT self->serversChanged();
     }
     client->stop();
@@ -213,7 +216,7 @@ void MCPManager::serverEnded(const QString& name, const std::shared_ptr<MCPClien
     Server* server = findServer(name);
     // A server that ends while it starts fails that start, which tells it.
     if (!server || server->state.kind != ServerState::Kind::running) return;
-    server->state = ServerState::failed(failureText(why.message(), client->stderrLastLine()));
+    server->state = ServerState::failed(failureText(why.message(), *client));
     server->tools.clear();
     client->stop();
     Q_EMIT serversChanged();

@@ -2,20 +2,25 @@
 
 #include "audio/AudioRecorder.h"
 #include "audio/AudioRecorderError.h"
+#include "platform/AudioInputError.h"
+#include "platform/SpeechModelDownload.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Promise.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace nolvea {
 
-// One listening: settled on the main thread once its microphone is done with it.
+// One listening: settled on the main thread once its microphone is done with it, also when
+// it failed: what it heard before is transcribed all the same.
 struct ListeningSession::Listening {
     Promise<> audioEnded;
-    std::atomic<bool> heard = false; // set on the audio thread
+    std::optional<AudioInputError> failure; // main thread, set as the audio ends
+    std::atomic<bool> heard = false;        // set on the audio thread
 };
 
 ListeningSession::ListeningSession(std::unique_ptr<AudioRecorder> recorder,
@@ -37,7 +42,7 @@ ListeningSession::ListeningSession(std::unique_ptr<AudioRecorder> recorder,
         if (self && self->onPartial) self->onPartial(text);
     };
     m_transcriber->onStatus = [self](const QString& text) {
-        if (self && self->onStatus) self->onStatus(text);
+        if (self) self->transcriberStatus(text);
     };
 }
 
@@ -55,6 +60,7 @@ std::optional<AudioRecorderError> ListeningSession::missingInput() const {
 }
 
 void ListeningSession::start(const QString& localeID, const QStringList& vocabulary) {
+    forgetStatus();
     m_transcriber->begin(localeID, vocabulary);
     auto listening = std::make_shared<Listening>();
     QPointer<ListeningSession> self(this);
@@ -64,12 +70,10 @@ void ListeningSession::start(const QString& localeID, const QStringList& vocabul
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, listening, failure] {
+                listening->failure = failure;
                 if (failure && self && self->m_current == listening && self->onFailure)
                     self->onFailure(failure->message());
-                if (failure)
-                    listening->audioEnded.reject(std::make_exception_ptr(*failure));
-                else
-                    listening->audioEnded.resolve();
+                listening->audioEnded.resolve();
             },
             Qt::QueuedConnection);
     };
@@ -106,17 +110,67 @@ void ListeningSession::cancel() {
     stop();
     m_current.reset();
     m_transcriber->cancel();
+    forgetStatus();
 }
 
 QCoro::Task<QString> ListeningSession::finish() {
     stop();
     auto listening = std::exchange(m_current, nullptr);
-    if (!listening) return m_transcriber->finish();
-    return m_transcriber->finish(listening->audioEnded);
+    if (!listening) co_return co_await m_transcriber->finish();
+    // The status line ends with the transcription, unless another listening has begun.
+    const auto ended = [self = QPointer<ListeningSession>(this)] {
+        if (self && !self->m_current) self->forgetStatus();
+    };
+    QString text;
+    try {
+        text = co_await m_transcriber->finish(listening->audioEnded);
+    } catch (...) {
+        ended();
+        throw;
+    }
+    ended();
+    if (listening->failure && (!listening->heard || text.trimmed().isEmpty()))
+        throw *listening->failure;
+    co_return text;
 }
 
 bool ListeningSession::isRecording() const {
     return m_recorder->isRecording();
+}
+
+void ListeningSession::transcriberStatus(const QString& text) {
+    m_status = text;
+    const bool fetching = text == LiveTranscriber::downloadingStatus();
+    if (fetching && !m_download)
+        m_download = connect(&SpeechModelDownload::shared(), &SpeechModelDownload::changed, this,
+                             &ListeningSession::tellStatus);
+    else if (!fetching)
+        disconnect(std::exchange(m_download, {}));
+    tellStatus();
+}
+
+void ListeningSession::tellStatus() {
+    const SpeechModelDownload& download = SpeechModelDownload::shared();
+    const QString shown =
+        m_download && download.isActive()
+            ? withProgress(m_status, download.receivedBytes(), download.totalBytes())
+            : m_status;
+    if (shown == m_shown) return;
+    m_shown = shown;
+    if (onStatus) onStatus(shown);
+}
+
+void ListeningSession::forgetStatus() {
+    disconnect(std::exchange(m_download, {}));
+    m_status.clear();
+    m_shown.clear();
+}
+
+QString ListeningSession::withProgress(const QString& status, qint64 received, qint64 total) {
+    if (total > 0)
+        return status + u' ' + QString::number(std::clamp<qint64>(received * 100 / total, 0, 100)) +
+               u'%';
+    return status + u' ' + QString::number(received / 1'000'000) + QStringLiteral(" MB");
 }
 
 } // namespace nolvea

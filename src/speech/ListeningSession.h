@@ -27,11 +27,13 @@ public:
                      std::unique_ptr<LiveTranscriber> transcriber, QObject* parent = nullptr);
     ~ListeningSession() override;
 
-    // Main thread, each: a level (0 to 1), the text heard so far, a status line.
+    // Main thread, each: a level (0 to 1), the text heard so far, a status line (while the
+    // speech model is fetched, with how far it got; empty once it is in place).
     std::function<void(float)> onLevel;
     std::function<void(const QString&)> onPartial;
     std::function<void(const QString&)> onStatus;
-    // Main thread: the microphone could not start for the listening under way.
+    // Main thread: the microphone failed for the listening under way (it would not start, or
+    // its audio server went away). What it heard before stays for `finish`.
     std::function<void(const QString&)> onFailure;
     // Main thread, once a listening: its microphone delivered its first audio. The device
     // opens on the audio thread, a while after `start` on a busy machine; what is said
@@ -47,21 +49,37 @@ public:
     void stop();
     // Ends recording and drops the transcription.
     void cancel();
-    // The whole transcript of the recording stopped, once its last buffers are in. Throws the
-    // microphone's failure, or the transcription's.
+    // The whole transcript of the recording stopped, once its last buffers are in; of a
+    // microphone that failed on the way, of what it heard before. Throws the microphone's
+    // failure when it heard nothing, or the transcription's.
     QCoro::Task<QString> finish();
 
     bool isRecording() const;
+    // The status line told last; empty when there is none.
+    const QString& status() const { return m_shown; }
+    // The transcription waits for its speech model to arrive.
+    bool isFetchingModel() const { return bool(m_download); }
+
+    // "Baixando modelo de voz… 34%", or the megabytes so far while the size is not known.
+    static QString withProgress(const QString& status, qint64 received, qint64 total);
     // The latest level heard (any thread wrote it).
     float lastLevel() const { return m_lastLevel->load(); }
 
 private:
     struct Listening;
 
+    void transcriberStatus(const QString& text);
+    // Tells the status line, with the download's progress while the model is fetched.
+    void tellStatus();
+    void forgetStatus();
+
     std::unique_ptr<AudioRecorder> m_recorder;
     std::shared_ptr<LiveTranscriber> m_transcriber; // the audio thread holds it too
     std::shared_ptr<std::atomic<float>> m_lastLevel = std::make_shared<std::atomic<float>>(0);
     std::shared_ptr<Listening> m_current; // until it is finished or cancelled
+    QString m_status;                     // the transcriber's own line
+    QString m_shown;                      // with the progress, as told
+    QMetaObject::Connection m_download;   // while the model is fetched
 };
 
 } // namespace nolvea

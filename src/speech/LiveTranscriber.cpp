@@ -25,6 +25,8 @@ struct LiveTranscriber::Stream {
     // Also read without the lock, by a decoder asking whether to go on.
     std::atomic<bool> cancelled = false;
     std::atomic<bool> ended = false;
+    // Given up by its owner (not drained at its end): nothing of it is told any more.
+    std::atomic<bool> abandoned = false;
 
     bool push(AudioBuffer buffer) {
         {
@@ -98,13 +100,21 @@ void LiveTranscriber::begin(const QString& localeID, const QStringList& vocabula
     }
     m_session = session;
 
+    // A status line of a transcription abandoned meanwhile is not told: another may be shown.
+    Callback status;
+    if (onStatus)
+        status = [onStatus = onStatus, stream](const QString& text) {
+            post([onStatus, stream, text] {
+                if (!stream->abandoned) onStatus(text);
+            });
+        };
     std::thread([engine = m_engine, stream, session, localeID, vocabulary, onPartial = onPartial,
-                 onStatus = onStatus] {
+                 status] {
         QString text;
         std::exception_ptr error;
         try {
             if (!engine) throw TranscriberError::unsupportedLocale(localeID);
-            text = run(*engine, *stream, localeID, vocabulary, onPartial, onStatus);
+            text = run(*engine, *stream, localeID, vocabulary, onPartial, status);
         } catch (...) {
             error = std::current_exception();
         }
@@ -150,7 +160,10 @@ QCoro::Task<QString> LiveTranscriber::finish(Promise<> lastAudio) {
     try {
         co_await lastAudio;
     } catch (...) {
-        if (input) input->close(true);
+        if (input) {
+            input->abandoned = true;
+            input->close(true);
+        }
         throw;
     }
     if (input) input->close(false);
@@ -159,7 +172,10 @@ QCoro::Task<QString> LiveTranscriber::finish(Promise<> lastAudio) {
 }
 
 void LiveTranscriber::cancel() {
-    if (const auto input = takeInput()) input->close(true);
+    if (const auto input = takeInput()) {
+        input->abandoned = true;
+        input->close(true);
+    }
     m_session.reset();
 }
 
@@ -177,9 +193,10 @@ QString LiveTranscriber::run(SpeechEngine& engine, Stream& raw, const QString& l
     if (!locale) throw TranscriberError::unsupportedLocale(localeID);
 
     if (!engine.isInstalled(*locale)) {
-        if (onStatus) post([onStatus] { onStatus(QStringLiteral("Baixando modelo de voz…")); });
+        if (onStatus) onStatus(downloadingStatus());
         engine.install(*locale);
         if (raw.isCancelled()) return {};
+        if (onStatus) onStatus(QString()); // the model is in place
     }
 
     auto recognizer = engine.open(*locale);

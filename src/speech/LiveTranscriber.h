@@ -28,8 +28,11 @@ public:
 
     // Main thread. The text so far: final results and the current guess.
     std::function<void(const QString&)> onPartial;
-    // Main thread. A status line ("Baixando modelo de voz…").
+    // Main thread. A status line: `downloadingStatus()` while the speech model is fetched, then
+    // an empty one once it is in place. Nothing of a transcription abandoned.
     std::function<void(const QString&)> onStatus;
+
+    static QString downloadingStatus() { return QStringLiteral("Baixando modelo de voz…"); }
 
     // Main thread. Cancels a running transcription and opens a new one.
     void begin(const QString& localeID, const QStringList& vocabulary);
@@ -60,7 +63,8 @@ private:
 
     using Callback = std::function<void(const QString&)>;
 
-    // The whole transcription, on its own thread: returns the final transcript.
+    // The whole transcription, on its own thread: returns the final transcript. `onStatus` is
+    // called on that thread and posts on.
     static QString run(SpeechEngine& engine, Stream& raw, const QString& localeID,
                        const QStringList& vocabulary, const Callback& onPartial,
                        const Callback& onStatus);

@@ -32,6 +32,12 @@ using Action = GestureReader::Action;
 using Stage = AppState::Stage;
 
 const QString kAllowMicrophone = QStringLiteral("Permita o acesso ao microfone");
+const QString kTranscribing = QStringLiteral("Transcrevendo…");
+
+QString withoutFinalStop(QString text) {
+    if (text.endsWith(u'.')) text.chop(1);
+    return text;
+}
 
 } // namespace
 
@@ -87,10 +93,27 @@ void VoiceController::wireCallbacks() {
     m_listening->onPartial = [this](const QString& text) {
         if (m_state.stage() == Stage::listening) m_state.setLiveText(text);
     };
-    m_listening->onStatus = [this](const QString& text) { m_state.setStatusText(text); };
+    // The listening's own lines (its speech model being fetched) show while it listens and
+    // while its words are transcribed, never over what comes after.
+    m_listening->onStatus = [this](const QString& text) {
+        const Stage stage = m_state.stage();
+        if (stage != Stage::listening && stage != Stage::processing) return;
+        m_state.setFetchingSpeechModel(m_listening->isFetchingModel());
+        if (stage == Stage::processing && text.isEmpty())
+            m_state.setStatusText(kTranscribing);
+        else
+            m_state.setStatusText(text);
+    };
     // The microphone opens on the audio thread: one that would not start ends the listening.
+    // One that fails once it has heard (its audio server went away) ends it too, but a
+    // dictation goes on with the words heard before; a request for the agent cut short is not
+    // sent.
     m_listening->onFailure = [this](const QString& message) {
         if (m_state.stage() != Stage::listening) return;
+        if (m_state.listeningSince() && m_state.mode() == VoiceMode::dictation) {
+            endListening(message);
+            return;
+        }
         abandonListening();
         finish(VoiceOutcome::error(message));
     };
@@ -205,12 +228,12 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
     sendGuestAway();
     // No device is not a permission the person could grant.
     if (auto missing = m_listening->missingInput()) {
-        finish(VoiceOutcome::error(missing->message()));
+        refuseListening(missing->message());
         return;
     }
     if (!m_services.microphone.isGranted()) {
         m_services.microphone.ask();
-        finish(VoiceOutcome::error(kAllowMicrophone));
+        refuseListening(kAllowMicrophone);
         return;
     }
     m_outcomes->cancelReturn();
@@ -245,16 +268,27 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
         m_services.cleanup.warm();
 }
 
+void VoiceController::refuseListening(const QString& message) {
+    // The words of the last interaction are not this press's.
+    m_state.setLiveText({});
+    finish(VoiceOutcome::error(message));
+}
+
 void VoiceController::stopAndProcess() {
+    endListening(std::nullopt);
+}
+
+void VoiceController::endListening(std::optional<QString> cutBy) {
     m_autoStop.reset();
     m_listening->stop();
     m_state.setHandsFree(false);
     m_state.setStage(Stage::processing);
-    m_state.setStatusText(QStringLiteral("Transcrevendo…"));
+    // While the speech model is still on its way, that is what the words wait for.
+    m_state.setStatusText(m_listening->isFetchingModel() ? m_listening->status() : kTranscribing);
     m_services.cues.play(Sounds::Cue::stop);
     const VoiceMode mode = m_state.mode();
-    startProcessing([this, mode](CancelToken token, int run) {
-        return process(m_pipeline->spoken(mode, token), token, run);
+    startProcessing([this, mode, cutBy](CancelToken token, int run) {
+        return process(m_pipeline->spoken(mode, token), token, run, cutBy);
     });
 }
 
@@ -280,12 +314,16 @@ void VoiceController::cancelProcessing() {
 }
 
 QCoro::Task<> VoiceController::process(QCoro::Task<RequestPipeline::End> work, CancelToken token,
-                                       int run) {
+                                       int run, std::optional<QString> cutBy) {
     QPointer<VoiceController> self(this);
     try {
         const RequestPipeline::End end = co_await std::move(work);
         if (!self || !m_runs->isCurrent(run)) co_return;
-        if (end.outcome)
+        if (end.outcome && cutBy && end.outcome->kind != VoiceOutcome::Kind::cancelled)
+            // What failed comes first: the person spoke on after it, and that was not heard.
+            finish(VoiceOutcome::error(withoutFinalStop(*cutBy) +
+                                       QStringLiteral("; o que ouvi antes: ") + end.outcome->text));
+        else if (end.outcome)
             finish(*end.outcome);
         else
             showAnswer(end.answer);
@@ -299,6 +337,7 @@ void VoiceController::abandonListening() {
     m_gestures->listeningEnded();
     m_listening->cancel();
     m_state.setHandsFree(false);
+    m_state.setFetchingSpeechModel(false);
 }
 
 void VoiceController::cancelListening(bool feedback) {
@@ -310,6 +349,7 @@ void VoiceController::cancelListening(bool feedback) {
 }
 
 void VoiceController::finish(const VoiceOutcome& outcome) {
+    m_state.setFetchingSpeechModel(false);
     m_answers->cancelDismissal();
     m_outcomes->present(outcome);
 }
@@ -352,7 +392,7 @@ std::optional<TypedRequestError> VoiceController::submitTyped(const QString& tex
     m_state.setStage(Stage::processing);
     m_services.agent.warm();
     startProcessing([this, request](CancelToken token, int run) {
-        return process(m_pipeline->typed(request, token), token, run);
+        return process(m_pipeline->typed(request, token), token, run, std::nullopt);
     });
     return std::nullopt;
 }

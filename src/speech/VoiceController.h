@@ -147,6 +147,8 @@ Q_SIGNALS:
 
 private:
     void wireCallbacks();
+    // A press that cannot listen ends at once with `message`.
+    void refuseListening(const QString& message);
     void cancelProcessing();
     // Stops the microphone and drops the transcription; the stage is the caller's.
     void abandonListening();
@@ -161,8 +163,12 @@ private:
     void startProcessing(const RequestRuns::Work& work);
     // Ends the request under way with a failure: an error, or a cancel nobody has told yet.
     void failed(int run, const std::exception& e, const CancelToken& token);
-    // Awaits the request's `work`, then shows how it ended while it is still the current run.
-    QCoro::Task<> process(QCoro::Task<RequestPipeline::End> work, CancelToken token, int run);
+    // Stops listening and processes what was heard; `cutBy`: why the microphone stopped first.
+    void endListening(std::optional<QString> cutBy);
+    // Awaits the request's `work`, then shows how it ended while it is still the current run;
+    // a listening cut short says so before it.
+    QCoro::Task<> process(QCoro::Task<RequestPipeline::End> work, CancelToken token, int run,
+                          std::optional<QString> cutBy);
 
     AppState& m_state;
     AppSettings& m_settings;

@@ -40,7 +40,8 @@ protected:
     LLMClient m_client;
 };
 
-TEST_F(VornelBaselineTest, VornelRequestNotesTheServersCount) {
+// Read once our requests have ended, so that the count holds them.
+TEST_F(VornelBaselineTest, VornelRequestNotesTheServersCountWhenItEnds) {
     // The server reports work in progress, so nothing here ever stops a server.
     m_server.on(
         "GET", QStringLiteral("/status"),
@@ -57,6 +58,8 @@ TEST_F(VornelBaselineTest, VornelRequestNotesTheServersCount) {
         AIProvider::custom, m_server.url(QStringLiteral("/v1")), QStringLiteral("vornel-qwen"), {}};
     ASSERT_TRUE(Vornel::matches(vornel));
     unloader().begin(vornel);
+    EXPECT_EQ(m_server.count(QStringLiteral("/status")), 0) << "our request is not counted yet";
+    unloader().end();
     EXPECT_TRUE(test::spinUntil([] { return Vornel::shared().baseline() == 5; }, 5000));
 }
 

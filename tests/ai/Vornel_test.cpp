@@ -1,5 +1,6 @@
 #include "ai/Vornel.h"
 
+#include "ai/IdleUnloader.h"
 #include "ai/LLMClient.h"
 #include "ai/LLMError.h"
 #include "support/Async.h"
@@ -20,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -158,14 +161,15 @@ while True:
 
     // Moves the clock on until the stop procedure is over, giving pgrep and pkill real time to
     // answer between steps.
-    bool untilStopped() {
+    bool untilStopped() { return untilStopped(*m_vornel); }
+    bool untilStopped(const Vornel& vornel) {
         QDeadlineTimer deadline(60'000);
-        while (m_vornel->isStopping()) {
+        while (vornel.isStopping()) {
             if (deadline.hasExpired()) return false;
             QDeadlineTimer turn(50);
-            while (!turn.hasExpired() && m_vornel->isStopping())
+            while (!turn.hasExpired() && vornel.isStopping())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (m_vornel->isStopping()) m_clock->advance(500ms);
+            if (vornel.isStopping()) m_clock->advance(500ms);
         }
         return true;
     }
@@ -553,6 +557,69 @@ TEST_F(VornelTest, LogIsAppendedPrivateAndCapped) {
     EXPECT_EQ(startError(second), std::nullopt);
     EXPECT_TRUE(read(m_setup.logPath + QStringLiteral(".1")).startsWith(QByteArray(2000, 'b')));
     EXPECT_EQ(read(m_setup.logPath).trimmed(), QByteArray("servidor iniciando"));
+}
+
+// The idle unloader stops the server a quiet minute after our last request ended, our own
+// requests not counting as someone else's work; while another program uses it, the server is
+// left running and asked again after every further quiet minute.
+TEST_F(VornelTest, TheIdleUnloaderStopsTheServerOnceNobodyUsesIt) {
+    std::atomic<int> submitted = 0;
+    const QString pid = m_serverDir + QStringLiteral("/pid");
+    m_server.setHandler([&submitted, pid](const test::HttpRequest& r) {
+        if (r.path == u"/ready")
+            return test::HttpResponse::text("", QFile::exists(pid) ? 200 : 503);
+        return test::HttpResponse::json(
+            QStringLiteral(R"({"requests":{"submitted":%1}})").arg(submitted.load()).toUtf8());
+    });
+    IdleUnloader* unloader = nullptr;
+    Vornel::Setup setup = m_setup;
+    setup.requestsInFlight = [&unloader] { return unloader->inFlight(); };
+    Vornel vornel(setup);
+    IdleUnloader own(vornel);
+    unloader = &own;
+
+    const auto start = [&] {
+        QFile::remove(pid);
+        auto ready = vornel.ensureReady(m_client);
+        EXPECT_EQ(startError(ready), std::nullopt);
+        ASSERT_TRUE(serverRunning());
+    };
+    // One request of ours, counted by the server as it is made.
+    const auto ourRequest = [&] {
+        own.begin(m_client);
+        ++submitted;
+        own.end();
+        ASSERT_TRUE(test::spinUntil([&] { return vornel.baseline() == submitted.load(); }));
+    };
+    // The quiet minute passes and the look at the server has ended.
+    const auto quietMinute = [&] {
+        const int looks = m_server.count(QStringLiteral("/status"));
+        m_clock->advance(IdleUnloader::idlePeriod);
+        ASSERT_TRUE(test::spinUntil([&] {
+            return m_server.count(QStringLiteral("/status")) > looks &&
+                   (vornel.isStopping() || own.isArmed() || !serverRunning());
+        }));
+        QCoreApplication::processEvents();
+    };
+
+    start();
+    ourRequest();
+    quietMinute();
+    EXPECT_TRUE(untilStopped(vornel));
+    EXPECT_TRUE(test::spinUntil([&] { return !serverRunning(); }, 5000));
+
+    start();
+    ourRequest();
+    ++submitted; // another program's request during the quiet minute
+    quietMinute();
+    EXPECT_TRUE(serverRunning());
+    EXPECT_FALSE(vornel.isStopping());
+    EXPECT_EQ(vornel.baseline(), submitted.load());
+    ASSERT_TRUE(own.isArmed()) << "asked again after another quiet minute";
+    quietMinute();
+    EXPECT_TRUE(untilStopped(vornel));
+    EXPECT_TRUE(test::spinUntil([&] { return !serverRunning(); }, 5000));
+    EXPECT_FALSE(own.isArmed());
 }
 
 } // namespace

@@ -62,7 +62,9 @@ TEST_F(AgentSelfTest, AnEmailShowsItsRecipientsSubjectAndBodyOnOneLineEach) {
 }
 
 TEST_F(AgentSelfTest, AnswersAndFollowUpsShareTheConversation) {
-    const QString first = "Olá, **Maria**! Veja https://exemplo.com.br/pagina";
+    // An identifier the program drops from what it shows is not spoken either.
+    const QString first =
+        "Olá, **Maria**! Veja https://exemplo.com.br/pagina (message id: 18c2f3a9b7d4e601)";
     model.reply(first);
     model.reply("Segunda resposta.");
     const test::DevRun run = runNolvea(
@@ -72,7 +74,8 @@ TEST_F(AgentSelfTest, AnswersAndFollowUpsShareTheConversation) {
     EXPECT_TRUE(matches(R"(^RESPOSTA \(\d+\.\ds\): )", run.lines[0]));
     EXPECT_TRUE(run.lines[0].endsWith("): " + AnswerSanitizer::clean(first)))
         << run.lines[0].toStdString();
-    EXPECT_EQ(run.lines[1], "FALADO: " + SpeechText::prepare(first));
+    EXPECT_EQ(run.lines[1], "FALADO: " + SpeechText::prepare(AnswerSanitizer::clean(first)));
+    EXPECT_FALSE(run.lines[1].contains("18c2f3a9b7d4e601")) << run.lines[1].toStdString();
     EXPECT_EQ(run.lines[2], "");
     EXPECT_EQ(run.lines[3], "↪ E agora?");
     EXPECT_TRUE(matches(R"(^RESPOSTA \(\d+\.\ds\): Segunda resposta\.$)", run.lines[4]))

@@ -9,6 +9,9 @@
 #include "support/SpeechServerScript.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -39,6 +42,21 @@ test::DevRun runAlone(const QStringList& args) {
 } // namespace
 
 TEST(SpeechSelfTest, MeasuresThreeVoicesOrSaysWhyTheServerDidNotStart) {
+    // Without uv nothing runs, so no log tells of this run: only the reason is given, and a
+    // log an earlier run left is not pointed at.
+    if (!SpeechServerScript::machineHasUv()) {
+        SpeechServerScript::remove();
+        QFile earlier(TTSServer::logPath());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("servidor de outra vez\n");
+        earlier.close();
+        const test::DevRun missing = runAlone({"--selftest-tts", "Olá."});
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.lines, QStringList({"ERRO: servidor de voz não subiu (failed(" +
+                                              TTSServer::launcherMissingMessage() + "))"}));
+    }
+
     // A server that ends at once: one line with its state and where its log is.
     SpeechServerScript::install(SpeechServerScript::Mode::exitAtOnce);
     const test::DevRun failed = runAlone({"--selftest-tts", "Olá."});

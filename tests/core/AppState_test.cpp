@@ -44,7 +44,7 @@ TEST(AppState, AssigningTheCurrentValueTellsNoObserver) {
         EXPECT_EQ(spy.count(), 0);
         ++checked;
     }
-    EXPECT_EQ(checked, 21);
+    EXPECT_EQ(checked, 22);
 }
 
 TEST(AppState, ADifferentValueTellsObserversOnce) {

@@ -218,7 +218,13 @@ TEST_F(ManagerFixture, AServerThatCannotStartSaysWhy) {
         QString message;
     } cases[] = {
         {"sumido", "nolvea-no-such-command", "nolvea-no-such-command não está instalado"},
-        {"caminho", "/opt/nada/uvx", "/opt/nada/uvx não está instalado"},
+        // The launchers servers are usually started through say how to get them.
+        {"caminho", "/opt/nada/uvx",
+         "/opt/nada/uvx não está instalado: no Terminal, sudo apt install pipx && pipx install "
+         "uv"},
+        {"node", "/opt/nada/npx",
+         "/opt/nada/npx não está instalado: no Terminal, sudo apt "
+         "install npm"},
         {"sem-permissao", notRunnable,
          "Não foi possível iniciar: " + notRunnable + " não pode ser executado"},
     };

@@ -124,6 +124,20 @@ TEST(ListeningSession, AMicrophoneThatWouldNotOpenIsSaid) {
     }
 }
 
+// A microphone that fails after it heard something (its audio server went away) is said at
+// once, and what it heard is still transcribed.
+TEST(ListeningSession, WhatAFailingMicrophoneHeardIsKept) {
+    OverAFakeMicrophone mic;
+    QStringList failures;
+    mic.session.onFailure = [&](const QString& m) { failures << m; };
+    mic.session.start(QStringLiteral("pt-BR"), {});
+    mic.log.tap(mic.frames(2048));
+    test::FakeAudioInput::finish(mic.log, AudioInputError(QStringLiteral("sem servidor")));
+    ASSERT_TRUE(test::spinUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures, QStringList{QStringLiteral("sem servidor")});
+    EXPECT_EQ(test::await(mic.session.finish()), QStringLiteral("2048"));
+}
+
 // No device is said as such, before anything starts; a start tried anyway fails the same.
 TEST(ListeningSession, NoInputDeviceIsSaidBeforeStarting) {
     auto session = over(test::home() + QStringLiteral("/nenhum-microfone.raw"));

@@ -159,14 +159,15 @@ TEST(LiveTranscriber, ModelDownloadReportsItsStatusOrFails) {
     t.begin(QStringLiteral("en-us"), {});
     feedAll(t, test::RecordedSpeech::goForward16k());
     EXPECT_EQ(await(t.finish()), QStringLiteral("go forward ten meters"));
-    EXPECT_EQ(statuses, QStringList{QStringLiteral("Baixando modelo de voz…")});
+    // The line goes once the model is in place.
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Baixando modelo de voz…"), QString()}));
 
     t.onStatus = nullptr;
     downloading->failInstall = true;
     t.begin(QStringLiteral("en-us"), {});
     EXPECT_THROW(await(t.finish()), SpeechEngineError);
     EXPECT_EQ(downloading->installs.load(), 2);
-    EXPECT_EQ(statuses.size(), 1);
+    EXPECT_EQ(statuses.size(), 2);
 }
 
 QStringList warnings;

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <functional>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
@@ -593,6 +594,44 @@ TEST(VoiceControllerMicrophone, NoInputDeviceIsNotAPermissionProblem) {
         EXPECT_EQ(rig.state().statusText(), QString::fromUtf8(k.status));
         EXPECT_EQ(rig.state().errorCount(), 1);
         EXPECT_EQ(rig.microphoneAsked, k.asked);
+    }
+}
+
+// A press that cannot listen shows its reason alone: the words of the dictation before are
+// not shown under it as if they had been heard now.
+TEST(VoiceControllerMicrophone, ARefusedPressShowsNoWordsOfTheDictationBefore) {
+    struct Case {
+        const char* what;
+        std::function<void(test::FakeAudioInput::Log&, VoiceRig&)> take;
+        const char* status;
+    } cases[] = {
+        {"microphone unplugged", [](auto& log, auto&) { log.format = AudioFormat{}; },
+         "Nenhum microfone disponível."},
+        {"access withdrawn", [](auto&, auto& rig) { rig.microphoneGranted = false; },
+         "Permita o acesso ao microfone"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::FakeAudioInput::Log log;
+        VoiceRig rig(std::make_unique<test::FakeAudioInput>(log),
+                     std::make_shared<test::FakeSpeechEngine>(QStringLiteral("oi tudo bem")));
+        AppSettings::shared().setAiCleanupEnabled(false);
+        AppState& state = rig.state();
+        rig.controller().triggerDown();
+        ASSERT_EQ(state.stage(), Stage::listening);
+        rig.advance(1200);
+        rig.controller().triggerUp();
+        ASSERT_TRUE(rig.waitForStage(Stage::success));
+        ASSERT_EQ(state.liveText(), QStringLiteral("oi tudo bem"));
+        rig.advance(900);
+        ASSERT_EQ(state.stage(), Stage::idle);
+
+        k.take(log, rig);
+        rig.controller().triggerDown();
+        EXPECT_EQ(state.stage(), Stage::error);
+        EXPECT_EQ(state.statusText(), QString::fromUtf8(k.status));
+        EXPECT_EQ(state.liveText(), QString());
+        rig.controller().triggerUp();
     }
 }
 

@@ -11,12 +11,14 @@ using Stage = AppState::Stage;
 using Kind = NotchPresentation::Kind;
 
 Kind NotchPresentation::of(Stage stage, VoiceMode mode, bool hovering, const QString& liveText,
-                           bool failure) {
+                           bool failure, bool fetchingModel) {
     const bool agent = mode == VoiceMode::agent;
     switch (stage) {
     case Stage::listening:
+        if (fetchingModel && liveText.isEmpty()) return Kind::working;
         return hovering && agent && !liveText.isEmpty() ? Kind::working : Kind::listening;
     case Stage::processing:
+        if (fetchingModel) return hovering && !agent ? Kind::hover : Kind::working;
         if (!hovering) return Kind::compact;
         return agent ? Kind::working : Kind::hover;
     case Stage::confirming:

@@ -23,9 +23,10 @@ public:
     static constexpr double kLoudGlow = 32;
 
     // `failure`: the error stage has a failure to tell, not a cancellation, which leaves the
-    // island compact.
+    // island compact. `fetchingModel`: the speech model the listening needs is on its way, which
+    // the working card tells with its progress.
     static Kind of(AppState::Stage stage, VoiceMode mode, bool hovering, const QString& liveText,
-                   bool failure);
+                   bool failure, bool fetchingModel);
     // The island's frame width for a notch `notchWidth` wide.
     static int islandWidth(Kind kind, int notchWidth, bool hasEmailDraft);
     static double bottomRadius(Kind kind);

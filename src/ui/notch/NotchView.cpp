@@ -63,11 +63,12 @@ NotchView::NotchView(AppState& state, NotchController& controller, NotchServices
         if (m_state.stage() != AppState::Stage::error) m_errorsBefore = m_state.errorCount();
     });
     const auto changed = [this] { refresh(); };
-    for (auto signal : {&AppState::stageChanged, &AppState::modeChanged, &AppState::liveTextChanged,
-                        &AppState::pendingActionChanged, &AppState::levelsChanged,
-                        &AppState::isSpeakingChanged, &AppState::toolSymbolChanged,
-                        &AppState::targetAppIconChanged, &AppState::hasUnseenResultChanged,
-                        &AppState::awaitingReplyChanged, &AppState::conversationTurnsChanged})
+    for (auto signal :
+         {&AppState::stageChanged, &AppState::modeChanged, &AppState::liveTextChanged,
+          &AppState::pendingActionChanged, &AppState::levelsChanged, &AppState::isSpeakingChanged,
+          &AppState::toolSymbolChanged, &AppState::targetAppIconChanged,
+          &AppState::hasUnseenResultChanged, &AppState::awaitingReplyChanged,
+          &AppState::conversationTurnsChanged, &AppState::fetchingSpeechModelChanged})
         connect(&state, signal, this, changed);
     connect(&state, &AppState::errorCountChanged, this, [this] {
         m_shake->setTrigger(m_state.errorCount());
@@ -97,9 +98,9 @@ bool NotchView::animates() const {
 void NotchView::refresh() {
     const NotchModel& model = m_controller.model();
     const bool error = m_state.stage() == AppState::Stage::error;
-    m_kind =
-        NotchPresentation::of(m_state.stage(), m_state.mode(), model.isHovering(),
-                              m_state.liveText(), error && m_state.errorCount() != m_errorsBefore);
+    m_kind = NotchPresentation::of(
+        m_state.stage(), m_state.mode(), model.isHovering(), m_state.liveText(),
+        error && m_state.errorCount() != m_errorsBefore, m_state.fetchingSpeechModel());
     const NotchEars::Inputs ears = NotchEars::Inputs::of(m_state, model.isHovering());
     m_mark->setInputs(NotchEars::mark(ears));
     rebuildCard();

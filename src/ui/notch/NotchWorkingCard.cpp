@@ -80,11 +80,11 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     m_glyphSwap = new ReplaceTransition(m_glyph, Theme::snappy(), &Transitions::blurReplace);
     m_capsule->setGraphicsEffect(new PoseEffect);
     m_capsule->setVisible(state.stage() == AppState::Stage::processing ||
-                          state.stage() == AppState::Stage::error);
+                          state.stage() == AppState::Stage::error || state.fetchingSpeechModel());
 
-    for (auto signal :
-         {&AppState::liveTextChanged, &AppState::stageChanged, &AppState::statusTextChanged,
-          &AppState::toolSymbolChanged, &AppState::targetAppIconChanged})
+    for (auto signal : {&AppState::liveTextChanged, &AppState::stageChanged,
+                        &AppState::statusTextChanged, &AppState::toolSymbolChanged,
+                        &AppState::targetAppIconChanged, &AppState::fetchingSpeechModelChanged})
         connect(&state, signal, this, &NotchWorkingCard::refresh);
     refresh();
 }
@@ -94,7 +94,9 @@ void NotchWorkingCard::refresh() {
     // Words heard so far morph into the next ones; after an error only what was said stays.
     m_line->morphTo(NotchTexts::workingLine(m_state.liveText()));
     m_line->setVisible(!failed || !m_state.liveText().isEmpty());
-    showCapsule(m_state.stage() == AppState::Stage::processing || failed);
+    // A speech model on its way is told there from the press on.
+    showCapsule(m_state.stage() == AppState::Stage::processing || failed ||
+                m_state.fetchingSpeechModel());
     m_progress->setVisible(!failed);
     m_problem->setVisible(failed);
     if (failed) {

@@ -13,6 +13,7 @@ PillInputs PillInputs::of(const AppState& state) {
     in.handsFree = state.handsFree();
     in.liveText = state.liveText();
     in.statusText = state.statusText();
+    in.fetchingSpeechModel = state.fetchingSpeechModel();
     in.hasPendingAction = state.pendingAction().has_value();
     in.pendingHasEmail = in.hasPendingAction && state.pendingAction()->email.has_value();
     return in;
@@ -69,6 +70,12 @@ PillPresentation PillPresentation::of(const PillInputs& in) {
         const QString trimmed = in.liveText.trimmed();
         if (!trimmed.isEmpty()) p.bubbleText = trimmed;
         p.bubbleSecondary = in.stage == Stage::processing;
+        // Nothing can be heard until the speech model is here: the bubble says how far it got.
+        if (trimmed.isEmpty() && in.stage == Stage::listening && in.fetchingSpeechModel &&
+            !in.statusText.isEmpty()) {
+            p.bubbleText = in.statusText;
+            p.bubbleSecondary = true;
+        }
     }
     p.showsAgentDrop = in.mode == VoiceMode::agent && heard;
     p.agentDropPulses = p.showsAgentDrop && in.stage == Stage::processing;

@@ -20,6 +20,7 @@ struct PillInputs {
     QString statusText;
     bool hasPendingAction = false;
     bool pendingHasEmail = false;
+    bool fetchingSpeechModel = false;
 
     static PillInputs of(const AppState& state);
 };

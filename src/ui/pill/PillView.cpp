@@ -179,7 +179,8 @@ PillView::PillView(AppState& state, ControllerAccess controller, AppSettings& se
     for (auto signal :
          {&AppState::stageChanged, &AppState::modeChanged, &AppState::handsFreeChanged,
           &AppState::liveTextChanged, &AppState::statusTextChanged, &AppState::pendingActionChanged,
-          &AppState::answerTextChanged, &AppState::listeningSinceChanged})
+          &AppState::answerTextChanged, &AppState::listeningSinceChanged,
+          &AppState::fetchingSpeechModelChanged})
         connect(&state, signal, this, &PillView::refresh);
     refresh();
 }

@@ -13,7 +13,10 @@ const std::vector<Service>& services() {
         {QStringLiteral("tasks"), QStringLiteral("Tarefas"), QStringLiteral("checklist"), 1300,
          std::nullopt},
         {QStringLiteral("gmail"), QStringLiteral("Gmail"), QStringLiteral("envelope.fill"), 2000,
-         QStringLiteral("Já funciona pelo Maildir se a conta Google estiver nele")},
+         // Mail leaves through the msmtp accounts and is read from the Maildir folder that a
+         // mail sync fills: the account is set up in those, not in a folder.
+         QStringLiteral("Já funciona se o Gmail estiver no msmtp (envio) e for baixado para "
+                        "~/Maildir (leitura)")},
         {QStringLiteral("calendar"), QStringLiteral("Agenda"), QStringLiteral("calendar"), 2800,
          QStringLiteral("Já funciona pelos calendários locais se a conta estiver neles")},
         {QStringLiteral("contacts"), QStringLiteral("Contatos"), QStringLiteral("person.2.fill"),

@@ -75,7 +75,7 @@ void AccountRow::render() {
         m_controlsLayout->addWidget(SettingsText::link(QStringLiteral("Como instalar"),
                                                        AccountRowModel::installPage(cli), 12));
         button(QStringLiteral("Verificar de novo"), SiteKit::Kind::secondary,
-               [this] { detach(m_model->reload(), QStringLiteral("Conta: estado")); });
+               [this] { detach(m_model->recheck(), QStringLiteral("Conta: estado")); });
     } else if (account && account->loggedIn) {
         button(QStringLiteral("Sair"), SiteKit::Kind::secondary, [this] { confirmLogout(); });
     } else if (account) {

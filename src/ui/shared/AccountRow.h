@@ -15,7 +15,8 @@ class AccountRowModel;
 class SettingRow;
 
 // "Conta": whether the subscription tool is installed and logged in, with install help, the
-// browser login and a confirmed logout. `onChange` runs after each login or logout ended.
+// browser login and a confirmed logout. `onChange` runs after each login or logout ended, and
+// after a check asked for again that found the state changed.
 class AccountRow : public QWidget {
     Q_OBJECT
 

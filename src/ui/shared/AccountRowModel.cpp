@@ -83,6 +83,15 @@ QCoro::Task<> AccountRowModel::reload() {
     Q_EMIT self->changed();
 }
 
+QCoro::Task<> AccountRowModel::recheck() {
+    QPointer<AccountRowModel> self(this);
+    const quint64 run = m_toolRun;
+    const std::optional<AccountBridge::Status> before = m_account;
+    co_await reload();
+    if (!self || run != self->m_toolRun) co_return;
+    if (self->m_account != before && self->m_onChange) self->m_onChange();
+}
+
 void AccountRowModel::login() {
     detach(run(true), QStringLiteral("Conta: entrar"));
 }

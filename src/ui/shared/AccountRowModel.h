@@ -55,6 +55,9 @@ public:
     QString logoutMessage() const;
 
     QCoro::Task<> reload();
+    // Reads the state again when the person asks ("Verificar de novo"): a state that changed
+    // is told to the owner, whose own reading of the tool is then as old.
+    QCoro::Task<> recheck();
     void login();
     void logout();
 

@@ -7,6 +7,7 @@
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
 #include "support/HeardSpeech.h"
+#include "support/OwnAudioServer.h"
 #include "support/RecordedSpeech.h"
 #include "support/VirtualMicrophone.h"
 #include "support/Watchdog.h"
@@ -204,61 +205,11 @@ TEST(PulseAudioInput, StartAndStopNeverWaitForTheAudioThread) {
     EXPECT_EQ(events, (std::vector<std::string>{"first", "end first", "second", "end second"}));
 }
 
-namespace {
-
-// An audio server of this test's own, set up as the session's (a microphone that records what
-// the null sink plays), which the test ends and starts again on the same socket.
-class OwnAudioServer {
-public:
-    OwnAudioServer() {
-        QFile config(m_dir.filePath("default.pa"));
-        if (!config.open(QIODevice::WriteOnly)) return;
-        config.write("load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-                     QFile::encodeName(socket()) +
-                     "\nload-module module-null-sink sink_name=virt\n"
-                     "load-module module-remap-source master=virt.monitor source_name=mic\n"
-                     "set-default-source mic\nset-default-sink virt\n");
-    }
-    ~OwnAudioServer() { end(); }
-
-    QString socket() const { return m_dir.filePath("native"); }
-    bool start() {
-        QFile::remove(socket());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_dir.path());
-        env.insert("XDG_RUNTIME_DIR", m_dir.path());
-        // Off the session bus, where the session's own server holds the name.
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        env.remove("DISPLAY");
-        m_server.setProcessEnvironment(env);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start("pulseaudio",
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                        "--disable-shm=yes", "-F", m_dir.filePath("default.pa")});
-        // Up once a client is served.
-        return m_server.waitForStarted() && test::spinUntil([&] {
-                   return QProcess::execute("pactl", {"-s", socket(), "info"}) == 0;
-               });
-    }
-    // As a crash or a restart by the desktop would: at once, leaving its clients behind.
-    void end() {
-        if (m_server.state() == QProcess::NotRunning) return;
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
-};
-
-} // namespace
-
 // The audio server ends and comes back: the recorder says there is no microphone while it is
 // gone, says why a capture under way ended, and records from the new server at the next start.
 TEST(PulseAudioInput, FollowsTheAudioServerThroughARestart) {
     if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
-    OwnAudioServer server;
+    test::OwnAudioServer server;
     qputenv("PULSE_SERVER", QFile::encodeName("unix:" + server.socket()));
     // Started before the server: the microphone shows up once the server does.
     LinuxPermissionProbe probe;

@@ -2,8 +2,11 @@
 // folder, and the first dictation of a language that waits for it.
 #include "platform/linux/WhisperModelDownloader.h"
 
+#include "core/AppSettings.h"
+#include "core/AppState.h"
 #include "platform/SpeechModelDownload.h"
 #include "platform/SpeechModelError.h"
+#include "platform/linux/FileAudioInput.h"
 #include "platform/linux/WhisperEngine.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
@@ -12,6 +15,7 @@
 #include "support/PeakMemory.h"
 #include "support/RecordedSpeech.h"
 #include "support/TinyWhisperModel.h"
+#include "support/VoiceRig.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -184,7 +188,7 @@ TEST(WhisperModelDownload, TheFirstDictationFetchesTheModelAndTranscribes) {
     QStringList statuses;
     const QString text = await(dictate(t, statuses));
     EXPECT_FALSE(text.isEmpty()); // random weights: some words
-    EXPECT_EQ(statuses, QStringList{kStatus});
+    EXPECT_EQ(statuses, (QStringList{kStatus, QString()})) << "the line goes once it is there";
     EXPECT_EQ(readAll(folder.model()), mirror.file());
     EXPECT_FALSE(QFile::exists(folder.part()));
     EXPECT_EQ(mirror.server.count(QStringLiteral("/espelho/ggml-teste.bin")), 1);
@@ -199,6 +203,50 @@ TEST(WhisperModelDownload, TheFirstDictationFetchesTheModelAndTranscribes) {
     EXPECT_TRUE(statuses.isEmpty());
     EXPECT_EQ(mirror.server.count(QStringLiteral("/espelho/ggml-teste.bin")), 1);
     EXPECT_TRUE(engine->downloadFor(QStringLiteral("pt-BR")).isEmpty());
+}
+
+// The first hold of a language whose speech model is not here yet says so from the press on,
+// with how far the model got, while listening and once the key is up; when the model is in, the
+// words heard meanwhile are transcribed.
+TEST(WhisperModelDownload, TheFirstHoldSaysTheModelIsBeingFetchedWithItsProgress) {
+    Mirror mirror;
+    Folder folder;
+    mirror.hold();
+    test::VoiceRig rig(test::RecordedSpeech::goForwardPath(),
+                       engineFetchingFrom(mirror.base(), folder, entryFor(mirror.file())));
+    AppSettings::shared().setLocaleID(QStringLiteral("pt-BR"));
+    AppSettings::shared().setAiCleanupEnabled(false);
+    AppState& state = rig.state();
+    QStringList shown;
+    QObject::connect(&state, &AppState::statusTextChanged, [&] { shown << state.statusText(); });
+
+    rig.controller().triggerDown();
+    ASSERT_EQ(state.stage(), AppState::Stage::listening);
+    ASSERT_TRUE(test::spinUntil([&] { return state.statusText().startsWith(kStatus); }))
+        << shown.join(" | ").toStdString();
+    EXPECT_TRUE(state.fetchingSpeechModel());
+    ASSERT_TRUE(test::spinUntil([&] { return rig.input().isDrained(); }));
+    rig.advance(500);
+    rig.controller().triggerUp();
+    EXPECT_EQ(state.stage(), AppState::Stage::processing);
+    EXPECT_TRUE(state.statusText().startsWith(kStatus))
+        << "the words wait for the model, not for a decoder: " << state.statusText().toStdString();
+
+    mirror.release();
+    ASSERT_TRUE(
+        test::spinUntil([&] { return state.stage() != AppState::Stage::processing; }, 60000));
+    EXPECT_FALSE(state.fetchingSpeechModel());
+    const QRegularExpression progress(QStringLiteral("^Baixando modelo de voz… \\d+%$"));
+    const qsizetype lastProgress = shown.lastIndexOf(progress);
+    ASSERT_GE(lastProgress, 0) << shown.join(" | ").toStdString();
+    EXPECT_EQ(shown.at(lastProgress), QStringLiteral("Baixando modelo de voz… 100%"));
+    // Transcribing once the model is in, and never said to be fetched after.
+    const qsizetype transcribing = shown.indexOf(QStringLiteral("Transcrevendo…"));
+    EXPECT_GT(transcribing, lastProgress) << shown.join(" | ").toStdString();
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].startsWith(kStatus), i < transcribing)
+            << shown.join(" | ").toStdString();
+    EXPECT_EQ(readAll(folder.model()), mirror.file());
 }
 
 // A cut connection leaves the part; quitting during the next try keeps it; the try after that
@@ -378,6 +426,8 @@ TEST(WhisperModelDownload, DictationsShareOneTransferThatOutlivesACancel) {
     EXPECT_FALSE(await(std::move(text2)).isEmpty());
     EXPECT_EQ(mirror.server.count(QStringLiteral("/espelho/ggml-teste.bin")), 1);
     EXPECT_EQ(readAll(folder.model()), mirror.file());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statuses3, QStringList{kStatus}) << "nothing told after the cancel";
 }
 
 // A transfer never writes past the model's length: a mirror that sends more, as fast as the

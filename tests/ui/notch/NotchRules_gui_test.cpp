@@ -91,6 +91,7 @@ TEST(NotchPresentation, choosesTheCardByStageModeAndHover) {
         QString live;
         Kind expected;
         bool failure = true; // at an error: a failure, not a cancellation
+        bool fetchingModel = false;
     };
     const Case cases[] = {
         {Stage::listening, agent, true, "abre", Kind::working},
@@ -114,10 +115,19 @@ TEST(NotchPresentation, choosesTheCardByStageModeAndHover) {
         {Stage::error, agent, true, "", Kind::hover, false},
         {Stage::idle, agent, true, "", Kind::hover},
         {Stage::idle, agent, false, "", Kind::compact},
+        // A speech model on its way is told from the press on, and after it while the words
+        // wait for it; words heard take the listening back.
+        {Stage::listening, dictation, false, "", Kind::working, true, true},
+        {Stage::listening, dictation, false, "go", Kind::listening, true, true},
+        {Stage::processing, dictation, false, "", Kind::working, true, true},
+        {Stage::processing, agent, true, "", Kind::working, true, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NotchPresentation::of(c.stage, c.mode, c.hovering, c.live, c.failure), c.expected)
-            << int(c.stage) << " " << int(c.mode) << " " << c.hovering << " " << c.failure;
+        EXPECT_EQ(
+            NotchPresentation::of(c.stage, c.mode, c.hovering, c.live, c.failure, c.fetchingModel),
+            c.expected)
+            << int(c.stage) << " " << int(c.mode) << " " << c.hovering << " " << c.failure << " "
+            << c.fetchingModel;
 }
 
 TEST(NotchPresentation, widthsRadiiAndGlow) {

@@ -522,6 +522,26 @@ TEST_F(NotchX11, AClickElsewhereTakesTheKeyboardFromTheAnswer) {
 }
 
 // The presentations no request reaches here: listening with its glow, and an e-mail to review.
+// The first hold of a language whose speech model is on its way: the island opens to say so,
+// with how far it got; once the model is here, the listening island is back.
+TEST_F(NotchX11, ASpeechModelOnItsWayIsToldFromThePress) {
+    const QString fetching = QStringLiteral("Baixando modelo de voz… 34%");
+    rig.state().setMode(VoiceMode::dictation);
+    rig.state().setStage(Stage::listening);
+    rig.state().setFetchingSpeechModel(true);
+    rig.state().setStatusText(fetching);
+    ASSERT_TRUE(waitFor(Kind::working));
+    ASSERT_NE(card<NotchWorkingCard>(), nullptr);
+    EXPECT_EQ(card<NotchWorkingCard>()->progress()->text(), fetching);
+    EXPECT_TRUE(card<NotchWorkingCard>()->progress()->isVisibleTo(&panel()));
+    screenshot(QStringLiteral("baixando-modelo"));
+    rig.state().setFetchingSpeechModel(false);
+    rig.state().setStatusText({});
+    ASSERT_TRUE(waitFor(Kind::listening));
+    rig.state().setStage(Stage::idle);
+    ASSERT_TRUE(waitFor(Kind::compact));
+}
+
 TEST_F(NotchX11, ListeningGlowsAndAnEmailIsReviewedInTheComposer) {
     rig.state().setMode(VoiceMode::agent);
     rig.state().setLevels({0.2f, 0.7f});

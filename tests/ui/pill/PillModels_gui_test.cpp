@@ -221,6 +221,36 @@ TEST(PillPresentation, FollowsTheStage) {
     }
 }
 
+// While the speech model is fetched nothing can be heard yet: the bubble says so, with how far
+// the download got, until words come; the capsule says it once the key is up.
+TEST(PillPresentation, ASpeechModelOnItsWayIsSaidFromTheFirstMoment) {
+    const QString fetching = QStringLiteral("Baixando modelo de voz… 34%");
+    const struct {
+        const char* name;
+        Stage stage;
+        bool fetchingModel;
+        const char* live;
+        std::optional<QString> bubble;
+        bool secondary;
+        QString text;
+    } cases[] = {
+        {"listening while it comes", Stage::listening, true, "", fetching, true, {}},
+        {"words heard come first", Stage::listening, true, "go", QStringLiteral("go"), false, {}},
+        {"a status line of no download", Stage::listening, false, "", std::nullopt, false, {}},
+        {"released while it comes", Stage::processing, true, "", std::nullopt, true, fetching},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PillInputs in = inputs(c.stage, VoiceMode::dictation, false, c.live);
+        in.statusText = fetching;
+        in.fetchingSpeechModel = c.fetchingModel;
+        const PillPresentation p = PillPresentation::of(in);
+        EXPECT_EQ(p.bubbleText, c.bubble);
+        if (p.bubbleText) EXPECT_EQ(p.bubbleSecondary, c.secondary);
+        EXPECT_EQ(p.text, c.text);
+    }
+}
+
 TEST(PillPresentation, BubbleKeepsTheNewestCharactersAndTimerCountsUp) {
     const QString long500 = QString(380, u'a') + QString(120, u'b');
     EXPECT_EQ(PillPresentation::bubbleTail(long500), QString(120, u'b'));

@@ -371,6 +371,27 @@ TEST_F(PillX11, ShowsUnderThePointerWithoutTheKeyboardAndHidesAfterIdle) {
     c.cancelListening(false);
 }
 
+// The first hold of a language whose speech model is on its way: the bubble says so, with how
+// far it got, until words come.
+TEST_F(PillX11, ASpeechModelOnItsWayIsToldInTheBubble) {
+    const QString fetching = QStringLiteral("Baixando modelo de voz… 34%");
+    rig.state().setMode(VoiceMode::dictation);
+    rig.state().setStage(Stage::listening);
+    rig.state().setFetchingSpeechModel(true);
+    rig.state().setStatusText(fetching);
+    ASSERT_TRUE(panelShown());
+    ASSERT_TRUE(
+        test::spinUntil([&] { return view().bubbleLabel()->text() == fetching; }, kPatience))
+        << view().bubbleLabel()->text().toStdString();
+    screenshot(QStringLiteral("baixando-modelo"));
+    rig.state().setLiveText(QStringLiteral("vamos lá"));
+    EXPECT_TRUE(
+        test::spinUntil([&] { return view().bubbleLabel()->text() == "vamos lá"; }, kPatience));
+    rig.state().setFetchingSpeechModel(false);
+    rig.state().setStatusText({});
+    rig.state().setStage(Stage::idle);
+}
+
 TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboardBack) {
     askToRunShortcut();
     ASSERT_NE(card(), nullptr);

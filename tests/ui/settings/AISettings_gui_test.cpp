@@ -472,4 +472,35 @@ TEST_F(AccountRowTest, ARowGoneDuringALoginIsLeftAlone) {
     EXPECT_EQ(changes, 0);
 }
 
+// "Verificar de novo" that finds the tool installed and logged in has the pane read the model
+// again: the tool's old failure does not stay above the row that now says it is connected.
+TEST_F(AccountRowTest, ACheckThatFindsTheToolReadsTheModelAgain) {
+    AppSettings::shared().setAiProvider(AIProvider::claudeAccount);
+    Pane pane;
+    pane.show(); // which reads the model
+    const auto title = [] { return AIStatus::shared().title(); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return title() == "Claude Code não está instalado (Ajustes › IA)"; }, 5000))
+        << title().toStdString();
+    AccountRowModel& row = pane.accountRow()->model();
+    ASSERT_TRUE(settle(row, "Precisa do Claude Code instalado neste computador"));
+
+    writeTool("claude", R"(printf '%s' '{"loggedIn":true,"email":"ana@example.com"}'; exit 0)");
+    QAbstractButton* again = nullptr;
+    for (auto* b : pane.accountRow()->findChildren<SiteButton*>())
+        if (b->accessibleName() == "Verificar de novo") again = b;
+    ASSERT_NE(again, nullptr);
+    again->click();
+    ASSERT_TRUE(settle(row, "Conectado · ana@example.com"));
+    const QString connected = AIProvider(AIProvider::claudeAccount).label() + " conectado";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title() == connected; }, 5000))
+        << title().toStdString();
+    const QString dir = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    pane.resize(680, pane.sizeHint().height());
+    EXPECT_TRUE(pane.grab().save(dir + QStringLiteral("/settings-ai-account-checked-again.png")));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !AIStatus::shared().isProbing(); }, 5000));
+    AppSettings::shared().setAiProvider(AIProvider::custom);
+}
+
 } // namespace

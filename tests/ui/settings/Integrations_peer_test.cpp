@@ -2,15 +2,18 @@
 #include "mcp/GoogleConnect.h"
 #include "mcp/MCPManager.h"
 #include "mcp/MCPTestServers.h"
+#include "support/LoopbackServer.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
 #include "ui/kit/widgets/SiteButton.h"
 #include "ui/settings/GoogleSetupCard.h"
 #include "ui/settings/panes/IntegrationsSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -150,6 +153,64 @@ TEST(IntegrationsOpen, AnUnwritableFileShowsWhyItCannotOpen) {
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), "Não foi possível gravar o arquivo " + blocker + "/mcp.json.");
     EXPECT_FALSE(QFile::exists(blocker + "/mcp.json"));
+}
+
+// Servers started through npx that npm could not fetch, one from a registry that has no such
+// package and one from a registry that does not answer: each row tells why in Portuguese and
+// where npm keeps its whole report, never npm's own English lines.
+TEST(IntegrationsNpx, ANpmFailureIsToldInPortugueseWithWhereItsReportIs) {
+    test::LoopbackServer registry; // no package here
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cache = dir.filePath("npm");
+    const auto server = [&](const QString& package, const QString& registryURL) {
+        return QStringLiteral(R"({"command": "npx", "args": ["-y", "%1"], "env": {
+      "npm_config_registry": "%2", "npm_config_cache": "%3", "npm_config_fetch_retries": "0",
+      "npm_config_update_notifier": "false"}})")
+            .arg(package, registryURL, cache);
+    };
+    const QString path = dir.filePath("mcp.json");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral(R"({"mcpServers": {"ausente": %1, "sem-rede": %2}})")
+                .arg(server("@nolvea-teste/servidor-ausente", registry.url("/")),
+                     server("@nolvea-teste/servidor-sem-rede", "http://127.0.0.1:9/"))
+                .toUtf8());
+    f.close();
+    MCPManager manager(path);
+    manager.reload();
+    IntegrationsSettings page(manager, GoogleConnect::shared());
+    const auto detail = [&](const QString& title) -> QString {
+        for (auto* r : page.findChildren<SettingRow*>())
+            if (r->title() == title && r->detail()) return *r->detail();
+        return {};
+    };
+    const struct {
+        const char* row;
+        QString reading;
+    } cases[] = {
+        {"ausente", "O npm não encontrou o pacote @nolvea-teste/servidor-ausente"},
+        {"sem-rede", "O npm não conseguiu acessar o registro de pacotes para baixar o pacote "
+                     "@nolvea-teste/servidor-sem-rede; veja a conexão com a internet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        // npm takes its time to start on a busy machine.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return detail(c.row).startsWith("Falhou: "); }, 120000))
+            << detail(c.row).toStdString();
+        const QString shown = detail(c.row);
+        EXPECT_TRUE(
+            shown.contains(" — " + c.reading + " (registro completo em " + cache + "/_logs/"))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(".log)")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("npm error")) << shown.toStdString();
+    }
+    EXPECT_GE(registry.requests().size(), 1);
+    const QString shots = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(shots);
+    page.resize(680, page.sizeHint().height());
+    EXPECT_TRUE(page.grab().save(shots + QStringLiteral("/settings-integrations-npm-failure.png")));
+    manager.stopAll();
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+// A dictation whose audio server goes away while the person speaks, with the real recorder
+// on an audio server of the test's own, killed mid-sentence.
+#include "speech/VoiceController.h"
+
+#include "core/AppSettings.h"
+#include "core/AppState.h"
+#include "core/HistoryStore.h"
+#include "platform/linux/PulseAudioInput.h"
+#include "support/Async.h"
+#include "support/OwnAudioServer.h"
+#include "support/RecordedSpeech.h"
+#include "support/VirtualMicrophone.h"
+#include "support/VoiceRig.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace nolvea;
+using Stage = AppState::Stage;
+
+namespace {
+
+// The program and the player speak to this test's server; the session's is given back after.
+class OwnServerAddress {
+public:
+    explicit OwnServerAddress(const QString& address)
+        : m_before(qgetenv("PULSE_SERVER")) {
+        qputenv("PULSE_SERVER", QFile::encodeName(address));
+    }
+    ~OwnServerAddress() { qputenv("PULSE_SERVER", m_before); }
+
+private:
+    QByteArray m_before;
+};
+
+} // namespace
+
+// The words heard before the server died are pasted once the key goes up and kept in the
+// history, and the person reads first that the recording was cut.
+TEST(AudioServerLoss, WordsHeardBeforeTheAudioServerDiedArePasted) {
+    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    test::OwnAudioServer server;
+    const OwnServerAddress address(server.address());
+    ASSERT_TRUE(server.start());
+    test::VoiceRig rig(std::make_unique<PulseAudioInput>(), nullptr);
+    AppSettings::shared().setAiCleanupEnabled(false);
+    AppState& state = rig.state();
+    const int historyBefore = int(HistoryStore::shared().entries().size());
+
+    rig.controller().triggerDown();
+    ASSERT_EQ(state.stage(), Stage::listening);
+    // Spoken once the microphone hears, as a person starts talking at the cue.
+    ASSERT_TRUE(test::spinUntil([&] { return state.listeningSince().has_value(); }, 60000));
+    ASSERT_TRUE(test::VirtualMicrophone::play(test::RecordedSpeech::goForwardPath()));
+    ASSERT_TRUE(test::spinUntil([&] { return !state.liveText().trimmed().isEmpty(); }, 60000))
+        << "nothing heard";
+    server.end();
+
+    // Processing begins at once; the text waits for the key to go up.
+    ASSERT_TRUE(test::spinUntil([&] { return state.stage() != Stage::listening; }, 60000));
+    rig.controller().triggerUp();
+    ASSERT_TRUE(rig.waitForStage(Stage::error)) << state.statusText().toStdString();
+    ASSERT_EQ(rig.pasted.size(), 1);
+    const QString heard = rig.pasted.first();
+    EXPECT_TRUE(heard.startsWith(QStringLiteral("go"))) << heard.toStdString();
+    EXPECT_TRUE(state.statusText().startsWith(
+        QStringLiteral("O sistema de áudio falhou ao gravar; o que ouvi antes: ")))
+        << state.statusText().toStdString();
+    ASSERT_EQ(int(HistoryStore::shared().entries().size()), historyBefore + 1);
+    EXPECT_EQ(HistoryStore::shared().entries().first().output, heard);
+}
