@@ -1,13 +1,14 @@
 // The program's layer for the person's data, installed as the program installs it, in a
 // process of its own so that a test can give it a session bus of its choosing. Its module is
 // the build's, or the file named by an argument; with --store-only it writes nothing and stops
-// after "accounts". Prints one JSON line and exits:
+// after "mapped". Prints one JSON line and exits:
 //   {"mappedAtInstall": <whether the module or Evolution Data Server's libraries were in memory
-//    once the layer was installed>, "store": <whether Evolution Data Server answered>,
-//    "mapped": <whether they were in memory after that>, "accounts": <whether the desktop keeps
-//    accounts>, "events": <what list_calendar_events for a day answered, before anything was
-//    written>, "reminder": <what create_reminder {"title":"Levar o carro"} answered>,
-//    "contact": <what find_contact {"name":"Beatriz"} answered>}
+//    once the layer was installed>, "store": <whether the desktop keeps a store>, "accounts":
+//    <whether its account registry answered>, "mappedBeforeData": <whether they were in memory
+//    after those two>, "events": <what list_calendar_events for a day answered, before
+//    anything was written>, "mapped": <whether they were in memory after that>, "reminder":
+//    <what create_reminder {"title":"Levar o carro"} answered>, "contact": <what find_contact
+//    {"name":"Beatriz"} answered>}
 #include "agent/tools/CalendarTools.h"
 #include "agent/tools/ContactTools.h"
 #include "platform/CalendarAccounts.h"
@@ -62,18 +63,23 @@ QCoro::Task<> check(QString module, bool storeOnly) {
         store = co_await std::move(available);
     }
     out.insert(QStringLiteral("store"), store);
-    out.insert(QStringLiteral("mapped"), mapped());
-    const auto accounts = Platform::find<CalendarAccounts>();
-    out.insert(QStringLiteral("accounts"), accounts && accounts->isAvailable());
-    if (storeOnly) {
-        finish(out);
-        co_return;
+    bool accounts = false;
+    if (auto registry = Platform::find<CalendarAccounts>()) {
+        auto asking = registry->requestFullAccess();
+        accounts = co_await std::move(asking) && registry->isAvailable();
     }
+    out.insert(QStringLiteral("accounts"), accounts);
+    out.insert(QStringLiteral("mappedBeforeData"), mapped());
     // The arguments are made before they are awaited: g++ 12 mishandles braced lists inside a
     // co_await expression.
     const JSONValue day =
         JSONValue::object({{"start", "2026-11-05T00:00:00Z"}, {"end", "2026-11-06T00:00:00Z"}});
     out.insert(QStringLiteral("events"), co_await answer(CalendarTools::listEvents(), day));
+    out.insert(QStringLiteral("mapped"), mapped());
+    if (storeOnly) {
+        finish(out);
+        co_return;
+    }
     const JSONValue reminder = JSONValue::object({{"title", "Levar o carro"}});
     out.insert(QStringLiteral("reminder"),
                co_await answer(CalendarTools::createReminder(), reminder));

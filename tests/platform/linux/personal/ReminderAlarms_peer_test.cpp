@@ -276,11 +276,13 @@ TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
 
     // Made by the agent too, and then done in another program: it rings nowhere.
     const QString done = unique(QStringLiteral("Pagar o boleto"));
+    const QString doneUid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     addItem(defaultOf(QStringLiteral("task-list")), QStringLiteral("task-list"),
             QStringLiteral("BEGIN:VTODO\nUID:%1\nSUMMARY:%2\nDUE:20261209T093000Z\n"
                            "STATUS:COMPLETED\nCOMPLETED:20261209T080000Z\nEND:VTODO\n")
-                .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), done));
-    ReminderAlarms::remember(done, {}, QDateTime(QDate(2026, 12, 9), QTime(9, 30), Qt::UTC));
+                .arg(doneUid, done));
+    ReminderAlarms::remember(doneUid, done, {},
+                             QDateTime(QDate(2026, 12, 9), QTime(9, 30), Qt::UTC));
 
     const QString notifier = QStringLiteral("org.gnome.Evolution-alarm-notify");
     ASSERT_TRUE(QDBusConnection::sessionBus().registerService(notifier));
