@@ -1,7 +1,9 @@
 // The program's layer for the person's data, installed as the program installs it, in a
 // process of its own so that a test can give it a session bus of its choosing. Its module is
 // the build's, or the file named by an argument; with --store-only it writes nothing and stops
-// after "mapped". Prints one JSON line and exits:
+// after "mapped"; with --remind TITLE DUE it reads the reminders (connecting to the store), prints
+// {"ready": true}, waits for a line on its standard input and makes that reminder, printing
+// {"reminder": <what create_reminder answered>}. Otherwise it prints one JSON line and exits:
 //   {"mappedAtInstall": <whether the module or Evolution Data Server's libraries were in memory
 //    once the layer was installed>, "store": <whether the desktop keeps a store>, "accounts":
 //    <whether its account registry answered>, "mappedBeforeData": <whether they were in memory
@@ -17,15 +19,18 @@
 #include "platform/linux/personal/LinuxPersonalData.h"
 #include "support/Detached.h"
 #include "support/Error.h"
+#include "support/Promise.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace nolvea;
 
@@ -88,11 +93,41 @@ QCoro::Task<> check(QString module, bool storeOnly) {
     finish(out);
 }
 
+void print(const QJsonObject& line) {
+    std::puts(QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+QCoro::Task<> remind(QString title, QString due) {
+    LinuxPersonalData::install(QStringLiteral(NOLVEA_BINARY_DIR "/lib/nolvea/nolvea-personal.so"));
+    const JSONValue none = JSONValue::object({});
+    co_await answer(CalendarTools::listReminders(), none);
+    const QJsonObject ready{{"ready", true}};
+    print(ready);
+    Promise<> told;
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    QObject::connect(input, &QSocketNotifier::activated, input, [input, told]() mutable {
+        input->setEnabled(false);
+        told.resolve();
+    });
+    co_await told;
+    const JSONValue reminder = JSONValue::object({{"title", title}, {"due", due}});
+    const QString made = co_await answer(CalendarTools::createReminder(), reminder);
+    print({{"reminder", made}});
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == u"--remind") {
+        QTimer::singleShot(0, [title = arguments.value(1), due = arguments.value(2)] {
+            detach(remind(title, due), QStringLiteral("Lembrete"));
+        });
+        return app.exec();
+    }
     const bool storeOnly = arguments.removeAll(QStringLiteral("--store-only")) > 0;
     const QString module =
         arguments.value(0, QStringLiteral(NOLVEA_BINARY_DIR "/lib/nolvea/nolvea-personal.so"));

@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <atomic>
 #include <malloc.h>
 #include <set>
 
@@ -75,13 +76,14 @@ std::vector<EdsSession::Source> enabled(const EdsSession& session, bool EdsSessi
 // Stores a new component in the default calendar or task list, and gives its uid there:
 // refused when the store takes no writes, whatever its backend would answer.
 QString create(EdsSession& session, ESource* target, int kind, ICalComponent* component,
-               GCancellable* cancel) {
+               GCancellable* cancel, std::atomic<bool>& sent) {
     const QString uid = text(e_source_get_uid(target));
     const QString name = text(e_source_get_display_name(target));
     EClient* client = session.client(uid, kind, cancel);
     if (e_client_is_readonly(client)) throw PersonalDataError(Kind::readOnly, name);
     GError* error = nullptr;
     gchar* created = nullptr;
+    sent = true;
     const bool stored = e_cal_client_create_object_sync(
         E_CAL_CLIENT(client), component, E_CAL_OPERATION_FLAG_NONE, &created, cancel, &error);
     const QString made = text(created);
@@ -99,8 +101,9 @@ QString create(EdsSession& session, ESource* target, int kind, ICalComponent* co
     throw PersonalDataError(Kind::storeFailed, name + QStringLiteral(": ") + why);
 }
 
-// A write that did not come back by its deadline.
-[[noreturn]] void unanswered(const QString& title) {
+// A write that did not come back by its deadline: it may still be saved once it was sent.
+[[noreturn]] void unanswered(const QString& title, bool sent) {
+    if (!sent) throw PersonalDataError(Kind::storeSilent);
     throw PersonalDataError(Kind::unanswered, title);
 }
 
@@ -386,8 +389,9 @@ QCoro::Task<QString> EdsCalendars::add(NewReminder reminder) {
     co_await m_session->ready(by);
     const QDateTime now = m_session->clock().now();
     EdsSession* session = m_session.get();
+    auto sent = std::make_shared<std::atomic<bool>>(false);
     auto storing = m_session->run(
-        [session, reminder, now](ESourceRegistry* registry, GCancellable* cancel) {
+        [session, reminder, now, sent](ESourceRegistry* registry, GCancellable* cancel) {
             ICalComponent* todo = i_cal_component_new_vtodo();
             stamp(todo, now);
             if (!reminder.uid.isEmpty())
@@ -417,7 +421,7 @@ QCoro::Task<QString> EdsCalendars::add(NewReminder reminder) {
             ESource* list = e_source_registry_ref_default_task_list(registry);
             QString uid;
             try {
-                uid = create(*session, list, EdsSession::tasks, todo, cancel);
+                uid = create(*session, list, EdsSession::tasks, todo, cancel, *sent);
             } catch (...) {
                 g_object_unref(list);
                 g_object_unref(todo);
@@ -429,7 +433,7 @@ QCoro::Task<QString> EdsCalendars::add(NewReminder reminder) {
         },
         by);
     const auto uid = co_await std::move(storing);
-    if (!uid) unanswered(reminder.title);
+    if (!uid) unanswered(reminder.title, *sent);
     co_return *uid;
 }
 
@@ -443,8 +447,9 @@ QCoro::Task<void> EdsCalendars::add(NewEvent event) {
     co_await m_session->ready(by);
     const QDateTime now = m_session->clock().now();
     EdsSession* session = m_session.get();
+    auto sent = std::make_shared<std::atomic<bool>>(false);
     auto storing = m_session->run(
-        [session, event, now](ESourceRegistry* registry, GCancellable* cancel) {
+        [session, event, now, sent](ESourceRegistry* registry, GCancellable* cancel) {
             ICalComponent* vevent = i_cal_component_new_vevent();
             stamp(vevent, now);
             i_cal_component_set_summary(vevent, event.title.toUtf8().constData());
@@ -470,7 +475,7 @@ QCoro::Task<void> EdsCalendars::add(NewEvent event) {
                 i_cal_component_set_description(vevent, event.notes->toUtf8().constData());
             ESource* calendar = e_source_registry_ref_default_calendar(registry);
             try {
-                create(*session, calendar, EdsSession::events, vevent, cancel);
+                create(*session, calendar, EdsSession::events, vevent, cancel, *sent);
             } catch (...) {
                 g_object_unref(calendar);
                 g_object_unref(vevent);
@@ -480,7 +485,7 @@ QCoro::Task<void> EdsCalendars::add(NewEvent event) {
             g_object_unref(vevent);
         },
         by);
-    if (!co_await std::move(storing)) unanswered(event.title);
+    if (!co_await std::move(storing)) unanswered(event.title, *sent);
 }
 
 } // namespace nolvea
