@@ -70,10 +70,9 @@ const QDateTime kWeek(QDate(2028, 5, 1), QTime(0, 0), Qt::UTC);
 void fillWeek() {
     static const bool filled = [] {
         test::PythonHelper store(QStringLiteral("eds_store.py"));
-        const QString calendar = store.request({{"op", "add-source"},
-                                                {"kind", "calendar"},
-                                                {"name", "Semana cheia"}})
-                                     .toString();
+        const QString calendar =
+            store.request({{"op", "add-source"}, {"kind", "calendar"}, {"name", "Semana cheia"}})
+                .toString();
         const auto stamp = [](const QDateTime& at) {
             return at.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         };
@@ -104,8 +103,9 @@ void BM_ListAFullWeek(benchmark::State& state) {
     const JSONValue week = JSONValue::object(
         {{"start", kWeek.toString(Qt::ISODate)}, {"end", kWeek.addDays(7).toString(Qt::ISODate)}});
     // An empty hour first, so the store's connection and the libraries are counted out.
-    const JSONValue quiet = JSONValue::object({{"start", kWeek.addDays(-1).toString(Qt::ISODate)},
-                                               {"end", kWeek.addDays(-1).addSecs(3600).toString(Qt::ISODate)}});
+    const JSONValue quiet =
+        JSONValue::object({{"start", kWeek.addDays(-1).toString(Qt::ISODate)},
+                           {"end", kWeek.addDays(-1).addSecs(3600).toString(Qt::ISODate)}});
     test::await(CalendarTools::listEvents().run(quiet));
     const qint64 before = test::PeakMemory::resident();
     qint64 peak = 0;

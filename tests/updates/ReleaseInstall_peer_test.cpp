@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // A command of the publisher's; its output, or a test failure.
-QByteArray command(const QString& program, const QStringList& arguments,
-                   const QString& folder = {}, const QByteArray& input = {}) {
+QByteArray command(const QString& program, const QStringList& arguments, const QString& folder = {},
+                   const QByteArray& input = {}) {
     QProcess p;
     if (!folder.isEmpty()) p.setWorkingDirectory(folder);
     p.start(program, arguments);
@@ -76,9 +76,9 @@ TEST(ReleaseInstall, BothModulesWorkAfterTheUpdate) {
     const QString installed = test::home() + QStringLiteral("/Aplicativos/Nolvea");
     const QString release = work + QStringLiteral("/Nolvea.app");
     for (const QString& prefix : {installed, release})
-        command(QStringLiteral("cmake"), {QStringLiteral("--install"),
-                                          QStringLiteral(NOLVEA_BINARY_DIR),
-                                          QStringLiteral("--prefix"), prefix});
+        command(QStringLiteral("cmake"),
+                {QStringLiteral("--install"), QStringLiteral(NOLVEA_BINARY_DIR),
+                 QStringLiteral("--prefix"), prefix});
     // The release marks itself, so the swap can be seen.
     QFile mark(release + QStringLiteral("/share/nolvea/publicada.txt"));
     ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
@@ -97,11 +97,10 @@ TEST(ReleaseInstall, BothModulesWorkAfterTheUpdate) {
     command(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
                                         QStringLiteral("ed25519"), QStringLiteral("-out"), key});
     const QByteArray publicDer =
-        command(QStringLiteral("openssl"), {QStringLiteral("pkey"), QStringLiteral("-in"), key,
-                                            QStringLiteral("-pubout"), QStringLiteral("-outform"),
-                                            QStringLiteral("DER")});
-    const QByteArray digest =
-        QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
+        command(QStringLiteral("openssl"),
+                {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"),
+                 QStringLiteral("-outform"), QStringLiteral("DER")});
+    const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
     QFile message(work + QStringLiteral("/mensagem"));
     ASSERT_TRUE(message.open(QIODevice::WriteOnly));
     message.write("vemka-atualizacao-v1." + digest);
@@ -164,9 +163,9 @@ TEST(ReleaseInstall, BothModulesWorkAfterTheUpdate) {
                          QStringLiteral("modelo"));
     test::configureSetting(QStringLiteral("localeID"), QStringLiteral("en-US"));
     model.reply(QStringLiteral("Go forward ten meters."));
-    const test::DevRun dictation =
-        runInstalled(installed, {QStringLiteral("--selftest-dictation"),
-                                 QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw")});
+    const test::DevRun dictation = runInstalled(
+        installed, {QStringLiteral("--selftest-dictation"),
+                    QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw")});
     EXPECT_EQ(dictation.status, 0) << dictation.errors.toStdString();
     EXPECT_EQ(dictation.lines.value(0), QStringLiteral("MOTOR: pocketsphinx"))
         << dictation.output().toStdString() << dictation.errors.toStdString();
@@ -177,9 +176,8 @@ TEST(ReleaseInstall, BothModulesWorkAfterTheUpdate) {
     model.reply({}, {{"c1", "list_calendar_events",
                       R"({"start":"2026-11-05T00:00:00Z","end":"2026-11-06T00:00:00Z"})"}});
     model.reply(QStringLiteral("Nada amanhã."));
-    const test::DevRun agent =
-        runInstalled(installed, {QStringLiteral("--selftest-agent"),
-                                 QStringLiteral("O que tenho amanhã?")});
+    const test::DevRun agent = runInstalled(
+        installed, {QStringLiteral("--selftest-agent"), QStringLiteral("O que tenho amanhã?")});
     EXPECT_EQ(agent.status, 0) << agent.errors.toStdString();
     EXPECT_EQ(agent.lines.filter(QStringLiteral("← Calendários consultados: ")).size(), 1)
         << agent.output().toStdString() << agent.errors.toStdString();

@@ -100,7 +100,8 @@ public:
 
     // Reads `sources` in turn on the session's thread with `read(source, cancellable)`, which
     // returns its part or throws `PersonalDataError`; what answered by `by` comes back, and the
-    // others are named silent.
+    // others are named silent. A source that was silent in the last `kRetry` is named so again
+    // at once: the next question of the same request does not wait for it a second time.
     template <typename Part, typename Read>
     QCoro::Task<Gathered<Part>> gather(std::vector<Source> sources, Deadline by, Read read);
 
@@ -133,6 +134,7 @@ private:
     std::chrono::milliseconds m_failedAt{0};
     bool m_opening = false;
     std::vector<Promise<bool>> m_waiters;
+    std::map<QString, std::chrono::steady_clock::time_point> m_silentAt; // by source uid
 
     // The session's thread.
     std::thread m_thread;
@@ -199,6 +201,14 @@ QCoro::Task<EdsSession::Gathered<Part>> EdsSession::gather(std::vector<Source> s
         std::mutex mutex;
         std::vector<std::optional<Part>> read;
     };
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<Source> skipped;
+    std::erase_if(sources, [&](const Source& s) {
+        const auto it = m_silentAt.find(s.uid);
+        if (it == m_silentAt.end() || now - it->second >= kRetry) return false;
+        skipped.push_back(s);
+        return true;
+    });
     auto parts = std::make_shared<Parts>();
     parts->read.resize(sources.size());
     auto reading = run(
@@ -218,11 +228,15 @@ QCoro::Task<EdsSession::Gathered<Part>> EdsSession::gather(std::vector<Source> s
     Gathered<Part> out;
     std::lock_guard lock(parts->mutex);
     for (size_t i = 0; i < sources.size(); ++i) {
-        if (parts->read[i])
+        if (parts->read[i]) {
             out.answered.emplace_back(sources[i], std::move(*parts->read[i]));
-        else
+            m_silentAt.erase(sources[i].uid);
+        } else {
             out.silent.push_back(sources[i]);
+            m_silentAt[sources[i].uid] = std::chrono::steady_clock::now();
+        }
     }
+    out.silent.insert(out.silent.end(), skipped.begin(), skipped.end());
     // Whatever the job reads after this is not taken.
     parts->read.assign(sources.size(), std::nullopt);
     co_return out;
