@@ -7,6 +7,8 @@ Requests ("op" and its fields):
   add-source     kind (calendar, task-list, address-book, collection), name, backend,
                  readonly (a local list kept in a file that takes no writes: path)
   remove-source  uid
+  set-enabled    uid, enabled (true or false): the source turned on or off, as in the account's
+                 settings
   add-item       source, kind (calendar, task-list), ics (one VEVENT or VTODO)
   add-items      source, kind, ics (many VEVENTs or VTODOs, one after another), in batches
   modify-item    source, kind, ics (the item of that UID, as the person changed it)
@@ -62,6 +64,13 @@ def add_source(r):
 
 def remove_source(r):
     registry.ref_source(r["uid"]).remove_sync(None)
+    return True
+
+
+def set_enabled(r):
+    source = registry.ref_source(r["uid"])
+    source.set_enabled(r["enabled"])
+    source.write_sync(None)
     return True
 
 
@@ -130,7 +139,8 @@ def defaults(r):
             "address-book": registry.ref_default_address_book().get_uid()}
 
 
-OPS = {"add-source": add_source, "remove-source": remove_source, "add-item": add_item,
+OPS = {"add-source": add_source, "remove-source": remove_source, "set-enabled": set_enabled,
+       "add-item": add_item,
        "add-items": add_items, "modify-item": modify_item,
        "add-contact": add_contact, "add-contacts": add_contacts,
        "items": items, "defaults": defaults}
