@@ -53,8 +53,10 @@ std::optional<QJsonDocument> readJsonFile(const QString& path) {
     return std::nullopt;
 }
 
-// The reminders put in the desktop's store, as the folders' reminders are kept.
-QList<CalendarStore::Reminder> storedReminders(const QString& file) {
+// The reminders put in the desktop's store, as the folders' reminders are kept, and the uid
+// each has in the store (by its own uid here).
+QList<CalendarStore::Reminder> storedReminders(const QString& file,
+                                               QHash<QString, QString>& storeUids) {
     QList<CalendarStore::Reminder> out;
     const auto document = readJsonFile(file);
     if (!document) return out;
@@ -68,8 +70,8 @@ QList<CalendarStore::Reminder> storedReminders(const QString& file) {
         // The store's uid; notes of an older version have none, and go by their title.
         const QString uid = o.value("uid").toString();
         r.uid = QStringLiteral("agenda:") + (uid.isEmpty() ? r.title : uid);
+        if (!uid.isEmpty()) storeUids.insert(r.uid, uid);
         r.calendar.path = file; // tells them from the folders' own
-        r.calendar.title = uid;
         r.due = at;
         r.alarms = {at};
         out.append(std::move(r));
@@ -208,11 +210,12 @@ void ReminderAlarms::rescan() {
             struct Read {
                 QList<CalendarStore::Reminder> reminders;
                 QStringList folders;
+                QHash<QString, QString> storeUids;
             };
             auto reading = offThread([root, stored] {
                 const CalendarStore store(root);
                 Read read;
-                read.reminders = storedReminders(stored);
+                read.reminders = storedReminders(stored, read.storeUids);
                 if (!store.hasAccess()) return read;
                 read.folders << root;
                 for (const auto& c : store.calendars()) {
@@ -225,13 +228,14 @@ void ReminderAlarms::rescan() {
             const Read read = co_await std::move(reading);
             if (!self) co_return;
             self->m_reading = false;
-            self->apply(read.reminders, read.folders);
+            self->apply(read.reminders, read.folders, read.storeUids);
             if (std::exchange(self->m_again, false)) self->rescan();
         }(self, root, stored),
         QStringLiteral("Alarmes dos lembretes"));
 }
 
-void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders) {
+void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders,
+                           const QHash<QString, QString>& storeUids) {
     // New calendars and new files show as changes of these folders.
     folders.removeDuplicates();
     const QStringList watched = m_watcher.directories();
@@ -256,9 +260,8 @@ void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStr
                                            AgentDate::describe(r.due->toLocalTime(), false)
                                      : QStringLiteral("Lembrete");
                 if (!r.notes.isEmpty()) body += u'\n' + r.notes;
-                const bool inStore = r.calendar.path == stored;
                 due.append(
-                    {key, r.title, body, inStore, inStore ? r.calendar.title : QString(), at});
+                    {key, r.title, body, r.calendar.path == stored, storeUids.value(r.uid), at});
             }
         }
     }

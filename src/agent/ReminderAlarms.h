@@ -81,7 +81,9 @@ private:
     };
 
     void rescan();
-    void apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders);
+    // `storeUids`: the uid in the desktop's store of each reminder noted with one.
+    void apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders,
+               const QHash<QString, QString>& storeUids);
     void raise(QList<Due> due);
     void show(QList<Due> due);
     void shown(const QString& key, bool rang);
