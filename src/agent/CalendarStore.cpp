@@ -5,6 +5,7 @@
 #include "agent/ToolError.h"
 #include "core/AppPaths.h"
 #include "support/Clock.h"
+#include "support/OwnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,16 @@ QList<QFileInfo> icsFiles(const QString& folder) {
                                       QDir::Name);
 }
 
+// Past this, a file is no calendar item another program meant: it is passed over.
+constexpr qint64 kMaxItemBytes = 16 * 1024 * 1024;
+
 QList<ICalendar::Component> itemsIn(const QFileInfo& file, const QString& kind) {
-    QFile f(file.filePath());
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    // Never waits on what stands at the path (a named pipe put there would hold the reading,
+    // and the program's quitting, for good).
+    const OwnFileRead read = readOwnFile(file.filePath(), kMaxItemBytes);
+    if (!read.ok()) return {};
     QList<ICalendar::Component> items;
-    for (const auto& top : ICalendar::parse(f.readAll())) {
+    for (const auto& top : ICalendar::parse(read.bytes)) {
         if (top.name == kind) items.append(top);
         for (const auto* child : top.all(kind))
             items.append(*child);
@@ -101,9 +107,9 @@ bool CalendarStore::hasAccess() const {
 QList<CalendarStore::Calendar> CalendarStore::calendars() const {
     auto calendarAt = [](const QString& path, std::optional<QString> source) {
         QString title = QFileInfo(path).fileName();
-        QFile name(path + QStringLiteral("/displayname"));
-        if (name.open(QIODevice::ReadOnly)) {
-            const QString given = QString::fromUtf8(name.readAll()).trimmed();
+        const OwnFileRead name = readOwnFile(path + QStringLiteral("/displayname"), 4096);
+        if (name.ok()) {
+            const QString given = QString::fromUtf8(name.bytes).trimmed();
             if (!given.isEmpty()) title = given;
         }
         return Calendar{path, title, std::move(source)};

@@ -2,6 +2,7 @@
 
 #include "agent/ICalendar.h"
 #include "core/AppPaths.h"
+#include "support/OwnFile.h"
 #include "support/PersonName.h"
 
 #include <QDir>
@@ -14,6 +15,9 @@
 namespace nolvea {
 
 namespace {
+
+// Past this, a file is no address book another program meant: it is passed over.
+constexpr qint64 kMaxCardFileBytes = 256 * 1024 * 1024;
 
 // Splits at ";" not preceded by a backslash, unescaping each piece.
 QStringList structured(const QString& value) {
@@ -111,9 +115,10 @@ void ContactStore::eachContact(const std::function<void(Contact)>& visit) const 
         QDir(m_root).entryInfoList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
                                    QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& file : files) {
-        QFile f(file.filePath());
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const auto& card : ICalendar::parse(f.readAll()))
+        // Never waits on what stands at the path: a named pipe there would hold the reading.
+        const OwnFileRead read = readOwnFile(file.filePath(), kMaxCardFileBytes);
+        if (!read.ok()) continue;
+        for (const auto& card : ICalendar::parse(read.bytes))
             if (card.name == QLatin1String("VCARD")) visit(contactFrom(card));
     }
 }

@@ -10,10 +10,9 @@ QCoro::Task<std::shared_ptr<Calendars>> calendars() {
     // The folders are found here, on the caller's thread.
     auto folders = std::make_shared<VdirCalendars>();
     if (auto desktop = Platform::find<Calendars>()) {
-        auto answering = desktop->isAvailable();
-        if (co_await std::move(answering)) co_return desktop;
-        // What the desktop keeps could not be read: the folders must not pass for all of it.
-        co_return VdirCalendars::insteadOfSilentStore();
+        // A store that fails or is silent says so itself: the folders never stand in for it.
+        auto kept = desktop->isAvailable();
+        if (co_await std::move(kept)) co_return desktop;
     }
     co_return folders;
 }
@@ -21,8 +20,8 @@ QCoro::Task<std::shared_ptr<Calendars>> calendars() {
 QCoro::Task<std::shared_ptr<AddressBook>> addressBook() {
     auto folder = std::make_shared<VcardAddressBook>();
     if (auto desktop = Platform::find<AddressBook>()) {
-        auto answering = desktop->isAvailable();
-        if (co_await std::move(answering)) co_return desktop;
+        auto kept = desktop->isAvailable();
+        if (co_await std::move(kept)) co_return desktop;
     }
     co_return folder;
 }

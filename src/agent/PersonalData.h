@@ -8,7 +8,8 @@
 #include <memory>
 
 // Where the person's calendars and contacts are read and written: the desktop's own store
-// when it answers, else the folders in the data folder (calendarios/, contatos/).
+// wherever the desktop keeps one (when it fails or does not answer, its calls say so), else the
+// folders in the data folder (calendarios/, contatos/).
 namespace nolvea::PersonalData {
 
 QCoro::Task<std::shared_ptr<Calendars>> calendars();

@@ -2,13 +2,13 @@
 
 #include "agent/AgentDate.h"
 #include "agent/PersonalData.h"
-#include "agent/VdirCalendars.h"
 #include "core/AppPaths.h"
 #include "platform/Platform.h"
 #include "support/AtomicFile.h"
 #include "support/Clock.h"
 #include "support/Detached.h"
 #include "support/OffThread.h"
+#include "support/OwnFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -33,34 +33,32 @@ QString keyOf(const CalendarStore::Reminder& r, const QDateTime& at) {
 }
 
 // One of the program's own small JSON files: an empty document when there is none; nothing
-// when it is past `kMaxFileBytes`, cannot be read or holds no JSON: such a file is set aside,
-// and the program goes on without it.
-std::optional<QJsonDocument> readOwnFile(const QString& path) {
-    QFile f(path);
-    if (!f.exists()) return QJsonDocument();
-    std::optional<QJsonDocument> read;
-    if (f.size() <= ReminderAlarms::kMaxFileBytes && f.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = f.read(ReminderAlarms::kMaxFileBytes + 1);
+// when it is past `kMaxFileBytes`, is no regular file (a named pipe, a folder), cannot be read
+// or holds no JSON: such a file is set aside, and the program goes on without it. Never waits
+// on what stands at the path.
+std::optional<QJsonDocument> readJsonFile(const QString& path) {
+    const OwnFileRead read = readOwnFile(path, ReminderAlarms::kMaxFileBytes);
+    if (read.outcome == OwnFileRead::Outcome::missing) return QJsonDocument();
+    QString why = read.reason();
+    if (read.ok()) {
         QJsonParseError error{};
-        QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        if (bytes.size() <= ReminderAlarms::kMaxFileBytes &&
-            error.error == QJsonParseError::NoError)
-            read = std::move(document);
-        f.close();
+        QJsonDocument document = QJsonDocument::fromJson(read.bytes, &error);
+        if (error.error == QJsonParseError::NoError) return document;
+        why = QStringLiteral("sem JSON");
     }
-    if (!read) {
-        const QString aside = path + QStringLiteral(".descartado");
-        QFile::remove(aside);
-        if (!QFile::rename(path, aside)) QFile::remove(path);
-        qWarning() << "Arquivo" << path << "grande demais ou ilegível: posto de lado em" << aside;
-    }
-    return read;
+    const QString aside = setOwnFileAside(path);
+    qWarning().noquote() << QStringLiteral("Arquivo %1 %2: posto de lado%3")
+                                .arg(path, why,
+                                     aside.isEmpty() ? QString() : QStringLiteral(" em ") + aside);
+    return std::nullopt;
 }
 
-// The reminders put in the desktop's store, as the folders' reminders are kept.
-QList<CalendarStore::Reminder> storedReminders(const QString& file) {
+// The reminders put in the desktop's store, as the folders' reminders are kept, and the uid
+// each has in the store (by its own uid here).
+QList<CalendarStore::Reminder> storedReminders(const QString& file,
+                                               QHash<QString, QString>& storeUids) {
     QList<CalendarStore::Reminder> out;
-    const auto document = readOwnFile(file);
+    const auto document = readJsonFile(file);
     if (!document) return out;
     for (const QJsonValue& v : document->array()) {
         const QJsonObject o = v.toObject();
@@ -69,7 +67,10 @@ QList<CalendarStore::Reminder> storedReminders(const QString& file) {
         CalendarStore::Reminder r;
         r.title = o.value("title").toString();
         r.notes = o.value("notes").toString();
-        r.uid = QStringLiteral("agenda:") + r.title;
+        // The store's uid; notes of an older version have none, and go by their title.
+        const QString uid = o.value("uid").toString();
+        r.uid = QStringLiteral("agenda:") + (uid.isEmpty() ? r.title : uid);
+        if (!uid.isEmpty()) storeUids.insert(r.uid, uid);
         r.calendar.path = file; // tells them from the folders' own
         r.due = at;
         r.alarms = {at};
@@ -121,27 +122,75 @@ QString ReminderAlarms::storedRemindersFile(const QString& raisedFile) {
     return QFileInfo(raisedFile).dir().filePath(QStringLiteral("lembretes-na-agenda.json"));
 }
 
-void ReminderAlarms::remember(const QString& title, const QString& notes, const QDateTime& at,
-                              const QString& raisedFile) {
-    const QString file = storedRemindersFile(raisedFile);
-    // Alarms past the catch-up window are done with, rung or not.
-    const QDateTime oldest =
-        Clock::shared().now().addSecs(-std::chrono::seconds(kCatchUp).count() - 3600);
+namespace {
+
+// Rewrites the notes of the store's reminders, `change` applied to each kept: alarms past the
+// catch-up window are done with, rung or not. Written whole, or not at all.
+void rewriteNotes(const QString& file, const std::function<void(QJsonObject&)>& change,
+                  std::optional<QJsonObject> added = std::nullopt) {
+    const QDateTime oldest = Clock::shared().now().addSecs(
+        -std::chrono::seconds(ReminderAlarms::kCatchUp).count() - 3600);
     QJsonArray kept;
-    if (const auto document = readOwnFile(file))
-        for (const QJsonValue& v : document->array())
-            if (QDateTime::fromString(v.toObject().value("at").toString(), Qt::ISODate) >= oldest)
-                kept.append(v);
-    kept.append(
-        QJsonObject{{"title", title}, {"notes", notes}, {"at", at.toUTC().toString(Qt::ISODate)}});
-    // A failed write only means this alarm is left to the desktop.
+    if (const auto document = readJsonFile(file))
+        for (const QJsonValue& v : document->array()) {
+            QJsonObject note = v.toObject();
+            if (QDateTime::fromString(note.value("at").toString(), Qt::ISODate) < oldest) continue;
+            change(note);
+            kept.append(note);
+        }
+    if (added) kept.append(*added);
+    // A failed write only means these alarms are left to the desktop.
     (void)AtomicFile::write(file, QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
+void forgetNote(const QString& file, const QString& uid) {
+    const auto document = readJsonFile(file);
+    if (!document) return;
+    QJsonArray kept;
+    for (const QJsonValue& v : document->array())
+        if (v.toObject().value("uid").toString() != uid) kept.append(v);
+    (void)AtomicFile::write(file, QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+void ReminderAlarms::remember(const QString& uid, const QString& title, const QString& notes,
+                              const QDateTime& at, const QString& raisedFile) {
+    rewriteNotes(
+        storedRemindersFile(raisedFile), [](QJsonObject&) {},
+        QJsonObject{{"uid", uid},
+                    {"title", title},
+                    {"notes", notes},
+                    {"at", at.toUTC().toString(Qt::ISODate)}});
     if (instance() && instance()->m_started) instance()->rescan();
+}
+
+void ReminderAlarms::renote(const QString& uid, const QString& stored, const QString& raisedFile) {
+    const QString file = storedRemindersFile(raisedFile);
+    if (stored.isEmpty()) {
+        forgetNote(file, uid);
+    } else {
+        rewriteNotes(file, [&](QJsonObject& note) {
+            if (note.value("uid").toString() == uid) note.insert("uid", stored);
+        });
+    }
+    if (instance() && instance()->m_started) instance()->rescan();
+}
+
+void ReminderAlarms::moveNotes(const QHash<QString, QDateTime>& to) {
+    rewriteNotes(storedRemindersFile(m_raisedFile), [&](QJsonObject& note) {
+        const auto it = to.find(note.value("uid").toString());
+        if (it != to.end()) note.insert("at", it.value().toUTC().toString(Qt::ISODate));
+    });
+    rescan();
 }
 
 void ReminderAlarms::start() {
     if (m_started) return;
     m_started = true;
+    // What a write cut short (a killed program) left beside them goes; nothing writes them yet.
+    AtomicFile::removeLeftovers(m_raisedFile);
+    AtomicFile::removeLeftovers(storedRemindersFile(m_raisedFile));
     loadRaised();
     rescan();
 }
@@ -161,11 +210,12 @@ void ReminderAlarms::rescan() {
             struct Read {
                 QList<CalendarStore::Reminder> reminders;
                 QStringList folders;
+                QHash<QString, QString> storeUids;
             };
             auto reading = offThread([root, stored] {
                 const CalendarStore store(root);
                 Read read;
-                read.reminders = storedReminders(stored);
+                read.reminders = storedReminders(stored, read.storeUids);
                 if (!store.hasAccess()) return read;
                 read.folders << root;
                 for (const auto& c : store.calendars()) {
@@ -178,13 +228,14 @@ void ReminderAlarms::rescan() {
             const Read read = co_await std::move(reading);
             if (!self) co_return;
             self->m_reading = false;
-            self->apply(read.reminders, read.folders);
+            self->apply(read.reminders, read.folders, read.storeUids);
             if (std::exchange(self->m_again, false)) self->rescan();
         }(self, root, stored),
         QStringLiteral("Alarmes dos lembretes"));
 }
 
-void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders) {
+void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders,
+                           const QHash<QString, QString>& storeUids) {
     // New calendars and new files show as changes of these folders.
     folders.removeDuplicates();
     const QStringList watched = m_watcher.directories();
@@ -209,7 +260,8 @@ void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStr
                                            AgentDate::describe(r.due->toLocalTime(), false)
                                      : QStringLiteral("Lembrete");
                 if (!r.notes.isEmpty()) body += u'\n' + r.notes;
-                due.append({key, r.title, body, r.calendar.path == stored, r.title, at});
+                due.append(
+                    {key, r.title, body, r.calendar.path == stored, storeUids.value(r.uid), at});
             }
         }
     }
@@ -249,41 +301,54 @@ void ReminderAlarms::raise(QList<Due> due) {
     detach(
         [](QPointer<ReminderAlarms> self, QList<Due> due) -> QCoro::Task<> {
             bool desktopRings = false;
-            // Done or removed in the store meanwhile: not rung. Unknown when the store is
-            // silent, and then rung rather than missed.
-            std::optional<std::vector<Calendars::Reminder>> pending;
+            // Each reminder as the store has it now, found by its uid. Unknown when the store
+            // is silent, and then rung rather than missed.
+            std::optional<std::vector<Calendars::Followed>> found;
+            QStringList uids;
+            for (const Due& d : due)
+                if (d.inDesktopStore && !d.storeUid.isEmpty()) uids.append(d.storeUid);
             try {
                 auto choosing = PersonalData::calendars();
                 const auto calendars = co_await std::move(choosing);
                 auto asking = calendars->ringsAlarms();
                 desktopRings = co_await std::move(asking);
-                if (!desktopRings && !std::dynamic_pointer_cast<VdirCalendars>(calendars)) {
-                    auto reading = calendars->pendingReminders(std::numeric_limits<int>::max());
-                    pending = co_await std::move(reading);
+                if (!desktopRings && !uids.isEmpty()) {
+                    auto following = calendars->follow(uids);
+                    found = co_await std::move(following);
                 }
             } catch (const std::exception& e) {
                 qInfo() << "Alarmes da agenda: sem resposta," << e.what();
             }
             if (!self) co_return;
-            const auto stillPending = [&](const Due& d) {
-                return !pending ||
-                       std::any_of(pending->begin(), pending->end(), [&](const auto& r) {
-                           return r.title == d.reminder && r.due && r.due->toUTC() == d.due.toUTC();
-                       });
-            };
-            QList<Due> ours;
             const QDateTime now = Clock::shared().now();
+            QList<Due> ours;
+            QHash<QString, QDateTime> moved;
             for (Due& d : due) {
                 self->m_showingKeys.remove(d.key);
-                if (!d.inDesktopStore || (!desktopRings && stillPending(d))) {
+                bool rings = !d.inDesktopStore || !desktopRings;
+                if (rings && found && !d.storeUid.isEmpty()) {
+                    const auto it = std::find_if(found->begin(), found->end(), [&](const auto& f) {
+                        return f.uid == d.storeUid;
+                    });
+                    using State = Calendars::Followed::State;
+                    // Done, removed or left without a time meanwhile: it rings nowhere.
+                    rings = it != found->end() && it->state == State::pending && it->due;
+                    // Moved to a later time in another program: it rings then.
+                    if (rings && it->due->toUTC() > d.due.toUTC() && *it->due > now) {
+                        moved.insert(d.storeUid, it->due->toUTC());
+                        rings = false;
+                    }
+                }
+                if (rings) {
                     ours.append(std::move(d));
                 } else {
-                    // Rung by the desktop, or done: noted, so that it is not asked for again.
+                    // Rung by the desktop, done or moved: noted, so that it is not asked again.
                     self->m_raised.insert(d.key, now);
                     self->m_rang = true;
                 }
             }
             --self->m_showing;
+            if (!moved.isEmpty()) self->moveNotes(moved);
             self->show(std::move(ours));
         }(self, std::move(due)),
         QStringLiteral("Alarmes da agenda"));
@@ -326,7 +391,7 @@ void ReminderAlarms::shown(const QString& key, bool rang) {
 }
 
 void ReminderAlarms::loadRaised() {
-    const auto document = readOwnFile(m_raisedFile);
+    const auto document = readJsonFile(m_raisedFile);
     if (!document) return;
     const QJsonObject raised = document->object();
     for (auto it = raised.begin(); it != raised.end(); ++it) {

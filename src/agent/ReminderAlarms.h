@@ -23,7 +23,13 @@ class ClockTimer;
 // start, for an alarm that fell due in the last 24 hours while it was not running. Each alarm
 // rings once: the ones raised are noted in <data>/lembretes-avisados.json, once for each batch
 // of alarms due together. The folders are read again when they change and when an alarm falls
-// due. Main thread.
+// due. A reminder of the desktop's store is found there by the uid the store gave it, when its
+// alarm falls due: one done or removed meanwhile does not ring, and one moved to a later time
+// rings then. Its note is kept beside the noted alarms, written whole or not at all.
+//
+// Threads: the folders and the notes are read on the thread pool, without ever waiting on what
+// stands at their paths (a named pipe is set aside like a damaged file), so no read can hold the
+// program or its quitting; everything else runs on the main thread.
 class ReminderAlarms : public QObject {
     Q_OBJECT
 public:
@@ -47,9 +53,13 @@ public:
     // alarms it raises where no service of the desktop does.
     static QString storedRemindersFile(const QString& raisedFile);
 
-    // Notes a reminder just put in the desktop's store, with an alarm at `at`.
-    static void remember(const QString& title, const QString& notes, const QDateTime& at,
-                         const QString& raisedFile = defaultRaisedFile());
+    // Notes a reminder put in the desktop's store under `uid`, with an alarm at `at`: before
+    // the store is asked, so that a program killed meanwhile loses no alarm.
+    static void remember(const QString& uid, const QString& title, const QString& notes,
+                         const QDateTime& at, const QString& raisedFile = defaultRaisedFile());
+    // The store kept it under `stored` instead; empty when it did not keep it at all.
+    static void renote(const QString& uid, const QString& stored,
+                       const QString& raisedFile = defaultRaisedFile());
 
     // Reads the folders, raises what is due and waits for the next alarm.
     void start();
@@ -66,17 +76,21 @@ private:
         QString title;
         QString body;
         bool inDesktopStore = false; // rung here only where the desktop rings none
-        QString reminder;            // its title and due time in the store
+        QString storeUid;            // its uid in the store, when noted with one
         QDateTime due;
     };
 
     void rescan();
-    void apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders);
+    // `storeUids`: the uid in the desktop's store of each reminder noted with one.
+    void apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders,
+               const QHash<QString, QString>& storeUids);
     void raise(QList<Due> due);
     void show(QList<Due> due);
     void shown(const QString& key, bool rang);
     void loadRaised();
     void saveRaised() const;
+    // Moves the notes of reminders that another program moved to a later time.
+    void moveNotes(const QHash<QString, QDateTime>& to);
 
     std::shared_ptr<DesktopNotifications> m_notifications;
     QString m_root;

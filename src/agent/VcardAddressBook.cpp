@@ -15,6 +15,7 @@ QCoro::Task<AddressBook::Matches> VcardAddressBook::matching(QString name, int l
     // A named task: g++ 12 mishandles lambda temporaries inside a co_await expression.
     auto reading = offThread([root = m_root, name, limit] {
         Matches out;
+        out.consulted.append(QStringLiteral("contatos"));
         for (const auto& c : ContactStore(root).matching(name, limit, out.total))
             out.first.push_back({c.givenName, c.familyName, c.phones, c.emails});
         return out;

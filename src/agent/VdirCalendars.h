@@ -13,20 +13,19 @@ namespace nolvea {
 class VdirCalendars final : public Calendars {
 public:
     explicit VdirCalendars(QString root = CalendarStore::defaultRoot());
-    // Standing in for the desktop's store, which did not answer: every listing says so.
-    static std::shared_ptr<VdirCalendars> insteadOfSilentStore();
 
     QCoro::Task<bool> isAvailable() override;
-    QCoro::Task<Listing> events(QDateTime from, QDateTime to) override;
-    QCoro::Task<std::vector<Reminder>> pendingReminders(int limit) override;
-    QCoro::Task<void> add(NewReminder reminder) override;
+    QCoro::Task<Listing> events(QDateTime from, QDateTime to, int limit) override;
+    QCoro::Task<Pending> pendingReminders(int limit) override;
+    // No uid comes back: the folders' alarms are read from the folders.
+    QCoro::Task<QString> add(NewReminder reminder) override;
     QCoro::Task<void> add(NewEvent event) override;
+    QCoro::Task<std::vector<Followed>> follow(QStringList uids) override;
     // No desktop service reads these folders: the program raises their alarms.
     QCoro::Task<bool> ringsAlarms() override;
 
 private:
     QString m_root;
-    bool m_storeSilent = false;
 };
 
 } // namespace nolvea

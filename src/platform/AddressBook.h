@@ -24,17 +24,21 @@ public:
 
     virtual ~AddressBook() = default;
 
-    // The first of the contacts found, and how many were found in all.
+    // The first of the contacts found, how many were found in all, and the address books that
+    // answered and those that did not answer in time (by name).
     struct Matches {
         std::vector<Contact> first;
         int total = 0;
+        QStringList consulted;
+        QStringList unread;
     };
 
     // Whether the store can be used; asked before anything else.
     virtual QCoro::Task<bool> isAvailable() = 0;
     // The contacts of every enabled address book whose names hold, for every word of `name`,
     // a word that begins with it (case and accents aside), in the store's order: at most
-    // `limit` of them are read; the others are only counted.
+    // `limit` of them are read; the others are only counted. Throws when the store itself
+    // does not answer.
     virtual QCoro::Task<Matches> matching(QString name, int limit) = 0;
 };
 

@@ -10,6 +10,17 @@ QString PersonalDataError::message() const {
             .arg(m_detail);
     case Kind::storeFailed:
         return QStringLiteral("O serviço de agenda e contatos do sistema falhou: %1").arg(m_detail);
+    case Kind::storeSilent:
+        return QStringLiteral("O serviço de agenda e contatos do sistema (Evolution Data Server) "
+                              "não respondeu.");
+    case Kind::unanswered:
+        return QStringLiteral("O serviço de agenda do sistema não respondeu a tempo: confira no "
+                              "app de calendário se “%1” foi salvo.")
+            .arg(m_detail);
+    case Kind::moduleMissing:
+        return QStringLiteral("Não foi possível ler os calendários, lembretes e contatos do "
+                              "sistema: o módulo de dados pessoais da Nolvea não carregou (%1).")
+            .arg(m_detail);
     case Kind::noMessageService:
         return QStringLiteral("Para mandar SMS, instale e abra o KDE Connect neste computador e "
                               "pareie o seu celular. Nenhuma mensagem foi enviada.");

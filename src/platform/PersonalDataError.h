@@ -15,6 +15,9 @@ public:
     enum class Kind {
         readOnly,              // the list or calendar takes no new items (detail: its name)
         storeFailed,           // the store refused or broke (detail: its words)
+        storeSilent,           // the store did not answer in time
+        unanswered,            // a write was sent but not answered in time (detail: the item)
+        moduleMissing,         // the program's module for the store did not load (detail: why)
         noMessageService,      // no program on the session bus hands texts to a phone
         noPhone,               // no paired phone in reach that sends texts
         messageRefused,        // the program did not take the message (detail: its words)

@@ -380,7 +380,10 @@ QStringList personalDataLibraries(qint64 pid) {
     return found;
 }
 
-TEST_F(Tray, TheDesktopsPersonalDataLoadsOnlyWhenFirstAskedFor) {
+// The desktop's personal-data libraries cost nothing until a calendar or contact is read: not
+// at start, and not when the onboarding's account watcher asks the desktop's accounts, which it
+// reads from the session bus alone.
+TEST_F(Tray, TheDesktopsPersonalDataStaysOutOfTheWindows) {
     const test::WindowManager openbox;
     ASSERT_TRUE(openbox.isRunning());
     X11Windows x;
@@ -395,12 +398,23 @@ TEST_F(Tray, TheDesktopsPersonalDataLoadsOnlyWhenFirstAskedFor) {
     ASSERT_TRUE(spinUntil([&] { return m_model.count("/v1/models") > 0; }, 20000));
     EXPECT_EQ(personalDataLibraries(pid), QStringList());
 
-    // The onboarding's account watcher asks for the desktop's accounts.
+    // The account registry's side of the bus, to see the accounts asked for.
+    QProcess monitor;
+    monitor.start("dbus-monitor",
+                  {"--session", "type='method_call',member='GetManagedObjects',"
+                                "path='/org/gnome/evolution/dataserver/SourceManager'"});
+    ASSERT_TRUE(monitor.waitForStarted());
+    QByteArray seen;
+    QObject::connect(&monitor, &QProcess::readyReadStandardOutput,
+                     [&] { seen += monitor.readAllStandardOutput(); });
+    ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty(); }));
     QProcess& asking = start({"--onboarding"});
     ASSERT_TRUE(asking.waitForFinished(10000));
     EXPECT_TRUE(spinUntil([&] { return x.windowOf(pid, "Boas-vindas à Nolvea"); }));
-    EXPECT_TRUE(spinUntil([&] { return personalDataLibraries(pid).size() >= 4; }))
-        << personalDataLibraries(pid).join(", ").toStdString();
+    EXPECT_TRUE(spinUntil([&] { return seen.contains("member=GetManagedObjects"); }, 20000));
+    EXPECT_EQ(personalDataLibraries(pid), QStringList());
+    monitor.terminate();
+    monitor.waitForFinished();
     nolvea.terminate();
     ASSERT_TRUE(nolvea.waitForFinished(10000));
     EXPECT_EQ(nolvea.exitCode(), 0);

@@ -7,7 +7,11 @@ Requests ("op" and its fields):
   add-source     kind (calendar, task-list, address-book, collection), name, backend,
                  readonly (a local list kept in a file that takes no writes: path)
   remove-source  uid
+  set-enabled    uid, enabled (true or false): the source turned on or off, as in the account's
+                 settings
   add-item       source, kind (calendar, task-list), ics (one VEVENT or VTODO)
+  add-items      source, kind, ics (many VEVENTs or VTODOs, one after another), in batches
+  modify-item    source, kind, ics (the item of that UID, as the person changed it)
   add-contact    source, vcard
   add-contacts   source, count, given, family, note: that many contacts "<given><n> <family>",
                  each with a phone, an address and a note of `note` characters, in batches
@@ -63,11 +67,46 @@ def remove_source(r):
     return True
 
 
+def set_enabled(r):
+    source = registry.ref_source(r["uid"])
+    source.set_enabled(r["enabled"])
+    source.write_sync(None)
+    return True
+
+
 def add_item(r):
     client = calendar_client(r["source"], r["kind"])
     ok, uid = client.create_object_sync(ICalGLib.Component.new_from_string(r["ics"]),
                                         ECal.OperationFlags.NONE, None)
     return uid
+
+
+def add_items(r):
+    client = calendar_client(r["source"], r["kind"])
+    whole = ICalGLib.Component.new_from_string("BEGIN:VCALENDAR\n" + r["ics"] + "END:VCALENDAR\n")
+    kind = ICalGLib.ComponentKind.VEVENT_COMPONENT if r["kind"] == "calendar" \
+        else ICalGLib.ComponentKind.VTODO_COMPONENT
+    batch = []
+    made = 0
+    item = whole.get_first_component(kind)
+    while item is not None:
+        batch.append(item.clone())
+        if len(batch) == 2000:
+            client.create_objects_sync(batch, ECal.OperationFlags.NONE, None)
+            made += len(batch)
+            batch = []
+        item = whole.get_next_component(kind)
+    if batch:
+        client.create_objects_sync(batch, ECal.OperationFlags.NONE, None)
+        made += len(batch)
+    return made
+
+
+def modify_item(r):
+    client = calendar_client(r["source"], r["kind"])
+    client.modify_object_sync(ICalGLib.Component.new_from_string(r["ics"]), ECal.ObjModType.THIS,
+                              ECal.OperationFlags.NONE, None)
+    return True
 
 
 def add_contact(r):
@@ -100,7 +139,9 @@ def defaults(r):
             "address-book": registry.ref_default_address_book().get_uid()}
 
 
-OPS = {"add-source": add_source, "remove-source": remove_source, "add-item": add_item,
+OPS = {"add-source": add_source, "remove-source": remove_source, "set-enabled": set_enabled,
+       "add-item": add_item,
+       "add-items": add_items, "modify-item": modify_item,
        "add-contact": add_contact, "add-contacts": add_contacts,
        "items": items, "defaults": defaults}
 

@@ -11,6 +11,7 @@
 #include "support/json/Schema.h"
 
 #include <QLocale>
+#include <QUuid>
 
 #include <algorithm>
 #include <map>
@@ -51,12 +52,39 @@ QCoro::Task<std::shared_ptr<Calendars>> eventsStore() {
     return store(QStringLiteral("Sem acesso ao Calendário."));
 }
 
-// The store's own failure, told as the tool's.
-template <typename T> QCoro::Task<T> told(QCoro::Task<T> work) {
+// What the tool was doing when the store failed.
+enum class Doing { readingEvents, readingReminders, saving };
+
+// The store's own failure, told as the tool's: a store that did not answer leaves the question
+// open, never answered as empty.
+ToolError toolError(const PersonalDataError& e, Doing doing) {
+    using Kind = PersonalDataError::Kind;
+    if (e.kind() == Kind::storeSilent) {
+        const QString silent = QStringLiteral("o serviço de calendários do sistema não respondeu");
+        switch (doing) {
+        case Doing::readingEvents:
+            return ToolError::failed(QStringLiteral("Não foi possível ler os calendários: %1. Não "
+                                                    "dá para saber se há eventos nesse período.")
+                                         .arg(silent));
+        case Doing::readingReminders:
+            return ToolError::failed(QStringLiteral("Não foi possível ler os lembretes: %1. Não dá "
+                                                    "para saber se há lembretes pendentes.")
+                                         .arg(silent));
+        case Doing::saving:
+            return ToolError::failed(
+                QStringLiteral("Não foi possível salvar: %1; nada foi salvo.").arg(silent));
+        }
+    }
+    if (e.kind() == Kind::moduleMissing && doing == Doing::saving)
+        return ToolError::failed(e.message() + QStringLiteral(" Nada foi salvo."));
+    return ToolError::failed(e.message());
+}
+
+template <typename T> QCoro::Task<T> told(QCoro::Task<T> work, Doing doing) {
     try {
         co_return co_await std::move(work);
     } catch (const PersonalDataError& e) {
-        throw ToolError::failed(e.message());
+        throw toolError(e, doing);
     }
 }
 
@@ -109,29 +137,61 @@ QCoro::Task<QString> addReminder(JSONValue args) {
     reminder.title = requiredArgument(args, QStringLiteral("title"));
     reminder.notes = args.optional(QStringLiteral("notes"));
     reminder.due = parsedArgument(args, QStringLiteral("due")); // unreadable: no due date
-    const Calendars::NewReminder made = reminder;
-    co_await told(calendars->add(std::move(reminder)));
-    // The folders' alarms are read from the folders; the desktop store's are noted, to be
-    // raised where no service of the desktop raises them.
-    if (made.due && !std::dynamic_pointer_cast<VdirCalendars>(calendars)) {
-        QDateTime at = made.due->toUTC();
+    // The folders' alarms are read from the folders; the desktop store's are noted by their
+    // uid, to be raised where no service of the desktop raises them. The note comes first: a
+    // program killed while the store saves the reminder loses no alarm.
+    const bool noted = reminder.due && !std::dynamic_pointer_cast<VdirCalendars>(calendars);
+    if (noted) {
+        reminder.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QDateTime at = reminder.due->toUTC();
         at.setTime(QTime(at.time().hour(), at.time().minute()));
-        ReminderAlarms::remember(made.title, made.notes.value_or(QString()), at);
+        ReminderAlarms::remember(reminder.uid, reminder.title, reminder.notes.value_or(QString()),
+                                 at);
     }
+    const QString asked = reminder.uid;
+    QString stored;
+    std::optional<ToolError> failed;
+    try {
+        stored = co_await calendars->add(std::move(reminder));
+    } catch (const PersonalDataError& e) {
+        // Sent but not answered, it may still be saved: its note stays to find it.
+        if (noted && e.kind() != PersonalDataError::Kind::unanswered)
+            ReminderAlarms::renote(asked, {});
+        failed = toolError(e, Doing::saving);
+    }
+    if (failed) throw *failed;
+    if (noted && stored != asked) ReminderAlarms::renote(asked, stored);
     co_return QStringLiteral("Lembrete criado");
 }
 
 QCoro::Task<QString> pendingReminders(JSONValue) {
     auto opening = remindersStore();
     const auto calendars = co_await std::move(opening);
-    const auto reminders = co_await told(calendars->pendingReminders(kReminderLimit));
+    const auto pending =
+        co_await told(calendars->pendingReminders(kReminderLimit), Doing::readingReminders);
     QStringList lines;
-    for (const auto& r : reminders) {
+    for (const auto& r : pending.reminders) {
         QString line = QStringLiteral("- ") + r.title;
         if (r.due) line += QStringLiteral(" (") + AgentDate::describe(*r.due, false) + u')';
         lines.append(line);
     }
-    if (lines.isEmpty()) co_return QStringLiteral("Nenhum lembrete pendente.");
+    if (pending.unread.empty()) {
+        if (lines.isEmpty()) co_return QStringLiteral("Nenhum lembrete pendente.");
+        co_return lines.join(u'\n');
+    }
+    // A list that did not answer is named: its silence is not told as nothing pending.
+    const QString silent = QStringLiteral("sem resposta de ") + consultedCalendars(pending.unread);
+    if (pending.consulted.empty())
+        throw ToolError::failed(QStringLiteral("Não foi possível ler os lembretes: %1. Não dá "
+                                               "para saber se há lembretes pendentes.")
+                                    .arg(silent));
+    if (lines.isEmpty())
+        co_return QStringLiteral("Nenhum lembrete pendente nas listas lidas (%1). Não foi possível "
+                                 "ler as outras: %2; pode haver lembretes nelas.")
+            .arg(consultedCalendars(pending.consulted), silent);
+    lines.append(QStringLiteral("(Não foi possível ler todas as listas: %1; pode haver outros "
+                                "lembretes nelas.)")
+                     .arg(silent));
     co_return lines.join(u'\n');
 }
 
@@ -147,7 +207,7 @@ QCoro::Task<QString> addEvent(JSONValue args) {
     event.allDay = allDay(args);
     event.location = args.optional(QStringLiteral("location"));
     event.notes = args.optional(QStringLiteral("notes"));
-    co_await told(calendars->add(std::move(event)));
+    co_await told(calendars->add(std::move(event)), Doing::saving);
     co_return QStringLiteral("Evento criado");
 }
 
@@ -158,12 +218,11 @@ QCoro::Task<QString> eventsBetween(JSONValue args) {
     if (!start) throw ToolError::invalid(QStringLiteral("Datas inválidas."));
     const auto end = AgentDate::parse(requiredArgument(args, QStringLiteral("end")));
     if (!end) throw ToolError::invalid(QStringLiteral("Datas inválidas."));
-    const auto listing = co_await told(calendars->events(*start, *end));
+    const auto listing =
+        co_await told(calendars->events(*start, *end, kEventLimit), Doing::readingEvents);
     // Calendars that could not be read are named, so that nobody is told "free" for them.
     QString silent;
-    if (listing.storeSilent)
-        silent = QStringLiteral("o serviço de calendários do sistema não respondeu");
-    else if (!listing.unread.empty())
+    if (!listing.unread.empty())
         silent = QStringLiteral("sem resposta de ") + consultedCalendars(listing.unread);
     if (listing.consulted.empty() && !silent.isEmpty())
         throw ToolError::failed(QStringLiteral("Não foi possível ler os calendários: %1. Não dá "
@@ -178,7 +237,6 @@ QCoro::Task<QString> eventsBetween(JSONValue args) {
     if (listing.events.empty()) co_return header + QStringLiteral("\nNenhum evento nesse período.");
     QStringList lines;
     for (const auto& e : listing.events) {
-        if (lines.size() == kEventLimit) break;
         QString line = QStringLiteral("- ") +
                        (e.title.isEmpty() ? QStringLiteral("(sem título)") : e.title) +
                        QStringLiteral(": ") + AgentDate::describe(e.start, e.allDay);
@@ -188,11 +246,15 @@ QCoro::Task<QString> eventsBetween(JSONValue args) {
         lines.append(line);
     }
     // A cut list says so, lest the model take the first for the whole period.
-    if (listing.events.size() > size_t(lines.size()))
+    if (listing.more && listing.total)
         lines.append(
             QStringLiteral("(%1 eventos nesse período; só os primeiros %2 estão listados.)")
-                .arg(listing.events.size())
+                .arg(*listing.total)
                 .arg(lines.size()));
+    else if (listing.more)
+        lines.append(QStringLiteral("(Há mais eventos nesse período; só os primeiros %1 estão "
+                                    "listados.)")
+                         .arg(lines.size()));
     co_return header + u'\n' + lines.join(u'\n');
 }
 

@@ -35,10 +35,23 @@ QCoro::Task<QString> lookUp(JSONValue args) {
     try {
         found = co_await book->matching(name, kContactLimit);
     } catch (const PersonalDataError& e) {
+        if (e.kind() == PersonalDataError::Kind::storeSilent)
+            throw ToolError::failed(QStringLiteral("Não foi possível ler os contatos: o serviço de "
+                                                   "contatos do sistema não respondeu."));
         throw ToolError::failed(e.message());
     }
-    if (found.first.empty())
-        co_return QStringLiteral("Nenhum contato encontrado para \"%1\".").arg(name);
+    // An address book that did not answer is named: its silence is not told as nobody.
+    const QString silent = found.unread.join(QStringLiteral(", "));
+    if (!silent.isEmpty() && found.consulted.isEmpty())
+        throw ToolError::failed(
+            QStringLiteral("Não foi possível ler os contatos: sem resposta de %1.").arg(silent));
+    if (found.first.empty()) {
+        const QString none = QStringLiteral("Nenhum contato encontrado para \"%1\"").arg(name);
+        if (silent.isEmpty()) co_return none + u'.';
+        co_return none + QStringLiteral(" nos catálogos lidos (%1). Não foi possível ler: sem "
+                                        "resposta de %2; a pessoa pode estar lá.")
+                             .arg(found.consulted.join(QStringLiteral(", ")), silent);
+    }
     QStringList lines;
     for (const auto& c : found.first)
         lines.append(QStringLiteral("- ") + c.givenName + u' ' + c.familyName +
@@ -50,6 +63,10 @@ QCoro::Task<QString> lookUp(JSONValue args) {
             QStringLiteral("(%1 contatos com esse nome; só os primeiros %2 estão listados.)")
                 .arg(found.total)
                 .arg(found.first.size()));
+    if (!silent.isEmpty())
+        lines.append(QStringLiteral("(Não foi possível ler: sem resposta de %1; pode haver outros "
+                                    "contatos com esse nome.)")
+                         .arg(silent));
     co_return lines.join(u'\n');
 }
 

@@ -1,7 +1,5 @@
 #include "platform/linux/ProgramModule.h"
 
-#include "BuildInfo.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -11,13 +9,17 @@
 namespace nolvea {
 
 QString ProgramModule::defaultFile(const QString& name) {
-    const QString path = QStringLiteral("/lib/nolvea/") + name;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/..") + path;
-    if (QFileInfo::exists(beside)) return QFileInfo(beside).canonicalFilePath();
-    return QString::fromUtf8(buildinfo::kInstallPrefix) + path;
+    // Only the program's own copy: another version's, elsewhere, would not fit it.
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/nolvea/") +
+                     name)
+        .absoluteFilePath();
 }
 
 void* ProgramModule::entry(const QString& file, const char* symbol, QString& error) {
+    if (!QFileInfo::exists(file)) {
+        error = QStringLiteral("%1 não existe").arg(file);
+        return nullptr;
+    }
     void* module = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
     void* found = module ? ::dlsym(module, symbol) : nullptr;
     if (!found) error = QString::fromLocal8Bit(::dlerror());

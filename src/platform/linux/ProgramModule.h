@@ -8,11 +8,12 @@ namespace nolvea {
 // objects and code it hands out live until the program ends.
 class ProgramModule {
 public:
-    // Where the module `name` ("nolvea-personal.so") is: beside the program when it runs from
-    // its build or an unpacked release, else under the install prefix.
+    // Where the module `name` ("nolvea-personal.so") is: lib/nolvea beside the program's own
+    // folder, in its build, an installed copy and an unpacked release alike; never elsewhere.
     static QString defaultFile(const QString& name);
 
-    // The module's entry `symbol` in `file`, or null with the loader's reason in `error`.
+    // The module's entry `symbol` in `file`, or null with the reason (a missing file, or the
+    // loader's words) in `error`.
     static void* entry(const QString& file, const char* symbol, QString& error);
 };
 

@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace nolvea {
@@ -136,49 +137,61 @@ EdsAddressBook::EdsAddressBook(std::shared_ptr<EdsSession> session)
     : m_session(std::move(session)) {}
 
 QCoro::Task<bool> EdsAddressBook::isAvailable() {
-    return m_session->open();
+    return m_session->open(m_session->deadline());
 }
 
 QCoro::Task<AddressBook::Matches> EdsAddressBook::matching(QString name, int limit) {
     const QStringList words = PersonName::words(name);
     if (words.isEmpty()) co_return {};
-    co_await m_session->ready();
+    const auto by = m_session->deadline();
+    co_await m_session->ready(by);
     std::vector<EdsSession::Source> books;
     for (const auto& s : m_session->sources())
         if (s.addressBook && s.enabled) books.push_back(s);
     EdsSession* session = m_session.get();
     const QByteArray sexp = query(words);
-    auto reading = m_session->run([session, books, sexp, limit](ESourceRegistry* registry,
-                                                                GCancellable* cancel) mutable {
-        // The default address book first, then the others by name.
-        ESource* preferred = e_source_registry_ref_default_address_book(registry);
-        const QString first = text(preferred ? e_source_get_uid(preferred) : nullptr);
-        g_clear_object(&preferred);
-        std::stable_sort(books.begin(), books.end(), [&](const auto& a, const auto& b) {
-            if ((a.uid == first) != (b.uid == first)) return a.uid == first;
-            return a.name.localeAwareCompare(b.name) < 0;
-        });
-        Matches out;
-        for (const auto& book : books) {
-            GError* error = nullptr;
-            try {
-                EClient* client = session->client(book.uid, EdsSession::contacts);
-                const int wanted = std::max(0, limit - int(out.first.size()));
-                if (!readBook(E_BOOK_CLIENT(client), sexp, wanted, out, cancel, &error)) {
-                    qInfo() << "Catálogo" << book.name
-                            << "sem resposta:" << PeerText::fromUtf8(error ? error->message : "");
-                    g_clear_error(&error);
-                    session->forget(book.uid);
-                    continue;
-                }
-            } catch (const PersonalDataError& e) {
-                qInfo() << "Catálogo" << book.name << "sem resposta:" << e.detail();
-                continue;
-            }
-        }
-        return out;
+    // The default address book first, then the others by name.
+    auto ordering = session->run(
+        [](ESourceRegistry* registry, GCancellable*) {
+            ESource* preferred = e_source_registry_ref_default_address_book(registry);
+            const QString first = text(preferred ? e_source_get_uid(preferred) : nullptr);
+            g_clear_object(&preferred);
+            return first;
+        },
+        by);
+    const QString first = (co_await std::move(ordering)).value_or(QString());
+    std::stable_sort(books.begin(), books.end(), [&](const auto& a, const auto& b) {
+        if ((a.uid == first) != (b.uid == first)) return a.uid == first;
+        return a.name.localeAwareCompare(b.name) < 0;
     });
-    co_return co_await std::move(reading);
+    // Each book reads no more than the list still lacks; how many there are, it only counts.
+    auto wanted = std::make_shared<std::atomic<int>>(limit);
+    auto asking = session->gather<Matches>(
+        books, by, [session, sexp, wanted](const EdsSession::Source& book, GCancellable* cancel) {
+            EClient* client = session->client(book.uid, EdsSession::contacts, cancel);
+            Matches part;
+            GError* error = nullptr;
+            if (!readBook(E_BOOK_CLIENT(client), sexp, std::max(0, wanted->load()), part, cancel,
+                          &error)) {
+                const QString why = PeerText::fromUtf8(error ? error->message : "");
+                g_clear_error(&error);
+                session->forget(book.uid);
+                throw PersonalDataError(PersonalDataError::Kind::storeFailed, why);
+            }
+            *wanted -= int(part.first.size());
+            return part;
+        });
+    auto gathered = co_await std::move(asking);
+    Matches out;
+    for (auto& [book, part] : gathered.answered) {
+        out.consulted.append(book.name);
+        out.total += part.total;
+        for (auto& c : part.first)
+            if (int(out.first.size()) < limit) out.first.push_back(std::move(c));
+    }
+    for (const auto& book : gathered.silent)
+        out.unread.append(book.name);
+    co_return out;
 }
 
 } // namespace nolvea

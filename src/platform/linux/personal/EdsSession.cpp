@@ -58,12 +58,19 @@ void dropJob(gpointer data) {
 
 } // namespace
 
-EdsSession::EdsSession() = default;
+EdsSession::EdsSession(Clock& (*clock)(), std::chrono::milliseconds answerWithin)
+    : m_clock(clock)
+    , m_answerWithin(answerWithin) {}
 
 EdsSession::~EdsSession() {
     if (!m_thread.joinable()) return;
-    // A call in progress ends at once; the loop then stops and the thread is left.
-    g_cancellable_cancel(m_cancel);
+    // Calls in progress end at once, and those still queued begin cancelled; the loop then
+    // stops and the thread is left.
+    {
+        std::lock_guard lock(m_mutex);
+        for (GCancellable* cancel : m_live)
+            g_cancellable_cancel(cancel);
+    }
     post([this] {
         for (auto& [key, client] : m_clients)
             g_object_unref(client);
@@ -77,14 +84,12 @@ EdsSession::~EdsSession() {
     m_thread.join();
     g_main_loop_unref(m_loop);
     g_main_context_unref(m_context);
-    g_object_unref(m_cancel);
 }
 
 void EdsSession::startThread() {
     if (m_thread.joinable()) return;
     m_context = g_main_context_new();
     m_loop = g_main_loop_new(m_context, FALSE);
-    m_cancel = g_cancellable_new();
     m_thread = std::thread([this] {
         // Signals of the registry and the clients come to this thread's own context.
         g_main_context_push_thread_default(m_context);
@@ -98,11 +103,29 @@ void EdsSession::post(std::function<void()> job) {
                                new std::function<void()>(std::move(job)), dropJob);
 }
 
-QCoro::Task<bool> EdsSession::open() {
+EdsSession::Cancellable EdsSession::newCancellable() {
+    GCancellable* cancel = g_cancellable_new();
+    {
+        std::lock_guard lock(m_mutex);
+        m_live.push_back(cancel);
+    }
+    return Cancellable(cancel, g_object_unref);
+}
+
+void EdsSession::dropCancellable(GCancellable* cancel) {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_live, cancel);
+}
+
+void EdsSession::logSilent(const Source& source, const PersonalDataError& why) {
+    qInfo() << "Fonte" << source.name << "sem resposta:" << why.detail();
+}
+
+QCoro::Task<bool> EdsSession::open(Deadline by) {
     if (m_answered == true) co_return true;
     // Alive till the answer comes, whoever lets go of the session meanwhile.
     const auto keep = shared_from_this();
-    if (m_answered == false && Clock::shared().uptime() - m_failedAt < kRetry) co_return false;
+    if (m_answered == false && clock().uptime() - m_failedAt < kRetry) co_return false;
     if (m_opening) {
         Promise<bool> waiting;
         m_waiters.push_back(waiting);
@@ -110,30 +133,28 @@ QCoro::Task<bool> EdsSession::open() {
     }
     m_opening = true;
     startThread();
-    auto connecting = run([this](ESourceRegistry*, GCancellable*) { return connectRegistry(); });
-    const bool answered = co_await std::move(connecting);
+    auto connecting =
+        run([this](ESourceRegistry*, GCancellable* cancel) { return connectRegistry(cancel); }, by);
+    const std::optional<bool> connected = co_await std::move(connecting);
+    const bool answered = connected.value_or(false);
+    if (!connected) qInfo() << "Evolution Data Server não respondeu a tempo";
     m_answered = answered;
-    if (!answered) m_failedAt = Clock::shared().uptime();
+    if (!answered) m_failedAt = clock().uptime();
     m_opening = false;
-    // Watchers hear of the answer once it is known, whatever it is.
-    for (const auto& watcher : m_watchers)
-        watcher();
     for (auto& waiter : std::exchange(m_waiters, {}))
         waiter.resolve(answered);
     co_return answered;
 }
 
-QCoro::Task<void> EdsSession::ready() {
-    auto opening = open();
-    if (!co_await std::move(opening))
-        throw PersonalDataError(PersonalDataError::Kind::storeFailed,
-                                QStringLiteral("o Evolution Data Server não respondeu"));
+QCoro::Task<void> EdsSession::ready(Deadline by) {
+    auto opening = open(by);
+    if (!co_await std::move(opening)) throw PersonalDataError(PersonalDataError::Kind::storeSilent);
 }
 
-bool EdsSession::connectRegistry() {
+bool EdsSession::connectRegistry(GCancellable* cancel) {
     if (m_registry) return true;
     GError* error = nullptr;
-    m_registry = e_source_registry_new_sync(m_cancel, &error);
+    m_registry = e_source_registry_new_sync(cancel, &error);
     if (!m_registry) {
         qInfo() << "Evolution Data Server não respondeu:"
                 << PeerText::fromUtf8(error ? error->message : "");
@@ -155,19 +176,16 @@ bool EdsSession::connectRegistry() {
     for (const char* name : {"source-removed", "source-disabled"})
         g_signal_connect(m_registry, name, G_CALLBACK(sourceGone), this);
     takePicture();
-    pictureChanged();
     return true;
 }
 
 void EdsSession::sourceEvent(ESourceRegistry*, void*, EdsSession* self) {
     self->takePicture();
-    self->pictureChanged();
 }
 
 void EdsSession::sourceGone(ESourceRegistry*, void* source, EdsSession* self) {
     self->forget(text(e_source_get_uid(E_SOURCE(source))));
     self->takePicture();
-    self->pictureChanged();
 }
 
 void EdsSession::takePicture() {
@@ -193,29 +211,12 @@ void EdsSession::takePicture() {
     m_picture = std::move(picture);
 }
 
-void EdsSession::pictureChanged() {
-    // Many changes in a row make one call on the main thread.
-    if (m_notifying.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        &m_home,
-        [this] {
-            m_notifying = false;
-            for (const auto& watcher : m_watchers)
-                watcher();
-        },
-        Qt::QueuedConnection);
-}
-
 std::vector<EdsSession::Source> EdsSession::sources() const {
     std::lock_guard lock(m_mutex);
     return m_picture;
 }
 
-void EdsSession::onChange(std::function<void()> changed) {
-    m_watchers.push_back(std::move(changed));
-}
-
-EClient* EdsSession::client(const QString& uid, int kind) {
+EClient* EdsSession::client(const QString& uid, int kind, GCancellable* cancel) {
     const auto key = std::make_pair(uid, kind);
     if (auto it = m_clients.find(key); it != m_clients.end()) return it->second;
     ESource* source = e_source_registry_ref_source(m_registry, uid.toUtf8().constData());
@@ -225,14 +226,17 @@ EClient* EdsSession::client(const QString& uid, int kind) {
     GError* error = nullptr;
     // Remote stores are read from their copy on this computer: no wait for the network.
     const guint32 noWait = G_MAXUINT32;
-    EClient* client = kind == contacts
-                          ? e_book_client_connect_sync(source, noWait, m_cancel, &error)
-                          : e_cal_client_connect_sync(source, ECalClientSourceType(kind), noWait,
-                                                      m_cancel, &error);
+    EClient* client =
+        kind == contacts
+            ? e_book_client_connect_sync(source, noWait, cancel, &error)
+            : e_cal_client_connect_sync(source, ECalClientSourceType(kind), noWait, cancel, &error);
     g_object_unref(source);
     if (!client) {
+        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         const QString why = text(error ? error->message : nullptr);
         g_clear_error(&error);
+        // Cut short by the deadline: the store did not answer, and nothing reached it.
+        if (cancelled) throw PersonalDataError(PersonalDataError::Kind::storeSilent);
         throw PersonalDataError(PersonalDataError::Kind::storeFailed, why);
     }
     if (kind != contacts) {

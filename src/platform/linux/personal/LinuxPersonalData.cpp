@@ -1,17 +1,20 @@
 #include "platform/linux/personal/LinuxPersonalData.h"
 
 #include "platform/Platform.h"
+#include "platform/linux/personal/DesktopAddressBook.h"
+#include "platform/linux/personal/DesktopCalendars.h"
+#include "platform/linux/personal/EdsRegistryAccounts.h"
 #include "platform/linux/personal/FreedesktopNotifications.h"
 #include "platform/linux/personal/PersonalDataModule.h"
 
 namespace nolvea::LinuxPersonalData {
 
-void install(const QString& moduleFile) {
-    auto module = std::make_shared<PersonalDataModule>(moduleFile);
-    // Without the module none of these is installed, and the data folder serves as before.
-    Platform::installOnFirstUse<Calendars>([module] { return module->layer().calendars; });
-    Platform::installOnFirstUse<AddressBook>([module] { return module->layer().addressBook; });
-    Platform::installOnFirstUse<CalendarAccounts>([module] { return module->layer().accounts; });
+void install(const QString& moduleFile, std::chrono::milliseconds answerWithin) {
+    auto module = std::make_shared<PersonalDataModule>(moduleFile, answerWithin);
+    Platform::install<Calendars>(std::make_shared<DesktopCalendars>(module));
+    Platform::install<AddressBook>(std::make_shared<DesktopAddressBook>(module));
+    Platform::installOnFirstUse<CalendarAccounts>(
+        [] { return std::make_shared<EdsRegistryAccounts>(); });
     Platform::installOnFirstUse<PhoneMessages>([module] { return module->layer().phone; });
     Platform::install<DesktopNotifications>(std::make_shared<FreedesktopNotifications>());
 }

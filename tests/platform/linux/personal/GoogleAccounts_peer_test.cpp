@@ -1,5 +1,6 @@
 // The Google accounts the desktop knows, found in the session's real Evolution Data Server as
-// GNOME Online Accounts leaves them: account (collection) sources, watched as they come and go.
+// GNOME Online Accounts leaves them: account (collection) sources, watched as they come and go
+// and as they are turned off and on.
 #include "platform/linux/personal/EdsFixture.h"
 
 #include "mcp/GoogleConnect.h"
@@ -41,6 +42,12 @@ TEST_F(EdsAccounts, GoogleAccountsShowAsTheyComeAndGo) {
     EXPECT_TRUE(test::spinUntil([&] { return google.macAccounts().contains(address); }, 60000))
         << google.macAccounts().join(u' ').toStdString();
     EXPECT_FALSE(google.macAccounts().contains(other));
+
+    // Turned off in the desktop's account settings, and on again.
+    store.request({{"op", "set-enabled"}, {"uid", gmail}, {"enabled", false}});
+    EXPECT_TRUE(test::spinUntil([&] { return !google.macAccounts().contains(address); }, 60000));
+    store.request({{"op", "set-enabled"}, {"uid", gmail}, {"enabled", true}});
+    EXPECT_TRUE(test::spinUntil([&] { return google.macAccounts().contains(address); }, 60000));
 
     const QString unnamed =
         addSource(QStringLiteral("collection"), QStringLiteral("Google"), {{"backend", "google"}});

@@ -9,9 +9,11 @@
 #include "agent/tools/EmailTools.h"
 #include "platform/MailTransport.h"
 #include "platform/linux/SendmailTransport.h"
+#include "support/Clock.h"
 #include "support/Printers.h"
 #include "support/TestEnvironment.h"
 #include "support/ToolCalls.h"
+#include "support/fakes/ManualClock.h"
 
 #include <libedataserver/libedataserver.h>
 
@@ -318,4 +320,91 @@ TEST_F(EdsTools, ContactsResolveFromTheAddressBooks) {
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
     EXPECT_TRUE(sent.readAll().contains("ania@ex.com"));
     qputenv("PATH", path);
+}
+
+// The module keeps time by the program's clock, handed to it at its entry: a reminder made
+// while a test holds the time is stamped with that time, not the machine's.
+TEST_F(EdsTools, TheModuleKeepsTimeByTheProgramsClock) {
+    ManualClock clock(QDateTime(QDate(2031, 2, 3), QTime(4, 5, 6), Qt::UTC));
+    Clock::install(&clock);
+    const QString title = unique(QStringLiteral("Renovar o passaporte"));
+    const QString made = run(CalendarTools::createReminder(), object({{"title", title}}));
+    Clock::install(nullptr);
+    EXPECT_EQ(made, QStringLiteral("Lembrete criado"));
+    const auto todo =
+        titled(items(defaultOf(QStringLiteral("task-list")), QStringLiteral("task-list")),
+               QStringLiteral("VTODO"), title);
+    ASSERT_TRUE(todo);
+    for (const char* stamp : {"DTSTAMP", "CREATED"})
+        EXPECT_EQ(todo->property(QLatin1String(stamp))->value, QStringLiteral("20310203T040506Z"))
+            << stamp;
+}
+
+// A full week in two calendars: the first events of the period are listed in the order they
+// begin, whichever calendar holds them, repeats and an event under way when the period begins
+// included; the list says it was cut. A period holding no more than the limit is not cut.
+TEST_F(EdsTools, TheFirstEventsOfABusyPeriodAreListedInOrder) {
+    const QDateTime monday(QDate(2027, 3, 1), QTime(0, 0), Qt::UTC);
+    const auto stamp = [](const QDateTime& at) {
+        return at.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    };
+    std::vector<std::pair<QDateTime, QString>> expected;
+    const auto fill = [&](const QString& calendar, const QString& tag, int offsetMinutes) {
+        const QString uid = addSource(QStringLiteral("calendar"), calendar);
+        QString ics;
+        for (int k = 0; k < 60; ++k) {
+            const QDateTime at = monday.addSecs(3 * 3600 * k + 60 * offsetMinutes);
+            const QString title = QStringLiteral("%1 %2").arg(tag).arg(k);
+            ics += QStringLiteral("BEGIN:VEVENT\nUID:%1\nSUMMARY:%2\nDTSTART:%3\nDTEND:%4\n"
+                                  "END:VEVENT\n")
+                       .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), title, stamp(at),
+                            stamp(at.addSecs(1800)));
+            expected.emplace_back(at, title);
+        }
+        return std::make_pair(uid, ics);
+    };
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(6);
+    auto [first, firstEvents] =
+        fill(unique(QStringLiteral("Semana A")), QStringLiteral("A") + tag, 0);
+    auto [second, secondEvents] =
+        fill(unique(QStringLiteral("Semana B")), QStringLiteral("B") + tag, 90);
+    // Every day at 00:45 for ten days, and one under way since Sunday night.
+    const QString daily = QStringLiteral("R") + tag;
+    firstEvents += QStringLiteral("BEGIN:VEVENT\nUID:%1\nSUMMARY:%2\nDTSTART:%3\nDTEND:%4\n"
+                                  "RRULE:FREQ=DAILY;COUNT=10\nEND:VEVENT\n")
+                       .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), daily,
+                            stamp(monday.addSecs(45 * 60)), stamp(monday.addSecs(50 * 60)));
+    for (int d = 0; d < 10; ++d)
+        expected.emplace_back(monday.addDays(d).addSecs(45 * 60), daily);
+    const QString early = QStringLiteral("L") + tag;
+    secondEvents += QStringLiteral("BEGIN:VEVENT\nUID:%1\nSUMMARY:%2\nDTSTART:%3\nDTEND:%4\n"
+                                   "END:VEVENT\n")
+                        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), early,
+                             stamp(monday.addSecs(-4 * 3600)), stamp(monday.addSecs(2 * 3600)));
+    expected.emplace_back(monday.addSecs(-4 * 3600), early);
+    store.request(
+        {{"op", "add-items"}, {"source", first}, {"kind", "calendar"}, {"ics", firstEvents}});
+    store.request(
+        {{"op", "add-items"}, {"source", second}, {"kind", "calendar"}, {"ics", secondEvents}});
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const auto listed = [&](const QDateTime& until) {
+        const QString text =
+            run(CalendarTools::listEvents(), object({{"start", monday.toString(Qt::ISODate)},
+                                                     {"end", until.toString(Qt::ISODate)}}));
+        QStringList titles;
+        for (const QString& line : lines(text).mid(1))
+            titles.append(line.startsWith(u'(') ? line : line.mid(2).section(u':', 0, 0));
+        return titles;
+    };
+    QStringList firstForty;
+    for (int i = 0; i < CalendarTools::kEventLimit; ++i)
+        firstForty.append(expected[size_t(i)].second);
+    EXPECT_EQ(listed(monday.addDays(7)),
+              firstForty + QStringList{QStringLiteral("(Há mais eventos nesse período; só os "
+                                                      "primeiros 40 estão listados.)")});
+    // Up to the 40th's start, and a minute past it: exactly 40, not cut.
+    const QDateTime fortieth = expected[size_t(CalendarTools::kEventLimit - 1)].first;
+    EXPECT_EQ(listed(fortieth.addSecs(60)), firstForty);
 }

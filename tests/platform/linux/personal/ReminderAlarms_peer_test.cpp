@@ -8,6 +8,7 @@
 #include "agent/tools/CalendarTools.h"
 #include "platform/linux/personal/FreedesktopNotifications.h"
 #include "support/Async.h"
+#include "support/ChildProcess.h"
 #include "support/Clock.h"
 #include "support/Printers.h"
 #include "support/PythonHelper.h"
@@ -22,11 +23,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace nolvea;
@@ -276,11 +280,13 @@ TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
 
     // Made by the agent too, and then done in another program: it rings nowhere.
     const QString done = unique(QStringLiteral("Pagar o boleto"));
+    const QString doneUid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     addItem(defaultOf(QStringLiteral("task-list")), QStringLiteral("task-list"),
             QStringLiteral("BEGIN:VTODO\nUID:%1\nSUMMARY:%2\nDUE:20261209T093000Z\n"
                            "STATUS:COMPLETED\nCOMPLETED:20261209T080000Z\nEND:VTODO\n")
-                .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), done));
-    ReminderAlarms::remember(done, {}, QDateTime(QDate(2026, 12, 9), QTime(9, 30), Qt::UTC));
+                .arg(doneUid, done));
+    ReminderAlarms::remember(doneUid, done, {},
+                             QDateTime(QDate(2026, 12, 9), QTime(9, 30), Qt::UTC));
 
     const QString notifier = QStringLiteral("org.gnome.Evolution-alarm-notify");
     ASSERT_TRUE(QDBusConnection::sessionBus().registerService(notifier));
@@ -305,6 +311,167 @@ TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
     everythingShown();
     EXPECT_FALSE(shown().contains(first));
     EXPECT_FALSE(shown().contains(done));
+}
+
+} // namespace
+
+namespace {
+
+// Something other than a file stands where the program keeps its notes: it is set aside
+// without waiting on it, every alarm due rings, and the reading holds nothing up (the pool
+// the folders are read on empties, as quitting waits for it).
+TEST_F(Alarms, WhatStandsInPlaceOfItsFilesIsSetAside) {
+    const QString raised = ReminderAlarms::defaultRaisedFile();
+    const QString stored = ReminderAlarms::storedRemindersFile(raised);
+    const struct {
+        const char* name;
+        QString path;
+        bool pipe;
+    } cases[] = {
+        {"pipe in place of the rung alarms", raised, true},
+        {"pipe in place of the store's reminders", stored, true},
+        {"folder in place of the store's reminders", stored, false},
+    };
+    constexpr int kDue = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(CalendarStore::defaultRoot()).removeRecursively();
+        for (const QString& f : {raised, stored}) {
+            QFile::remove(f);
+            QFile::remove(f + QStringLiteral(".descartado"));
+        }
+        QDir().mkpath(QFileInfo(c.path).path());
+        if (c.pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(c.path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkpath(c.path));
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(6);
+        for (int i = 0; i < kDue; ++i)
+            writeTodo(QStringLiteral("cano%1-%2").arg(tag).arg(i),
+                      QStringLiteral("Cano %1 %2").arg(tag).arg(i),
+                      QStringLiteral("20261209T070000Z"));
+
+        auto running = alarms();
+        QSignalSpy checked(running.get(), &ReminderAlarms::checked);
+        running->start();
+        ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }, 60000));
+        everythingShown();
+        EXPECT_EQ(shown().filter(tag).size(), kDue);
+        EXPECT_TRUE(QFileInfo(c.path + QStringLiteral(".descartado")).exists());
+        running.reset();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+        QDir(c.path + QStringLiteral(".descartado")).removeRecursively();
+    }
+}
+
+// A write cut short (the program killed in its middle) leaves a temporary file beside the
+// notes; the next start takes it away, and leaves files of other names alone.
+TEST_F(Alarms, WritesCutShortLeaveNothingBehind) {
+    const QFileInfo raised(ReminderAlarms::defaultRaisedFile());
+    QDir().mkpath(raised.path());
+    const QStringList cut = {QStringLiteral(".lembretes-avisados.json.Ab12Cd"),
+                             QStringLiteral(".lembretes-na-agenda.json.Xy34Zw")};
+    const QString other = QStringLiteral(".outro.json.Qw56Er");
+    for (const QString& name : cut + QStringList{other}) {
+        QFile f(raised.dir().filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[{\"meio");
+    }
+    auto running = alarms();
+    QSignalSpy checked(running.get(), &ReminderAlarms::checked);
+    running->start();
+    ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }));
+    for (const QString& name : cut)
+        EXPECT_FALSE(QFileInfo::exists(raised.dir().filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(raised.dir().filePath(other)));
+}
+
+// A reminder the agent made and the person then moved in another program (from 12:50 to
+// 12:52) is found by the uid the store gave it: it rings at its new time, not at the old one.
+TEST_F(StoreAlarms, AReminderMovedElsewhereRingsAtItsNewTime) {
+    const QString title = unique(QStringLiteral("Tirar a roupa da máquina"));
+    ASSERT_EQ(test::await(CalendarTools::createReminder().run(
+                  JSONValue::object({{"title", title}, {"due", "2026-12-09T12:50:00Z"}}))),
+              QStringLiteral("Lembrete criado"));
+    const QString list = defaultOf(QStringLiteral("task-list"));
+    QString stored;
+    for (const QString& ics : items(list, QStringLiteral("task-list")))
+        if (ics.contains(QStringLiteral("SUMMARY:") + title)) stored = ics;
+    ASSERT_FALSE(stored.isEmpty());
+    // As a calendar application moves it: the due time and its alarm, and a new title.
+    QString moved = stored;
+    moved.replace(QStringLiteral("20261209T125000Z"), QStringLiteral("20261209T125200Z"));
+    ASSERT_NE(moved, stored);
+    store.request({{"op", "modify-item"}, {"source", list}, {"kind", "task-list"}, {"ics", moved}});
+
+    auto running = alarms();
+    running->start();
+    const QDateTime at(QDate(2026, 12, 9), QTime(12, 50), Qt::UTC);
+    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }));
+    clock.advance(std::chrono::minutes(4 * 60 + 50));
+    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at.addSecs(120); }, 60000))
+        << "it is waited for at its new time";
+    everythingShown();
+    EXPECT_FALSE(shown().contains(title)) << "nothing rings at the old time";
+    clock.advance(std::chrono::minutes(2));
+    EXPECT_TRUE(waitForShown(title));
+}
+
+// The program killed while the store saves a reminder it makes: the reminder's note was
+// written before the store was asked, so the reminder, saved once the store goes on, rings
+// at its time.
+TEST_F(StoreAlarms, AProgramKilledWhileTheStoreSavesAReminderLosesNoNote) {
+    const QString home = test::home() + QStringLiteral("/morto");
+    const QString data = home + QStringLiteral("/.local/share");
+    const QString title = unique(QStringLiteral("Buscar o bolo"));
+    ChildProcess::Setup setup;
+    setup.program = QStringLiteral(NOLVEA_BINARY_DIR "/tests/helpers/nolvea_personal_data");
+    setup.arguments = {QStringLiteral("--remind"), title, QStringLiteral("2026-12-09T09:00:00Z")};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    setup.environment = environment;
+    setup.input = ChildProcess::Input::pipe;
+    ChildProcess helper(std::move(setup));
+    QByteArray said;
+    helper.onOutput([&](const QByteArray& bytes) { said += bytes; });
+    test::await(helper.start());
+    ASSERT_TRUE(test::spinUntil([&] { return said.contains("ready"); }, 60000));
+
+    // The store's side of the bus, to see the reminder's way there.
+    ChildProcess::Setup watching;
+    watching.program = QStringLiteral("dbus-monitor");
+    watching.arguments = {QStringLiteral("--session"),
+                          QStringLiteral("type='method_call',member='CreateObjects'")};
+    ChildProcess monitor(std::move(watching));
+    QByteArray seen;
+    monitor.onOutput([&](const QByteArray& bytes) { seen += bytes; });
+    test::await(monitor.start());
+    ASSERT_TRUE(test::spinUntil([&] { return !seen.isEmpty(); }));
+
+    test::HeldService held(QStringLiteral("org.gnome.evolution.dataserver.Calendar8"));
+    ASSERT_TRUE(held.held()) << said.constData();
+    helper.write("\n");
+    ASSERT_TRUE(test::spinUntil([&] { return seen.contains("member=CreateObjects"); }, 60000))
+        << seen.constData() << said.constData();
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(test::spinUntil([&] { return !helper.isRunning(); }));
+    monitor.stop();
+    held.release();
+
+    const QString list = defaultOf(QStringLiteral("task-list"));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return items(list, QStringLiteral("task-list")).filter(title).size() == 1; }, 60000));
+    const QString raised = data + QStringLiteral("/Falantorix/lembretes-avisados.json");
+    auto running =
+        std::make_unique<ReminderAlarms>(std::make_shared<FreedesktopNotifications>(),
+                                         data + QStringLiteral("/Falantorix/calendarios"), raised);
+    running->start();
+    const QDateTime nine(QDate(2026, 12, 9), QTime(9, 0), Qt::UTC);
+    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == nine; }));
+    clock.advance(std::chrono::hours(1));
+    EXPECT_TRUE(waitForShown(title));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Where the desktop keeps no store of its own, or the program cannot load its module for it: the
-// program's own layer, installed as the program installs it (in tests/helpers/personal_data),
-// keeps the person's data in its folders, as it did before, and says that there are no accounts
-// to find. The module and the store's libraries stay out of memory until the data is asked for.
+// The program's own layer, installed as the program installs it (in tests/helpers/personal_data):
+// where the desktop keeps no store of its own, the person's data lives in the program's folders
+// and there are no accounts to find; where it keeps one but the program cannot load its module
+// for it, the tools say so and why, and nothing is filed in the folders instead. The module and
+// the store's libraries stay out of memory until the calendars or contacts are read.
 #include "support/Async.h"
 #include "support/ChildProcess.h"
 #include "support/Printers.h"
@@ -98,27 +99,32 @@ TEST_F(WithoutTheStore, TheFoldersKeepThePersonsData) {
     const Answer result = ask(QString::fromUtf8(address.trimmed()));
     EXPECT_EQ(result.out.value("mappedAtInstall"), QJsonValue(false))
         << result.errors.toStdString();
-    EXPECT_EQ(result.out.value("mapped"), QJsonValue(true)) << "loaded to ask the store";
-    // Empty folders do not pass for the person's calendars.
+    EXPECT_EQ(result.out.value("mapped"), QJsonValue(false)) << "no store: nothing to load";
+    // The folders are the person's calendars here: none yet.
     EXPECT_EQ(result.out.value("events").toString(),
-              QStringLiteral("Erro: Não foi possível ler os calendários: o serviço de calendários "
-                             "do sistema não respondeu. Não dá para saber se há eventos nesse "
-                             "período."));
+              QStringLiteral("Calendários consultados: nenhum.\nNenhum evento nesse período."));
     expectTheFoldersServed(result.out);
 }
 
-TEST_F(WithoutTheStore, TheModuleLoadsWhenTheCalendarsAreFirstAskedFor) {
-    // The session's own Evolution Data Server answers; nothing is written to it.
+TEST_F(WithoutTheStore, TheModuleLoadsWhenTheCalendarsAreFirstRead) {
+    // The session's own Evolution Data Server answers; nothing is written to it. Its accounts
+    // are read from the bus: the settings' account page costs no library.
     const Answer result = ask({}, {QStringLiteral("--store-only")});
     EXPECT_EQ(result.out.value("mappedAtInstall"), QJsonValue(false))
         << result.errors.toStdString();
     EXPECT_EQ(result.out.value("store"), QJsonValue(true)) << result.errors.toStdString();
-    EXPECT_EQ(result.out.value("mapped"), QJsonValue(true));
     EXPECT_EQ(result.out.value("accounts"), QJsonValue(true));
+    EXPECT_EQ(result.out.value("mappedBeforeData"), QJsonValue(false));
+    EXPECT_TRUE(result.out.value("events").toString().startsWith(
+        QStringLiteral("Calendários consultados: ")))
+        << result.out.value("events").toString().toStdString();
+    EXPECT_EQ(result.out.value("mapped"), QJsonValue(true));
 }
 
-TEST_F(WithoutTheStore, WithoutItsModuleTheFoldersServeAndTheLogSaysWhy) {
-    // Not a library: as a module whose desktop libraries are not installed, it cannot load.
+// The store holds the person's data, but the program's module for it is missing, damaged or
+// another file: every tool says that the desktop's calendars and contacts could not be read,
+// and why; the reminder is not filed in the folders instead.
+TEST_F(WithoutTheStore, WithoutItsModuleTheToolsSayWhyAndFileNothingElsewhere) {
     const QString broken = test::home() + QStringLiteral("/nolvea-personal.so");
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -127,19 +133,30 @@ TEST_F(WithoutTheStore, WithoutItsModuleTheFoldersServeAndTheLogSaysWhy) {
     struct Case {
         const char* name;
         QString module;
+        QString why; // what the reason names
     };
-    for (const Case& c :
-         {Case{"missing", test::home() + QStringLiteral("/nada/nolvea-personal.so")},
-          Case{"unloadable", broken}}) {
+    const QString missing = test::home() + QStringLiteral("/nada/nolvea-personal.so");
+    // A library of the program's own, without the entry.
+    const QString other = QStringLiteral(NOLVEA_BINARY_DIR "/lib/nolvea/nolvea-pocketsphinx.so");
+    for (const Case& c : {Case{"missing", missing, missing + QStringLiteral(" não existe")},
+                          Case{"not a library", broken, broken},
+                          Case{"no entry", other, QStringLiteral("nolvea_personal_layer")}}) {
         SCOPED_TRACE(c.name);
         QDir(data + QStringLiteral("/Falantorix/calendarios")).removeRecursively();
         const Answer result = ask({}, {c.module});
-        EXPECT_TRUE(result.errors.contains(
-            QStringLiteral("Calendários, contatos e mensagens do ambiente indisponíveis")))
-            << result.errors.toStdString();
-        EXPECT_TRUE(result.errors.contains(c.module)) << "the reason names the file";
-        EXPECT_EQ(result.out.value("mapped"), QJsonValue(false));
-        expectTheFoldersServed(result.out);
+        const QString why = QStringLiteral("Erro: Não foi possível ler os calendários, lembretes e "
+                                           "contatos do sistema: o módulo de dados pessoais da "
+                                           "Nolvea não carregou (");
+        for (const char* tool : {"events", "reminder", "contact"}) {
+            const QString said = result.out.value(QLatin1String(tool)).toString();
+            EXPECT_TRUE(said.startsWith(why)) << tool << ": " << said.toStdString();
+            EXPECT_TRUE(said.contains(c.why)) << tool << ": " << said.toStdString();
+        }
+        EXPECT_TRUE(
+            result.out.value("reminder").toString().endsWith(QStringLiteral("Nada foi salvo.")));
+        EXPECT_FALSE(QDir(data + QStringLiteral("/Falantorix/calendarios")).exists())
+            << "nothing filed elsewhere";
+        EXPECT_TRUE(result.errors.contains(c.why)) << "the log says it too";
     }
 }
 
