@@ -10,7 +10,7 @@
 //    after those two>, "events": <what list_calendar_events for a day answered, before
 //    anything was written>, "mapped": <whether they were in memory after that>, "reminder":
 //    <what create_reminder {"title":"Levar o carro"} answered>, "contact": <what find_contact
-//    {"name":"Beatriz"} answered>}
+//    {"name":"Beatriz"} answered>, "sms": <what send_imessage to Beatriz's number answered>}
 #include "agent/tools/CalendarTools.h"
 #include "agent/tools/ContactTools.h"
 #include "platform/CalendarAccounts.h"
@@ -90,6 +90,8 @@ QCoro::Task<> check(QString module, bool storeOnly) {
                co_await answer(CalendarTools::createReminder(), reminder));
     const JSONValue contact = JSONValue::object({{"name", "Beatriz"}});
     out.insert(QStringLiteral("contact"), co_await answer(ContactTools::findContact(), contact));
+    const JSONValue text = JSONValue::object({{"to", "+55 11 98888-7777"}, {"text", "Cheguei"}});
+    out.insert(QStringLiteral("sms"), co_await answer(ContactTools::sendMessage(), text));
     finish(out);
 }
 

@@ -1,4 +1,4 @@
-// A release made as the README says (`cmake --install` into Nolvea.app, zipped, signed with
+// A release made as docs/releases.md says (`cmake --install` into Nolvea.app, zipped, signed with
 // openssl), installed by the updater over an installed copy: the program that runs afterwards
 // loads both of its modules, the speech library's and the personal data's.
 #include "app/DevRun.h"
@@ -92,7 +92,7 @@ TEST(ReleaseInstall, BothModulesWorkAfterTheUpdate) {
     ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
     const QByteArray archive = zip.readAll();
 
-    // Signed as the README says.
+    // Signed as docs/releases.md says.
     const QString key = work + QStringLiteral("/chave.pem");
     command(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
                                         QStringLiteral("ed25519"), QStringLiteral("-out"), key});

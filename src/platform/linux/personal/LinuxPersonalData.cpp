@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/personal/DesktopAddressBook.h"
 #include "platform/linux/personal/DesktopCalendars.h"
+#include "platform/linux/personal/DesktopPhoneMessages.h"
 #include "platform/linux/personal/EdsRegistryAccounts.h"
 #include "platform/linux/personal/FreedesktopNotifications.h"
 #include "platform/linux/personal/PersonalDataModule.h"
@@ -15,7 +16,7 @@ void install(const QString& moduleFile, std::chrono::milliseconds answerWithin) 
     Platform::install<AddressBook>(std::make_shared<DesktopAddressBook>(module));
     Platform::installOnFirstUse<CalendarAccounts>(
         [] { return std::make_shared<EdsRegistryAccounts>(); });
-    Platform::installOnFirstUse<PhoneMessages>([module] { return module->layer().phone; });
+    Platform::install<PhoneMessages>(std::make_shared<DesktopPhoneMessages>(module));
     Platform::install<DesktopNotifications>(std::make_shared<FreedesktopNotifications>());
 }
 

@@ -123,7 +123,8 @@ TEST_F(WithoutTheStore, TheModuleLoadsWhenTheCalendarsAreFirstRead) {
 
 // The store holds the person's data, but the program's module for it is missing, damaged or
 // another file: every tool says that the desktop's calendars and contacts could not be read,
-// and why; the reminder is not filed in the folders instead.
+// and why (a text too: the person is not told to install a program they have); the reminder is
+// not filed in the folders instead.
 TEST_F(WithoutTheStore, WithoutItsModuleTheToolsSayWhyAndFileNothingElsewhere) {
     const QString broken = test::home() + QStringLiteral("/nolvea-personal.so");
     QFile file(broken);
@@ -147,7 +148,7 @@ TEST_F(WithoutTheStore, WithoutItsModuleTheToolsSayWhyAndFileNothingElsewhere) {
         const QString why = QStringLiteral("Erro: Não foi possível ler os calendários, lembretes e "
                                            "contatos do sistema: o módulo de dados pessoais da "
                                            "Nolvea não carregou (");
-        for (const char* tool : {"events", "reminder", "contact"}) {
+        for (const char* tool : {"events", "reminder", "contact", "sms"}) {
             const QString said = result.out.value(QLatin1String(tool)).toString();
             EXPECT_TRUE(said.startsWith(why)) << tool << ": " << said.toStdString();
             EXPECT_TRUE(said.contains(c.why)) << tool << ": " << said.toStdString();
