@@ -266,8 +266,11 @@ void HotkeyStep::render() {
         const bool isChosen = key->choice() == chosen;
         key->setState(isChosen, isChosen && m_test.pressed());
     }
-    m_title->setText(m_test.title(chosen));
-    m_detail->setText(m_test.detail());
+    const HotkeyMonitor* monitor =
+        m_monitor ? m_monitor : (m_host.hotkeys ? m_host.hotkeys() : nullptr);
+    const bool reaches = !monitor || HotkeyRouteTexts::keyReaches(monitor->binding());
+    m_title->setText(m_test.title(chosen, reaches));
+    m_detail->setText(m_test.detail(reaches));
     // The check mark grows in as the test passes and shrinks away when another key is chosen.
     // Only a mark on its way out is hidden once gone: one growing in starts from nothing.
     if (m_test.worked()) m_check->show();
@@ -318,6 +321,8 @@ void HotkeyStep::appear() {
     if (m_monitor) {
         connect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::showRoute,
                 Qt::UniqueConnection);
+        connect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::render,
+                Qt::UniqueConnection);
         QPointer<HotkeyStep> self(this);
         m_monitor->onKey = [self](const KeyEvent& event) {
             // Keys pressed while another application is in front are not the test's; a
@@ -334,6 +339,7 @@ void HotkeyStep::disappear() {
     if (m_monitor) {
         m_monitor->onKey = nullptr;
         disconnect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::showRoute);
+        disconnect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::render);
     }
     m_monitor = nullptr;
     m_loop.reset();
