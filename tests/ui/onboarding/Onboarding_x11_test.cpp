@@ -22,6 +22,7 @@
 #include "ui/shell/WindowManager.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -372,8 +373,12 @@ TEST(HotkeyPageOnWayland, TheWholeWayToBindShowsAndNoUnboundKeyIsNamed) {
         EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()))
             << "the hint is cut: " << hint->height() << " of "
             << hint->heightForWidth(hint->width());
-        const QRect inWindow(hint->mapTo(window, QPoint()), hint->size());
-        EXPECT_TRUE(window->rect().contains(inWindow));
+        // And in sight as the page opens, the page's bottom edge or the footer cutting none of it.
+        QRect seen = window->rect();
+        for (QWidget* up = hint->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up))
+                seen = QRect(area->viewport()->mapTo(window, QPoint()), area->viewport()->size());
+        EXPECT_TRUE(seen.contains(QRect(hint->mapTo(window, QPoint()), hint->size())));
         EXPECT_EQ(page->titleText().toStdString(), d.title);
         EXPECT_TRUE(window->grab().save(
             screenshotPath(QStringLiteral("onboarding-hotkey-") + QString::fromUtf8(d.name))));

@@ -12,6 +12,7 @@
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/KeyCap.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nolvea {
@@ -38,12 +40,29 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
     layout->addWidget(buildTitle(QStringLiteral("Sua tecla para falar"),
                                  QStringLiteral("Segure para ditar e solte para colar. Com "
                                                 "Ctrl junto, você fala com o agente.")));
-    layout->addWidget(buildKeyboard());
-    layout->addLayout(buildPanel());
-    layout->addWidget(new Regua(true, this));
+    // Where the desktop hands the key over, how to bind it takes several lines: the page
+    // scrolls under the title rather than cut them.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThinScrollBar(Brand::tinta()));
+    m_body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(buildKeyboard());
+    column->addLayout(buildPanel());
+    column->addWidget(new Regua(true, m_body));
     buildTips();
-    layout->addWidget(m_tips);
-    layout->addStretch(1);
+    column->addWidget(m_tips);
+    column->addStretch(1);
+    scroll->setWidget(m_body);
+    // The window's own ground shows through, as on the other pages.
+    m_body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
 
     connect(&settings, &AppSettings::hotkeyChanged, this, [this] {
         buildTips();
@@ -142,7 +161,7 @@ HotkeyStep::~HotkeyStep() {
 }
 
 void HotkeyStep::buildTips() {
-    auto* tips = new QWidget(this);
+    auto* tips = new QWidget(m_body);
     auto* grid = new QGridLayout(tips);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(28);
@@ -198,7 +217,7 @@ void HotkeyStep::buildTips() {
         ++i;
     }
     if (m_tips) {
-        if (auto* l = layout()) l->replaceWidget(m_tips, tips);
+        if (auto* l = m_body->layout()) l->replaceWidget(m_tips, tips);
         m_tips->deleteLater();
     }
     m_tips = tips;
