@@ -14,6 +14,7 @@ struct Row {
     Required<HotkeyChoice> choice;
     Required<KeyEvent::Key> key;
     Required<QString> full;
+    Required<QString> spoken;
     Required<QString> cap;
     Required<QString> symbol;
     Required<QString> keyName;
@@ -25,6 +26,7 @@ const std::array<Row, 3>& rows() {
         {.choice = HotkeyChoice::fn,
          .key = KeyEvent::Key::menu,
          .full = QStringLiteral("Menu ☰"),
+         .spoken = QStringLiteral("Menu"),
          .cap = QStringLiteral("☰"),
          .symbol = QStringLiteral("☰"),
          .keyName = QStringLiteral("menu"),
@@ -32,6 +34,7 @@ const std::array<Row, 3>& rows() {
         {.choice = HotkeyChoice::rightOption,
          .key = KeyEvent::Key::rightAlt,
          .full = QStringLiteral("Alt direito"),
+         .spoken = QStringLiteral("Alt direito"),
          .cap = QStringLiteral("Alt"),
          .symbol = QString(),
          .keyName = QStringLiteral("alt gr"),
@@ -39,6 +42,7 @@ const std::array<Row, 3>& rows() {
         {.choice = HotkeyChoice::rightCommand,
          .key = KeyEvent::Key::rightSuper,
          .full = QStringLiteral("Super direito"),
+         .spoken = QStringLiteral("Super direito"),
          .cap = QStringLiteral("❖"),
          .symbol = QStringLiteral("❖"),
          .keyName = QStringLiteral("super"),
@@ -67,6 +71,10 @@ std::optional<HotkeyChoice> choiceOf(KeyEvent::Key key) {
 
 QString full(HotkeyChoice choice) {
     return row(choice).full;
+}
+
+QString spoken(HotkeyChoice choice) {
+    return row(choice).spoken;
 }
 
 QString cap(HotkeyChoice choice) {

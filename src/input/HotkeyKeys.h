@@ -22,6 +22,8 @@ std::optional<HotkeyChoice> choiceOf(KeyEvent::Key key);
 
 // The key as a sentence says it ("segure …"): "Menu ☰", "Alt direito", "Super direito".
 QString full(HotkeyChoice choice);
+// The key as a screen reader names it, without the symbol a reader would spell out: "Menu".
+QString spoken(HotkeyChoice choice);
 // The short label of a drawn key cap: "☰", "Alt", "❖".
 QString cap(HotkeyChoice choice);
 // The glyph printed on the key itself; empty where the key carries only its word.

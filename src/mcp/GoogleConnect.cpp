@@ -156,10 +156,13 @@ QCoro::Task<> GoogleConnect::requestAccess() {
 
 void GoogleConnect::openAccountSettings() {
     const auto settings = Platform::find<AccountSettings>();
-    const bool missing = !settings || !settings->open();
-    if (missing == m_accountSettingsMissing) return;
+    const std::optional<AccountSettings::Opened> opened =
+        settings ? settings->open() : std::nullopt;
+    const bool missing = !opened;
+    if (missing == m_accountSettingsMissing && opened == m_accountSettingsOpened) return;
     m_accountSettingsMissing = missing;
-    Q_EMIT accountSettingsMissingChanged();
+    m_accountSettingsOpened = opened;
+    Q_EMIT accountSettingsChanged();
 }
 
 const MCPManager::Server* GoogleConnect::workspaceServer() const {

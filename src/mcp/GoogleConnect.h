@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mcp/MCPManager.h"
+#include "platform/AccountSettings.h"
 #include "platform/CalendarAccounts.h"
 #include "support/Error.h"
 
@@ -76,6 +77,10 @@ public:
     // The last request found no online accounts settings to open: the person adds the
     // account some other way.
     bool accountSettingsMissing() const { return m_accountSettingsMissing; }
+    // The settings the last request opened, as the person sees them; nothing before one did.
+    std::optional<AccountSettings::Opened> accountSettingsOpened() const {
+        return m_accountSettingsOpened;
+    }
     // The "google" entry of the manager's servers; null when there is none.
     const MCPManager::Server* workspaceServer() const;
 
@@ -105,7 +110,8 @@ Q_SIGNALS:
     void macAccountsChanged();
     void hasUnnamedAccountChanged();
     void calendarAccessChanged();
-    void accountSettingsMissingChanged();
+    // `accountSettingsMissing` or `accountSettingsOpened` changed.
+    void accountSettingsChanged();
 
 private:
     // Refreshes on every change of the store, from now on.
@@ -120,6 +126,7 @@ private:
     std::unique_ptr<ClockTimer> m_timer;
     bool m_observing = false;
     bool m_accountSettingsMissing = false;
+    std::optional<AccountSettings::Opened> m_accountSettingsOpened;
 };
 
 } // namespace nolvea

@@ -14,6 +14,7 @@ TEST(HotkeyKeys, EveryChoiceListensToItsKeyAndIsNamedAsThatKey) {
         HotkeyChoice choice;
         KeyEvent::Key key;
         const char* full;
+        const char* spoken; // no symbol for a screen reader to spell out
         const char* cap;
         const char* symbol;
         const char* keyName;
@@ -23,6 +24,7 @@ TEST(HotkeyKeys, EveryChoiceListensToItsKeyAndIsNamedAsThatKey) {
         {.choice = HotkeyChoice::fn,
          .key = KeyEvent::Key::menu,
          .full = "Menu ☰",
+         .spoken = "Menu",
          .cap = "☰",
          .symbol = "☰",
          .keyName = "menu",
@@ -30,6 +32,7 @@ TEST(HotkeyKeys, EveryChoiceListensToItsKeyAndIsNamedAsThatKey) {
         {.choice = HotkeyChoice::rightOption,
          .key = KeyEvent::Key::rightAlt,
          .full = "Alt direito",
+         .spoken = "Alt direito",
          .cap = "Alt",
          .symbol = "",
          .keyName = "alt gr",
@@ -37,6 +40,7 @@ TEST(HotkeyKeys, EveryChoiceListensToItsKeyAndIsNamedAsThatKey) {
         {.choice = HotkeyChoice::rightCommand,
          .key = KeyEvent::Key::rightSuper,
          .full = "Super direito",
+         .spoken = "Super direito",
          .cap = "❖",
          .symbol = "❖",
          .keyName = "super",
@@ -49,6 +53,7 @@ TEST(HotkeyKeys, EveryChoiceListensToItsKeyAndIsNamedAsThatKey) {
         EXPECT_EQ(HotkeyKeys::key(c.choice), c.key);
         EXPECT_EQ(HotkeyKeys::choiceOf(c.key), c.choice);
         EXPECT_EQ(HotkeyKeys::full(c.choice), QString::fromUtf8(c.full));
+        EXPECT_EQ(HotkeyKeys::spoken(c.choice), QString::fromUtf8(c.spoken));
         EXPECT_EQ(HotkeyKeys::cap(c.choice), QString::fromUtf8(c.cap));
         EXPECT_EQ(HotkeyKeys::symbol(c.choice), QString::fromUtf8(c.symbol));
         EXPECT_EQ(HotkeyKeys::keyName(c.choice), QString::fromUtf8(c.keyName));

@@ -8,7 +8,7 @@ namespace nolvea {
 // by XDG_CURRENT_DESKTOP and the program on PATH.
 class DesktopAccountSettings final : public AccountSettings {
 public:
-    bool open() override;
+    std::optional<Opened> open() override;
 };
 
 } // namespace nolvea

@@ -2,10 +2,12 @@
 
 #include "ui/drawer/DrawerRow.h"
 #include "ui/drawer/DrawerTokens.h"
+#include "ui/kit/widgets/FocusRing.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QScrollArea>
@@ -23,16 +25,24 @@ const QEvent::Type kMakeAround = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
+// A group's title, or an entry's row.
 struct DrawerList::Item {
-    bool isTitle = false;
-    bool first = false; // the first group's title sits flush with the top
+    std::optional<HistoryDrawerPresentation::Row> row; // none for a title
     QString title;
-    HistoryDrawerPresentation::Row row;
+    bool first = false; // the first group's title sits flush with the top
     int y = 0;
     int height = 0;
-    QWidget* widget = nullptr;
+    // What shows it, while made: a title's label or an entry's row.
+    QLabel* label = nullptr;
+    DrawerRow* view = nullptr;
     // Its size hints as a column reads them, kept until the widget says they changed.
     std::unique_ptr<QWidgetItemV2> hints;
+
+    bool isTitle() const { return !row; }
+    QWidget* widget() const {
+        if (label) return label;
+        return view;
+    }
 };
 
 DrawerList::DrawerList(QScrollArea& scroll, MakeRow makeRow)
@@ -52,28 +62,24 @@ DrawerList::~DrawerList() = default;
 QList<DrawerRow*> DrawerList::setGroups(const QList<HistoryDrawerPresentation::Group>& groups) {
     QHash<QUuid, DrawerRow*> made;
     for (Item& item : m_items) {
-        if (!item.widget) continue;
         item.hints.reset();
-        if (item.isTitle) {
+        if (item.label) {
             // Hidden at once: a title would stay drawn where it stood until it is deleted.
-            item.widget->hide();
-            item.widget->deleteLater();
-        } else {
-            made.insert(item.row.entry.id, static_cast<DrawerRow*>(item.widget));
+            item.label->hide();
+            item.label->deleteLater();
         }
-        item.widget = nullptr;
+        if (item.view) made.insert(item.row->entry.id, item.view);
     }
     m_items.clear();
     for (const HistoryDrawerPresentation::Group& g : groups) {
         Item& title = m_items.emplace_back();
-        title.isTitle = true;
         title.first = m_items.size() == 1;
         title.title = g.title;
         for (const HistoryDrawerPresentation::Row& r : g.rows) {
             Item& item = m_items.emplace_back();
             item.row = r;
             if (DrawerRow* row = made.take(r.entry.id)) {
-                item.widget = row;
+                item.view = row;
                 item.hints = std::make_unique<QWidgetItemV2>(row);
             }
         }
@@ -103,25 +109,25 @@ void DrawerList::setActive(bool active) {
 QList<DrawerRow*> DrawerList::rows() const {
     QList<DrawerRow*> out;
     for (const Item& item : m_items)
-        if (!item.isTitle && item.widget) out.append(static_cast<DrawerRow*>(item.widget));
+        if (item.view) out.append(item.view);
     return out;
 }
 
 QStringList DrawerList::groupTitles() const {
     QStringList out;
     for (const Item& item : m_items)
-        if (item.isTitle) out.append(item.title);
+        if (item.isTitle()) out.append(item.title);
     return out;
 }
 
 int DrawerList::entryCount() const {
     return int(std::count_if(m_items.begin(), m_items.end(),
-                             [](const Item& item) { return !item.isTitle; }));
+                             [](const Item& item) { return !item.isTitle(); }));
 }
 
 QRect DrawerList::entryGeometry(const QUuid& id) const {
     for (const Item& item : m_items)
-        if (!item.isTitle && item.row.entry.id == id) return {0, item.y, width(), item.height};
+        if (item.row && item.row->entry.id == id) return {0, item.y, width(), item.height};
     return {};
 }
 
@@ -130,8 +136,8 @@ int DrawerList::viewHeight() const {
 }
 
 int DrawerList::guess(const Item& item) const {
-    if (item.isTitle) return m_titleHeight[item.first ? 0 : 1];
-    const auto known = m_known.constFind(item.row.entry.id);
+    if (item.isTitle()) return m_titleHeight[item.first ? 0 : 1];
+    const auto known = m_known.constFind(item.row->entry.id);
     return known != m_known.cend() ? *known : m_rowGuess;
 }
 
@@ -167,51 +173,54 @@ void DrawerList::relayout(bool keepInView) {
                 break;
             }
     for (Item& item : m_items) {
-        if (!item.widget) continue;
-        item.height = measure(item);
-        if (item.isTitle) {
+        if (item.label) {
+            item.height = measure(item);
             m_titleHeight[item.first ? 0 : 1] = item.height;
-        } else {
-            const auto* row = static_cast<const DrawerRow*>(item.widget);
-            if (!row->isExpanded() && !row->detail())
-                m_known.insert(item.row.entry.id, item.height);
+        } else if (item.view) {
+            item.height = measure(item);
+            if (!item.view->isExpanded() && !item.view->detail())
+                m_known.insert(item.row->entry.id, item.height);
         }
     }
     // A row not yet made is guessed as tall as those measured are on average; before any was,
-    // as one with two lines of preview. A title, as one of its font.
+    // as one with its preview's lines all full. A title, as one of its font.
     if (!m_known.isEmpty()) {
         qint64 sum = 0;
         for (int h : std::as_const(m_known))
             sum += h;
         m_rowGuess = int(sum / m_known.size());
     } else {
-        m_rowGuess = 2 * QFontMetrics(DrawerTokens::preview().font()).height() + 3 +
-                     QFontMetrics(DrawerTokens::meta(false).font()).height() + 16;
+        m_rowGuess =
+            DrawerTokens::kPreviewLines * QFontMetrics(DrawerTokens::preview().font()).height() +
+            DrawerTokens::kRowTextGap + QFontMetrics(DrawerTokens::meta(false).font()).height() +
+            2 * DrawerTokens::kRowPadding;
     }
     for (const int at : {0, 1})
-        if (m_titleHeight[at] < 0)
-            m_titleHeight[at] =
-                QFontMetrics(DrawerTokens::groupTitle().font()).height() + (at == 0 ? 0 : 14) + 4;
+        if (m_titleHeight[at] < 0) {
+            const QMargins margins = DrawerTokens::groupTitleMargins(at == 0);
+            m_titleHeight[at] = QFontMetrics(DrawerTokens::groupTitle().font()).height() +
+                                margins.top() + margins.bottom();
+        }
     int y = 0;
     for (Item& item : m_items) {
-        if (!item.widget) item.height = guess(item);
+        if (!item.widget()) item.height = guess(item);
         item.y = y;
         y += item.height + kSpacing;
     }
     const int total = m_items.empty() ? 0 : y - kSpacing + kBottom;
     resize(std::max(width, 0), std::max(total, viewHeight()));
     for (Item& item : m_items)
-        if (item.widget) item.widget->setGeometry(0, item.y, width, item.height);
+        if (QWidget* w = item.widget()) w->setGeometry(0, item.y, width, item.height);
     if (anchor >= 0) bar->setValue(m_items[std::size_t(anchor)].y - offset);
     m_busy = false;
 }
 
 bool DrawerList::holds(const Item& item) const {
-    if (item.isTitle || !item.widget) return false;
+    if (!item.view) return false;
     // The row the keyboard is on and the one unfolded (or folding) stay as they are.
-    const auto* row = static_cast<const DrawerRow*>(item.widget);
     const QWidget* focus = QApplication::focusWidget();
-    return row->isExpanded() || row->detail() || (focus && row->isAncestorOf(focus));
+    return item.view->isExpanded() || item.view->detail() ||
+           (focus && item.view->isAncestorOf(focus));
 }
 
 void DrawerList::fill() {
@@ -230,12 +239,12 @@ void DrawerList::fill() {
         for (Item& item : m_items) {
             const bool near = within(item, value - view, value + 2 * view);
             const bool shown = within(item, value, value + view);
-            if (!item.widget && (shown || (near && m_around))) {
+            if (!item.widget() && (shown || (near && m_around))) {
                 make(item);
                 made = true;
-            } else if (!item.widget && near) {
+            } else if (!item.widget() && near) {
                 around = true;
-            } else if (!near && item.widget && !holds(item)) {
+            } else if (!near && item.widget() && !holds(item)) {
                 drop(item);
             }
         }
@@ -249,46 +258,47 @@ void DrawerList::fill() {
 }
 
 void DrawerList::make(Item& item) {
-    if (item.isTitle) {
-        QLabel* title = DrawerTokens::groupTitle().label(item.title);
-        title->setContentsMargins(8, item.first ? 0 : 14, 0, 4);
-        title->setParent(this);
-        item.widget = title;
+    if (item.isTitle()) {
+        item.label = DrawerTokens::groupTitle().label(item.title);
+        item.label->setContentsMargins(DrawerTokens::groupTitleMargins(item.first));
+        item.label->setParent(this);
     } else {
-        item.widget = m_makeRow(item.row, this);
+        item.view = m_makeRow(*item.row, this);
     }
+    QWidget* made = item.widget();
     // Measured as it will be drawn: polishing may give its texts another font.
-    item.widget->ensurePolished();
-    item.hints = std::make_unique<QWidgetItemV2>(item.widget);
+    made->ensurePolished();
+    item.hints = std::make_unique<QWidgetItemV2>(made);
     item.height = measure(item);
-    item.widget->setGeometry(0, item.y, m_width, item.height);
-    item.widget->show();
+    made->setGeometry(0, item.y, m_width, item.height);
+    made->show();
 }
 
 void DrawerList::drop(Item& item) {
-    if (!item.widget) return;
+    QWidget* made = item.widget();
+    if (!made) return;
     item.hints.reset();
-    item.widget->hide();
-    item.widget->deleteLater();
-    item.widget = nullptr;
+    made->hide();
+    made->deleteLater();
+    item.label = nullptr;
+    item.view = nullptr;
 }
 
 int DrawerList::rowIndexOf(const QWidget* w) const {
     for (int i = 0; i < int(m_items.size()); ++i) {
-        const Item& item = m_items[std::size_t(i)];
-        if (!item.isTitle && item.widget && (item.widget == w || item.widget->isAncestorOf(w)))
-            return i;
+        const DrawerRow* row = m_items[std::size_t(i)].view;
+        if (row && (row == w || row->isAncestorOf(w))) return i;
     }
     return -1;
 }
 
 DrawerRow* DrawerList::rowAt(int index) {
     Item& item = m_items[std::size_t(index)];
-    if (!item.widget) {
+    if (!item.view) {
         make(item);
         relayout(true);
     }
-    return static_cast<DrawerRow*>(item.widget);
+    return item.view;
 }
 
 // The next widget Tab (or Backtab) reaches from `from`, as the window's focus chain orders them;
@@ -310,15 +320,30 @@ bool DrawerList::enter(QWidget* from, bool next) {
     if (!to || !isAncestorOf(to)) return false;
     int index = -1;
     for (int i = 0; i < int(m_items.size()); ++i)
-        if (!m_items[std::size_t(i)].isTitle) {
+        if (!m_items[std::size_t(i)].isTitle()) {
             index = i;
             if (next) break;
         }
     if (index < 0) return false;
     const QList<QWidget*> stops = rowAt(index)->tabStops();
-    (next ? stops.front() : stops.back())
-        ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* stop = next ? stops.front() : stops.back();
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    showWithTitle(index, stop);
     return true;
+}
+
+void DrawerList::showWithTitle(int index, QWidget* focused) {
+    // The first row shows under its day's title, at the top of the list.
+    bool first = true;
+    for (int i = 0; i < index && first; ++i)
+        first = m_items[std::size_t(i)].isTitle();
+    if (first) {
+        m_scroll.verticalScrollBar()->setValue(0);
+        return;
+    }
+    // A row far from the view was placed by guessed heights: once those around it are made and
+    // measured, it is brought into sight again, ring and all.
+    m_scroll.ensureWidgetVisible(focused, 0, FocusRing::kOutset + 8);
 }
 
 bool DrawerList::focusNextPrevChild(bool next) {
@@ -327,8 +352,7 @@ bool DrawerList::focusNextPrevChild(bool next) {
     if (index < 0) return QWidget::focusNextPrevChild(next);
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     // Through the row's own buttons first.
-    const QList<QWidget*> stops =
-        static_cast<DrawerRow*>(m_items[std::size_t(index)].widget)->tabStops();
+    const QList<QWidget*> stops = m_items[std::size_t(index)].view->tabStops();
     const qsizetype at = stops.indexOf(from) + (next ? 1 : -1);
     if (stops.contains(from) && at >= 0 && at < stops.size()) {
         stops[at]->setFocus(reason);
@@ -336,7 +360,7 @@ bool DrawerList::focusNextPrevChild(bool next) {
     }
     // Then on to the next row, made now if it was not.
     for (int i = index + (next ? 1 : -1); i >= 0 && i < int(m_items.size()); i += next ? 1 : -1) {
-        if (m_items[std::size_t(i)].isTitle) continue;
+        if (m_items[std::size_t(i)].isTitle()) continue;
         const QList<QWidget*> to = rowAt(i)->tabStops();
         (next ? to.front() : to.back())->setFocus(reason);
         return true;
@@ -347,6 +371,47 @@ bool DrawerList::focusNextPrevChild(bool next) {
         return true;
     }
     return QWidget::focusNextPrevChild(next);
+}
+
+void DrawerList::keyPressEvent(QKeyEvent* e) {
+    QWidget* from = QApplication::focusWidget();
+    const int index = from ? rowIndexOf(from) : -1;
+    if (index < 0 || (e->modifiers() & ~Qt::KeypadModifier)) return QWidget::keyPressEvent(e);
+    const auto entry = [this](int i) {
+        return i >= 0 && i < int(m_items.size()) && m_items[std::size_t(i)].row;
+    };
+    int to = -1;
+    switch (e->key()) {
+    case Qt::Key_Up:
+        // From a button of an unfolded row, up to that row's header first.
+        to = from == m_items[std::size_t(index)].view->header() ? index - 1 : index;
+        while (to >= 0 && !entry(to))
+            --to;
+        break;
+    case Qt::Key_Down:
+        to = index + 1;
+        while (to < int(m_items.size()) && !entry(to))
+            ++to;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        while (to < int(m_items.size()) && !entry(to))
+            ++to;
+        break;
+    case Qt::Key_End:
+        to = int(m_items.size()) - 1;
+        while (to >= 0 && !entry(to))
+            --to;
+        break;
+    default:
+        return QWidget::keyPressEvent(e);
+    }
+    // Past the first or last row the keyboard stays where it is, and the list does not scroll.
+    e->accept();
+    if (!entry(to)) return;
+    QWidget* header = rowAt(to)->header();
+    header->setFocus(Qt::OtherFocusReason);
+    showWithTitle(to, header);
 }
 
 bool DrawerList::event(QEvent* e) {

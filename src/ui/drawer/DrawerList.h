@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QScrollArea;
@@ -21,7 +22,8 @@ class DrawerRow;
 // scroll area. Only those in view and a screenful above and below exist as widgets; the others
 // are known by their height alone, measured once they were shown or guessed from those that
 // were. Rows are made as they scroll into view or the keyboard reaches them, and go once far out
-// of it; while inactive nothing is made at all, and only what was last in view is kept.
+// of it; while inactive nothing is made at all, and only what was last in view is kept. The
+// keyboard moves from row to row with the arrows, Home and End, as with Tab.
 class DrawerList : public QWidget {
     Q_OBJECT
 
@@ -63,6 +65,8 @@ protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    // Up and Down move between the rows' headers, Home and End to the first and last.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     struct Item;
@@ -77,6 +81,8 @@ private:
     int rowIndexOf(const QWidget* w) const;
     DrawerRow* rowAt(int index);
     QWidget* nextStop(QWidget* from, bool next, bool outside) const;
+    // Scrolls the row at `index`, where the keyboard went to `focused`, into sight.
+    void showWithTitle(int index, QWidget* focused);
     int viewHeight() const;
 
     QScrollArea& m_scroll;

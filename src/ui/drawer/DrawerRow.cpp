@@ -15,6 +15,7 @@
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/shared/HistoryConversationView.h"
 #include "ui/shared/HistoryEntryIcon.h"
@@ -45,6 +46,9 @@ public:
         , m_focused(std::move(focused)) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        // The keyboard's ring goes round the header inside the row's wash, on the same centre.
+        FocusRing::markControl(this);
+        FocusRing::setCorner(this, DrawerTokens::kRowCorner - DrawerTokens::kRowPadding);
         static const bool described = [] {
             QAccessible::installFactory(&RowHeader::accessible);
             return true;
@@ -83,7 +87,7 @@ protected:
         if (rect().contains(e->position().toPoint())) m_activate();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) {
+        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             m_activate();
             return;
         }
@@ -139,7 +143,8 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     , m_entry(row.entry)
     , m_actions(std::move(actions)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
+    constexpr int pad = DrawerTokens::kRowPadding;
+    column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(12);
 
     // Each part is made in its place: moved there later, it would take its fonts again and
@@ -155,10 +160,9 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     line->setSpacing(10);
     line->addWidget(new HistoryEntryIcon(m_entry.kind, 28, m_header), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    // Two lines at most, cut after a word with "…": a height cap cut the second line's
-    // descenders off.
-    m_preview = new DrawerPreviewLabel(2, textMeasures, m_header);
+    texts->setSpacing(DrawerTokens::kRowTextGap);
+    // Cut after a word with "…": a height cap cut the last line's descenders off.
+    m_preview = new DrawerPreviewLabel(DrawerTokens::kPreviewLines, textMeasures, m_header);
     m_preview->setFont(DrawerTokens::preview().font());
     QPalette ink = m_preview->palette();
     ink.setColor(QPalette::WindowText, DrawerTokens::preview().ink);
@@ -174,9 +178,8 @@ DrawerRow::DrawerRow(const HistoryDrawerPresentation::Row& row, Actions actions,
     m_chevron = new DrawerChevron(m_chevronOpacity, m_chevronTurn, m_header);
     line->addWidget(m_chevron, 0, Qt::AlignTop);
     column->addWidget(m_header);
-    setAccessibleName(row.preview);
-    m_header->setAccessibleName(row.preview.simplified());
-    m_header->setAccessibleDescription(m_meta->text());
+    setAccessibleName(row.spoken);
+    m_header->setAccessibleName(row.spoken);
     m_driver = new FrameDriver(this, [this](double dt) { return step(dt); });
     refresh();
 }
@@ -256,6 +259,9 @@ void DrawerRow::buildDetail(bool animated) {
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_actions.remove(); });
     bar->addWidget(m_delete);
     column->addLayout(bar);
+    // A button takes the arrows to move along its own row; here they move between rows.
+    m_copy->installEventFilter(this);
+    m_delete->installEventFilter(this);
 
     // It comes down from under the header, fading in, and pushes the rows below along.
     m_detail = new RevealBox(detail);
@@ -329,6 +335,21 @@ bool DrawerRow::step(double dt) {
         moving = s->advance(dt) || moving;
     m_chevron->update();
     return moving;
+}
+
+bool DrawerRow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && parentWidget() &&
+        (watched == m_copy || watched == m_delete)) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const bool moves = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                           key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+        if (moves && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            QKeyEvent moved(key->type(), key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(parentWidget(), &moved);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void DrawerRow::enterEvent(QEnterEvent*) {

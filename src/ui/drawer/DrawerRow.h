@@ -68,6 +68,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // Up, Down, Home and End on the row's buttons go to the list, which moves between rows.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 

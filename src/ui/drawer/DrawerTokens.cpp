@@ -17,7 +17,7 @@ SheetLook search() {
 }
 
 SheetLook rowWash(double strength) {
-    return {.fill = GlassInk::ink(strength), .radius = 14};
+    return {.fill = GlassInk::ink(strength), .radius = kRowCorner};
 }
 
 TextLook title() {
@@ -30,6 +30,10 @@ TextLook counts() {
 
 TextLook groupTitle() {
     return {.pixels = 11, .weight = QFont::DemiBold, .ink = GlassInk::secondary()};
+}
+
+QMargins groupTitleMargins(bool first) {
+    return {8, first ? 0 : 14, 0, 4};
 }
 
 TextLook emptyTitle() {

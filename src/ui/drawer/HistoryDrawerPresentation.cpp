@@ -43,9 +43,15 @@ HistoryDrawerPresentation HistoryDrawerPresentation::of(const HistoryDrawerInput
     for (const HistoryList::Group& g : HistoryList::groups(
              HistoryList::filtered(in.entries, in.query), in.now, in.zone, locale)) {
         Group group{g.title, {}};
-        for (const HistoryEntry& e : g.entries)
-            group.rows.append({e, HistoryList::preview(e), HistoryList::meta(e, in.zone, locale),
-                               in.expandedID == e.id});
+        for (const HistoryEntry& e : g.entries) {
+            const QString preview = HistoryList::preview(e);
+            const QString meta = HistoryList::meta(e, in.zone, locale);
+            group.rows.append({.entry = e,
+                               .preview = preview,
+                               .meta = meta,
+                               .spoken = preview.simplified() + QStringLiteral(" — ") + meta,
+                               .expanded = in.expandedID == e.id});
+        }
         p.groups.append(std::move(group));
     }
     p.showsEmpty = p.groups.isEmpty();

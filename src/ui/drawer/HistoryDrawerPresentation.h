@@ -43,6 +43,8 @@ struct HistoryDrawerPresentation {
         HistoryEntry entry;
         QString preview; // the folded row's text, cut to the preview's length
         QString meta;    // kind, application and time
+        // What a screen reader says of it: the preview, then kind, application and time.
+        QString spoken;
         bool expanded = false;
 
         bool operator==(const Row&) const = default;

@@ -2,10 +2,12 @@
 
 #include "core/AppSettings.h"
 #include "core/AppState.h"
+#include "core/Permissions.h"
 #include "ui/menubar/MenuBarMotion.h"
 #include "ui/menubar/MenuBarRules.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/menubar/MenuBarWindow.h"
+#include "ui/shared/HotkeyRouteTexts.h"
 
 namespace nolvea {
 
@@ -30,17 +32,25 @@ MenuBarController::~MenuBarController() = default;
 
 MenuBarWindow* MenuBarController::window() {
     if (!m_window) {
-        m_window = std::make_unique<MenuBarWindow>(
-            new MenuBarView(m_windowSources(), std::move(m_actions)));
+        const MenuBarSources sources = m_windowSources();
+        m_window = std::make_unique<MenuBarWindow>(new MenuBarView(sources, std::move(m_actions)));
         m_windowSources = nullptr;
+        // From now on the tooltip knows whether the desktop bound the key.
+        m_permissions = &sources.permissions;
+        connect(m_permissions, &Permissions::grantedChanged, this,
+                &MenuBarController::toolTipChanged);
+        Q_EMIT toolTipChanged();
     }
     return m_window.get();
 }
 
 QString MenuBarController::toolTip() const {
     const AppState& s = m_state;
-    return QStringLiteral("Nolvea — ") +
-           MenuBarRules::statusLine(s.stage(), s.mode(), m_settings.hotkey(), s.statusText());
+    const bool reaches =
+        !m_permissions || HotkeyRouteTexts::keyReaches(m_permissions->hotkeyBinding());
+    return QStringLiteral("Nolvea — ") + MenuBarRules::statusLine(s.stage(), s.mode(),
+                                                                  m_settings.hotkey(), reaches,
+                                                                  s.statusText());
 }
 
 void MenuBarController::updateLabel() {

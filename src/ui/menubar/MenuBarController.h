@@ -18,6 +18,7 @@ namespace nolvea {
 class AppSettings;
 class AppState;
 class MenuBarWindow;
+class Permissions;
 
 // Decides what the tray shows of the stage and when its window opens: the icon's label, the
 // layer its running effect lights, the icon's tooltip, and the window opened under the icon
@@ -62,6 +63,7 @@ private:
     std::function<MenuBarSources()> m_windowSources;
     MenuBarActions m_actions;
     std::unique_ptr<MenuBarWindow> m_window;
+    Permissions* m_permissions = nullptr; // the window's, once it is made
     MenuBarLabel m_label;
     std::optional<int> m_pulseStep;
     QTimer m_pulse;

@@ -6,6 +6,7 @@
 #include "core/Permissions.h"
 #include "input/HotkeyKeys.h"
 #include "ui/menubar/MenuBarSources.h"
+#include "ui/shared/HotkeyRouteTexts.h"
 #include "updates/Updater.h"
 
 namespace nolvea {
@@ -17,6 +18,7 @@ MenuBarInputs MenuBarInputs::of(const MenuBarSources& s, MenuBarRules::Reachable
     in.levels = s.state.levels();
     in.statusText = s.state.statusText();
     in.hotkey = s.settings.hotkey();
+    in.keyReaches = HotkeyRouteTexts::keyReaches(s.permissions.hotkeyBinding());
     in.update = s.updater.phase();
     in.grantedMask = s.permissions.grantedMask();
     in.connection = s.ai.connection();
@@ -31,10 +33,11 @@ MenuBarInputs MenuBarInputs::of(const MenuBarSources& s, MenuBarRules::Reachable
 
 MenuBarPresentation MenuBarPresentation::of(const MenuBarInputs& in) {
     MenuBarPresentation p;
-    p.statusLine = MenuBarRules::statusLine(in.stage, in.mode, in.hotkey, in.statusText);
+    p.statusLine =
+        MenuBarRules::statusLine(in.stage, in.mode, in.hotkey, in.keyReaches, in.statusText);
     p.brandMark = MenuBarRules::brandMark(in.stage, in.mode, in.levels);
     p.keyCap = MenuBarRules::keyCapLabel(in.hotkey);
-    p.keyCapName = QStringLiteral("Tecla de atalho: ") + HotkeyKeys::full(in.hotkey);
+    p.keyCapName = QStringLiteral("Tecla de atalho: ") + HotkeyKeys::spoken(in.hotkey);
     p.keyPressed = in.stage == AppState::Stage::listening;
 
     p.update = MenuBarRules::updateOffer(in.update);

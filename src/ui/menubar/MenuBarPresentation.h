@@ -25,6 +25,7 @@ struct MenuBarInputs {
     QList<float> levels;
     QString statusText;
     HotkeyChoice hotkey = HotkeyChoice::fn;
+    bool keyReaches = true; // `HotkeyRouteTexts::keyReaches` of the key's binding
     UpdatePhase update;
     int grantedMask = 0; // bit 1 << kind for each permission granted
     AIConnection connection = AIConnection::unknown;

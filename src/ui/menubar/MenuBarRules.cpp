@@ -2,6 +2,7 @@
 
 #include "input/HotkeyKeys.h"
 #include "ui/shared/HistoryKinds.h"
+#include "ui/shared/HotkeyRouteTexts.h"
 
 namespace nolvea {
 
@@ -11,10 +12,11 @@ QString MenuBarRules::keyCapLabel(HotkeyChoice key) {
     return HotkeyKeys::cap(key);
 }
 
-QString MenuBarRules::statusLine(Stage stage, VoiceMode mode, HotkeyChoice key,
+QString MenuBarRules::statusLine(Stage stage, VoiceMode mode, HotkeyChoice key, bool keyReaches,
                                  const QString& statusText) {
     switch (stage) {
     case Stage::idle:
+        if (!keyReaches) return QStringLiteral("Pronto · ") + HotkeyRouteTexts::bindFirst();
         return QStringLiteral("Pronto · segure ") + HotkeyKeys::full(key);
     case Stage::listening:
         return mode == VoiceMode::agent ? QStringLiteral("Ouvindo o pedido…")

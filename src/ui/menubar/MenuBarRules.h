@@ -59,8 +59,9 @@ struct Reachable {
 
 // The key as the status line names it, and as its key cap reads.
 QString keyCapLabel(HotkeyChoice key);
-// The header's one line under the product name.
-QString statusLine(AppState::Stage stage, VoiceMode mode, HotkeyChoice key,
+// The header's one line under the product name; at rest it names the key to hold, or, while
+// the desktop holds no key for the program (`keyReaches` false), that one is to be bound.
+QString statusLine(AppState::Stage stage, VoiceMode mode, HotkeyChoice key, bool keyReaches,
                    const QString& statusText);
 BrandMarkInputs brandMark(AppState::Stage stage, VoiceMode mode, const QList<float>& levels);
 

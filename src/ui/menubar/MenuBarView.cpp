@@ -141,8 +141,11 @@ MenuBarView::MenuBarView(Sources sources, MenuBarActions actions, QWidget* paren
             &MenuBarView::updateModelCard);
     connect(&m_sources.ai, &AIStatus::connectionChanged, this, &MenuBarView::updateModelCard);
     connect(&m_sources.ai, &AIStatus::titleChanged, this, &MenuBarView::updateModelCard);
-    connect(&m_sources.permissions, &Permissions::grantedChanged, this,
-            &MenuBarView::rebuildPermissionsCard);
+    connect(&m_sources.permissions, &Permissions::grantedChanged, this, [this] {
+        // The key's binding comes with the permissions: the header may name it now.
+        updateHeader();
+        rebuildPermissionsCard();
+    });
     connect(&m_sources.updater, &Updater::phaseChanged, this, &MenuBarView::rebuildUpdateCard);
     connect(&m_sources.history, &HistoryStore::entriesChanged, this,
             &MenuBarView::rebuildRecentCard);

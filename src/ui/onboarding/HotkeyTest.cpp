@@ -1,6 +1,7 @@
 #include "ui/onboarding/HotkeyTest.h"
 
 #include "input/HotkeyKeys.h"
+#include "ui/shared/HotkeyRouteTexts.h"
 
 namespace nolvea {
 
@@ -32,15 +33,18 @@ void HotkeyTest::chose() {
     m_worked = false;
 }
 
-QString HotkeyTest::title(HotkeyChoice chosen) const {
+QString HotkeyTest::title(HotkeyChoice chosen, bool keyReaches) const {
     if (m_pressed) return QStringLiteral("Isso! Agora é só falar.");
     if (m_worked) return QStringLiteral("Tecla funcionando");
+    if (!keyReaches) return QStringLiteral("Teste: ") + HotkeyRouteTexts::bindFirst();
     return QStringLiteral("Teste: segure ") + HotkeyKeys::full(chosen);
 }
 
-QString HotkeyTest::detail() const {
+QString HotkeyTest::detail(bool keyReaches) const {
     if (m_pressed) return QStringLiteral("Ao soltar, o texto aparece onde está o cursor.");
     if (m_worked) return QStringLiteral("Toque duas vezes para o modo mãos livres. Esc cancela.");
+    if (!keyReaches)
+        return QStringLiteral("Nenhuma tecla chega à Nolvea ainda: veja acima como associá-la.");
     return QStringLiteral("O símbolo acende enquanto a tecla estiver pressionada.");
 }
 

@@ -31,8 +31,10 @@ public:
     // Another key was chosen (a click or a press): it has to be tried again.
     void chose();
 
-    QString title(HotkeyChoice chosen) const;
-    QString detail() const;
+    // While the key does not reach the program (`HotkeyRouteTexts::keyReaches`), the test asks
+    // for it to be bound rather than held.
+    QString title(HotkeyChoice chosen, bool keyReaches) const;
+    QString detail(bool keyReaches) const;
 
 private:
     bool m_pressed = false;

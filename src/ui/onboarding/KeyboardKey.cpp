@@ -44,9 +44,10 @@ KeyboardKey::KeyboardKey(QString symbol, QString name, int width,
     if (!choice) setFocusPolicy(Qt::NoFocus);
     setFixedSize(width, 58);
     setCursor(choice ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    const QString label = choice ? HotkeyKeys::full(*choice) : QString();
-    setToolTip(label);
-    setAccessibleName(choice ? label : (m_name.isEmpty() ? QStringLiteral("espaço") : m_name));
+    if (choice) setToolTip(HotkeyKeys::full(*choice));
+    // Named without its symbol, which a screen reader would spell out.
+    setAccessibleName(choice ? HotkeyKeys::spoken(*choice)
+                             : (m_name.isEmpty() ? QStringLiteral("espaço") : m_name));
     // The push-to-talk keys are one choice of three: read as radio buttons.
     setCheckable(choice.has_value());
     setAutoExclusive(choice.has_value());

@@ -198,8 +198,21 @@ void OnboardingView::buildPage() {
     refreshFooter();
     followPermissions();
     if (isVisible()) page->show();
-    // The page that had the keyboard is gone: Return goes to the footer's button again.
-    if (!focusWidget() || !isAncestorOf(focusWidget())) setFocus();
+    // The page that had the keyboard is gone, or the footer's button that had it went with the
+    // footer: Return goes to the footer's button again, or, on a page without the footer, the
+    // keyboard goes to the page's first control.
+    const QWidget* had = focusWidget();
+    if (!had || !isAncestorOf(had) || !had->isVisibleTo(this)) {
+        QWidget* first = nullptr;
+        for (QWidget* w = page->nextInFocusChain(); !tracked && !first && page->isAncestorOf(w);
+             w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page))
+                first = w;
+        if (first)
+            first->setFocus();
+        else
+            setFocus();
+    }
 }
 
 QString OnboardingView::primaryLabel() const {

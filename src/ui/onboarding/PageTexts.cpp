@@ -44,14 +44,19 @@ std::optional<QString> fnWarning(HotkeyChoice hotkey, std::optional<int> fnUsage
                           "nada**.");
 }
 
-QString waitingText(bool fullCalendarAccess, bool accountSettingsMissing) {
+QString waitingText(bool fullCalendarAccess, bool accountSettingsMissing,
+                    const std::optional<AccountSettings::Opened>& opened) {
     if (!fullCalendarAccess)
         return QStringLiteral("Permita o acesso ao Calendário para a Nolvea enxergar a conta.");
     if (accountSettingsMissing)
         return QStringLiteral("Este computador não tem uma tela de contas on-line para abrir. "
                               "Adicione a conta Google no Evolution (Editar › Contas) ou instale "
                               "o gnome-control-center. Fico esperando…");
-    return QStringLiteral("Nos Ajustes, clique em Adicionar Conta › Google. Fico esperando…");
+    if (opened)
+        return QStringLiteral("Nas %1, vá em %2. Fico esperando…")
+            .arg(opened->program, opened->steps);
+    return QStringLiteral("Nas configurações do sistema, adicione a conta Google em Contas "
+                          "on-line. Fico esperando…");
 }
 
 QList<MarkdownRun> credentialsStep(const std::optional<QString>& recentFileName) {

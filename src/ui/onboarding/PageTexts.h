@@ -3,6 +3,7 @@
 #include "core/AIConnection.h"
 #include "core/AIProvider.h"
 #include "core/HotkeyChoice.h"
+#include "platform/AccountSettings.h"
 #include "ui/kit/widgets/InlineMarkdown.h"
 
 #include <QString>
@@ -25,8 +26,10 @@ QString nameGreeting(const QString& userName);
 std::optional<QString> fnWarning(HotkeyChoice hotkey, std::optional<int> fnUsage);
 
 // Google.
-// While the Google account is awaited; without settings to open, what to do instead.
-QString waitingText(bool fullCalendarAccess, bool accountSettingsMissing);
+// While the Google account is awaited: where to add it in the settings that opened (`opened`,
+// nothing until they have); without settings to open, what to do instead.
+QString waitingText(bool fullCalendarAccess, bool accountSettingsMissing,
+                    const std::optional<AccountSettings::Opened>& opened);
 // The third guide step's styled runs; the file name is one bold run, never read as markup.
 QList<MarkdownRun> credentialsStep(const std::optional<QString>& recentFileName);
 QString credentialsButton(bool hasRecentFile);

@@ -10,6 +10,15 @@ bool heardOnDisplay(const HotkeyBinding& b) {
 
 } // namespace
 
+bool keyReaches(const HotkeyBinding& b) {
+    return b.route != HotkeyBinding::Route::desktopCommand || b.heard ||
+           b.trouble == HotkeyBinding::PortalTrouble::none;
+}
+
+QString bindFirst() {
+    return QStringLiteral("associe a tecla nos atalhos do ambiente");
+}
+
 QString howToBind(const HotkeyBinding& b) {
     switch (b.route) {
     case HotkeyBinding::Route::keyListener:

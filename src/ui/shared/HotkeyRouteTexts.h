@@ -12,6 +12,14 @@ namespace nolvea {
 // what they always said.
 namespace HotkeyRouteTexts {
 
+// Whether holding the key reaches the program as far as it can tell: heard on the display,
+// bound by the desktop's portal, or heard through the desktop since the start. Not where the
+// portal bound nothing (refused, broke off, or answered without a key) and no key came since:
+// then no screen tells the person to hold a key that does nothing.
+bool keyReaches(const HotkeyBinding& binding);
+// Said in place of "segure …" while the key does not reach the program.
+QString bindFirst();
+
 // How to get the key to the program here, one line for each command; empty where it is heard on
 // the display.
 QString howToBind(const HotkeyBinding& binding);

@@ -54,11 +54,18 @@ TEST_F(AccountSettingsTest, TheDesktopsOwnSettingsOpenOnTheirAccountsPage) {
         const char* desktop;
         const char* program; // nullptr: nothing opens
         const char* page;
+        AccountSettings::Opened opened; // as the person finds it
     } cases[] = {
-        {"ubuntu:GNOME", "gnome-control-center", "online-accounts\n"},
-        {"KDE", "systemsettings", "kcm_kaccounts\n"},
-        {"i3", nullptr, nullptr},
-        {"", nullptr, nullptr},
+        {"ubuntu:GNOME",
+         "gnome-control-center",
+         "online-accounts\n",
+         {"Configurações", "Contas on-line › Google"}},
+        {"KDE",
+         "systemsettings",
+         "kcm_kaccounts\n",
+         {"Configurações do Sistema", "Contas online › Adicionar nova conta › Google"}},
+        {"i3", nullptr, nullptr, {}},
+        {"", nullptr, nullptr, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);
@@ -66,8 +73,10 @@ TEST_F(AccountSettingsTest, TheDesktopsOwnSettingsOpenOnTheirAccountsPage) {
             QFile::remove(m_bin + u'/' + QLatin1String(name) + QStringLiteral(".args"));
         qputenv("XDG_CURRENT_DESKTOP", c.desktop);
         DesktopAccountSettings settings;
-        EXPECT_EQ(settings.open(), c.program != nullptr);
+        const std::optional<AccountSettings::Opened> opened = settings.open();
+        EXPECT_EQ(opened.has_value(), c.program != nullptr);
         if (!c.program) continue;
+        EXPECT_EQ(opened, c.opened);
         const QString program = QString::fromUtf8(c.program);
         ASSERT_TRUE(test::spinUntil([&] { return !started(program).isEmpty(); }));
         EXPECT_EQ(started(program), QByteArray(c.page));
@@ -76,5 +85,5 @@ TEST_F(AccountSettingsTest, TheDesktopsOwnSettingsOpenOnTheirAccountsPage) {
     // A desktop whose settings program is not installed has no page to open.
     QFile::remove(m_bin + QStringLiteral("/gnome-control-center"));
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    EXPECT_FALSE(DesktopAccountSettings().open());
+    EXPECT_FALSE(DesktopAccountSettings().open().has_value());
 }

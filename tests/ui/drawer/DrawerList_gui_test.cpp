@@ -282,7 +282,8 @@ TEST_F(FullDrawer, TabWalksThroughEveryEntryMakingRowsAsTheFocusMovesOn) {
     bar()->setValue(bar()->maximum() / 2);
     QTest::keyClick(view->searchField(), Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), history.entries().front().transcript)
+    EXPECT_TRUE(QApplication::focusWidget()->accessibleName().startsWith(
+        history.entries().front().transcript + QStringLiteral(" — ")))
         << "Tab into the list starts at its first row, wherever it was scrolled";
     EXPECT_EQ(bar()->value(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
@@ -294,10 +295,89 @@ TEST_F(FullDrawer, TabWalksThroughEveryEntryMakingRowsAsTheFocusMovesOn) {
     QStringList walk;
     for (int step = 0; step < 4; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walk << QApplication::focusWidget()->accessibleName();
+        walk << QApplication::focusWidget()->accessibleName().section(QStringLiteral(" — "), 0, 0);
     }
     EXPECT_EQ(walk, (QStringList{"Copiar", "Apagar", history.entries()[1].transcript,
                                  history.entries()[2].transcript}));
+}
+
+// The arrows move the keyboard from row to row, Home and End to the first and last of the
+// whole history, made as they are reached and brought into sight; Return unfolds as a click
+// does, and Up from an unfolded row's buttons goes back to its header. Past either end the
+// keyboard stays, and the list never scrolls under a row that keeps it.
+TEST_F(FullDrawer, TheArrowsHomeAndEndMoveBetweenRowsAndReturnUnfolds) {
+    openView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->searchField()->setFocus();
+    QTest::keyClick(view->searchField(), Qt::Key_Tab);
+    const QList<HistoryEntry> entries = history.entries();
+    const auto at = [&] {
+        QWidget* w = QApplication::focusWidget();
+        const auto* row = w ? qobject_cast<const DrawerRow*>(w->parentWidget()) : nullptr;
+        if (!row || w != row->header()) return -1;
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].id == row->entry().id) return i;
+        return -1;
+    };
+    const auto inSight = [&] {
+        QWidget* w = QApplication::focusWidget();
+        const QRect seen(QPoint(0, bar()->value()), scrollArea()->viewport()->size());
+        return seen.contains(QRect(w->mapTo(view->list(), QPoint()), w->size()));
+    };
+    ASSERT_EQ(at(), 0);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        int to;
+    } steps[] = {
+        {"up at the first row", Qt::Key_Up, 0},
+        {"down", Qt::Key_Down, 1},
+        {"down", Qt::Key_Down, 2},
+        {"up", Qt::Key_Up, 1},
+        {"end", Qt::Key_End, kFull - 1},
+        {"down at the last row", Qt::Key_Down, kFull - 1},
+        {"up from the last", Qt::Key_Up, kFull - 2},
+        {"home", Qt::Key_Home, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = bar()->value();
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        finishMotion();
+        EXPECT_EQ(at(), step.to);
+        EXPECT_TRUE(inSight());
+        if (at() == step.to && step.to == 0 && step.key == Qt::Key_Up)
+            EXPECT_EQ(bar()->value(), before) << "the list scrolled under the first row";
+        expectOnlyNearRows();
+    }
+    EXPECT_LT(countRows(*view), 60);
+    // Down all through a day and more: across the days' titles, one row a press.
+    for (int i = 1; i <= 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(at(), i);
+        ASSERT_TRUE(inSight()) << "row " << i;
+    }
+    ASSERT_GT(view->groupTitles().size(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+
+    // Return unfolds the row the keyboard is on; from its buttons Up goes back to its header.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(at(), 5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(model.expandedID(), entries[5].id);
+    finishMotion();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Copiar"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(at(), 5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(at(), 6);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(model.expandedID().has_value());
 }
 
 // Search, unfolding, copying and deleting far down a full history: the search lists what it

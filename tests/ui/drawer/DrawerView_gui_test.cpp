@@ -19,6 +19,7 @@
 #include "ui/kit/motion/WidthMotion.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/MarkdownText.h"
 #include "ui/shared/HistoryConversationView.h"
@@ -327,16 +328,25 @@ TEST_F(DrawerView, TabReachesEveryButtonAndRowsReadAsButtonsThatUnfold) {
         walk << at->accessibleName();
         if (at == view->searchField()) break;
     }
-    EXPECT_EQ(walk, (QStringList{"que horas são em Lisboa", "Bom dia, equipe!", "Copiar", "Apagar",
-                                 "Relatório enviado", "Limpar histórico", "Fechar",
-                                 "Buscar no histórico"}));
+    // Each row is read as it shows: its preview, then its line of kind, application and time.
+    const auto shown = [&](int row, const char* preview) {
+        return QString::fromUtf8(preview) + QStringLiteral(" — ") +
+               view->rows()[row]->meta()->text();
+    };
+    EXPECT_EQ(walk, (QStringList{shown(0, "que horas são em Lisboa"), shown(1, "Bom dia, equipe!"),
+                                 "Copiar", "Apagar", shown(2, "Relatório enviado"),
+                                 "Limpar histórico", "Fechar", "Buscar no histórico"}));
+    EXPECT_TRUE(view->rows()[1]->meta()->text().startsWith(QStringLiteral("Ditado · Firefox · ")));
 
-    // The row the keyboard is on is lit as one under the pointer is, until the keyboard moves on.
+    // The row the keyboard is on is lit as one under the pointer is, and shows the keyboard's
+    // ring as every other control does, until the keyboard moves on.
     DrawerRow* first = view->rows()[0];
     QTest::keyClick(view->searchField(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), first->header());
     run(1000);
     EXPECT_EQ(first->fill(), 0.045);
+    EXPECT_EQ(FocusRing::shownFor(), first->header());
+    screenshot(QStringLiteral("linha-com-anel"));
     QTest::keyClick(first->header(), Qt::Key_Tab);
     run(1000);
     EXPECT_EQ(first->fill(), 0);
@@ -362,8 +372,10 @@ TEST_F(DrawerView, AnEntryOfMegabytesIsCutBeforeItIsShownAndCopiedWhole) {
     DrawerRow* row = view->rows()[0];
     ASSERT_EQ(row->entry().id, big.id);
     EXPECT_LE(row->preview()->text().size(), HistoryList::kPreviewLength + 1);
-    EXPECT_LE(row->accessibleName().size(), HistoryList::kPreviewLength + 1);
-    EXPECT_LE(row->header()->accessibleName().size(), HistoryList::kPreviewLength + 1);
+    // Read as the row shows it: the cut preview, then its kind, application and time.
+    const qsizetype spoken = HistoryList::kPreviewLength + 1 + 3 + row->meta()->text().size();
+    EXPECT_LE(row->accessibleName().size(), spoken);
+    EXPECT_LE(row->header()->accessibleName().size(), spoken);
 
     QTest::mouseClick(row->header(), Qt::LeftButton, {}, {300, 10});
     ASSERT_NE(row->conversation(), nullptr);

@@ -20,12 +20,15 @@
 #include "ui/drawer/HistoryDrawerView.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/WidgetTransition.h"
+#include "ui/kit/widgets/FocusRing.h"
+#include "ui/shared/HistoryList.h"
 #include "ui/shared/OverlayPanel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -235,32 +238,70 @@ TEST_F(DrawerX11, TypingInTheSearchKeepsItOpenAfterThePointerLeaves) {
 }
 
 // Through the X server's keyboard, as a person at it: Tab leaves the search field for the rows,
-// which a screen reader finds as buttons.
+// which a screen reader finds as buttons named by what each shows (preview, kind, application
+// and time); the row the keyboard is on shows the ring, and Down, End and Home move it from
+// row to row, with and without a compositor.
 TEST_F(DrawerX11, TabFromTheSearchFieldGoesOnToTheRowsThatReadAsButtons) {
     controller->open();
     landCard();
+    const QTime today = clock.now().toLocalTime().time();
+    const QString agent = QStringLiteral("push button|que horas são — Agente · ") +
+                          HistoryList::locale().toString(today, QLocale::ShortFormat);
     QStringList elements;
     test::spinUntil(
         [&] {
             elements = test::atspiElements(QCoreApplication::applicationPid());
-            return elements.contains(QStringLiteral("push button|que horas são"));
+            return !elements.filter(QStringLiteral("push button|que horas são")).isEmpty();
         },
         5000);
-    EXPECT_TRUE(elements.contains(QStringLiteral("push button|que horas são")))
-        << elements.join(u'\n').toStdString();
-    EXPECT_TRUE(elements.contains(QStringLiteral("push button|Relatório enviado à diretoria")))
+    EXPECT_TRUE(elements.contains(agent)) << elements.join(u'\n').toStdString();
+    EXPECT_EQ(elements
+                  .filter(QRegularExpression(QStringLiteral(
+                      "^push button\\|Relatório enviado à diretoria — Ditado · Firefox · \\d")))
+                  .size(),
+              1)
         << elements.join(u'\n').toStdString();
     ASSERT_TRUE(clickIntoSearch());
     ASSERT_TRUE(test::X11Keys::tap("Tab"));
     QList<QWidget*> headers;
     for (DrawerRow* row : controller->view().rows())
         headers << row->header();
+    ASSERT_EQ(headers.size(), 2);
     // A key sent through the server may repeat on a busy machine: any row will do.
     EXPECT_TRUE(
         test::spinUntil([&] { return headers.contains(QApplication::focusWidget()); }, 3000))
         << (QApplication::focusWidget()
                 ? QApplication::focusWidget()->accessibleName().toStdString()
                 : std::string("nothing has the keyboard"));
+    // End and Home land on the last and first row whatever a repeat did.
+    for (const auto& [key, row] :
+         {std::pair{"End", 1}, std::pair{"Home", 0}, std::pair{"Down", 1}}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(test::X11Keys::tap(key));
+        EXPECT_TRUE(test::spinUntil(
+            [&] {
+                return QApplication::focusWidget() == headers[row] &&
+                       FocusRing::shownFor() == headers[row];
+            },
+            3000));
+    }
+    OverlayPanel& panel = controller->panel();
+    const auto grab = [&](const QString& name) {
+        clock.advance(std::chrono::milliseconds(1000));
+        QCoreApplication::processEvents();
+        const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        const QRect frame = panel.geometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    };
+    grab(QStringLiteral("drawer-linha-anel-sem-compositor"));
+    test::Compositor compositor;
+    ASSERT_TRUE(compositor.isRunning());
+    ASSERT_TRUE(test::X11Keys::tap("Up"));
+    EXPECT_TRUE(test::spinUntil([&] { return FocusRing::shownFor() == headers[0]; }, 3000));
+    grab(QStringLiteral("drawer-linha-anel-com-compositor"));
 }
 
 TEST_F(DrawerX11, AClickInAnotherOfOurWindowsClosesItToo) {

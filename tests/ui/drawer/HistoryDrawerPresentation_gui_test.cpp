@@ -112,15 +112,22 @@ TEST(HistoryDrawerPresentation, RowsSayTheirKindAppAndTimeAndOneIsExpanded) {
     HistoryDrawerInputs in = inputs(kStore);
     in.expandedID = kStore[2].id;
     const P p = P::of(in);
-    QStringList metas;
+    QStringList metas, spoken;
     QList<bool> expanded;
     for (const P::Group& g : p.groups)
         for (const P::Row& r : g.rows) {
             metas << r.meta;
+            spoken << r.spoken;
             expanded << r.expanded;
         }
     EXPECT_EQ(metas, (QStringList{"Agente · 11:00", "Edição · Kate · 11:00",
                                   "Ditado · Firefox · 11:00", "Ditado · Kate · 11:00"}));
+    // A screen reader hears what the row shows, its kind, application and time too: rows of
+    // one kind and text are told apart.
+    EXPECT_EQ(spoken, (QStringList{"que horas são em Lisboa — Agente · 11:00",
+                                   "mais formal — Edição · Kate · 11:00",
+                                   "Bom dia, equipe! — Ditado · Firefox · 11:00",
+                                   "Relatório enviado — Ditado · Kate · 11:00"}));
     EXPECT_EQ(expanded, (QList<bool>{false, false, true, false}));
     ASSERT_NE(p.row(kStore[2].id), nullptr);
     EXPECT_TRUE(p.row(kStore[2].id)->expanded);

@@ -22,6 +22,8 @@ using Stage = AppState::Stage;
 namespace {
 
 struct Granted : PermissionProbe {
+    HotkeyBinding binding;
+    HotkeyBinding hotkeyBinding() override { return binding; }
     bool isGranted(PermissionKind) override { return true; }
     bool requestAccessibility() override { return true; }
     bool requestInputMonitoring() override { return true; }
@@ -34,7 +36,8 @@ protected:
 
     AppState state;
     AppSettings& settings = AppSettings::shared();
-    Permissions permissions{std::make_shared<Granted>()};
+    std::shared_ptr<Granted> probe = std::make_shared<Granted>();
+    Permissions permissions{probe};
     AIStatus ai;
     QTemporaryDir dir;
     HistoryStore history{dir.path() + QStringLiteral("/history.json")};
@@ -94,6 +97,21 @@ TEST_F(MenuBarControllerTest, TheTooltipSaysTheStatusLine) {
     state.setStage(Stage::processing);
     EXPECT_GE(tip.count(), 3);
     EXPECT_EQ(controller.toolTip(), "Nolvea — Pensando…");
+}
+
+// Where the desktop's portal bound no key, the tooltip names none to hold, as the window does.
+TEST_F(MenuBarControllerTest, TheTooltipNamesNoKeyTheDesktopDidNotBind) {
+    settings.setHotkey(HotkeyChoice::fn);
+    controller.window();
+    QSignalSpy tip(&controller, &MenuBarController::toolTipChanged);
+    probe->binding = {.route = HotkeyBinding::Route::desktopCommand,
+                      .trouble = HotkeyBinding::PortalTrouble::unbound};
+    permissions.refresh();
+    EXPECT_GE(tip.count(), 1);
+    EXPECT_EQ(controller.toolTip(), "Nolvea — Pronto · associe a tecla nos atalhos do ambiente");
+    probe->binding.heard = true;
+    permissions.refresh();
+    EXPECT_EQ(controller.toolTip(), "Nolvea — Pronto · segure Menu ☰");
 }
 
 TEST_F(MenuBarControllerTest, TheWindowOpensAndClosesWhenAsked) {

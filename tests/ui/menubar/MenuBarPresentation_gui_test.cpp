@@ -88,7 +88,7 @@ TEST(MenuBarPresentation, TheColumnFollowsTheProgramsState) {
     } cases[] = {
         {"a first start",
          fresh,
-         {"Pronto · segure Menu ☰", "tecla ☰ (Tecla de atalho: Menu ☰)", "falta Microfone",
+         {"Pronto · segure Menu ☰", "tecla ☰ (Tecla de atalho: Menu)", "falta Microfone",
           "falta Acessibilidade", "falta Monitoramento de Entrada", " · Nenhum modelo escolhido",
           "Refinar com IA: não", "Modo agente (+ Ctrl): não", "Sons: não",
           "Histórico (desligado), Ajustes (desligado), Demo (desligado), Sair"}},

@@ -68,10 +68,15 @@ TEST(MenuBarHeader, StatusLineByStage) {
         VoiceMode mode;
         HotkeyChoice key;
         QString expected;
+        bool keyReaches = true;
     };
     const QString status = "Inserido · 4 palavras";
     const Case cases[] = {
         {Stage::idle, VoiceMode::dictation, HotkeyChoice::fn, "Pronto · segure Menu ☰"},
+        // The desktop bound no key: none is named to hold.
+        {Stage::idle, VoiceMode::dictation, HotkeyChoice::fn,
+         "Pronto · associe a tecla nos atalhos do ambiente", false},
+        {Stage::listening, VoiceMode::dictation, HotkeyChoice::fn, "Ouvindo…", false},
         {Stage::idle, VoiceMode::agent, HotkeyChoice::rightOption, "Pronto · segure Alt direito"},
         {Stage::idle, VoiceMode::dictation, HotkeyChoice::rightCommand,
          "Pronto · segure Super direito"},
@@ -84,7 +89,8 @@ TEST(MenuBarHeader, StatusLineByStage) {
         {Stage::answer, VoiceMode::agent, HotkeyChoice::fn, "Respondendo…"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(M::statusLine(c.stage, c.mode, c.key, status), c.expected) << int(c.stage);
+        EXPECT_EQ(M::statusLine(c.stage, c.mode, c.key, c.keyReaches, status), c.expected)
+            << int(c.stage);
     EXPECT_EQ(M::keyCapLabel(HotkeyChoice::fn), "☰");
     EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightOption), "Alt");
     EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightCommand), "❖");

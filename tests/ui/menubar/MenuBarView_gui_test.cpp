@@ -45,6 +45,8 @@ namespace {
 struct Probe : PermissionProbe {
     QSet<int> granted;
     QList<PermissionKind> asked;
+    HotkeyBinding binding;
+    HotkeyBinding hotkeyBinding() override { return binding; }
     bool isGranted(PermissionKind k) override { return granted.contains(int(k)); }
     bool requestAccessibility() override {
         asked << PermissionKind::accessibility;
@@ -194,6 +196,23 @@ TEST_F(MenuBarViewTest, HeaderFollowsTheStage) {
     settings.setHotkey(HotkeyChoice::fn);
     state.setStage(AppState::Stage::idle);
     EXPECT_TRUE(labels().contains("Pronto · segure Menu ☰"));
+}
+
+// A desktop whose shortcuts portal answered without binding a key (Plasma 5.27): the header
+// names no key to hold until one comes through the desktop.
+TEST_F(MenuBarViewTest, HeaderNamesNoKeyWhileTheDesktopBoundNone) {
+    settings.setHotkey(HotkeyChoice::fn);
+    probe->binding = {.route = HotkeyBinding::Route::desktopCommand,
+                      .trouble = HotkeyBinding::PortalTrouble::unbound};
+    permissions->refresh();
+    settle();
+    EXPECT_TRUE(labels().contains("Pronto · associe a tecla nos atalhos do ambiente"))
+        << labels().join(" | ").toStdString();
+    EXPECT_TRUE(labels().filter("segure").isEmpty()) << labels().join(" | ").toStdString();
+    probe->binding.heard = true;
+    permissions->refresh();
+    settle();
+    EXPECT_TRUE(labels().contains("Pronto · segure Menu ☰")) << labels().join(" | ").toStdString();
 }
 
 TEST_F(MenuBarViewTest, TheHeaderGrowsToALongerStatusWithTheSpring) {

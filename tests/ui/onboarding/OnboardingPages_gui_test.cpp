@@ -798,28 +798,35 @@ TEST_F(GoogleDrive, TheSignInButtonCarriesGooglesColouredG) {
 // account; on a desktop without them it says what to do instead.
 TEST_F(GoogleDrive, SigningInOpensTheAccountSettingsOrSaysWhatToDo) {
     struct Settings final : AccountSettings {
-        bool open() override {
+        std::optional<Opened> open() override {
             ++opened;
-            return exists;
+            return page;
         }
-        bool exists = true;
+        std::optional<Opened> page;
         int opened = 0;
     };
+    // The waiting line names the settings that opened, as that desktop calls them.
     const struct {
         const char* name;
-        bool exists;
+        std::optional<AccountSettings::Opened> page;
         QString waiting;
     } cases[] = {
-        {"google-entrar-ajustes-abertos", true,
-         "Nos Ajustes, clique em Adicionar Conta › Google. Fico esperando…"},
-        {"google-entrar-sem-ajustes", false,
+        {"google-entrar-ajustes-gnome",
+         AccountSettings::Opened{"Configurações", "Contas on-line › Google"},
+         "Nas Configurações, vá em Contas on-line › Google. Fico esperando…"},
+        {"google-entrar-ajustes-kde",
+         AccountSettings::Opened{"Configurações do Sistema",
+                                 "Contas online › Adicionar nova conta › Google"},
+         "Nas Configurações do Sistema, vá em Contas online › Adicionar nova conta › Google. "
+         "Fico esperando…"},
+        {"google-entrar-sem-ajustes", std::nullopt,
          "Este computador não tem uma tela de contas on-line para abrir. Adicione a conta Google "
          "no Evolution (Editar › Contas) ou instale o gnome-control-center. Fico esperando…"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto settings = std::make_shared<Settings>();
-        settings->exists = c.exists;
+        settings->page = c.page;
         Platform::install<AccountSettings>(settings);
         auto accounts = std::make_shared<test::FakeCalendarAccounts>();
         GoogleConnect withStore{accounts};
@@ -839,10 +846,51 @@ TEST_F(GoogleDrive, SigningInOpensTheAccountSettingsOrSaysWhatToDo) {
             return false;
         }));
         EXPECT_EQ(settings->opened, 1);
-        EXPECT_EQ(withStore.accountSettingsMissing(), !c.exists);
+        EXPECT_EQ(withStore.accountSettingsMissing(), !c.page);
         screenshot(shown, QString::fromUtf8(c.name));
         Platform::uninstall<AccountSettings>();
     }
+}
+
+// By keyboard: Space on "Entrar com o Google" keeps the keyboard (and its ring) on that button
+// while the page waits for the account, so a second Space does not open the Drive guide below.
+TEST_F(GoogleDrive, SigningInByKeyboardKeepsTheKeyboardOnTheButton) {
+    struct Settings final : AccountSettings {
+        std::optional<Opened> open() override { return Opened{"Configurações", "Contas"}; }
+    };
+    Platform::install<AccountSettings>(std::make_shared<Settings>());
+    auto accounts = std::make_shared<test::FakeCalendarAccounts>();
+    GoogleConnect withStore{accounts};
+    QWidget shown;
+    shown.resize(700, 560);
+    auto* signIn = new GoogleStep(withStore, MCPManager::shared(), &shown);
+    signIn->resize(shown.size());
+    shown.show();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    const auto button = [&]() -> QAbstractButton* {
+        for (auto* b : signIn->findChildren<SiteButton*>())
+            if (b->accessibleName() == "Entrar com o Google" && b->isVisibleTo(&shown)) return b;
+        return nullptr;
+    };
+    ASSERT_NE(button(), nullptr);
+    button()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button(), Qt::Key_Space);
+    ASSERT_TRUE(test::spinUntil([&] {
+        for (auto* label : signIn->findChildren<QLabel*>())
+            if (label->text().endsWith("Fico esperando…") && label->isVisibleTo(&shown))
+                return true;
+        return false;
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->accessibleName(), "Entrar com o Google");
+    EXPECT_EQ(FocusRing::shownFor(), at);
+    screenshot(shown, QStringLiteral("google-entrar-teclado"));
+    QTest::keyClick(at, Qt::Key_Space);
+    EXPECT_FALSE(signIn->showsDriveSteps());
+    Platform::uninstall<AccountSettings>();
 }
 
 // The letter's colours turn around its centre clockwise from its right side: red on the

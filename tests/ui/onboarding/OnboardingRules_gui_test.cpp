@@ -146,13 +146,18 @@ TEST(HotkeyTestRules, PressesAndReleasesDriveTheTestAndItsCues) {
 
 TEST(HotkeyTestRules, PanelTextsByState) {
     HotkeyTest test;
-    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption)), "Teste: segure Alt direito");
-    EXPECT_EQ(s(test.detail()), "O símbolo acende enquanto a tecla estiver pressionada.");
+    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption, true)), "Teste: segure Alt direito");
+    EXPECT_EQ(s(test.detail(true)), "O símbolo acende enquanto a tecla estiver pressionada.");
+    // Where the desktop bound no key, holding one does nothing: the test says to bind it.
+    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption, false)),
+              "Teste: associe a tecla nos atalhos do ambiente");
+    EXPECT_EQ(s(test.detail(false)),
+              "Nenhuma tecla chega à Nolvea ainda: veja acima como associá-la.");
     test.handle(KeyEvent::Key::rightAlt, true, HotkeyChoice::rightOption);
-    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption)), "Isso! Agora é só falar.");
+    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption, true)), "Isso! Agora é só falar.");
     test.handle(KeyEvent::Key::rightAlt, false, HotkeyChoice::rightOption);
-    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption)), "Tecla funcionando");
-    EXPECT_EQ(s(test.detail()), "Toque duas vezes para o modo mãos livres. Esc cancela.");
+    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption, true)), "Tecla funcionando");
+    EXPECT_EQ(s(test.detail(true)), "Toque duas vezes para o modo mãos livres. Esc cancela.");
 }
 
 TEST(HotkeyTestRules, TheFnWarningNeverShowsWithoutASystemSetting) {

@@ -2,6 +2,7 @@
 #include "core/AppSettings.h"
 #include "input/HotkeyMonitor.h"
 #include "platform/AudioInputFactory.h"
+#include "platform/KeyEventSource.h"
 #include "platform/Platform.h"
 #include "platform/linux/DesktopTriggerSource.h"
 #include "platform/linux/PulseAudioInput.h"
@@ -20,9 +21,13 @@
 #include "ui/onboarding/pages/HotkeyStep.h"
 #include "ui/shell/WindowManager.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -124,6 +129,36 @@ TEST_F(OnboardingWindow, EveryStepReadsAloudAndFinishingClosesTheWindow) {
     EXPECT_TRUE(spinUntil([&] { return !window || !window->isVisible(); }));
     EXPECT_TRUE(AppSettings::shared().hasCompletedOnboarding());
     EXPECT_EQ(AppSettings::shared().userName(), "Marina") << "stored trimmed";
+}
+
+// "Continuar" pressed by keys on the last tracked page goes with the footer: the last page opens
+// with the keyboard on a control it shows, as AT-SPI reads it, not on the hidden button.
+TEST_F(OnboardingWindow, TheLastPageOpensWithTheKeyboardOnAControlItShows) {
+    view->go(Step::google);
+    ASSERT_TRUE(spinUntil([&] { return pageAtRest(view); }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QAbstractButton* next = nullptr;
+    for (auto* b : view->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->accessibleName() == view->primaryLabel()) next = b;
+    ASSERT_NE(next, nullptr);
+    next->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(X11Keys::tap("space"));
+    ASSERT_TRUE(spinUntil([&] { return view->step() == Step::done && pageAtRest(view); }));
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    EXPECT_TRUE(at->isVisible()) << at->accessibleName().toStdString();
+    EXPECT_TRUE(view->page()->isAncestorOf(at)) << at->accessibleName().toStdString();
+    QList<AtspiNode> nodes;
+    const bool read = spinUntil([&] {
+        nodes = atspiNodes(QCoreApplication::applicationPid());
+        return std::any_of(nodes.begin(), nodes.end(),
+                           [](const AtspiNode& n) { return n.has("focused"); });
+    });
+    ASSERT_TRUE(read);
+    for (const AtspiNode& n : nodes)
+        if (n.has("focused"))
+            EXPECT_TRUE(n.has("showing")) << n.role.toStdString() << "|" << n.name.toStdString();
 }
 
 TEST_F(OnboardingWindow, ANameOfBlanksKeepsTheFlowOnTheNamePage) {
@@ -259,6 +294,102 @@ TEST(HotkeyPageOnWayland, SaysHowToBindTheKeyAndTheBoundKeyPassesTheTest) {
     EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("onboarding-hotkey-wayland"))));
     page->hide();
     Platform::uninstall<AudioInputFactory>();
+}
+
+namespace {
+
+// A desktop that holds the key for the program, as its shortcuts portal last answered.
+class DesktopHeldKey final : public KeyEventSource {
+public:
+    explicit DesktopHeldKey(HotkeyBinding binding)
+        : m_binding(std::move(binding)) {}
+    std::optional<DesktopError> start(Sink sink) override {
+        m_sink = std::move(sink);
+        return std::nullopt;
+    }
+    void setTriggerKey(std::optional<KeyEvent::Key>, std::function<void()> kept) override {
+        if (kept) kept();
+    }
+    HotkeyBinding binding() const override { return m_binding; }
+    void watchBinding(std::function<void()> changed) override { m_changed = std::move(changed); }
+    // The key came through the desktop after all.
+    void hear() {
+        m_binding.heard = true;
+        if (m_changed) m_changed();
+    }
+
+private:
+    HotkeyBinding m_binding;
+    Sink m_sink;
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+// In the window as the program opens it, on a desktop that hands the key over: how to bind it
+// shows whole, its last line (the agent's) too, on sway (no portal) and on Plasma (a portal
+// that bound nothing says so first); where nothing was bound, the test asks for the binding
+// instead of a key that does nothing, until a key comes through the desktop.
+TEST(HotkeyPageOnWayland, TheWholeWayToBindShowsAndNoUnboundKeyIsNamed) {
+    test::WindowManager openbox;
+    AppSettings::shared().setHotkey(HotkeyChoice::fn);
+    AppSettings::shared().setHasCompletedOnboarding(false);
+    const struct {
+        const char* name;
+        HotkeyBinding binding;
+        const char* title;
+    } desktops[] = {
+        {"sway", {.route = HotkeyBinding::Route::desktopCommand}, "Teste: segure Menu ☰"},
+        {"plasma",
+         {.route = HotkeyBinding::Route::desktopCommand,
+          .trouble = HotkeyBinding::PortalTrouble::unbound},
+         "Teste: associe a tecla nos atalhos do ambiente"},
+    };
+    for (const auto& d : desktops) {
+        SCOPED_TRACE(d.name);
+        auto source = std::make_shared<DesktopHeldKey>(d.binding);
+        HotkeyMonitor monitor(source);
+        monitor.start();
+        OnboardingHost host;
+        host.hotkeys = [&] { return &monitor; };
+        host.setSuspended = [](bool) {};
+        nolvea::WindowManager::shared().setOnboardingHost(host);
+        nolvea::WindowManager::shared().show(nolvea::WindowManager::Kind::onboarding);
+        QPointer<QWidget> window =
+            nolvea::WindowManager::shared().window(nolvea::WindowManager::Kind::onboarding);
+        ASSERT_NE(window, nullptr);
+        auto* view = window->findChild<OnboardingView*>();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        view->go(Step::hotkey);
+        ASSERT_TRUE(spinUntil([&] { return pageAtRest(view); }));
+        auto* page = qobject_cast<HotkeyStep*>(view->page());
+        ASSERT_NE(page, nullptr);
+        QLabel* hint = nullptr;
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->accessibleName() == page->hintText()) hint = l;
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(page->hintText().endsWith("Para o agente, acrescente --agent."));
+        handleQueued();
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()))
+            << "the hint is cut: " << hint->height() << " of "
+            << hint->heightForWidth(hint->width());
+        // And in sight as the page opens, the page's bottom edge or the footer cutting none of it.
+        QRect seen = window->rect();
+        for (QWidget* up = hint->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up))
+                seen = QRect(area->viewport()->mapTo(window, QPoint()), area->viewport()->size());
+        EXPECT_TRUE(seen.contains(QRect(hint->mapTo(window, QPoint()), hint->size())));
+        EXPECT_EQ(page->titleText().toStdString(), d.title);
+        EXPECT_TRUE(window->grab().save(
+            screenshotPath(QStringLiteral("onboarding-hotkey-") + QString::fromUtf8(d.name))));
+        source->hear();
+        EXPECT_TRUE(spinUntil([&] { return page->titleText() == "Teste: segure Menu ☰"; }, 3000))
+            << page->titleText().toStdString();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+    }
+    nolvea::WindowManager::shared().setOnboardingHost({});
 }
 
 // The check of a passed test grows in however the key came to be chosen; while a key just

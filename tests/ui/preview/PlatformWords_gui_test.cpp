@@ -105,11 +105,11 @@ std::vector<Text> modelTexts() {
         for (const QString& t :
              {HotkeyKeys::full(key), HotkeyKeys::cap(key), HotkeyKeys::symbol(key),
               HotkeyKeys::keyName(key), HotkeyKeys::word(key),
-              MenuBarRules::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
+              MenuBarRules::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, true, {}),
               MenuBarRules::keyCapLabel(key), NotchTexts::keyCap(key),
               NotchTexts::requestPlaceholder(true, key), NotchTexts::replyPlaceholder(key),
               AnswerCardRules::hint(key), GeneralSettingsPresentation::hotkeyLabel(key),
-              HistoryList::emptyState({}, key).hint, HotkeyTest().title(key),
+              HistoryList::emptyState({}, key).hint, HotkeyTest().title(key, true),
               PageTexts::tryItDetail(key)})
             add(texts, "hotkey", t);
     }

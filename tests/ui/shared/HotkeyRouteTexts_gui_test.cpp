@@ -18,6 +18,7 @@ TEST(HotkeyRouteTexts, EachRouteSaysWhatToDo) {
         HotkeyBinding binding;
         QStringList says;
         QStringList never;
+        bool reaches = true; // whether the screens may say to hold the key
     };
     const QString press = "nolvea --hotkey press";
     const Case cases[] = {
@@ -27,18 +28,23 @@ TEST(HotkeyRouteTexts, EachRouteSaysWhatToDo) {
          {"recusados", "não respondeu"}},
         {{Route::desktopCommand, {}, false, Trouble::refused},
          {"Os atalhos foram recusados", press},
-         {}},
+         {},
+         false},
+        {{Route::desktopCommand, {}, false, Trouble::failed}, {"não respondeu", press}, {}, false},
         {{Route::desktopCommand, {}, true, Trouble::failed},
          {"não respondeu", press},
          {"recusados"}},
         {{Route::desktopCommand, {}, false, Trouble::unbound},
          {"não associou nenhuma tecla", "Configurações do Sistema › Atalhos", press},
-         {"recusados", "Confirme", "diálogo"}},
+         {"recusados", "Confirme", "diálogo"},
+         false},
+        {{Route::desktopCommand, {}, true, Trouble::unbound}, {press}, {}},
         {{Route::shortcutsPortal, {}, false, Trouble::none}, {"Confirme o atalho"}, {press}},
         {{Route::shortcutsPortal, "Menu", false, Trouble::none}, {"está em Menu"}, {press}},
     };
     for (const Case& c : cases) {
         const QString text = HotkeyRouteTexts::howToBind(c.binding);
+        EXPECT_EQ(HotkeyRouteTexts::keyReaches(c.binding), c.reaches) << text.toStdString();
         if (c.says.isEmpty()) EXPECT_EQ(text, "");
         for (const QString& s : c.says)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << " in " << text.toStdString();

@@ -22,12 +22,13 @@ TEST(HotkeyWords, EveryViewSaysTheKeyWithTheSameWords) {
         const QString word = HotkeyKeys::word(key);
         SCOPED_TRACE(full.toStdString());
         // The tray window.
-        EXPECT_EQ(MenuBarRules::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, {}),
-                  "Pronto · segure " + full);
+        EXPECT_EQ(
+            MenuBarRules::statusLine(AppState::Stage::idle, VoiceMode::dictation, key, true, {}),
+            "Pronto · segure " + full);
         EXPECT_EQ(MenuBarRules::keyCapLabel(key), cap);
         // The settings picker and the onboarding page, its test and its summary.
         EXPECT_EQ(GeneralSettingsPresentation::hotkeyLabel(key), full);
-        EXPECT_EQ(HotkeyTest().title(key), "Teste: segure " + full);
+        EXPECT_EQ(HotkeyTest().title(key, true), "Teste: segure " + full);
         PageTexts::DoneFacts facts;
         facts.hotkey = key;
         EXPECT_EQ(PageTexts::summary(facts).front().value, full);

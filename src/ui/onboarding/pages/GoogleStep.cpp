@@ -24,6 +24,7 @@
 #include "ui/onboarding/PageTexts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -219,7 +220,7 @@ void GoogleStep::watchServices(MCPManager& mcp) {
     });
     connect(&m_google, &GoogleConnect::hasUnnamedAccountChanged, this, &GoogleStep::render);
     connect(&m_google, &GoogleConnect::calendarAccessChanged, this, &GoogleStep::render);
-    connect(&m_google, &GoogleConnect::accountSettingsMissingChanged, this, &GoogleStep::render);
+    connect(&m_google, &GoogleConnect::accountSettingsChanged, this, &GoogleStep::render);
     connect(&mcp, &MCPManager::serversChanged, this, &GoogleStep::render);
 }
 
@@ -313,12 +314,25 @@ void GoogleStep::render() {
     const int accountState = !m_google.hasAccountStore() ? 0 : accountsKnown ? 1 : 2;
     const int driveState = configured ? 0 : m_showDrive ? 1 : 2;
     auto replace = [](QVBoxLayout* slot, QWidget*& current, QWidget* next) {
+        slot->addWidget(next);
+        // The keyboard stays on the control of the same name that takes the old one's place,
+        // ring and all; given to it before the old one goes, it never passes to the next card.
+        QWidget* focus = QApplication::focusWidget();
+        if (current && focus && current->isAncestorOf(focus)) {
+            const bool ringed = FocusRing::shownFor() == focus;
+            next->show();
+            for (QWidget* w : next->findChildren<QWidget*>())
+                if ((w->focusPolicy() & Qt::TabFocus) &&
+                    w->accessibleName() == focus->accessibleName()) {
+                    w->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
+                    break;
+                }
+        }
         if (current) {
             current->hide();
             current->deleteLater();
         }
         current = next;
-        slot->addWidget(next);
     };
     // Only a change of state blurs; new details of the same state (a file found, an error)
     // are simply shown.
@@ -375,7 +389,8 @@ QWidget* GoogleStep::accountCard() {
             row->addWidget(OnboardingFonts::label(
                                PageTexts::waitingText(m_google.calendarAccess() ==
                                                           GoogleConnect::Authorization::fullAccess,
-                                                      m_google.accountSettingsMissing()),
+                                                      m_google.accountSettingsMissing(),
+                                                      m_google.accountSettingsOpened()),
                                regular(12), Brand::suave(), card),
                            1);
         row->addStretch(m_connecting ? 0 : 1);

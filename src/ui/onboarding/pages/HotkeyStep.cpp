@@ -12,6 +12,7 @@
 #include "ui/kit/paint/Regua.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/widgets/KeyCap.h"
+#include "ui/kit/widgets/ThinScrollBar.h"
 #include "ui/onboarding/KeyboardKey.h"
 #include "ui/onboarding/OnboardingFonts.h"
 #include "ui/onboarding/OnboardingMotion.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nolvea {
@@ -38,12 +40,29 @@ HotkeyStep::HotkeyStep(AppSettings& settings, OnboardingHost host, QWidget* pare
     layout->addWidget(buildTitle(QStringLiteral("Sua tecla para falar"),
                                  QStringLiteral("Segure para ditar e solte para colar. Com "
                                                 "Ctrl junto, você fala com o agente.")));
-    layout->addWidget(buildKeyboard());
-    layout->addLayout(buildPanel());
-    layout->addWidget(new Regua(true, this));
+    // Where the desktop hands the key over, how to bind it takes several lines: the page
+    // scrolls under the title rather than cut them.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThinScrollBar(Brand::tinta()));
+    m_body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(buildKeyboard());
+    column->addLayout(buildPanel());
+    column->addWidget(new Regua(true, m_body));
     buildTips();
-    layout->addWidget(m_tips);
-    layout->addStretch(1);
+    column->addWidget(m_tips);
+    column->addStretch(1);
+    scroll->setWidget(m_body);
+    // The window's own ground shows through, as on the other pages.
+    m_body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
 
     connect(&settings, &AppSettings::hotkeyChanged, this, [this] {
         buildTips();
@@ -142,7 +161,7 @@ HotkeyStep::~HotkeyStep() {
 }
 
 void HotkeyStep::buildTips() {
-    auto* tips = new QWidget(this);
+    auto* tips = new QWidget(m_body);
     auto* grid = new QGridLayout(tips);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(28);
@@ -198,7 +217,7 @@ void HotkeyStep::buildTips() {
         ++i;
     }
     if (m_tips) {
-        if (auto* l = layout()) l->replaceWidget(m_tips, tips);
+        if (auto* l = m_body->layout()) l->replaceWidget(m_tips, tips);
         m_tips->deleteLater();
     }
     m_tips = tips;
@@ -266,8 +285,11 @@ void HotkeyStep::render() {
         const bool isChosen = key->choice() == chosen;
         key->setState(isChosen, isChosen && m_test.pressed());
     }
-    m_title->setText(m_test.title(chosen));
-    m_detail->setText(m_test.detail());
+    const HotkeyMonitor* monitor =
+        m_monitor ? m_monitor : (m_host.hotkeys ? m_host.hotkeys() : nullptr);
+    const bool reaches = !monitor || HotkeyRouteTexts::keyReaches(monitor->binding());
+    m_title->setText(m_test.title(chosen, reaches));
+    m_detail->setText(m_test.detail(reaches));
     // The check mark grows in as the test passes and shrinks away when another key is chosen.
     // Only a mark on its way out is hidden once gone: one growing in starts from nothing.
     if (m_test.worked()) m_check->show();
@@ -318,6 +340,8 @@ void HotkeyStep::appear() {
     if (m_monitor) {
         connect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::showRoute,
                 Qt::UniqueConnection);
+        connect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::render,
+                Qt::UniqueConnection);
         QPointer<HotkeyStep> self(this);
         m_monitor->onKey = [self](const KeyEvent& event) {
             // Keys pressed while another application is in front are not the test's; a
@@ -334,6 +358,7 @@ void HotkeyStep::disappear() {
     if (m_monitor) {
         m_monitor->onKey = nullptr;
         disconnect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::showRoute);
+        disconnect(m_monitor, &HotkeyMonitor::bindingChanged, this, &HotkeyStep::render);
     }
     m_monitor = nullptr;
     m_loop.reset();

@@ -81,6 +81,7 @@ private:
     PoseEffect* m_checkMotion;
     SpringValue m_checkIn{0};
     FrameDriver* m_driver;
+    QWidget* m_body = nullptr; // what scrolls under the title
     QWidget* m_tips = nullptr;
     void buildTips();
     std::unique_ptr<ClockTimer> m_loop;
