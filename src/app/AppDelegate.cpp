@@ -4,6 +4,7 @@
 #include "agent/ReminderAlarms.h"
 #include "ai/AIStatus.h"
 #include "app/AppEnvironment.h"
+#include "core/AgentLog.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "core/Permissions.h"
@@ -92,6 +93,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // The files first: ending the children may take its grace, and what follows the loop may
+    // find the display gone.
+    HistoryStore::shared().flush();
+    AgentLog::shared().flush();
+    UserDefaults::standard().sync();
     endChildren();
 }
 

@@ -20,8 +20,9 @@ public:
     // alarms of the reminders in the calendar folders, the login item, the history drawer, and
     // the onboarding on a first run or when asked.
     void applicationDidFinishLaunching();
-    // Ends the MCP servers (their waiting requests fail at once), the speech server and every
-    // other child, waiting a little for them and killing what is left.
+    // Writes what is still unwritten (history, agent log, settings), then ends the MCP servers
+    // (their waiting requests fail at once), the speech server and every other child, waiting a
+    // little for them and killing what is left.
     void applicationWillTerminate();
     // The same for a program that ends without the application around it (a developer mode).
     static void endChildren();

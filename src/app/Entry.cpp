@@ -9,6 +9,7 @@
 #include "app/DevPlatform.h"
 #include "app/DisplaySession.h"
 #include "app/HotkeyCommandLine.h"
+#include "app/ProcessEnd.h"
 #include "app/QtTranslations.h"
 #include "app/QuitSignals.h"
 #include "app/SelfTest.h"
@@ -105,6 +106,9 @@ int runHotkeyCommand(int argc, char** argv, const QStringList& args) {
     case SingleInstance::Delivery::noAnswer:
         Console::error(SingleInstance::noAnswerMessage());
         return Entry::failedStatus;
+    case SingleInstance::Delivery::busy:
+        Console::error(SingleInstance::busyMessage());
+        return Entry::failedStatus;
     }
     return Entry::failedStatus;
 }
@@ -138,9 +142,18 @@ int runApplication(int argc, char** argv, const QStringList& args) {
     case SingleInstance::Role::noAnswer:
         Console::error(SingleInstance::noAnswerMessage());
         return Entry::failedStatus;
+    case SingleInstance::Role::busy:
+        Console::error(SingleInstance::busyMessage());
+        return Entry::failedStatus;
     }
 
-    QuitSignals::install(app);
+    // Leaves the loop as is: closing the windows first would reach for a display that may be
+    // going away with the session. The last steps run as the loop ends.
+    const auto quit = [] {
+        ProcessEnd::quitting(0);
+        QCoreApplication::exit(0);
+    };
+    QuitSignals::install(app, quit);
 
     // The icon first: it reads only the state and the settings. The desktop layers, the fonts
     // and the window the icon drops come right after it is in the tray.
@@ -149,7 +162,7 @@ int runApplication(int argc, char** argv, const QStringList& args) {
     actions.openHistory = [] { AppEnvironment::shared().historyDrawer().open(); };
     actions.openSettings = [] { WindowManager::shared().show(WindowManager::Kind::settings); };
     actions.runDemo = runDemo;
-    actions.quit = [] { QCoreApplication::quit(); };
+    actions.quit = quit;
     MenuBarExtra menuBar(
         AppEnvironment::shared().state(), AppSettings::shared(),
         [] {
@@ -180,8 +193,13 @@ int runApplication(int argc, char** argv, const QStringList& args) {
                          if (AppDelegate::asksForOnboarding(arguments))
                              WindowManager::shared().show(WindowManager::Kind::onboarding);
                      });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
+    ProcessEnd::install(app, [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [] {
+        ProcessEnd::runLastSteps();
+        // Only then the windows, whose display may be gone: closed now, they are deleted
+        // before the application.
+        QApplication::closeAllWindows();
+    });
     QTimer::singleShot(0, &delegate, [&delegate] {
         delegate.applicationDidFinishLaunching();
         detach(moveLegacyKeys(), QStringLiteral("Chaves do chaveiro antigo"));
@@ -226,7 +244,9 @@ int Entry::main(int argc, char** argv) {
         Console::error(*refused);
         return noModeStatus;
     }
-    return runApplication(argc, argv, args);
+    const int status = runApplication(argc, argv, args);
+    ProcessEnd::leaving();
+    return status;
 }
 
 } // namespace nolvea

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,12 @@ struct Connection {
     Fd fd;
     Steady::time_point deadline;
     QByteArray data;
+    std::optional<std::uint64_t> waitsFor; // its whole message, until the owner takes it
 };
+
+void reply(const Connection& c, QByteArrayView reply) {
+    ::send(c.fd.get(), reply.data(), std::size_t(reply.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
 
 bool outOfDescriptors(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
@@ -65,7 +71,7 @@ bool outOfDescriptors(int error) {
 
 } // namespace
 
-std::unique_ptr<InstanceChannel> InstanceChannel::listen(const QString& path, Receiver receiver,
+std::unique_ptr<InstanceChannel> InstanceChannel::listen(const QString& path, Waiting waiting,
                                                          Options options) {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
@@ -75,7 +81,8 @@ std::unique_ptr<InstanceChannel> InstanceChannel::listen(const QString& path, Re
 
     Fd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (listening.get() < 0 || wake.get() < 0) return nullptr;
+    Fd taken(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (listening.get() < 0 || wake.get() < 0 || taken.get() < 0) return nullptr;
     // A socket left by an instance that crashed; the caller holds the lock, so none runs now.
     ::unlink(name.constData());
     if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
@@ -87,19 +94,20 @@ std::unique_ptr<InstanceChannel> InstanceChannel::listen(const QString& path, Re
         return nullptr;
     }
     std::unique_ptr<InstanceChannel> channel(new InstanceChannel(
-        path, listening.release(), wake.release(), std::move(receiver), options));
+        path, listening.release(), wake.release(), taken.release(), std::move(waiting), options));
     channel->m_device = made.st_dev;
     channel->m_inode = made.st_ino;
     channel->m_thread = std::thread([raw = channel.get()] { raw->serve(); });
     return channel;
 }
 
-InstanceChannel::InstanceChannel(QString path, int listening, int wake, Receiver receiver,
+InstanceChannel::InstanceChannel(QString path, int listening, int wake, int taken, Waiting waiting,
                                  Options options)
     : m_path(std::move(path))
     , m_listening(listening)
     , m_wake(wake)
-    , m_receiver(std::move(receiver))
+    , m_taken(taken)
+    , m_waiting(std::move(waiting))
     , m_options(options) {}
 
 InstanceChannel::~InstanceChannel() {
@@ -113,6 +121,54 @@ InstanceChannel::~InstanceChannel() {
         ::unlink(name.constData());
     ::close(m_listening);
     ::close(m_wake);
+    ::close(m_taken);
+}
+
+std::vector<QStringList> InstanceChannel::take() {
+    std::vector<QStringList> out;
+    {
+        std::lock_guard lock(m_mutex);
+        m_announced = false;
+        for (Message& m : m_messages) {
+            out.push_back(std::move(m.arguments));
+            m_takenIds.push_back(m.id);
+        }
+        m_messages.clear();
+    }
+    if (!out.empty()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_taken, &one, sizeof(one));
+    }
+    return out;
+}
+
+std::optional<std::uint64_t> InstanceChannel::enqueue(QStringList arguments) {
+    bool announce = false;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        // A burst of one action is that action once.
+        if (!m_messages.empty() && m_messages.back().arguments == arguments)
+            return m_messages.back().id;
+        if (int(m_messages.size()) >= m_options.maxWaiting) return std::nullopt;
+        id = ++m_nextId;
+        m_messages.push_back({id, std::move(arguments)});
+        announce = !std::exchange(m_announced, true);
+    }
+    if (announce) m_waiting();
+    return id;
+}
+
+void InstanceChannel::forget(std::uint64_t id) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_messages, [id](const Message& m) { return m.id == id; });
+}
+
+std::vector<std::uint64_t> InstanceChannel::takenSince() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(m_taken, &count, sizeof(count));
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_takenIds, {});
 }
 
 void InstanceChannel::serve() {
@@ -124,6 +180,7 @@ void InstanceChannel::serve() {
     for (;;) {
         polled.clear();
         polled.push_back({m_wake, POLLIN, 0});
+        polled.push_back({m_taken, POLLIN, 0});
         const bool rests = resting > Steady::now();
         polled.push_back({rests ? -1 : m_listening, POLLIN, 0});
         for (const Connection& c : open)
@@ -141,45 +198,75 @@ void InstanceChannel::serve() {
         if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) return;
         if (polled[0].revents) return;
         const Steady::time_point now = Steady::now();
+        constexpr std::size_t kFirstConnection = 3;
 
-        // What arrived on each connection; a connection ends when whole, bad, closed or late.
+        // What arrived on each connection; a connection ends when taken, bad, closed or late.
         std::vector<bool> done(open.size(), false);
+        const auto close = [&](std::size_t i) {
+            done[i] = true;
+            const std::optional<std::uint64_t> id = open[i].waitsFor;
+            if (!id) return;
+            // A message that no sender waits for any more is not acted on.
+            for (std::size_t j = 0; j < open.size(); ++j)
+                if (!done[j] && open[j].waitsFor == id) return;
+            forget(*id);
+        };
+        if (polled[1].revents)
+            for (const std::uint64_t id : takenSince())
+                for (std::size_t i = 0; i < open.size(); ++i)
+                    if (!done[i] && open[i].waitsFor == id) {
+                        reply(open[i], InstanceMessage::kReply);
+                        done[i] = true;
+                    }
         for (std::size_t i = 0; i < open.size(); ++i) {
+            if (done[i]) continue;
             Connection& c = open[i];
-            if (polled[i + 2].revents) {
+            if (polled[i + kFirstConnection].revents) {
                 const qsizetype room = qsizetype(sizeof(buffer)) - c.data.size();
                 const ssize_t got = ::recv(c.fd.get(), buffer, std::size_t(room), MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-                    done[i] = true;
+                    close(i);
                     continue;
                 }
                 if (got > 0) c.data.append(buffer, got);
                 const InstanceMessage::Reading reading = InstanceMessage::read(c.data);
-                if (reading.state == InstanceMessage::Reading::State::whole) {
-                    const QByteArrayView reply = InstanceMessage::kReply;
-                    ::send(c.fd.get(), reply.data(), std::size_t(reply.size()),
-                           MSG_DONTWAIT | MSG_NOSIGNAL);
-                    m_receiver(reading.arguments);
-                }
-                if (reading.state != InstanceMessage::Reading::State::incomplete) {
-                    done[i] = true;
+                if (reading.state == InstanceMessage::Reading::State::malformed) {
+                    close(i);
                     continue;
                 }
+                if (reading.state == InstanceMessage::Reading::State::whole && !c.waitsFor) {
+                    c.waitsFor = enqueue(reading.arguments);
+                    if (!c.waitsFor) {
+                        reply(c, InstanceMessage::kBusy);
+                        close(i);
+                        continue;
+                    }
+                    c.deadline = now + m_options.patience;
+                }
             }
-            if (now >= c.deadline) done[i] = true;
+            if (now >= c.deadline) close(i);
         }
         std::size_t kept = 0;
         for (std::size_t i = 0; i < open.size(); ++i)
             if (!done[i]) open[kept++] = std::move(open[i]);
         open.resize(kept);
 
-        if (rests || !polled[1].revents) continue;
+        if (rests || !polled[2].revents) continue;
         for (;;) {
             Fd accepted(::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (accepted.get() >= 0) {
                 warned = false;
-                if (int(open.size()) >= m_options.maxOpen) open.erase(open.begin());
-                open.push_back({std::move(accepted), now + m_options.deadline, {}});
+                if (int(open.size()) >= m_options.maxOpen) {
+                    // The oldest makes room; one whose message waits hears that it was not taken.
+                    if (const std::optional<std::uint64_t> id = open.front().waitsFor) {
+                        reply(open.front(), InstanceMessage::kBusy);
+                        if (std::none_of(open.begin() + 1, open.end(),
+                                         [&](const auto& c) { return c.waitsFor == id; }))
+                            forget(*id);
+                    }
+                    open.erase(open.begin());
+                }
+                open.push_back({std::move(accepted), now + m_options.deadline, {}, {}});
                 continue;
             }
             if (errno == EINTR || errno == ECONNABORTED) continue;

@@ -5,9 +5,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace nolvea {
 
@@ -16,36 +20,65 @@ namespace nolvea {
 // start). Each connection has a deadline and only a few are open at once, the oldest closed to
 // make room; a failed accept (no file descriptors left) is tried again a moment later and never
 // gives up the socket. The thread is this object's: it ends, and the socket file goes, with it.
+// A whole message is answered "ok" only once the owner took it (`take`), so a sender hears that
+// it was delivered only from a program that can act on it. Only a few messages wait to be
+// taken: one equal to the newest waiting joins it, the rest are answered "busy".
 class InstanceChannel {
 public:
     struct Options {
         std::chrono::milliseconds deadline{2000}; // for a connection to send its whole message
+        std::chrono::milliseconds patience{5000}; // for the owner to take a whole message
         int maxOpen = 16;
+        int maxWaiting = 4; // messages waiting to be taken
     };
-    // Called on the channel's thread with each whole message, after it was answered.
-    using Receiver = std::function<void(QStringList arguments)>;
+    // Called on the channel's thread when a message waits where none did; the owner answers
+    // with `take` on its own thread.
+    using Waiting = std::function<void()>;
 
     // Listens at `path` (a stale socket file there is replaced); nothing when it cannot.
-    static std::unique_ptr<InstanceChannel> listen(const QString& path, Receiver receiver,
+    static std::unique_ptr<InstanceChannel> listen(const QString& path, Waiting waiting,
                                                    Options options);
-    static std::unique_ptr<InstanceChannel> listen(const QString& path, Receiver receiver) {
-        return listen(path, std::move(receiver), Options{});
+    static std::unique_ptr<InstanceChannel> listen(const QString& path, Waiting waiting) {
+        return listen(path, std::move(waiting), Options{});
     }
     ~InstanceChannel();
+
+    // The messages waiting, oldest first; their senders are answered "ok". Any thread.
+    std::vector<QStringList> take();
 
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
 private:
-    InstanceChannel(QString path, int listening, int wake, Receiver receiver, Options options);
+    struct Message {
+        std::uint64_t id;
+        QStringList arguments;
+    };
+
+    InstanceChannel(QString path, int listening, int wake, int taken, Waiting waiting,
+                    Options options);
     void serve();
+    // Channel thread: the id a whole message waits under, or nothing when the owner is busy.
+    std::optional<std::uint64_t> enqueue(QStringList arguments);
+    // Channel thread: no sender waits for `id` any more.
+    void forget(std::uint64_t id);
+    std::vector<std::uint64_t> takenSince();
 
     const QString m_path;
     std::uint64_t m_device = 0, m_inode = 0; // the socket file this channel made
     const int m_listening;                   // owned: closed with this object
     const int m_wake;                        // owned: an eventfd that stops the thread
-    const Receiver m_receiver;
+    const int m_taken;                       // owned: an eventfd, written by `take`
+    const Waiting m_waiting;
     const Options m_options;
+
+    // Shared by the channel's thread and the owner's, under the mutex.
+    std::mutex m_mutex;
+    std::deque<Message> m_messages; // waiting to be taken, oldest first
+    std::vector<std::uint64_t> m_takenIds;
+    std::uint64_t m_nextId = 0;
+    bool m_announced = false; // told the owner, which has not taken since
+
     std::thread m_thread;
 };
 

@@ -16,6 +16,8 @@ inline constexpr qsizetype kMaxBytes = 4096;
 inline constexpr qsizetype kMaxArguments = 16;
 // The reply of the instance once it took a whole message.
 inline constexpr QByteArrayView kReply = "ok\n";
+// The reply of an instance with too much waiting already.
+inline constexpr QByteArrayView kBusy = "busy\n";
 
 // The message, or nothing when the arguments do not fit the caps. Line feeds inside an
 // argument become spaces.

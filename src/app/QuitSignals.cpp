@@ -21,14 +21,15 @@ void onSignal(int) {
 
 } // namespace
 
-void install(QCoreApplication& app) {
+void install(QCoreApplication& app, std::function<void()> quit) {
     if (wakeFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakeFds) != 0)
         return;
     auto* notifier = new QSocketNotifier(wakeFds[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    if (!quit) quit = [] { QCoreApplication::exit(0); };
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [quit = std::move(quit)] {
         char byte;
         [[maybe_unused]] const auto read = ::read(wakeFds[1], &byte, 1);
-        app.quit();
+        quit();
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -30,6 +30,11 @@ QString SingleInstance::noAnswerMessage() {
     return QStringLiteral("A Nolvea já está aberta, mas não respondeu. Feche-a e abra de novo.");
 }
 
+QString SingleInstance::busyMessage() {
+    return QStringLiteral("A Nolvea já está aberta, mas tem pedidos demais esperando. Tente de "
+                          "novo em instantes.");
+}
+
 bool SingleInstance::isListening() const {
     return m_channel != nullptr;
 }
@@ -50,7 +55,14 @@ SingleInstance::Role SingleInstance::claim(const QStringList& arguments) {
             m_lock.reset();
             return Role::primary;
         }
-        if (forward(arguments)) return Role::forwarded;
+        switch (forward(arguments, deadline)) {
+        case Reply::taken:
+            return Role::forwarded;
+        case Reply::busy:
+            return Role::busy;
+        case Reply::none:
+            break;
+        }
         if (deadline.hasExpired()) return Role::noAnswer;
         // The running one may still be starting up.
         QThread::msleep(100);
@@ -62,7 +74,14 @@ SingleInstance::Delivery SingleInstance::send(const QStringList& arguments) {
     lock.setStaleLockTime(0);
     const QDeadlineTimer deadline(m_patience);
     for (;;) {
-        if (forward(arguments)) return Delivery::delivered;
+        switch (forward(arguments, deadline)) {
+        case Reply::taken:
+            return Delivery::delivered;
+        case Reply::busy:
+            return Delivery::busy;
+        case Reply::none:
+            break;
+        }
         // Taken at once: nobody holds it. Let go at once, for an instance starting now.
         if (lock.tryLock(0)) {
             lock.unlock();
@@ -76,29 +95,38 @@ SingleInstance::Delivery SingleInstance::send(const QStringList& arguments) {
 }
 
 bool SingleInstance::listen() {
-    m_channel = InstanceChannel::listen(socketPath(), [this](QStringList arguments) {
-        // The channel's thread: the signal goes out on ours.
+    m_channel = InstanceChannel::listen(socketPath(), [this] {
+        // The channel's thread: the messages are taken, and their senders answered, on ours.
         QMetaObject::invokeMethod(
-            this, [this, arguments] { Q_EMIT activated(arguments); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                for (const QStringList& arguments : m_channel->take())
+                    Q_EMIT activated(arguments);
+            },
+            Qt::QueuedConnection);
     });
     return m_channel != nullptr;
 }
 
-bool SingleInstance::forward(const QStringList& arguments) {
+SingleInstance::Reply SingleInstance::forward(const QStringList& arguments,
+                                              const QDeadlineTimer& patience) {
     const std::optional<QByteArray> message = InstanceMessage::encode(arguments);
-    if (!message) return false;
+    if (!message) return Reply::none;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(1000)) return false;
+    if (!socket.waitForConnected(1000)) return Reply::none;
     socket.write(*message);
-    if (!socket.waitForBytesWritten(1000)) return false;
+    if (!socket.waitForBytesWritten(1000)) return Reply::none;
     QByteArray reply;
-    const QDeadlineTimer deadline(3000);
+    // The instance answers once its main thread took the message: until the patience ends, and
+    // a moment more for a connection made just before it did.
+    const QDeadlineTimer deadline(std::max<qint64>(patience.remainingTime(), 1000));
     while (!reply.endsWith('\n') && !deadline.hasExpired()) {
         if (!socket.waitForReadyRead(int(deadline.remainingTime()))) break;
         reply += socket.readAll();
     }
-    return reply == InstanceMessage::kReply;
+    if (reply == InstanceMessage::kReply) return Reply::taken;
+    return reply == InstanceMessage::kBusy ? Reply::busy : Reply::none;
 }
 
 } // namespace nolvea

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QStringList>
@@ -23,11 +24,13 @@ public:
         primary,   // this process is the one instance (it may still lack the socket)
         forwarded, // the running instance took the arguments: end now
         noAnswer,  // an instance runs but did not answer
+        busy,      // an instance runs with too much waiting already
     };
     enum class Delivery {
         delivered,  // the running instance took the arguments
         noInstance, // none runs
         noAnswer,   // one runs but did not answer
+        busy,       // one runs with too much waiting already
     };
 
     static constexpr std::chrono::milliseconds kPatience{5000};
@@ -51,14 +54,17 @@ public:
     bool isListening() const;
 
     static QString noAnswerMessage();
+    static QString busyMessage();
 
 Q_SIGNALS:
     // A later start handed over its arguments (the program path left out).
     void activated(const QStringList& arguments);
 
 private:
+    enum class Reply { taken, busy, none };
+
     bool listen();
-    bool forward(const QStringList& arguments);
+    Reply forward(const QStringList& arguments, const QDeadlineTimer& patience);
 
     QString m_folder;
     std::chrono::milliseconds m_patience;

@@ -1,10 +1,12 @@
 // One instance per user: the first start listens, a later one hands its arguments over and
 // ends; what a crashed instance left behind does not block the next start; an instance that
 // never answers is reported, not waited on forever. The socket is open to every program of the
-// user: a bad message, connections held open, a process out of file descriptors or a busy main
-// thread each leave the channel answering.
+// user: a bad message, connections held open or a process out of file descriptors each leave the
+// channel answering; a held main thread is not answered for, and a flood while it is held keeps
+// only a few messages.
 #include "app/SingleInstance.h"
 #include "support/Async.h"
+#include "support/PeakMemory.h"
 #include "support/Printers.h"
 #include "support/RawConnection.h"
 #include "support/TestEnvironment.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -213,26 +216,96 @@ TEST_F(SingleInstanceTest, RunningOutOfFileDescriptorsLeavesTheChannelInPlace) {
     EXPECT_EQ(first.received()[0], QStringList{"de volta"});
 }
 
-// The instance's own thread stuck in long work (a large history loading at start): later
-// starts and key commands are still answered, and what they handed over arrives after.
-TEST_F(SingleInstanceTest, TheChannelAnswersWhileTheInstanceIsBusy) {
+// Waits for `done` without turning this thread's event loop: the instance stays held.
+bool heldUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(60'000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        std::this_thread::sleep_for(200us);
+    }
+    return true;
+}
+
+// The instance's own thread stuck in long work (a large history loading at start): a later
+// start or key command is not told "ok" by a program that cannot act on it, and what its sender
+// gave up on is never acted on later. Once the thread is free again, the next is taken.
+TEST_F(SingleInstanceTest, ALaterStartHearsOkOnlyOnceTheInstanceTookIt) {
     SingleInstance instance(folder);
     ASSERT_EQ(instance.claim({}), Role::primary);
     QList<QStringList> received;
     QObject::connect(&instance, &SingleInstance::activated,
                      [&](const QStringList& args) { received << args; });
-    std::atomic<SingleInstance::Delivery> delivered = SingleInstance::Delivery::noInstance;
-    std::atomic<Role> role = Role::primary;
     // This thread does no event processing until both are done.
+    std::atomic<SingleInstance::Delivery> delivered = SingleInstance::Delivery::delivered;
+    std::atomic<Role> role = Role::forwarded;
     std::thread([&] {
-        delivered = SingleInstance(folder).send({"--hotkey", "press"});
-        role = SingleInstance(folder).claim({"--onboarding"});
+        delivered = SingleInstance(folder, 300ms).send({"--hotkey", "press"});
+        role = SingleInstance(folder, 300ms).claim({"--onboarding"});
     }).join();
+    EXPECT_EQ(delivered, SingleInstance::Delivery::noAnswer);
+    EXPECT_EQ(role, Role::noAnswer);
+
+    std::atomic<bool> sent = false;
+    std::thread later([&] {
+        delivered = SingleInstance(folder).send({"--hotkey", "release"});
+        sent = true;
+    });
+    EXPECT_TRUE(test::spinUntil([&] { return sent.load(); }, 60'000));
+    later.join();
     EXPECT_EQ(delivered, SingleInstance::Delivery::delivered);
-    EXPECT_EQ(role, Role::forwarded);
-    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 2; }));
-    EXPECT_EQ(received[0], QStringList({"--hotkey", "press"}));
-    EXPECT_EQ(received[1], QStringList{"--onboarding"});
+    EXPECT_EQ(received, QList<QStringList>{QStringList({"--hotkey", "release"})})
+        << "only what a sender still waited for";
+}
+
+// A flood of messages while the instance's thread is held: a few wait, a burst of one message
+// is that message once, and the rest are told at once that the instance is busy.
+TEST_F(SingleInstanceTest, AFloodWhileTheInstanceIsHeldKeepsAFewAndAnswersTheRestBusy) {
+    SingleInstance instance(folder);
+    ASSERT_EQ(instance.claim({}), Role::primary);
+    QList<QStringList> received;
+    QObject::connect(&instance, &SingleInstance::activated,
+                     [&](const QStringList& args) { received << args; });
+    const QString socket = folder + "/nolvea.sock";
+    const auto message = [](const QString& word) { return "1\n" + word.toUtf8() + "\n"; };
+
+    // Held from here: no event processing until the flood was answered.
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    for (const QString& word : {"a", "a", "a", "b", "c", "d"}) {
+        waiting.push_back(std::make_unique<RawConnection>(socket));
+        ASSERT_TRUE(waiting.back()->write(message(word)));
+    }
+    const test::PeakMemory peak;
+    constexpr int kFlood = 10'000;
+    int busy = 0;
+    for (int i = 0; i < kFlood; ++i) {
+        RawConnection c(socket);
+        ASSERT_TRUE(c.connected()) << i;
+        c.write(message(QString::number(i)));
+        std::optional<QByteArray> answer;
+        ASSERT_TRUE(heldUntil([&] { return (answer = c.closedAfter()).has_value(); })) << i;
+        busy += *answer == "busy\n";
+    }
+    EXPECT_EQ(busy, kFlood);
+    if (test::PeakMemory::measures()) peak.print("single-instance messages while held");
+    for (auto& c : waiting)
+        EXPECT_FALSE(c->closedAfter().has_value()) << "still waiting to be taken";
+
+    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 4; }));
+    EXPECT_EQ(received, (QList<QStringList>{{"a"}, {"b"}, {"c"}, {"d"}}));
+    for (auto& c : waiting) {
+        std::optional<QByteArray> answer;
+        EXPECT_TRUE(test::spinUntil([&] { return (answer = c->closedAfter()).has_value(); }));
+        EXPECT_EQ(answer.value_or("nada"), "ok\n");
+    }
+    std::atomic<SingleInstance::Delivery> delivered = SingleInstance::Delivery::noAnswer;
+    std::atomic<bool> sent = false;
+    std::thread later([&] {
+        delivered = SingleInstance(folder).send({"e"});
+        sent = true;
+    });
+    EXPECT_TRUE(test::spinUntil([&] { return sent.load(); }, 60'000));
+    later.join();
+    EXPECT_EQ(delivered, SingleInstance::Delivery::delivered) << "room again once taken";
 }
 
 TEST_F(SingleInstanceTest, WhatACrashedInstanceLeftDoesNotStopTheNextStart) {

@@ -76,14 +76,15 @@ std::variant<std::unique_ptr<X11Display>, DesktopError> X11Display::open(const Q
     }
     Display* display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!display) return DesktopError(DesktopError::Kind::unreachable);
-    static std::once_flag handlersInstalled;
-    std::call_once(handlersInstalled, [] {
-        previousErrorHandler = XSetErrorHandler(onXError);
-        previousIOHandler = XSetIOErrorHandler(onIOError);
-    });
     std::unique_ptr<X11Display> connection(new X11Display(display));
     {
         std::lock_guard lock(ioMutex);
+        // Ours go on top again: the toolkit sets its own when it connects, whose broken
+        // connection ends the process from whatever thread met it.
+        if (const XErrorHandler was = XSetErrorHandler(onXError); was != onXError)
+            previousErrorHandler = was;
+        if (const XIOErrorHandler was = XSetIOErrorHandler(onIOError); was != onIOError)
+            previousIOHandler = was;
         ourDisplays[display] = connection.get();
     }
     XSetIOErrorExitHandler(display, keepRunningAfterIOError, nullptr);
