@@ -5,6 +5,7 @@
 #include "ai/BridgeRunner.h"
 #include "ai/LLMClient.h"
 #include "support/AtomicFile.h"
+#include "support/OwnFile.h"
 #include "support/PrivateTempDir.h"
 
 #include <QDir>
@@ -119,8 +120,9 @@ QCoro::Task<BridgeOutput> CodexTurn::run(QString executable, QString model, Brid
     const BridgeRun run =
         co_await BridgeRunner::run(executable, args, cli, instructions(prompt), timeout);
 
-    QFile reply(replyFile);
-    if (run.status == 0 && reply.open(QIODevice::ReadOnly)) {
+    // The tool may have put a pipe there: opened without waiting, read only if a file.
+    QFile reply;
+    if (run.status == 0 && openOwnFile(reply, replyFile).ok()) {
         // Read no further than a reply may be: the tool writes the file as it likes.
         const QByteArray bytes = reply.read(LLMClient::maxReplyBytes + 1);
         if (bytes.size() > LLMClient::maxReplyBytes)

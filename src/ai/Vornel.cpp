@@ -7,6 +7,7 @@
 #include "support/ChildProcess.h"
 #include "support/Clock.h"
 #include "support/Detached.h"
+#include "support/OwnFile.h"
 #include "support/ProcessStartError.h"
 #include "support/Promise.h"
 #include "support/ReplyBody.h"
@@ -126,6 +127,8 @@ QString stateHome() {
 // be made.
 bool prepareLog(const QString& logPath, qint64 limit) {
     QDir().mkpath(QFileInfo(logPath).absolutePath());
+    // A pipe at its place would hold the open for a reader that never comes.
+    setAsideUnlessRegular(logPath);
     if (limit > 0 && QFileInfo(logPath).size() > limit) {
         const QString aside = logPath + QStringLiteral(".1");
         QFile::remove(aside);

@@ -26,17 +26,28 @@ constexpr qsizetype kLineLimit = 1200;
 constexpr qsizetype kTrimAt = 200001;
 constexpr qsizetype kKeep = 150000;
 
+// Opens the file for adding at its end when it is a regular file (or none yet); -1 with errno
+// set otherwise. Never waits: a pipe with no reader is refused at once.
+int openForAppend(const QByteArray& name) {
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    const int fd = ::open(name.constData(), flags, 0600);
+    struct stat info {};
+    if (fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) return fd;
+    ::close(fd);
+    errno = ENXIO;
+    return -1;
+}
+
 // Adds the bytes at the end of the file, made private if new. The file is never read here:
-// what it holds stays as it is, whatever it is. A link at its place is never written through:
-// it is kept aside, and a new file begins.
+// what it holds stays as it is, whatever it is. A link, pipe or folder at its place is never
+// written through: it is kept aside, and a new file begins.
 std::optional<FileWriteError> appendTo(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray name = QFile::encodeName(path);
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-    int fd = ::open(name.constData(), flags, 0600);
-    if (fd < 0 && errno == ELOOP &&
+    int fd = openForAppend(name);
+    if (fd < 0 && (errno == ELOOP || errno == ENXIO || errno == EISDIR) &&
         ::rename(name.constData(), QFile::encodeName(AppPaths::asideName(path)).constData()) == 0)
-        fd = ::open(name.constData(), flags, 0600);
+        fd = openForAppend(name);
     if (fd < 0) return FileWriteError(path, errno);
     int failure = ::fchmod(fd, 0600) == 0 ? 0 : errno;
     for (qsizetype done = 0; done < bytes.size() && !failure;) {
@@ -116,7 +127,10 @@ void trimIfLong(const QString& path) {
 } // namespace
 
 AgentLog::AgentLog(QString path)
-    : m_path(std::move(path)) {}
+    : m_path(std::move(path)) {
+    // What a cut-back cut short left beside it goes; nothing writes it yet.
+    AtomicFile::removeLeftovers(m_path);
+}
 
 AgentLog& AgentLog::shared() {
     static AgentLog log(AppPaths::file(QStringLiteral("agent.log")));

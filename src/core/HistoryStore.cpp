@@ -2,9 +2,12 @@
 
 #include "core/AppPaths.h"
 #include "support/AtomicFile.h"
+#include "support/OwnFile.h"
 
 #include <QDebug>
 #include <QFile>
+
+#include <cstdio>
 
 namespace nolvea {
 
@@ -41,13 +44,16 @@ HistoryStore& HistoryStore::shared() {
 void HistoryStore::load() {
     // Nothing writes yet: what a killed write left is stale, and may be large.
     AtomicFile::removeLeftovers(m_path);
-    QFile f(m_path);
-    if (!f.exists()) return;
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Never waits on what stands at the path (a named pipe would hold the start for good).
+    const OwnFileRead read = readOwnFile(m_path, kMaxFileBytes);
+    if (read.outcome == OwnFileRead::Outcome::missing) return;
+    if (!read.ok()) {
+        qWarning().noquote() << QStringLiteral("Histórico %1 %2: posto de lado na próxima gravação")
+                                    .arg(m_path, read.reason());
         m_unreadableFile = true;
         return;
     }
-    const auto json = JSONValue::parse(f.readAll());
+    const auto json = JSONValue::parse(read.bytes);
     if (!json || !json->isArray()) {
         m_unreadableFile = true;
         return;
@@ -119,7 +125,10 @@ void HistoryStore::save() {
             moveAside = std::exchange(pending->unreadableFile, false);
         }
         // A history we could not read is kept beside the new one, never overwritten.
-        if (moveAside && QFile::exists(path) && !QFile::rename(path, AppPaths::asideName(path))) {
+        // rename() alone: QFile's would copy what it cannot rename, and so open a pipe.
+        if (moveAside && QFile::exists(path) &&
+            std::rename(QFile::encodeName(path).constData(),
+                        QFile::encodeName(AppPaths::asideName(path)).constData()) != 0) {
             std::lock_guard lock(pending->mutex);
             pending->unreadableFile = true;
             return;

@@ -21,6 +21,8 @@ class HistoryStore : public QObject {
 
 public:
     static constexpr int kCapacity = 300;
+    // A larger file is not ours: kept aside unread. 300 entries of 50 KB each fit many times.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
     explicit HistoryStore(QString path, QObject* parent = nullptr);
     ~HistoryStore() override;

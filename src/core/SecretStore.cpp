@@ -5,6 +5,7 @@
 #include "platform/LegacyKeychain.h"
 #include "platform/Platform.h"
 #include "support/AtomicFile.h"
+#include "support/OwnFile.h"
 #include "support/json/JSONValue.h"
 
 #include <QDebug>
@@ -35,13 +36,15 @@ SecretStore& SecretStore::shared() {
 void SecretStore::loadIfNeeded() {
     if (m_cache) return;
     m_cache.emplace();
-    QFile f(m_path);
-    if (!f.exists()) return;
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A few keys; what a write cut short left beside it goes, as nothing writes it yet.
+    AtomicFile::removeLeftovers(m_path);
+    const OwnFileRead read = readOwnFile(m_path, kMaxFileBytes);
+    if (read.outcome == OwnFileRead::Outcome::missing) return;
+    if (!read.ok()) {
         m_unreadableFile = true;
         return;
     }
-    const auto json = JSONValue::parse(f.readAll());
+    const auto json = JSONValue::parse(read.bytes);
     if (!json || !json->isObject()) {
         m_unreadableFile = true;
         return;

@@ -41,6 +41,8 @@ public:
     QString path() const { return m_path; }
 
     static constexpr const char* kMigratedKey = "segredosMigradosDoKeychain";
+    // A larger file is not ours: kept aside unread.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
 private:
     void loadIfNeeded();

@@ -46,9 +46,10 @@ void settle(const QString& path) {
     if (!S_ISREG(own.st_mode) || own.st_size > UserDefaults::maxFileBytes) moveAside(path);
 }
 
-bool isLink(const QString& path) {
+// A link, or what is no file (a pipe would hold the settings' next read for good).
+bool isStranger(const QString& path) {
     struct stat own {};
-    return ::lstat(QFile::encodeName(path).constData(), &own) == 0 && S_ISLNK(own.st_mode);
+    return ::lstat(QFile::encodeName(path).constData(), &own) == 0 && !S_ISREG(own.st_mode);
 }
 
 } // namespace
@@ -58,12 +59,17 @@ UserDefaults::UserDefaults(const QString& path)
 
 UserDefaults::UserDefaults(const QString& path, Owner owner)
     : m_owner(owner) {
-    if (owner == Owner::us) settle(path);
+    if (owner == Owner::us) {
+        // What a copy cut short left beside it goes; nothing writes it yet.
+        AtomicFile::removeLeftovers(path);
+        settle(path);
+    }
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 void UserDefaults::keepLinkAside() const {
-    if (m_owner == Owner::us && isLink(m_settings->fileName())) moveAside(m_settings->fileName());
+    if (m_owner == Owner::us && isStranger(m_settings->fileName()))
+        moveAside(m_settings->fileName());
 }
 
 UserDefaults& UserDefaults::standard() {

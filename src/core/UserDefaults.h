@@ -57,7 +57,7 @@ public:
 private:
     enum class Owner { us, another };
     UserDefaults(const QString& path, Owner owner);
-    // Before any write: a link placed at the file's path since is kept aside.
+    // Before any write: a link, pipe or folder placed at the file's path since is kept aside.
     void keepLinkAside() const;
 
     Owner m_owner = Owner::us;

@@ -7,6 +7,7 @@
 #include "support/AtomicFile.h"
 #include "support/Detached.h"
 #include "support/Error.h"
+#include "support/OwnFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,7 +33,10 @@ QString failureText(const QString& error, const MCPClient& client) {
 
 MCPManager::MCPManager(QString configPath, QObject* parent)
     : QObject(parent)
-    , m_configPath(std::move(configPath)) {}
+    , m_configPath(std::move(configPath)) {
+    // What a write cut short left beside it goes; nothing writes it yet.
+    AtomicFile::removeLeftovers(m_configPath);
+}
 
 MCPManager::~MCPManager() {
     stopAll();
@@ -80,12 +84,24 @@ std::optional<FileWriteError> MCPManager::ensureConfigExists() {
 }
 
 std::variant<MCPConfigFile, MCPError> MCPManager::readConfig() const {
-    QFile file(m_configPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return MCPError::invalidConfig(file.exists()
-                                           ? QStringLiteral("não foi possível ler o arquivo.")
-                                           : QStringLiteral("o arquivo não existe."));
-    return MCPConfigFile::decode(file.readAll());
+    // Never waits on what stands at the path; what is no file of ours goes aside, and the
+    // next reload starts a fresh one.
+    const OwnFileRead read = readOwnFile(m_configPath, kMaxConfigBytes);
+    switch (read.outcome) {
+    case OwnFileRead::Outcome::read:
+        return MCPConfigFile::decode(read.bytes);
+    case OwnFileRead::Outcome::missing:
+        return MCPError::invalidConfig(QStringLiteral("o arquivo não existe."));
+    case OwnFileRead::Outcome::unreadable:
+        return MCPError::invalidConfig(QStringLiteral("não foi possível ler o arquivo."));
+    case OwnFileRead::Outcome::notAFile:
+    case OwnFileRead::Outcome::tooLarge:
+        break;
+    }
+    const QString aside = setOwnFileAside(m_configPath);
+    return MCPError::invalidConfig(
+        QStringLiteral("%1; posto de lado%2.")
+            .arg(read.reason(), aside.isEmpty() ? QString() : QStringLiteral(" em ") + aside));
 }
 
 std::optional<MCPError> MCPManager::save(const MCPConfigFile& file) {

@@ -55,6 +55,8 @@ public:
     ~MCPManager() override;
 
     static MCPManager& shared();
+    // Far more than any list of servers; a larger file is set aside unread.
+    static constexpr qint64 kMaxConfigBytes = 1024 * 1024;
 
     const QString& configPath() const { return m_configPath; }
 

@@ -6,6 +6,7 @@
 #include "speech/NeuralVoiceRequest.h"
 #include "support/ChildProcess.h"
 #include "support/Detached.h"
+#include "support/OwnFile.h"
 #include "support/ProcessStartError.h"
 #include "support/Promise.h"
 #include "support/ReplyBody.h"
@@ -204,6 +205,8 @@ QCoro::Task<bool> TTSServer::launch(quint64 generation) {
     setup.workingFolder = AppPaths::support();
     setup.stopGrace = kTermGrace;
     // Each launch starts an empty log that takes both output streams.
+    // A pipe at its place would hold the open for a reader that never comes.
+    setAsideUnlessRegular(logPath());
     QFile log(logPath());
     if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         log.close();

@@ -4,6 +4,7 @@
 #include "support/Promise.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
@@ -14,10 +15,64 @@
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace nolvea {
+
+namespace {
+
+// The keeper of each child's group (nolvea-keeper, beside the program's modules in
+// lib/nolvea); empty when it is not there, and a child then has its parent-death signal alone.
+const QByteArray& keeperProgram() {
+    static const QByteArray path = [] {
+        const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        const QFileInfo keeper(QFileInfo(self).absolutePath() +
+                               QStringLiteral("/../lib/nolvea/nolvea-keeper"));
+        return keeper.isFile() && keeper.isExecutable()
+                   ? QFile::encodeName(keeper.canonicalFilePath())
+                   : QByteArray();
+    }();
+    return path;
+}
+
+// Runs in the child between fork and exec, where only calls safe in a signal handler may be
+// made. The child leads a group of its own, so that a stop reaches the helpers it starts; it
+// dies with `parent`, however that ends; and, when there is a keeper, the keeper joins its
+// group to end the helpers then too.
+void tieToParent(pid_t parent, const char* keeper) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have ended before the signal was asked for: nobody would send it.
+    if (::getppid() != parent) ::_exit(127);
+    if (!keeper || ::getpgrp() != ::getpid()) return;
+    const int watched = int(::syscall(SYS_pidfd_open, parent, 0));
+    if (watched < 0) return;
+    if (::getppid() != parent) ::_exit(127); // the id may have been someone else's by then
+    if (::fork() != 0) {
+        ::close(watched);
+        return; // the child goes on to its program; a keeper that could not start is no loss
+    }
+    // The keeper: descriptor 3 watches the parent; nothing else stays open past its start.
+    if (watched == 3)
+        ::fcntl(3, F_SETFD, 0);
+    else
+        ::dup2(watched, 3);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd)
+        if (null != fd) ::dup2(null, fd);
+    if (null > 3) ::close(null);
+    char three[] = "3";
+    char* const argv[] = {const_cast<char*>(keeper), three, nullptr};
+    char* const env[] = {nullptr};
+    ::execve(keeper, argv, env);
+    ::_exit(127);
+}
+
+} // namespace
 
 // The process and everything that must outlive the handle while the child runs.
 class ChildProcess::Core : public QObject {
@@ -30,8 +85,11 @@ public:
         p.setArguments(m_setup.arguments);
         if (!m_setup.workingFolder.isEmpty()) p.setWorkingDirectory(m_setup.workingFolder);
         if (m_setup.environment) p.setProcessEnvironment(*m_setup.environment);
-        // A group of its own, so that a stop reaches the helpers it starts.
-        p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        const QByteArray& keeper = keeperProgram();
+        p.setChildProcessModifier(
+            [parent = ::getpid(), keeper = keeper.isEmpty() ? nullptr : keeper.constData()] {
+                tieToParent(parent, keeper);
+            });
         switch (m_setup.input) {
         case Input::nullDevice:
             p.setStandardInputFile(QProcess::nullDevice());

@@ -20,6 +20,10 @@ namespace nolvea {
 // never stalls on a full pipe; a stop sends SIGTERM to the group and SIGKILL after a grace, on
 // the injectable clock.
 //
+// However this program ends (a kill -9 too), the child is sent SIGKILL by the kernel, and the
+// group's keeper (nolvea-keeper, a small program in the group) kills the rest of the group.
+// A helper that left the group (setsid, as daemons do) is out of reach.
+//
 // Signals go to the group only while its leader has not been reaped: until then the leader's
 // id names our group and no other. The turn of the event loop that reaps a leader we asked to
 // stop sends the group one last SIGKILL, for helpers that ignored the request (a group with

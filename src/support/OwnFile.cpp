@@ -9,18 +9,6 @@
 
 namespace nolvea {
 
-namespace {
-
-// Closes the descriptor on every way out.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-} // namespace
-
 QString OwnFileRead::reason() const {
     switch (outcome) {
     case Outcome::missing:
@@ -37,19 +25,40 @@ QString OwnFileRead::reason() const {
     return {};
 }
 
-OwnFileRead readOwnFile(const QString& path, qint64 maxBytes) {
+namespace {
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Opens `path` for reading if it is a regular file; `info` is filled in then.
+OwnFileRead::Outcome openRegular(const QString& path, Descriptor& file, struct stat& info) {
     using Outcome = OwnFileRead::Outcome;
     const QByteArray native = QFile::encodeName(path);
     // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for good.
-    const Descriptor file{::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    file.fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file.fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return {Outcome::missing, {}};
+        if (errno == ENOENT || errno == ENOTDIR) return Outcome::missing;
         // A socket cannot be opened at all.
-        return {errno == ENXIO ? Outcome::notAFile : Outcome::unreadable, {}};
+        return errno == ENXIO ? Outcome::notAFile : Outcome::unreadable;
     }
+    if (::fstat(file.fd, &info) != 0) return Outcome::unreadable;
+    if (!S_ISREG(info.st_mode)) return Outcome::notAFile;
+    return Outcome::read;
+}
+
+} // namespace
+
+OwnFileRead readOwnFile(const QString& path, qint64 maxBytes) {
+    using Outcome = OwnFileRead::Outcome;
+    Descriptor file{-1};
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return {Outcome::unreadable, {}};
-    if (!S_ISREG(info.st_mode)) return {Outcome::notAFile, {}};
+    if (const Outcome opened = openRegular(path, file, info); opened != Outcome::read)
+        return {opened, {}};
     if (info.st_size > maxBytes) return {Outcome::tooLarge, {}};
 
     // The size may change while it is read: read up to one byte past the limit to see it.
@@ -73,6 +82,18 @@ OwnFileRead readOwnFile(const QString& path, qint64 maxBytes) {
     return {Outcome::read, std::move(bytes)};
 }
 
+OwnFileRead openOwnFile(QFile& file, const QString& path) {
+    using Outcome = OwnFileRead::Outcome;
+    Descriptor opened{-1};
+    struct stat info {};
+    if (const Outcome outcome = openRegular(path, opened, info); outcome != Outcome::read)
+        return {outcome, {}};
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {Outcome::unreadable, {}};
+    opened.fd = -1; // the file closes it now
+    return {Outcome::read, {}};
+}
+
 QString setOwnFileAside(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
@@ -89,6 +110,13 @@ QString setOwnFileAside(const QString& path) {
         return {};
     }
     return {};
+}
+
+QString setAsideUnlessRegular(const QString& path) {
+    struct stat info {};
+    // Followed: a link to a pipe is no better than the pipe.
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+    return setOwnFileAside(path);
 }
 
 } // namespace nolvea

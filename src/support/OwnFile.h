@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace nolvea {
 
 // Reads a file the program keeps for itself (history, settings, notes, configuration) without
@@ -29,9 +31,18 @@ struct OwnFileRead {
 
 OwnFileRead readOwnFile(const QString& path, qint64 maxBytes);
 
+// Opens such a file into `file` on the same terms, for a caller that reads it piece by piece
+// (a model of hundreds of megabytes): `ok()` when it is open, and `bytes` stays empty.
+OwnFileRead openOwnFile(QFile& file, const QString& path);
+
 // Moves what stands at `path` to `path + ".descartado"` (replacing an earlier one there), or
 // removes it when it cannot be moved, so the next write starts a fresh file. Returns where it
 // went, empty when it was removed or nothing was there.
 QString setOwnFileAside(const QString& path);
+
+// Before a file of the program's own is opened for writing (a log): what stands at `path` and
+// is no regular file, where opening would wait for a reader, is set aside the same way.
+// Returns where it went, empty when nothing was moved.
+QString setAsideUnlessRegular(const QString& path);
 
 } // namespace nolvea

@@ -1,5 +1,7 @@
 #include "system/LoginItem.h"
 
+#include "support/OwnFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,8 +25,8 @@ LoginItem LoginItem::current() {
 }
 
 LoginItem::Status LoginItem::status() const {
-    QFile file(m_entry);
-    if (!file.open(QIODevice::ReadOnly)) return Status::notRegistered;
+    QFile file;
+    if (!openOwnFile(file, m_entry).ok()) return Status::notRegistered;
     bool inEntry = false;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();

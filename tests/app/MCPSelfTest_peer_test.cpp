@@ -3,6 +3,7 @@
 
 #include "ModelSelfTest.h"
 #include "mcp/MCPTestServers.h"
+#include "support/Async.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,6 +158,43 @@ TEST_F(MCPSelfTest, TheServerEndsWithTheModeHoweverItEnds) {
         ASSERT_GT(helper, 0);
         EXPECT_TRUE(gone(helper));
         if (!gone(helper)) ::kill(pid_t(helper), SIGKILL);
+    }
+}
+
+// A kill -9 of the program leaves nothing it started running. Its server here is a shell that
+// goes on after its input closes (a server that ignores the end of its input), with a helper in
+// its group that ignores SIGTERM and one started by that helper (as an npx server's own
+// children are); the program gets no chance to stop any of them.
+TEST_F(MCPSelfTest, NothingTheServerStartedOutlivesAKillOfTheProgram) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ids = dir.filePath("ids");
+    const QString script = "trap '' TERM HUP; echo $$ >> '" + ids +
+                           "'; (trap '' TERM HUP; sleep 600 & echo $! >> '" + ids +
+                           "'; wait) & echo $! >> '" + ids + "'; node '" + test::scriptedServer() +
+                           "' normal; while :; do sleep 1; done";
+    model.replyLate("Tarde demais.", 600000);
+    QProcess nolvea;
+    nolvea.start(test::nolveaProgram(), {"--selftest-mcp", "Oi", "/bin/sh", "-c", script});
+    ASSERT_TRUE(nolvea.waitForStarted());
+    ASSERT_TRUE(model.server.waitForRequests(1, 60000)) << "the server never started";
+    QList<qint64> started;
+    ASSERT_TRUE(test::spinUntil([&] {
+        QFile written(ids);
+        started.clear();
+        if (written.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : written.readAll().split('\n'))
+                if (line.trimmed().toLongLong() > 0) started << line.trimmed().toLongLong();
+        return started.size() == 3;
+    }));
+    for (qint64 pid : started)
+        ASSERT_FALSE(gone(pid)) << pid;
+
+    ::kill(pid_t(nolvea.processId()), SIGKILL);
+    ASSERT_TRUE(nolvea.waitForFinished(60000));
+    for (qint64 pid : started) {
+        EXPECT_TRUE(test::spinUntil([&] { return gone(pid); }, 60000)) << pid;
+        if (!gone(pid)) ::kill(pid_t(pid), SIGKILL);
     }
 }
 

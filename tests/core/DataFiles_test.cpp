@@ -4,6 +4,7 @@
 #include "core/HistoryStore.h"
 #include "core/SecretStore.h"
 #include "core/UserDefaults.h"
+#include "mcp/MCPManager.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace nolvea;
 
@@ -139,6 +142,115 @@ TEST(DataFiles, ASettingsFileTooLargeToBeSaneIsKeptAside) {
         defaults.sync();
         EXPECT_LT(QFileInfo(path).size(), 1024);
         EXPECT_EQ(UserDefaults(path).string("voiceEngine"), std::optional<QString>("system"));
+    }
+}
+
+bool isPipe(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// Each of the program's files that is written whole through a temporary file, with what opens
+// it as the program's start does.
+struct Store {
+    const char* what;
+    QString name;
+    std::function<void(const QString& path)> open;
+};
+
+const Store kWrittenWhole[] = {
+    {"settings", "Nolvea.conf", [](const QString& path) { UserDefaults defaults(path); }},
+    {"secrets", "segredos.json",
+     [](const QString& path) {
+         UserDefaults defaults(path + ".conf");
+         SecretStore(path, defaults, nullptr).read("apikey.openAI");
+     }},
+    {"agent log", "agent.log", [](const QString& path) { AgentLog log(path); }},
+    {"integrations", "mcp.json", [](const QString& path) { MCPManager manager(path); }},
+};
+
+// A kill during a write leaves its temporary file ("." + name + six letters) for good unless
+// the next start removes it; files of any other name stay.
+TEST(DataFiles, AtStartWhatACutWriteLeftGoesAndNothingElse) {
+    int n = 0;
+    for (const Store& store : kWrittenWhole) {
+        SCOPED_TRACE(store.what);
+        const QString folder = test::home() + QStringLiteral("/restos-%1").arg(++n);
+        const QString left = folder + "/." + store.name + ".a1B2c3";
+        const QStringList others = {folder + "/." + store.name + ".a1B2c3d",
+                                    folder + "/" + store.name + ".a1B2c3"};
+        for (const QString& file : QStringList{left} + others)
+            write(file, QByteArray(4096, '['));
+        store.open(folder + '/' + store.name);
+        EXPECT_FALSE(QFile::exists(left));
+        for (const QString& file : others)
+            EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    }
+}
+
+// A named pipe at a file's path holds a plain open() for good. Each store goes on without
+// waiting on it, and it goes aside before the first write.
+TEST(DataFiles, NoStoreWaitsOnAPipeAtItsPath) {
+    using Use = std::function<void(const QString& path)>;
+    const struct {
+        const char* what;
+        QString name;
+        Use use;
+    } stores[] = {
+        {"settings", "Nolvea.conf",
+         [](const QString& path) {
+             UserDefaults defaults(path);
+             defaults.registerDefaults({{"voiceEngine", "system"}});
+             EXPECT_EQ(defaults.string("voiceEngine"), std::optional<QString>("system"));
+             defaults.set("voiceEngine", "neural");
+             defaults.sync();
+         }},
+        {"settings, placed while running", "Nolvea.conf",
+         [](const QString& path) {
+             QFile::rename(path, path + ".cano");
+             UserDefaults defaults(path);
+             QFile::rename(path + ".cano", path);
+             defaults.set("voiceEngine", "neural");
+             defaults.sync();
+             EXPECT_EQ(defaults.data("voiceEngine"), std::optional<QByteArray>("neural"));
+         }},
+        {"secrets", "segredos.json",
+         [](const QString& path) {
+             UserDefaults defaults(path + ".conf");
+             SecretStore secrets(path, defaults, nullptr);
+             EXPECT_EQ(secrets.read("apikey.openAI"), QString());
+             EXPECT_FALSE(secrets.write("sk-1", "apikey.openAI"));
+         }},
+        {"agent log", "agent.log",
+         [](const QString& path) {
+             AgentLog log(path);
+             log.append("pedido");
+             log.flush();
+         }},
+        {"integrations", "mcp.json",
+         [](const QString& path) {
+             MCPManager manager(path);
+             manager.reload();
+             ASSERT_TRUE(manager.configError().has_value());
+             EXPECT_TRUE(manager.configError()->message().contains("não é um arquivo comum"))
+                 << manager.configError()->message().toStdString();
+             manager.reload(); // a fresh file takes the path
+             EXPECT_FALSE(manager.configError().has_value());
+         }},
+    };
+    int n = 0;
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.what);
+        const QString folder = test::home() + QStringLiteral("/tubos-%1").arg(++n);
+        const QString path = folder + '/' + store.name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        store.use(path);
+        EXPECT_FALSE(isPipe(path));
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        const QStringList aside = QDir(folder).entryList(
+            {store.name + ".bad-*", store.name + ".descartado"}, QDir::Files | QDir::System);
+        EXPECT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
     }
 }
 

@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace nolvea;
 
@@ -124,6 +127,52 @@ TEST_F(HistoryStoreTest, AnUnreadableHistoryStartsEmptyAndIsKeptAside) {
     QDir(dir).removeRecursively();
     writeFile("[" + valid + "]");
     EXPECT_EQ(reloaded().size(), 1);
+}
+
+// Nothing past what the program could have written is read (a 120 MB file of another program
+// took a minute and 870 MB), and a pipe in the file's place is never waited on: either starts
+// empty, and is kept aside whole at the first save.
+TEST_F(HistoryStoreTest, AFileTooLargeOrNoFileAtAllIsKeptAsideUnread) {
+    const QByteArray one =
+        R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","date":"2026-12-09T08:18:30Z","kind":"dictation","appName":"a","transcript":"t","output":"o"}])";
+    const qint64 bound = HistoryStore::kMaxFileBytes;
+    const struct {
+        const char* what;
+        qint64 size; // a valid history padded to this size; 0 for a pipe
+        bool read;
+    } cases[] = {
+        {"at the bound", bound, true},
+        {"a byte past it", bound + 1, false},
+        {"a pipe", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir).removeRecursively();
+        if (c.size > 0) {
+            writeFile(one + QByteArray(c.size - one.size(), ' '));
+        } else {
+            QDir().mkpath(dir);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        HistoryStore store(path);
+        EXPECT_EQ(store.entries().size(), c.read ? 1 : 0);
+        store.add(entry("novo"));
+        store.flush();
+        const QStringList aside =
+            QDir(dir).entryList({"history.json.bad-*"}, QDir::Files | QDir::System);
+        if (c.read) {
+            EXPECT_TRUE(aside.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1);
+        const QString kept = dir + "/" + aside.first();
+        if (c.size > 0)
+            EXPECT_EQ(QFileInfo(kept).size(), c.size);
+        else
+            EXPECT_FALSE(QFileInfo(kept).isFile());
+        ASSERT_EQ(reloaded().size(), 1);
+        EXPECT_EQ(reloaded().first().transcript, "novo");
+    }
 }
 
 TEST_F(HistoryStoreTest, QuickChangesEndWithTheNewestListOnDisk) {

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 using namespace nolvea;
 using Stage = AppState::Stage;
 
@@ -33,10 +35,21 @@ private:
     QByteArray m_before;
 };
 
+// The program's warnings, from whichever thread said them.
+std::mutex warningsLock;
+QStringList warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtWarningMsg) return;
+    std::lock_guard lock(warningsLock);
+    warnings << message;
+}
+
 } // namespace
 
 // The words heard before the server died are pasted once the key goes up and kept in the
-// history, and the person reads first that the recording was cut.
+// history, and the person reads first that the recording was cut; the log says what stopped
+// and why.
 TEST(AudioServerLoss, WordsHeardBeforeTheAudioServerDiedArePasted) {
     if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
     test::OwnAudioServer server;
@@ -46,6 +59,7 @@ TEST(AudioServerLoss, WordsHeardBeforeTheAudioServerDiedArePasted) {
     AppSettings::shared().setAiCleanupEnabled(false);
     AppState& state = rig.state();
     const int historyBefore = int(HistoryStore::shared().entries().size());
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
 
     rig.controller().triggerDown();
     ASSERT_EQ(state.stage(), Stage::listening);
@@ -68,4 +82,11 @@ TEST(AudioServerLoss, WordsHeardBeforeTheAudioServerDiedArePasted) {
         << state.statusText().toStdString();
     ASSERT_EQ(int(HistoryStore::shared().entries().size()), historyBefore + 1);
     EXPECT_EQ(HistoryStore::shared().entries().first().output, heard);
+    qInstallMessageHandler(previous);
+    std::lock_guard lock(warningsLock);
+    const QStringList cut =
+        warnings.filter(QStringLiteral("Gravação do microfone interrompida após"));
+    ASSERT_EQ(cut.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(cut[0].contains(QStringLiteral("o servidor de áudio deixou de entregar o som (")))
+        << cut[0].toStdString();
 }

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -285,6 +286,35 @@ TEST_F(ChildProcessTest, AtQuitEveryGroupEndsAndWhatIgnoresTheRequestIsKilled) {
         EXPECT_TRUE(test::spinUntil([&] { return !running(pidIn(file)); })) << file.toStdString();
     for (const auto& child : kept)
         test::await(child->finished());
+}
+
+// The keeper of a child's group (nolvea-keeper): the one process of the group, other than the
+// child's own, that no script started. None when there is no group.
+int keeperOf(int group) {
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat"), cmdline("/proc/" + pid + "/cmdline");
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toInt() == group &&
+            cmdline.readAll().split('\0').first().endsWith("/nolvea-keeper"))
+            return pid.toInt();
+    }
+    return 0;
+}
+
+// Each group has its keeper while anything of it runs, the helpers a child left behind too
+// (it kills them should this program end), and no longer.
+TEST_F(ChildProcessTest, EachGroupHasAKeeperWhileAnythingOfItRuns) {
+    auto child = started(shell("sleep 60 & echo $! > " + path("helper") + "; echo $$ > " +
+                               path("leader") + "; touch " + path("ready")));
+    const int group = idIn("leader");
+    int keeper = 0;
+    ASSERT_TRUE(test::spinUntil([&] { return (keeper = keeperOf(group)) > 0; }));
+    EXPECT_EQ(test::await(child->finished()).status, 0);
+    EXPECT_TRUE(running(keeper)) << "the helper still runs";
+    ::kill(idIn("helper"), SIGKILL);
+    EXPECT_TRUE(test::spinUntil([&] { return !running(keeper); }, 60000));
 }
 
 TEST_F(ChildProcessTest, DroppingARunningChildStopsItInTheBackground) {

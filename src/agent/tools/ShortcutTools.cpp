@@ -7,6 +7,7 @@
 #include "core/AppPaths.h"
 #include "support/AtomicFile.h"
 #include "support/Graphemes.h"
+#include "support/OwnFile.h"
 #include "support/PrivateTempDir.h"
 #include "support/json/Schema.h"
 
@@ -57,8 +58,9 @@ QByteArray wholeCharacters(QByteArray bytes) {
 // `kReadBytes` are read and judged: the answer shows far less, and a shortcut may write without
 // end.
 QString readUtf8(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    // The shortcut may have put a pipe there: opened without waiting, read only if a file.
+    QFile file;
+    if (!openOwnFile(file, path).ok()) return {};
     QByteArray bytes = file.read(kReadBytes);
     if (!file.atEnd()) bytes = wholeCharacters(std::move(bytes));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -3,6 +3,8 @@
 #include "platform/AudioInputError.h"
 #include "platform/linux/PulseSource.h"
 
+#include <QDebug>
+
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -69,11 +71,20 @@ private:
             return true;
         };
         std::optional<AudioInputError> failure;
+        std::size_t heard = 0;
         while (!m_stopping) {
             if (!take(chunk)) {
                 failure = AudioInputError(QStringLiteral("O sistema de áudio falhou ao gravar."));
+                // The person reads only that it failed; the log keeps what stopped and why.
+                const double seconds = double(heard) / format.bytesPerFrame() / format.sampleRate;
+                qWarning().noquote()
+                    << QStringLiteral("Gravação do microfone interrompida após %1 s: o servidor "
+                                      "de áudio deixou de entregar o som (%2).")
+                           .arg(seconds, 0, 'f', 1)
+                           .arg(QString::fromUtf8(pa_strerror(error)));
                 break;
             }
+            heard += chunk;
         }
         if (!failure) {
             // What the microphone recorded up to the stop and the server still holds.

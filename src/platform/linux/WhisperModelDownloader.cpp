@@ -2,6 +2,7 @@
 
 #include "platform/SpeechModelDownload.h"
 #include "platform/SpeechModelError.h"
+#include "support/OwnFile.h"
 #include "support/ReplyBody.h"
 
 #include <QCoreApplication>
@@ -158,10 +159,12 @@ public:
         if (!QDir().mkpath(job.folder)) return fail(Code::cannotWrite, job.folder);
         if (QFileInfo::exists(job.target)) return done(std::nullopt); // put there meanwhile
         if (m_worker.m_stopping) return fail(Code::interrupted);
-        // What an earlier attempt left counts: hashed now, continued from its end.
+        // What an earlier attempt left counts: hashed now, continued from its end. What is no
+        // file (a pipe would hold both opens for good) goes aside, and the download starts afresh.
+        setAsideUnlessRegular(m_partPath);
         if (QFileInfo::exists(m_partPath)) {
-            QFile earlier(m_partPath);
-            if (!earlier.open(QIODevice::ReadOnly) || !m_sha1.addData(&earlier))
+            QFile earlier;
+            if (!openOwnFile(earlier, m_partPath).ok() || !m_sha1.addData(&earlier))
                 return fail(Code::cannotWrite, job.folder);
             m_have = earlier.size();
         }

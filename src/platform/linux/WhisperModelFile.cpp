@@ -1,5 +1,7 @@
 #include "platform/linux/WhisperModelFile.h"
 
+#include "support/OwnFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -153,8 +155,9 @@ std::optional<WhisperModelFile> read(const QString& path, bool whole, Fault* fau
         if (faultOut) *faultOut = fault;
         return std::nullopt;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail();
+    // Never waits on a pipe put in a model's place.
+    QFile file;
+    if (!openOwnFile(file, path).ok()) return fail();
     Reader in(file);
     const auto h = readHeader(in, fault);
     if (!h) return fail();

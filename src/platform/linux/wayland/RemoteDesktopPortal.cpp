@@ -3,6 +3,7 @@
 #include "platform/linux/wayland/PortalRequest.h"
 #include "support/AtomicFile.h"
 #include "support/Clock.h"
+#include "support/OwnFile.h"
 
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -56,7 +57,10 @@ std::optional<DesktopError> errorOf(PortalResponse::Kind kind) {
 RemoteDesktopPortal::RemoteDesktopPortal(QString tokenFile, QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_tokenFile(std::move(tokenFile))
-    , m_bus(std::move(bus)) {}
+    , m_bus(std::move(bus)) {
+    // What a write cut short left beside it goes; nothing writes it yet.
+    AtomicFile::removeLeftovers(m_tokenFile);
+}
 
 RemoteDesktopPortal::~RemoteDesktopPortal() {
     if (m_session.isEmpty()) return;
@@ -186,9 +190,9 @@ void RemoteDesktopPortal::onSessionClosed(const QDBusMessage&) {
 }
 
 QString RemoteDesktopPortal::keptToken() const {
-    QFile file(m_tokenFile);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.read(4096)).trimmed();
+    const OwnFileRead read = readOwnFile(m_tokenFile, 4096);
+    if (read.refused()) setOwnFileAside(m_tokenFile);
+    return QString::fromUtf8(read.bytes).trimmed();
 }
 
 void RemoteDesktopPortal::keepToken(const QString& token) const {
