@@ -296,7 +296,11 @@ TEST_F(ComposerX11, AResolvedRecipientOrARemovedOneLeavesTheKeyboardWhereThePers
     test::spinUntil(
         [&] { return (heard = focusedName()) == QStringLiteral("Adicionar destinatário"); }, 5000);
     EXPECT_EQ(heard, QStringLiteral("Adicionar destinatário"));
+    // Once the chip has shrunk away and the warning faded, as a person sees it.
     rig.advance(1500);
+    ASSERT_TRUE(test::spinUntil([&] { return composer->toField()->leavingChips().isEmpty(); }));
+    QCoreApplication::processEvents();
+    panel.repaint();
     const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
     const QRect g(panel.mapToGlobal(QPoint()), panel.size());
     QGuiApplication::primaryScreen()
