@@ -80,7 +80,8 @@ QCoro::Task<void> handedOn(QCoro::Task<void> delivery) {
     }
 }
 
-// A message that did not leave is kept among the drafts, and the person is told where.
+// A message that did not leave is kept among the drafts. Where it went is said first, so a long
+// complaint after it can be cut where the text is shown.
 QCoro::Task<void> sentOrKept(QCoro::Task<void> delivery, QByteArray message, QString root) {
     std::optional<QString> why;
     try {
@@ -89,14 +90,17 @@ QCoro::Task<void> sentOrKept(QCoro::Task<void> delivery, QByteArray message, QSt
         why = e.message().trimmed();
     }
     if (!why) co_return;
-    QString text = QStringLiteral("O e-mail não foi enviado: ") + *why;
-    if (!text.endsWith(u'.')) text += u'.';
+    QString text = QStringLiteral("O e-mail não foi enviado");
     if (MailDrafts::keep(root, message)) {
         QString shown = MailDrafts::folder(root);
         if (shown.startsWith(QDir::homePath() + u'/'))
             shown.replace(0, QDir::homePath().size(), QStringLiteral("~"));
-        text += QStringLiteral(" O rascunho ficou em %1.").arg(shown);
+        text += QStringLiteral("; o rascunho ficou em %1. ").arg(shown);
+    } else {
+        text += QStringLiteral(", e o rascunho não pôde ser guardado. ");
     }
+    text += *why;
+    if (!text.endsWith(u'.')) text += u'.';
     throw ToolError::failed(text);
 }
 
@@ -173,6 +177,9 @@ QUrl mailto(const EmailDraft& draft) {
 // lambda temporaries inside a co_await expression.
 
 QCoro::Task<QStringList> accounts() {
+    // msmtp's accounts send only through msmtp.
+    const auto transport = Platform::find<MailTransport>();
+    if (!transport || transport->sender() != MailTransport::Sender::msmtp) co_return {};
     auto lookup = offThread([] { return MsmtpAccounts::addresses(); });
     co_return co_await std::move(lookup);
 }
@@ -186,15 +193,16 @@ QCoro::Task<Delivery> send(EmailDraft draft) {
     const QString root = Maildir::defaultRoot();
     const auto replyTo = draft.replyToID;
     const QString chosen = draft.from;
+    const bool msmtp = transport.sender() == MailTransport::Sender::msmtp;
     struct Prepared {
         QString from;
         std::optional<QString> unknownAccount;
         QByteArray inReplyTo;
         QByteArray references;
     };
-    auto preparing = offThread([root, replyTo, chosen] {
+    auto preparing = offThread([root, replyTo, chosen, msmtp] {
         Prepared p;
-        const QStringList accounts = MsmtpAccounts::addresses();
+        const QStringList accounts = msmtp ? MsmtpAccounts::addresses() : QStringList();
         p.from = chosen.isEmpty() ? accounts.value(0) : chosen;
         if (!chosen.isEmpty() && !accounts.isEmpty() &&
             !MsmtpAccounts::matches(accounts, EmailRecipient::parse(chosen).address))

@@ -13,9 +13,9 @@
 
 #include <optional>
 
-// E-mail on this computer: messages go out through the installed `MailTransport` (sendmail,
-// or the desktop's mail program), sending addresses come from the msmtp configuration, and
-// received mail is read from the Maildir inbox.
+// E-mail on this computer: messages go out through the installed `MailTransport` (msmtp,
+// sendmail, or the desktop's mail program), sending addresses come from the msmtp configuration
+// when msmtp sends, and received mail is read from the Maildir inbox.
 namespace nolvea::MailBackend {
 
 inline constexpr int kRecentSnippet = 280;
@@ -23,14 +23,14 @@ inline constexpr int kMessageSnippet = 400;
 
 enum class Delivery { sent, openedForSending };
 
-// The sending addresses, the default one first.
+// The sending addresses, the default one first; none unless msmtp is what sends.
 QCoro::Task<QStringList> accounts();
 
 // Sends the draft through its account (`from`, else the default one), whose address is the
 // envelope sender; an account the msmtp configuration does not hold is refused. Without a
-// sendmail program the message is opened in the mail program instead, and the result says
-// so. A draft answering a message in the inbox carries its reference (In-Reply-To,
-// References).
+// program that sends, the message is opened in the mail program instead, and the result says
+// so. A message that did not leave is kept among the drafts, and the error says where first. A
+// draft answering a message in the inbox carries its reference (In-Reply-To, References).
 QCoro::Task<Delivery> send(EmailDraft draft);
 // Opens the draft in the desktop's mail program, recipients as they are.
 QCoro::Task<void> open(EmailDraft draft);

@@ -18,6 +18,9 @@ struct EmailRecipient {
     QString name{};
     QString address{};
     QStringList alternatives{}; // other addresses of the same contact
+    // Why the contacts could not be searched for its address ("o serviço de contatos do
+    // sistema não respondeu"); empty when they were, or were not asked.
+    QString unsearched{};
 
     // A complete address: one "@" after a non-empty local part, a domain of at least two
     // non-empty dot-separated labels, and no whitespace, control character or any of

@@ -4,9 +4,17 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace nolvea {
 
 using Stage = AppState::Stage;
+
+Clock::Duration OutcomePresenter::errorShown(const QString& text) {
+    // Three words a second, and a moment to find the line.
+    const qint64 words = text.split(u' ', Qt::SkipEmptyParts).size();
+    return std::clamp(Clock::Duration(1000 + words * 1000 / 3), errorDelay, errorLongest);
+}
 
 OutcomePresenter::Presentation OutcomePresenter::of(const VoiceOutcome& outcome, VoiceMode mode) {
     switch (outcome.kind) {
@@ -14,7 +22,7 @@ OutcomePresenter::Presentation OutcomePresenter::of(const VoiceOutcome& outcome,
         return {Stage::success, outcome.text, Sounds::Cue::success,
                 mode == VoiceMode::agent ? agentSuccessDelay : dictationSuccessDelay, false};
     case VoiceOutcome::Kind::error:
-        return {Stage::error, outcome.text, Sounds::Cue::failure, errorDelay, true};
+        return {Stage::error, outcome.text, Sounds::Cue::failure, errorShown(outcome.text), true};
     case VoiceOutcome::Kind::cancelled:
         break;
     }

@@ -16,12 +16,13 @@ class CuePlayer;
 
 // Shows how an interaction ended (its line, its stage, its sound) and takes the stage back to
 // idle after a while: longer after an agent's action than after a dictation, longest after an
-// error. Main thread.
+// error, as long as its words take to read. Main thread.
 class OutcomePresenter {
 public:
     static constexpr Clock::Duration dictationSuccessDelay{900};
     static constexpr Clock::Duration agentSuccessDelay{2200};
-    static constexpr Clock::Duration errorDelay{2600};
+    static constexpr Clock::Duration errorDelay{2600}; // the least an error shows
+    static constexpr Clock::Duration errorLongest{25000};
     static constexpr Clock::Duration cancelDelay{700};
 
     // What an outcome shows.
@@ -33,6 +34,8 @@ public:
         bool countsAsError;
     };
     static Presentation of(const VoiceOutcome& outcome, VoiceMode mode);
+    // How long an error shows: long enough to read it.
+    static Clock::Duration errorShown(const QString& text);
 
     OutcomePresenter(AppState& state, Clock& clock, CuePlayer& cues);
     ~OutcomePresenter();

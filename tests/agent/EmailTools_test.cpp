@@ -1,5 +1,6 @@
 #include "agent/ContactStore.h"
 #include "agent/MailBackend.h"
+#include "agent/MailDrafts.h"
 #include "agent/MailMessage.h"
 #include "agent/Maildir.h"
 #include "agent/MimeText.h"
@@ -19,6 +20,9 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace nolvea;
 
@@ -56,8 +60,8 @@ const QByteArray kPlain =
     "From: Ana <ana@ex.com>\nSubject: Fatura\nDate: Wed, 09 Dec 2026 10:00:00 +0000\n\n"
     "Segue a fatura.\n";
 
-// A fake sendmail and xdg-email that keep their arguments and what they read. PATH holds only
-// the test's folder: whether the machine has sendmail or xdg-email installed changes nothing.
+// A fake msmtp, sendmail and xdg-email that keep their arguments and what they read. PATH holds
+// only the test's folder: whether the machine has sendmail or xdg-email installed changes nothing.
 class MailHome : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -176,8 +180,8 @@ TEST_F(MailHome, LooksOnlyAtTheNewestMessagesOffTheCallersThread) {
     EXPECT_EQ(found->subject, QStringLiteral("n0"));
 }
 
-TEST_F(MailHome, SendsThroughSendmailWithEncodedHeadersAndTheReplyReference) {
-    installFake("sendmail");
+TEST_F(MailHome, SendsThroughMsmtpWithEncodedHeadersAndTheReplyReference) {
+    installFake("msmtp");
     writeFile(test::home() + QStringLiteral("/.msmtprc"),
               "defaults\nauth on\naccount pessoal\nfrom eu@casa.org\naccount trabalho\n"
               "from eu@empresa.com\naccount default : trabalho\n");
@@ -192,8 +196,8 @@ TEST_F(MailHome, SendsThroughSendmailWithEncodedHeadersAndTheReplyReference) {
               QStringLiteral("E-mail enviado para Beatriz, Carlos, d@ex.com"));
 
     // The default account sends, named as the envelope sender.
-    EXPECT_EQ(received("sendmail", "args"), QByteArray("-t\n-oi\n-f\neu@empresa.com\n"));
-    const MailMessage sent = MailMessage::parse(received("sendmail", "input"));
+    EXPECT_EQ(received("msmtp", "args"), QByteArray("-t\n-oi\n-f\neu@empresa.com\n"));
+    const MailMessage sent = MailMessage::parse(received("msmtp", "input"));
     EXPECT_EQ(sent.header("From"), QByteArray("eu@empresa.com"));
     EXPECT_EQ(sent.header("To"),
               QByteArray("Beatriz Souza <bia@ex.com>, Carlos Lima <carlos@ex.com>, d@ex.com"));
@@ -215,7 +219,7 @@ TEST_F(MailHome, SendsThroughSendmailWithEncodedHeadersAndTheReplyReference) {
 // which msmtp picks the account. One the msmtp configuration does not send as is refused, not
 // sent through the default account under another name.
 TEST_F(MailHome, TheChosenAccountIsTheEnvelopeSender) {
-    installFake("sendmail");
+    installFake("msmtp");
     const QByteArray twoAccounts = "account pessoal\nfrom eu@casa.org\naccount loja\n"
                                    "from *@loja.com.br\naccount default : pessoal\n";
     const struct {
@@ -237,22 +241,22 @@ TEST_F(MailHome, TheChosenAccountIsTheEnvelopeSender) {
         SCOPED_TRACE(c.from);
         QFile::remove(test::home() + QStringLiteral("/.msmtprc"));
         if (c.msmtprc) writeFile(test::home() + QStringLiteral("/.msmtprc"), c.msmtprc);
-        QFile::remove(m_bin.path() + QStringLiteral("/sendmail.input"));
+        QFile::remove(m_bin.path() + QStringLiteral("/msmtp.input"));
         const JSONValue arguments = JSONValue::object({{"to", JSONValue::array({"ana@ex.com"})},
                                                        {"subject", "s"},
                                                        {"body", "b"},
                                                        {"from", QString::fromUtf8(c.from)}});
         if (!c.envelope) {
             EXPECT_EQ(toolError(EmailTools::sendEmail(), arguments), c.outcome);
-            EXPECT_FALSE(QFile::exists(m_bin.path() + QStringLiteral("/sendmail.input")));
+            EXPECT_FALSE(QFile::exists(m_bin.path() + QStringLiteral("/msmtp.input")));
             continue;
         }
         EXPECT_EQ(test::await(EmailTools::sendEmail().run(arguments)),
                   QStringLiteral("E-mail enviado para ana@ex.com"));
-        EXPECT_EQ(received("sendmail", "args"), QByteArray("-t\n-oi\n-f\n") + c.envelope + '\n');
-        EXPECT_EQ(MimeText::decodeHeader(
-                      MailMessage::parse(received("sendmail", "input")).header("From")),
-                  QString::fromUtf8(c.from));
+        EXPECT_EQ(received("msmtp", "args"), QByteArray("-t\n-oi\n-f\n") + c.envelope + '\n');
+        EXPECT_EQ(
+            MimeText::decodeHeader(MailMessage::parse(received("msmtp", "input")).header("From")),
+            QString::fromUtf8(c.from));
     }
 }
 
@@ -292,7 +296,7 @@ TEST(MailCompose, DatesTheMessageInTheLocalZone) {
 }
 
 TEST_F(MailHome, RecipientsWithoutAddressesAreNamed) {
-    installFake("sendmail");
+    installFake("msmtp");
     struct Case {
         const char* arguments;
         QString message;
@@ -310,7 +314,7 @@ TEST_F(MailHome, RecipientsWithoutAddressesAreNamed) {
         SCOPED_TRACE(c.arguments);
         EXPECT_EQ(toolError(EmailTools::sendEmail(), args(c.arguments)), c.message);
     }
-    EXPECT_FALSE(QFile::exists(m_bin.path() + QStringLiteral("/sendmail.input"))); // nothing sent
+    EXPECT_FALSE(QFile::exists(m_bin.path() + QStringLiteral("/msmtp.input"))); // nothing sent
 }
 
 TEST_F(MailHome, OpensTheDraftWhenAskedOrWithoutSendmail) {
@@ -326,8 +330,8 @@ TEST_F(MailHome, OpensTheDraftWhenAskedOrWithoutSendmail) {
     EXPECT_EQ(
         test::await(EmailTools::sendEmail().run(
             args(R"({"to":["Beatriz"],"subject":"s","body":"b","open_only":"true"})"))),
-        QStringLiteral("Não há sendmail neste computador: o e-mail para Beatriz foi aberto no "
-                       "app de e-mail para ser enviado de lá."));
+        QStringLiteral("Não há msmtp nem sendmail neste computador: o e-mail para Beatriz foi "
+                       "aberto no app de e-mail para ser enviado de lá."));
     EXPECT_EQ(received("xdg-email", "args"), QByteArray("mailto:bia@ex.com?subject=s&body=b\n"));
 
     QFile::remove(m_bin.path() + QStringLiteral("/xdg-email"));
@@ -336,7 +340,8 @@ TEST_F(MailHome, OpensTheDraftWhenAskedOrWithoutSendmail) {
         QStringLiteral("Nenhum app de e-mail disponível: o xdg-email não está instalado."));
 }
 
-// The failure is told, and the message waits among the Maildir's drafts, whole.
+// The failure is told, and the message waits among the Maildir's drafts, whole; where it
+// went is said first, so a long complaint after it is what a narrow card cuts.
 TEST_F(MailHome, SendmailFailureIsReportedAndTheMessageKeptAsADraft) {
     const QString path = m_bin.path() + QStringLiteral("/sendmail");
     writeFile(path,
@@ -344,8 +349,8 @@ TEST_F(MailHome, SendmailFailureIsReportedAndTheMessageKeptAsADraft) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(toolError(EmailTools::sendEmail(),
                         args(R"({"to":["a@ex.com"],"subject":"Orçamento","body":"Segue."})")),
-              QStringLiteral("O e-mail não foi enviado: msmtp: conta inexistente. O rascunho ficou "
-                             "em ~/Maildir/.Drafts."));
+              QStringLiteral("O e-mail não foi enviado; o rascunho ficou em ~/Maildir/.Drafts. "
+                             "msmtp: conta inexistente."));
     const QDir drafts(m_maildir + QStringLiteral("/.Drafts/cur"));
     const QStringList kept = drafts.entryList(QDir::Files);
     ASSERT_EQ(kept.size(), 1);
@@ -362,8 +367,39 @@ TEST_F(MailHome, SendmailFailureIsReportedAndTheMessageKeptAsADraft) {
     blocker.close();
     EXPECT_EQ(
         toolError(EmailTools::sendEmail(), args(R"({"to":["a@ex.com"],"subject":"s","body":"b"})")),
-        QStringLiteral("O e-mail não foi enviado: msmtp: conta inexistente."));
+        QStringLiteral("O e-mail não foi enviado, e o rascunho não pôde ser guardado. msmtp: "
+                       "conta inexistente."));
     QFile::remove(m_maildir);
+}
+
+// A disk that fills during the write (here the process's file size limit, which fails the
+// write as a full disk does) leaves no part of the draft behind, and a write cut short by a
+// killed program is cleared by the next one.
+TEST_F(MailHome, ADraftThatCannotBeWrittenWholeLeavesNothing) {
+    const QString tmp = m_maildir + QStringLiteral("/.Drafts/tmp");
+    const QByteArray message = "To: a@ex.com\nSubject: s\n\n" + QByteArray(4000, 'x') + '\n';
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(1000)}) {
+        SCOPED_TRACE(limit);
+        struct rlimit small = before;
+        small.rlim_cur = limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto kept = MailDrafts::keep(m_maildir, message);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(kept, std::nullopt);
+        EXPECT_TRUE(QDir(tmp).isEmpty())
+            << QDir(tmp).entryList(QDir::Files).join(u' ').toStdString();
+        EXPECT_TRUE(QDir(m_maildir + QStringLiteral("/.Drafts/cur")).isEmpty());
+    }
+    std::signal(SIGXFSZ, oldSignal);
+
+    writeFile(tmp + QStringLiteral("/1765000000.abc.nolvea"), "To: a@ex.com\nSubj");
+    writeFile(tmp + QStringLiteral("/1765000000.M1P1.outro"), "de outro programa");
+    ASSERT_TRUE(MailDrafts::keep(m_maildir, message));
+    EXPECT_EQ(QDir(tmp).entryList(QDir::Files),
+              QStringList{QStringLiteral("1765000000.M1P1.outro")});
 }
 
 TEST(EmailPreviews, CardCarriesTheDraft) {

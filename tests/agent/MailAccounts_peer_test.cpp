@@ -1,13 +1,15 @@
 // Each e-mail leaves through the account chosen for it: msmtp, installed as the sendmail
-// program, with two accounts whose servers are two SMTP sinks on loopback (Python's aiosmtpd).
+// program or on its own, with two accounts whose servers are two SMTP sinks on loopback
+// (Python's aiosmtpd).
+#include "agent/MailBackend.h"
 #include "agent/MailMessage.h"
 #include "agent/MimeText.h"
 #include "agent/tools/EmailTools.h"
 #include "platform/Platform.h"
 #include "platform/linux/SendmailTransport.h"
 #include "support/Async.h"
-#include "support/ChildProcess.h"
 #include "support/Printers.h"
+#include "support/SmtpSink.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -21,46 +23,10 @@ using namespace nolvea;
 
 namespace {
 
-// One sink: the port it listens on, and the folder where each message it took lands.
-class SmtpSink {
-public:
-    explicit SmtpSink(const QString& folder)
-        : m_folder(folder) {
-        ChildProcess::Setup setup;
-        setup.program = QStringLiteral("/usr/bin/python3");
-        setup.arguments = {QStringLiteral(NOLVEA_SOURCE_DIR "/tests/helpers/smtp_sink.py"), folder};
-        m_child = std::make_unique<ChildProcess>(std::move(setup));
-        m_child->onOutput([this](const QByteArray& bytes) { m_out += bytes; });
-        test::await(m_child->start());
-    }
-
-    // Waits for the line the sink prints once it listens.
-    int port() {
-        EXPECT_TRUE(test::spinUntil([&] { return m_out.contains('\n') || !m_child->isRunning(); }));
-        return m_out.left(m_out.indexOf('\n')).toInt();
-    }
-
-    QList<MailMessage> received() const {
-        QList<MailMessage> out;
-        const QDir dir(m_folder);
-        for (const QString& name :
-             dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly)) out.append(MailMessage::parse(f.readAll()));
-        }
-        return out;
-    }
-
-private:
-    QString m_folder;
-    std::unique_ptr<ChildProcess> m_child;
-    QByteArray m_out;
-};
-
 class TwoAccounts : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString bin = test::home() + QStringLiteral("/bin");
+        QDir(bin).removeRecursively();
         QDir().mkpath(bin);
         ASSERT_TRUE(
             QFile::link(QStringLiteral("/usr/bin/msmtp"), bin + QStringLiteral("/sendmail")));
@@ -96,8 +62,9 @@ protected:
         return test::await(EmailTools::sendEmail().run(JSONValue(arguments)));
     }
 
-    SmtpSink m_home{test::home() + QStringLiteral("/caixa-casa")};
-    SmtpSink m_work{test::home() + QStringLiteral("/caixa-trabalho")};
+    const QString bin = test::home() + QStringLiteral("/bin");
+    test::SmtpSink m_home{test::home() + QStringLiteral("/caixa-casa")};
+    test::SmtpSink m_work{test::home() + QStringLiteral("/caixa-trabalho")};
     QByteArray m_path;
 };
 
@@ -122,4 +89,27 @@ TEST_F(TwoAccounts, EachMessageArrivesAtTheServerOfItsAccount) {
         EXPECT_EQ(m.header("X-Envelope-From"), QByteArray("eu@casa.org"));
     EXPECT_EQ(MimeText::decodeHeader(home[0].header("Subject")), QStringLiteral("da conta padrão"));
     EXPECT_EQ(MimeText::decodeHeader(home[1].header("Subject")), QStringLiteral("de casa"));
+}
+
+// msmtp without a sendmail command (its package alone, without the one that adds it): the
+// message still leaves through msmtp, from the chosen account, and both accounts are offered.
+// Where what sends is another sendmail, msmtp's accounts mean nothing and none is offered.
+TEST_F(TwoAccounts, MsmtpWithoutSendmailSendsAndOnlyMsmtpOffersItsAccounts) {
+    QFile::remove(bin + QStringLiteral("/sendmail"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/msmtp"), bin + QStringLiteral("/msmtp")));
+    EXPECT_EQ(test::await(MailBackend::accounts()),
+              (QStringList{QStringLiteral("eu@casa.org"), QStringLiteral("eu@empresa.com")}));
+    EXPECT_EQ(sent("eu@empresa.com", "sem sendmail"), QStringLiteral("E-mail enviado para Ana"));
+    const auto work = m_work.received();
+    ASSERT_EQ(work.size(), 1);
+    EXPECT_EQ(work[0].header("X-Envelope-From"), QByteArray("eu@empresa.com"));
+    EXPECT_TRUE(m_home.received().isEmpty());
+
+    QFile::remove(bin + QStringLiteral("/msmtp"));
+    QFile other(bin + QStringLiteral("/sendmail"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("#!/bin/sh\nexec /bin/cat >/dev/null\n");
+    other.close();
+    other.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(test::await(MailBackend::accounts()), QStringList());
 }

@@ -10,6 +10,7 @@
 #include "core/AppSettings.h"
 #include "platform/Platform.h"
 #include "platform/linux/SendmailTransport.h"
+#include "speech/OutcomePresenter.h"
 #include "support/Async.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
@@ -17,9 +18,11 @@
 #include "support/VoiceRig.h"
 #include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/notch/NotchWorkingCard.h"
+#include "ui/pill/PillResultContent.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -101,8 +104,8 @@ TEST_F(MailSendFailure, AFailedOrEndlessSendIsToldLoggedAndKeptAsADraft) {
         bool answersNothing; // takes the connection and says nothing; else refuses it
         const char* why;
     } cases[] = {
-        {"a server that never answers", true, "não respondeu"},
-        {"a refused connection", false, "msmtp"},
+        {"a server that never answers", true, "msmtp não terminou em 45 segundos"},
+        {"a refused connection", false, "msmtp: "},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -122,18 +125,19 @@ TEST_F(MailSendFailure, AFailedOrEndlessSendIsToldLoggedAndKeptAsADraft) {
             rig.advance(int(std::chrono::milliseconds(SendmailTransport::kTimeLimit).count()));
         }
         ASSERT_TRUE(rig.waitForStage(Stage::error)) << int(state.stage());
+        // Where the draft went comes first, and the mail program is named by its own name.
         const QString shown = state.statusText();
-        EXPECT_TRUE(shown.startsWith(QStringLiteral("O e-mail não foi enviado: ")))
-            << shown.toStdString();
+        const QString where =
+            QStringLiteral("O e-mail não foi enviado; o rascunho ficou em ~/Maildir/.Drafts. ");
+        EXPECT_TRUE(shown.startsWith(where)) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QString::fromUtf8(k.why))) << shown.toStdString();
-        EXPECT_TRUE(shown.endsWith(QStringLiteral("O rascunho ficou em ~/Maildir/.Drafts.")))
-            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("sendmail"))) << shown.toStdString();
 
         const QStringList lines = logLines();
         ASSERT_GE(lines.size(), 3);
         EXPECT_TRUE(lines[lines.size() - 3].startsWith(QStringLiteral("→ send_email")))
             << lines.join(u'\n').toStdString();
-        const QString told = QStringLiteral("Erro: O e-mail não foi enviado: ");
+        const QString told = QStringLiteral("Erro: O e-mail não foi enviado; ");
         EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("← ") + told))
             << lines[lines.size() - 2].toStdString();
         EXPECT_TRUE(lines.last().startsWith(QStringLiteral("■ ") + told))
@@ -145,8 +149,47 @@ TEST_F(MailSendFailure, AFailedOrEndlessSendIsToldLoggedAndKeptAsADraft) {
         EXPECT_TRUE(kept[0].contains(QStringLiteral("Segue a fatura de dezembro.")));
         EXPECT_TRUE(Maildir().entries().isEmpty()) << "a draft is not mail received";
 
-        rig.advance(10000);
+        // Up as long as its words take to read, not the moment a short error gets.
+        rig.advance(int(OutcomePresenter::errorDelay.count()) + 1000);
+        EXPECT_EQ(state.stage(), Stage::error);
+        rig.advance(int(OutcomePresenter::errorLongest.count()));
         ASSERT_TRUE(rig.waitForStage(Stage::idle));
+    }
+}
+
+// A complaint long enough to fill the card's lines: the island and the pill still show where
+// the draft went, whole.
+TEST_F(MailSendFailure, TheCardAlwaysShowsWhereTheDraftWent) {
+    QFile::remove(sendmail());
+    QFile script(sendmail());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n/bin/cat >/dev/null\necho 'msmtp: the server did not accept the "
+                 "message because the account settings in the configuration file do not match "
+                 "what the server asks for, and it said so at length' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    account(25);
+
+    sendApproved();
+    ASSERT_TRUE(rig.waitForStage(Stage::error)) << int(state.stage());
+    const QString where = QStringLiteral("o rascunho ficou em ~/Maildir/.Drafts.");
+    NotchWorkingCard island(state);
+    island.resize(418, 200);
+    island.show();
+    PillResultContent pill(state, true);
+    pill.setResult(QStringLiteral("exclamationmark.circle.fill"), state.statusText());
+    pill.show();
+    ASSERT_TRUE(test::spinUntil([&] { return island.problem()->isVisible(); }));
+    QCoreApplication::processEvents();
+    for (const QLabel* shown :
+         {static_cast<QLabel*>(island.problem()), static_cast<QLabel*>(pill.text())}) {
+        const QString text = shown->text();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("…"))) << text.toStdString();
+        // Its lines break where they must, even inside the folder's name.
+        const auto letters = [](QString t) {
+            return t.remove(QRegularExpression(QStringLiteral("\\s")));
+        };
+        EXPECT_TRUE(letters(text).contains(letters(where))) << text.toStdString();
     }
 }
 

@@ -29,13 +29,23 @@ TEST(OutcomePresenter, EachOutcomeShowsItsLineSoundAndDelay) {
          "Não ouvi nada", Cue::failure, 2600, 1},
         {VoiceOutcome::error(QStringLiteral("Falhou")), VoiceMode::agent, Stage::error, "Falhou",
          Cue::failure, 2600, 1},
+        // A long error stays as long as its words take to read: 19 words, three a second.
+        {VoiceOutcome::error(QStringLiteral("O e-mail não foi enviado; o rascunho ficou em "
+                                            "~/Maildir/.Drafts. msmtp: cannot connect to "
+                                            "smtp.exemplo.com, port 587: Connection refused")),
+         VoiceMode::agent, Stage::error,
+         "O e-mail não foi enviado; o rascunho ficou em ~/Maildir/.Drafts. msmtp: cannot connect "
+         "to smtp.exemplo.com, port 587: Connection refused",
+         Cue::failure, 7333, 1},
+        {VoiceOutcome::error(QStringLiteral("palavra ").repeated(400)), VoiceMode::agent,
+         Stage::error, nullptr, Cue::failure, 25000, 1},
         {VoiceOutcome::cancelled(), VoiceMode::dictation, Stage::error, "Cancelado", Cue::cancel,
          700, 0},
         {VoiceOutcome::cancelled(), VoiceMode::agent, Stage::error, "Cancelado", Cue::cancel, 700,
          0},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.status);
+        SCOPED_TRACE(k.status ? k.status : "a very long error");
         ManualClock clock;
         AppState state;
         state.setMode(k.mode);
@@ -44,7 +54,7 @@ TEST(OutcomePresenter, EachOutcomeShowsItsLineSoundAndDelay) {
 
         presenter.present(k.outcome);
         EXPECT_EQ(state.stage(), k.stage);
-        EXPECT_EQ(state.statusText(), QString::fromUtf8(k.status));
+        EXPECT_EQ(state.statusText(), k.status ? QString::fromUtf8(k.status) : k.outcome.text);
         EXPECT_EQ(cues.played, std::vector<Cue>{k.cue});
         EXPECT_EQ(state.errorCount(), k.errors);
         EXPECT_EQ(OutcomePresenter::of(k.outcome, k.mode).delay, Clock::Duration(k.delayMs));

@@ -10,6 +10,8 @@
 #include "core/AgentLog.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
+#include "platform/Platform.h"
+#include "platform/linux/SendmailTransport.h"
 #include "support/Async.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
@@ -17,6 +19,7 @@
 #include "support/VoiceRig.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -299,6 +302,13 @@ class EmailCardTest : public AgentTurnTest {
 protected:
     void SetUp() override {
         AgentTurnTest::SetUp();
+        // msmtp sends here, so its accounts are the ones offered.
+        writeFile(m_bin.path() + QStringLiteral("/msmtp"), "#!/bin/sh\nexec /bin/cat >/dev/null\n");
+        QFile::setPermissions(m_bin.path() + QStringLiteral("/msmtp"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_path = qgetenv("PATH");
+        qputenv("PATH", m_bin.path().toUtf8());
+        Platform::install<MailTransport>(std::make_shared<SendmailTransport>(QStringList{}));
         writeFile(ContactStore::defaultRoot() + QStringLiteral("/bia.vcf"),
                   "BEGIN:VCARD\nN:Souza;Beatriz;;;\nEMAIL:bia@ex.com\nEMAIL:bia@casa.org\n"
                   "END:VCARD\n");
@@ -317,7 +327,15 @@ protected:
                                                     {"reply_to_id", Maildir::idFor(answered)}}));
     }
 
+    void TearDown() override {
+        qputenv("PATH", m_path);
+        Platform::uninstall<MailTransport>();
+        AgentTurnTest::TearDown();
+    }
+
     ActionPreview preview;
+    QTemporaryDir m_bin;
+    QByteArray m_path;
 };
 
 TEST_F(EmailCardTest, RecipientsAndAccountsArriveWhileTheCardIsUp) {

@@ -47,16 +47,23 @@ QCoro::Task<QString> send(JSONValue args) {
         if (draft.to.empty()) throw ToolError::missing(QStringLiteral("to"));
         // Every recipient without an address is named, copy recipients too.
         QStringList labels;
+        QString unread; // an address book that did not answer is not "nobody found"
         for (const auto* list : {&draft.to, &draft.cc})
             for (const auto& r : *list)
-                if (!r.isValid()) labels.append(r.name.isEmpty() ? r.address : r.name);
-        throw ToolError::invalid(QStringLiteral("Sem e-mail válido para: ") +
-                                 labels.join(QStringLiteral(", ")));
+                if (!r.isValid()) {
+                    labels.append(r.name.isEmpty() ? r.address : r.name);
+                    if (unread.isEmpty()) unread = r.unsearched;
+                }
+        QString text =
+            QStringLiteral("Sem e-mail válido para: ") + labels.join(QStringLiteral(", "));
+        if (!unread.isEmpty())
+            text += QStringLiteral(". Não foi possível ler os contatos: %1.").arg(unread);
+        throw ToolError::invalid(text);
     }
     const auto delivery = co_await MailBackend::send(draft);
     if (delivery == MailBackend::Delivery::openedForSending)
-        co_return QStringLiteral("Não há sendmail neste computador: o e-mail para %1 foi aberto "
-                                 "no app de e-mail para ser enviado de lá.")
+        co_return QStringLiteral("Não há msmtp nem sendmail neste computador: o e-mail para %1 "
+                                 "foi aberto no app de e-mail para ser enviado de lá.")
             .arg(firstNames(draft.to));
     co_return QStringLiteral("E-mail enviado para ") + firstNames(draft.to);
 }
@@ -79,7 +86,7 @@ const AgentTool& sendEmail() {
     static const AgentTool tool{
         .name = "send_email",
         .description =
-            "Envia um e-mail pelo sendmail deste computador (contas do msmtp) ou, sem ele, abre o "
+            "Envia um e-mail pelo msmtp (ou sendmail) deste computador ou, sem eles, abre o "
             "rascunho no app de e-mail. Antes de enviar, a pessoa vê o e-mail completo num "
             "cartão, pode editar e confirma. Em \"to\" pode ir nome (o app procura nos contatos) "
             "ou endereço.",

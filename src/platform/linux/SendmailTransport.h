@@ -8,8 +8,9 @@
 
 namespace nolvea {
 
-// sendmail found on PATH or in the usual system folders; xdg-email on PATH. Both run
-// without a shell, with a time limit.
+// msmtp found on PATH, else sendmail on PATH or in the usual system folders (a sendmail that is
+// msmtp under another name counts as msmtp); xdg-email on PATH. Each runs without a shell,
+// with a time limit.
 class SendmailTransport final : public MailTransport {
 public:
     static constexpr std::chrono::seconds kTimeLimit{45};
@@ -18,12 +19,16 @@ public:
     explicit SendmailTransport(QStringList extraFolders = {QStringLiteral("/usr/sbin"),
                                                            QStringLiteral("/usr/lib")});
 
-    bool canSend() const override;
-    QCoro::Task<void> send(QByteArray message, QString sender) override;
+    Sender sender() const override;
+    QCoro::Task<void> send(QByteArray message, QString from) override;
     QCoro::Task<void> compose(QUrl mailto) override;
 
 private:
-    QString sendmail() const;
+    struct Program {
+        Sender kind = Sender::none;
+        QString path;
+    };
+    Program program() const;
 
     QStringList m_extraFolders;
 };

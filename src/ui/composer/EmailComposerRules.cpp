@@ -1,5 +1,7 @@
 #include "ui/composer/EmailComposerRules.h"
 
+#include <QRegularExpression>
+
 namespace nolvea {
 
 QString EmailComposerRules::title(const EmailDraft& draft) {
@@ -16,7 +18,10 @@ std::optional<QString> EmailComposerRules::warning(const EmailDraft& draft) {
     for (const auto* list : {&draft.to, &draft.cc})
         for (const EmailRecipient& r : *list)
             if (!r.isValid())
-                return QStringLiteral("Falta o e-mail de ") +
+                // Said first, where a narrow card cuts the line last.
+                return (r.unsearched.isEmpty() ? QStringLiteral("Falta o e-mail de ")
+                                               : QStringLiteral("Contatos não lidos — falta o "
+                                                                "e-mail de ")) +
                        (r.name.isEmpty() ? r.address : r.name);
     return std::nullopt;
 }
@@ -91,6 +96,24 @@ QString EmailComposerRules::initials(const EmailRecipient& r) {
 EmailComposerRules::AddressPart EmailComposerRules::addressPart(const EmailRecipient& r) {
     if (!r.isValid()) return AddressPart::entry;
     return r.alternatives.size() >= 2 ? AddressPart::choice : AddressPart::text;
+}
+
+QString EmailComposerRules::reflowed(const QString& text) {
+    static const QRegularExpression ownLine(QStringLiteral(R"(^(?:[-*•>]|\d+[.)])\s)"));
+    QStringList paragraphs;
+    QString current;
+    for (QString line :
+         QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || ownLine.match(line).hasMatch()) {
+            if (!current.isEmpty()) paragraphs << current;
+            current = line;
+            continue;
+        }
+        current = current.isEmpty() ? line : current + u' ' + line;
+    }
+    if (!current.isEmpty()) paragraphs << current;
+    return paragraphs.join(u'\n');
 }
 
 bool EmailComposerRules::showsCcRow(bool asked, const EmailDraft& draft) {

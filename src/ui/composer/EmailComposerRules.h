@@ -48,6 +48,10 @@ QString initials(const EmailRecipient& r);
 enum class AddressPart { text, choice, entry };
 AddressPart addressPart(const EmailRecipient& r);
 
+// A quoted message's text as paragraphs: the lines a mail program broke by width are joined,
+// while blank lines, list items and quoted lines ("> ") still start a line of their own.
+QString reflowed(const QString& text);
+
 // The Cc row shows once asked for or while it holds someone; its button only before.
 bool showsCcRow(bool asked, const EmailDraft& draft);
 } // namespace EmailComposerRules

@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace nolvea {
 
@@ -181,15 +182,25 @@ public:
         // view.
         widget()->setMinimumHeight(m_overflow ? rest + m_body->whole() : 0);
     }
-    // Pieces that scroll keep at least the body's first lines in view, whole, at the foot of
-    // their view, with as much above them as fits.
+    // Pieces that scroll keep at least the body's first lines in view, whole, with as much
+    // above them as fits. The view starts at a piece's top wherever one lets those lines show,
+    // rather than through the middle of a piece (the title's letters).
     void keepBodyStartInView() {
         if (!m_overflow) return;
         QScrollBar* bar = verticalScrollBar();
         const int top = m_body->mapTo(widget(), QPoint(0, 0)).y();
         const int lowest = top + m_body->firstLines() - viewport()->height();
-        if (bar->value() < lowest) bar->setValue(std::min(lowest, bar->maximum()));
+        if (bar->value() >= lowest) return;
+        std::optional<int> edge;
+        for (QWidget* piece : m_upper + QList<QWidget*>{m_body})
+            if (piece->isVisible()) {
+                const int y = piece->mapTo(widget(), QPoint(0, 0)).y();
+                if (y >= lowest && y <= bar->maximum() && (!edge || y < *edge)) edge = y;
+            }
+        bar->setValue(std::min(edge.value_or(lowest), bar->maximum()));
     }
+    // The pieces above the body, whose tops the view may start at.
+    void setUpperPieces(QList<QWidget*> pieces) { m_upper = std::move(pieces); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
@@ -217,6 +228,7 @@ private:
     }
 
     BodyWell* m_body;
+    QList<QWidget*> m_upper;
     bool m_overflow = false;
 };
 
@@ -292,6 +304,7 @@ EmailComposerView::EmailComposerView(AppState& state, Options options, QWidget* 
     QWidget* footer = buildFooter();
     column->addWidget(footer);
 
+    m_scroll->setUpperPieces({header, m_originalSlot, fields});
     m_pieces = {header, m_originalSlot, fields, body, footer};
     for (int i = 0; i < m_pieces.size(); ++i)
         m_entrances.append(new WidgetTransition(m_pieces[i], ComposerMotion::entrancePose, false));
@@ -360,10 +373,12 @@ QWidget* EmailComposerView::buildFields() {
 
     for (RecipientField* f : {m_to, m_cc}) {
         const bool to = f == m_to;
-        connect(f, &RecipientField::removeRequested, this, [this, to](const QUuid& id) {
+        connect(f, &RecipientField::removeRequested, this, [this, f, to](const QUuid& id) {
             EmailDraft d = m_state.emailDraft();
             (to ? d.to : d.cc) = EmailComposerRules::removing(to ? d.to : d.cc, id);
             m_state.setEmailDraft(d);
+            // The keyboard stays in the list, where another recipient would be typed.
+            f->entry()->setFocus(Qt::OtherFocusReason);
         });
         connect(f, &RecipientField::addressChanged, this,
                 [this, to](const QUuid& id, const QString& address) {
@@ -487,14 +502,15 @@ QWidget* EmailComposerView::buildFooter() {
     auto* footer = new QHBoxLayout(box);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(8);
-    m_open = new GlassButton(
-        {.title = m_options.alternateLabel, .symbol = QStringLiteral("arrow.up.forward.app")});
+    m_open = new GlassButton({.title = m_options.alternateLabel,
+                              .symbol = QStringLiteral("arrow.up.forward.app"),
+                              .focusable = true});
     m_open->setAccessibleName(m_options.alternateLabel);
     connect(m_open, &QAbstractButton::clicked, this, &EmailComposerView::openInClient);
     footer->addWidget(m_open);
     footer->addWidget(buildWarning(), 1);
-    m_cancel =
-        new GlassButton({.title = QStringLiteral("Cancelar"), .keyHint = QStringLiteral("esc")});
+    m_cancel = new GlassButton(
+        {.title = QStringLiteral("Cancelar"), .keyHint = QStringLiteral("esc"), .focusable = true});
     m_cancel->setAccessibleName(QStringLiteral("Cancelar"));
     connect(m_cancel, &QAbstractButton::clicked, this, &EmailComposerView::cancel);
     footer->addWidget(m_cancel);
@@ -502,7 +518,8 @@ QWidget* EmailComposerView::buildFooter() {
                               .symbol = QStringLiteral("paperplane.fill"),
                               .keyHint = QStringLiteral("Ctrl+⏎"),
                               .prominent = ComposerTokens::sendGreen(),
-                              .symbolFirst = true});
+                              .symbolFirst = true,
+                              .focusable = true});
     m_send->setAccessibleName(QStringLiteral("Enviar"));
     connect(m_send, &QAbstractButton::clicked, this, &EmailComposerView::send);
     footer->addWidget(m_send);
@@ -563,6 +580,12 @@ void EmailComposerView::refresh() {
     }
     m_originalSlot->setVisible(p.original.has_value());
 
+    // An address field that gives way to its address as text (the address book found it) would
+    // hand the keyboard to whatever follows it, a remove button among them.
+    QWidget* typing = nullptr;
+    for (RecipientChip* chip : m_to->chips() + m_cc->chips())
+        if (chip->addressField()->hasFocus()) typing = chip->addressField();
+    const QPointer<QWidget> typed(typing);
     m_to->setRecipients(p.to);
     m_to->setPlaceholder(p.toPlaceholder);
     m_cc->setRecipients(p.cc);
@@ -581,6 +604,7 @@ void EmailComposerView::refresh() {
     }
     m_ccButton->setVisible(p.showsCcButton);
     orderTabStops();
+    if (typing && (!typed || !typed->isVisible())) takeFocus();
 
     if (m_subject->text() != p.subject) m_subject->setText(p.subject);
     if (m_body->toPlainText() != p.body) m_body->setPlainText(p.body);
@@ -607,7 +631,7 @@ void EmailComposerView::refresh() {
 }
 
 // Tab goes down the card as it reads: the original, the account, each recipient's address and
-// remove button, the entry after them, the subject, the body.
+// remove button, the entry after them, the subject, the body, and the footer's buttons.
 void EmailComposerView::orderTabStops() {
     QList<QWidget*> stops;
     if (m_original) stops << m_original;
@@ -617,7 +641,7 @@ void EmailComposerView::orderTabStops() {
             stops << chip->addressButton() << chip->addressField() << chip->removeButton();
         stops << field->entry();
     }
-    stops << m_subject << m_body;
+    stops << m_subject << m_body << m_open << m_cancel << m_send;
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
 }

@@ -2,10 +2,12 @@
 
 #include "ui/composer/ComposerMotion.h"
 #include "ui/composer/ComposerTokens.h"
+#include "ui/composer/EmailComposerRules.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/paint/RoundedSheet.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/GlassInk.h"
+#include "ui/kit/widgets/ClampedLabel.h"
 #include "ui/kit/widgets/FocusRing.h"
 #include "ui/kit/widgets/TextLook.h"
 
@@ -18,6 +20,30 @@
 #include <cmath>
 
 namespace nolvea {
+
+namespace {
+
+// Paragraphs (one a line of `text`) wrapped at `width`, cut to `maxLines` lines with "…" where
+// more follows.
+QString clampedParagraphs(const QString& text, const QFont& font, int width, int maxLines) {
+    const QStringList paragraphs = text.split(u'\n');
+    QStringList out;
+    int left = maxLines;
+    for (qsizetype i = 0; i < paragraphs.size() && left > 0; ++i) {
+        const int lines = std::max(1, ClampedLabel::lineCount(paragraphs[i], font, width));
+        if (lines < left) {
+            out << ClampedLabel::clamped(paragraphs[i], font, width, lines);
+            left -= lines;
+            continue;
+        }
+        // The last lines there is room for: the rest of the text, so its cut says more follows.
+        out << ClampedLabel::clamped(paragraphs.mid(i).join(u' '), font, width, left);
+        break;
+    }
+    return out.join(u'\n');
+}
+
+} // namespace
 
 OriginalEmailView::OriginalEmailView(const EmailSummary& email, QWidget* parent)
     : QWidget(parent) {
@@ -49,7 +75,11 @@ OriginalEmailView::OriginalEmailView(const EmailSummary& email, QWidget* parent)
         email.subject);
     subject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(subject);
-    m_snippet = TextLook{.pixels = 11, .ink = GlassInk::secondary()}.label(email.snippet);
+    // Paragraphs as the window's width wraps them, not as the sender's program broke them.
+    m_text = EmailComposerRules::reflowed(email.snippet);
+    m_snippet = TextLook{.pixels = 11, .ink = GlassInk::secondary()}.label();
+    // A screen reader hears the whole text, whatever the lines cut.
+    m_snippet->setAccessibleName(m_text);
     m_snippet->setWordWrap(true);
     m_snippet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_snippet->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -71,11 +101,23 @@ void OriginalEmailView::setExpanded(bool expanded) {
 }
 
 void OriginalEmailView::cut() {
-    // The snippet ends at the last line shown; on the way the cut slides between lines.
+    // The text ends at its last line shown, with "…" where more follows; on the way the cut
+    // slides between lines.
+    const int width = m_snippet->contentsRect().width();
+    if (width > 0) {
+        const int lines = int(std::ceil(m_lines.value() - 0.01));
+        const QString shown = clampedParagraphs(m_text, m_snippet->font(), width, lines);
+        if (shown != m_snippet->text()) m_snippet->setText(shown);
+    }
     const int h = int(std::lround(m_lines.value() * m_snippet->fontMetrics().lineSpacing()));
     if (h == m_snippet->maximumHeight()) return;
     m_snippet->setMaximumHeight(h);
     updateGeometry();
+}
+
+void OriginalEmailView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    cut();
 }
 
 void OriginalEmailView::mouseReleaseEvent(QMouseEvent*) {

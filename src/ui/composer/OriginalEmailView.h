@@ -12,7 +12,8 @@ namespace nolvea {
 class FrameDriver;
 
 // The message being answered, quoted read-only: sender, date, subject and the start of its
-// text, two lines of it folded and eight unfolded by a click anywhere on it.
+// text in paragraphs, two lines of it folded and eight unfolded by a click anywhere on it, cut
+// with "…" where more follows.
 class OriginalEmailView : public QWidget {
     Q_OBJECT
 
@@ -30,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -38,6 +40,7 @@ private:
     bool m_expanded = false;
     SpringValue m_lines{2};
     FrameDriver* m_driver;
+    QString m_text; // the snippet's paragraphs, reflowed
     QLabel* m_snippet;
 };
 

@@ -205,11 +205,11 @@ std::unique_ptr<QWidget> PreviewRenderer::notchPicture(const PreviewScenes::Notc
     if (notch->model().geometry() != PreviewScenes::notchGeometry())
         notch->model().setGeometry(PreviewScenes::notchGeometry());
     scene.configure(*state, notch->model());
-    aurora(root.get(), {760, 520});
+    aurora(root.get(), {760, scene.height});
     (new Fill(QColor::fromRgbF(1, 1, 1, 0.35), root.get()))->setGeometry(0, 0, 760, 38);
     (new Fill(Qt::black, root.get()))->setGeometry((760 - 220) / 2, 0, 220, 32);
     auto* view = new NotchView(*state, *notch, services, root.get());
-    view->setGeometry(0, 0, 760, 520);
+    view->setGeometry(0, 0, 760, scene.height);
     view->refresh(); // laid out again at its full width
     // The root's last children, so that they go after the view that reads them.
     notch->setParent(root.get());

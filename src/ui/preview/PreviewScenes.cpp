@@ -22,6 +22,13 @@ QString letter(const QString& to, const QString& text, const QString& from) {
 
 } // namespace
 
+namespace {
+
+// The island's window on a screen: the e-mail card's room there.
+constexpr int kEmailRoom = NotchGeometry::kPanelSize.height();
+
+} // namespace
+
 QList<PreviewScenes::Picture> PreviewScenes::pictures() {
     QList<Picture> out;
     for (const PillScene& s : pill(QDateTime()))
@@ -33,7 +40,7 @@ QList<PreviewScenes::Picture> PreviewScenes::pictures() {
                        Kind::onboarding};
     out << Picture{QStringLiteral("logo-estados.png"), {760, 120}, Kind::logo};
     for (const NotchScene& s : notch({}, {}))
-        out << Picture{s.stem + QStringLiteral(".png"), {760, 520}, Kind::notch};
+        out << Picture{s.stem + QStringLiteral(".png"), {760, s.height}, Kind::notch};
     out << Picture{QStringLiteral("historico-gaveta.png"), {700, 760}, Kind::drawer};
     for (const char* section : {"general", "ai", "vocabulary", "about"})
         out << Picture{QStringLiteral("ajustes-%1.png").arg(QString::fromUtf8(section)),
@@ -266,7 +273,8 @@ PreviewScenes::notch(const QList<HistoryEntry>& history,
              s.setMailAccounts({QStringLiteral("%1 <%2>").arg(p.userFull, p.userAddress)});
              s.setPendingAction(action);
              s.setStage(Stage::confirming);
-         }},
+         },
+         kEmailRoom},
         {QStringLiteral("notch-10-email-sem-endereco"),
          [p](AppState& s, NotchModel&) {
              EmailDraft draft;
@@ -288,7 +296,8 @@ PreviewScenes::notch(const QList<HistoryEntry>& history,
              s.setEmailDraft(draft);
              s.setPendingAction(action);
              s.setStage(Stage::confirming);
-         }},
+         },
+         kEmailRoom},
         {QStringLiteral("notch-11-enviado"),
          [p](AppState& s, NotchModel&) {
              s.setMode(VoiceMode::agent);

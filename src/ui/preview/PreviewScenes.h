@@ -46,12 +46,14 @@ public:
     struct NotchScene {
         QString stem;
         std::function<void(AppState&, NotchModel&)> configure;
+        // The picture's height: an e-mail card gets the room the island's window has on a screen.
+        int height = 520;
     };
     // The thirteen island states. `history`: the entries the hover panel lists; `appIcon`:
     // the icon of the application named (a QImage), or nothing.
     static QList<NotchScene> notch(const QList<HistoryEntry>& history,
                                    const std::function<QVariant(const QString&)>& appIcon);
-    // The island's fixed place in its 760 × 520 picture.
+    // The island's fixed place at the top of its picture, 760 wide.
     static NotchGeometry notchGeometry();
 
     // |sin(factor·k)| (or |cos|) × scale for k = 0 … 31: the angle in double precision, the

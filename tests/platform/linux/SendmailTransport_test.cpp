@@ -1,5 +1,5 @@
-// sendmail and xdg-email stood in for by small scripts on PATH, run as real child processes.
-// PATH holds only the test's folder: what the machine has installed is never found.
+// msmtp, sendmail and xdg-email stood in for by small scripts on PATH, run as real child
+// processes. PATH holds only the test's folder: what the machine has installed is never found.
 #include "platform/linux/SendmailTransport.h"
 
 #include "platform/MailTransportError.h"
@@ -139,14 +139,46 @@ TEST_F(SendmailTransportTest, SendingLeavesTheEventLoopFree) {
     EXPECT_EQ(sending.failure, std::nullopt);
 }
 
+// msmtp sends wherever it is installed, as itself: under its own name, or behind a sendmail
+// that is msmtp under another name, it is run by its own path, so it names itself in what it
+// says. Another sendmail sends only without msmtp.
+TEST_F(SendmailTransportTest, MsmtpSendsWhereverItIsInstalled) {
+    const QByteArray keeper =
+        "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$0.args\"\ncat >/dev/null\n";
+    install("sendmail", keeper);
+    EXPECT_EQ(transport.sender(), MailTransport::Sender::sendmail);
+    install("msmtp", keeper);
+    EXPECT_EQ(transport.sender(), MailTransport::Sender::msmtp);
+    EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n", QStringLiteral("eu@casa.org"))),
+              std::nullopt);
+    EXPECT_EQ(read("msmtp.args"), (file("msmtp") + "\n-t\n-oi\n-f\neu@casa.org\n").toUtf8());
+    EXPECT_FALSE(QFile::exists(file("sendmail.args")));
+
+    // The sendmail link of msmtp's package, with msmtp itself out of PATH.
+    const QString real = test::home() + QStringLiteral("/msmtp-real");
+    QDir().mkpath(real);
+    QFile::remove(file("sendmail"));
+    ASSERT_TRUE(QFile::rename(file("msmtp"), real + QStringLiteral("/msmtp")));
+    ASSERT_TRUE(QFile::link(real + QStringLiteral("/msmtp"), file("sendmail")));
+    EXPECT_EQ(transport.sender(), MailTransport::Sender::msmtp);
+    EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n", QString())), std::nullopt);
+    QFile args(real + QStringLiteral("/msmtp.args"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll(), (real + QStringLiteral("/msmtp\n-t\n-oi\n")).toUtf8());
+    QDir(real).removeRecursively();
+    QFile::remove(file("sendmail"));
+    EXPECT_EQ(transport.sender(), MailTransport::Sender::none);
+}
+
+// What fails is told in words, the program named: never a bare exit status.
 TEST_F(SendmailTransportTest, AFailedProgramGivesItsComplaint) {
     const struct {
         const char* script;
         const char* message;
     } cases[] = {
         {"echo 'destinatário desconhecido' >&2; exit 67", "destinatário desconhecido\n"},
-        {"exit 75", "Falhou (75)."},
-        {"kill -9 $$", "Falhou (9)."},
+        {"exit 75", "sendmail falhou sem dizer por quê."},
+        {"kill -9 $$", "sendmail foi encerrado antes de terminar."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -162,7 +194,7 @@ TEST_F(SendmailTransportTest, AFailedProgramGivesItsComplaint) {
     QFile::remove(file("sendmail"));
     EXPECT_FALSE(transport.canSend());
     EXPECT_EQ(failure(transport.send("To: ana@ex.com\n\noi\n", QString())),
-              QStringLiteral("Nenhum programa sendmail instalado."));
+              QStringLiteral("Nenhum programa de envio instalado (msmtp ou sendmail)."));
 }
 
 // A program that never ends is stopped at the time limit, with whatever it started.
@@ -194,12 +226,25 @@ TEST_F(SendmailTransportTest, ComposeOpensTheMailtoAddress) {
               std::nullopt);
     EXPECT_EQ(read("xdg-email.args"), "mailto:ana@ex.com?subject=Bom%20dia\n");
 
-    // What xdg-email prints when it fails is meant for its developers: the person reads its
-    // exit status.
-    install("xdg-email", "#!/bin/sh\necho 'grep: /usr/share/applications//: Is a directory' >&2\n"
-                         "exit 3\n");
-    EXPECT_EQ(failure(transport.compose(QUrl(QStringLiteral("mailto:ana@ex.com?subject=Oi")))),
-              QStringLiteral("Falhou (3)."));
+    // What xdg-email prints when it fails is meant for its developers: the person reads what
+    // its exit status means.
+    const struct {
+        int status;
+        const char* told;
+    } statuses[] = {
+        {3, "Nenhum app de e-mail configurado neste computador."},
+        {4, "O app de e-mail não abriu a mensagem."},
+        {1, "O app de e-mail não pôde ser aberto."},
+    };
+    for (const auto& c : statuses) {
+        SCOPED_TRACE(c.status);
+        install("xdg-email",
+                QByteArray("#!/bin/sh\necho 'grep: /usr/share/applications//: Is a directory' >&2\n"
+                           "exit ") +
+                    QByteArray::number(c.status) + '\n');
+        EXPECT_EQ(failure(transport.compose(QUrl(QStringLiteral("mailto:ana@ex.com?subject=Oi")))),
+                  QString::fromUtf8(c.told));
+    }
 }
 
 } // namespace

@@ -38,6 +38,12 @@ TEST(ComposerRules, WarnsAboutTheFirstIncompleteRecipientExactlyWhenSendingIsBar
          {person("Ana", "ana@x.com")},
          {person("Caio", "")},
          "Falta o e-mail de Caio"},
+        // Said first, where a narrow footer cuts the line last.
+        {"an address book that did not answer",
+         {{.name = QStringLiteral("Joana"),
+           .unsearched = QStringLiteral("o serviço de contatos do sistema não respondeu")}},
+         {},
+         "Contatos não lidos — falta o e-mail de Joana"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +188,27 @@ TEST(ComposerMotion, PiecesRiseOneAfterAnotherAndEachChangeTakesItsSpring) {
         EXPECT_NEAR(ComposerMotion::chipPose(p.progress).scale, p.chip.scale, 1e-12);
     }
     EXPECT_EQ(ComposerMotion::chipPose(1.05).opacity, 1) << "an overshoot stays opaque";
+}
+
+// Lines broken by the sender's program join into paragraphs; blank lines part paragraphs,
+// and list items and quoted lines keep a line of their own.
+TEST(ComposerRules, AQuotedMessageReflowsIntoParagraphs) {
+    const struct {
+        const char* text;
+        const char* reflowed;
+    } cases[] = {
+        {"Gostaria\nde saber\nse podemos", "Gostaria de saber se podemos"},
+        {"Oi,\n\n\nTudo bem?\r\nAbraço", "Oi,\nTudo bem? Abraço"},
+        {"Pauta:\n- contrato\n  assinado\n* local\n1. hora\n2) data",
+         "Pauta:\n- contrato assinado\n* local\n1. hora\n2) data"},
+        {"> citado\n> de novo", "> citado\n> de novo"},
+        {"  \n\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(EmailComposerRules::reflowed(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.reflowed));
+    }
 }
 
 TEST(ComposerRules, TitleAndRequestLine) {

@@ -16,6 +16,7 @@
 #include "support/VoiceRig.h"
 #include "support/fakes/FakePointerSource.h"
 #include "ui/composer/ComposerTokens.h"
+#include "ui/composer/EmailComposerRules.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/composer/OriginalEmailView.h"
 #include "ui/composer/RecipientChip.h"
@@ -35,6 +36,7 @@
 #include "ui/shared/OverlayPanel.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -457,6 +459,12 @@ TEST_F(Composer, TheIslandShowsTheBodysLeastHeightInWholeLines) {
         for (QScrollBar* bar : c->findChildren<QScrollBar*>())
             bars += bar->isVisible() && bar->maximum() > 0;
         EXPECT_LE(bars, 1) << "one scroll bar at most";
+        // Pieces that scroll open at a piece's top: none is cut through its middle.
+        const int start = c->pieceScroll()->verticalScrollBar()->value();
+        QList<int> tops;
+        for (QWidget* piece : c->pieces().mid(0, 4))
+            if (piece->isVisible()) tops << piece->mapTo(c->pieceScroll()->widget(), QPoint()).y();
+        if (!k.unfold) EXPECT_TRUE(tops.contains(start)) << "the view starts at " << start;
         {
             QImage image(notch.panel().size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(QColor(0xd8, 0xdc, 0xe6));
@@ -471,6 +479,103 @@ TEST_F(Composer, TheIslandShowsTheBodysLeastHeightInWholeLines) {
         rig.controller().resolveConfirmation(false);
         settle();
     }
+}
+
+// Where the keyboard goes when recipients change under it: a name the address book resolves
+// while its address field is being filled hands the keyboard to where the person writes next,
+// never to the chip's remove button; a recipient removed by its button, by Space or by a
+// click, leaves the keyboard in the field that adds another.
+TEST_F(Composer, TheKeyboardStaysWhereThePersonWritesWhenRecipientsChange) {
+    EmailDraft draft{.to = {{.name = QStringLiteral("Joana")}},
+                     .subject = QStringLiteral("Reunião"),
+                     .body = QStringLiteral("Oi Joana,\n\namanhã às 10h?")};
+    const struct {
+        const char* name;
+        bool another; // a second recipient still waits for its address
+    } cases[] = {{"the last to complete", false}, {"another still to complete", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EmailDraft asked = draft;
+        if (k.another) asked.to.push_back({.name = QStringLiteral("Zeca")});
+        EmailComposerView& c = confirm(asked);
+        settle();
+        RecipientChip* joana = chip(c.toField(), 0);
+        ASSERT_NE(joana, nullptr);
+        ASSERT_TRUE(joana->addressField()->hasFocus());
+        // The address book answers, as the confirmation's look-up does.
+        EmailDraft found = state.emailDraft();
+        found.to[0].name = QStringLiteral("Joana Prado");
+        found.to[0].address = QStringLiteral("joana@prado.com");
+        state.setEmailDraft(found);
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_NE(focused, joana->removeButton()) << "one Space would remove her";
+        if (k.another)
+            EXPECT_EQ(focused, chip(c.toField(), 1)->addressField())
+                << focused->accessibleName().toStdString();
+        else
+            EXPECT_EQ(focused, c.body()) << focused->accessibleName().toStdString();
+        rig.controller().resolveConfirmation(false);
+        settle();
+    }
+
+    EmailComposerView& c = confirm({.to = {person("Ana", "ana@x.com"), person("Caio", "caio@x.com"),
+                                           person("Eva", "eva@x.com")},
+                                    .subject = QStringLiteral("Festa"),
+                                    .body = QStringLiteral("Vem?")});
+    settle();
+    QToolButton* remove = chip(c.toField(), 0)->removeButton();
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(state.emailDraft().to.size(), 2u);
+    EXPECT_EQ(QApplication::focusWidget(), c.toField()->entry());
+    // A click on a chip's ×, the keyboard in the body meanwhile.
+    c.body()->setFocus();
+    QTest::mouseClick(chip(c.toField(), 1)->removeButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(state.emailDraft().to.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), c.toField()->entry());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dora"));
+    EXPECT_EQ(c.toField()->entry()->text(), QStringLiteral("dora")) << "nothing typed is lost";
+    c.toField()->entry()->clear();
+}
+
+// The quoted message in paragraphs: the lines its sender's program broke are joined, and its
+// folded cut ends in "…" where more follows; unfolded, more of it shows.
+TEST_F(Composer, TheQuotedMessageShowsParagraphsCutWithAnEllipsis) {
+    const QString snippet =
+        QStringLiteral("Oi Camila,\n\nGostaria\nde saber\nse podemos marcar a reunião da\n"
+                       "semana que vem para terça, porque segunda não consigo.\n"
+                       "- pauta: contrato\n- local: escritório\n\nAbraço,\nRafael");
+    EmailComposerView& c = confirm({.to = {person("Rafael", "rafael@x.com")},
+                                    .subject = QStringLiteral("Re: Reunião"),
+                                    .body = QStringLiteral("Pode ser."),
+                                    .replyToID = QStringLiteral("9"),
+                                    .original = EmailSummary{.sender = QStringLiteral("Rafael"),
+                                                             .subject = QStringLiteral("Reunião"),
+                                                             .snippet = snippet}});
+    settle();
+    OriginalEmailView* original = c.original();
+    ASSERT_NE(original, nullptr);
+    QLabel* text = original->snippet();
+    const QStringList folded = text->text().split(u'\n');
+    ASSERT_EQ(folded.size(), 2) << text->text().toStdString();
+    EXPECT_EQ(folded[0], QStringLiteral("Oi Camila,"));
+    EXPECT_TRUE(folded[1].startsWith(QStringLiteral("Gostaria de saber se")))
+        << folded[1].toStdString();
+    EXPECT_TRUE(folded[1].endsWith(QStringLiteral("…"))) << folded[1].toStdString();
+    EXPECT_EQ(text->accessibleName(), EmailComposerRules::reflowed(snippet));
+
+    original->setExpanded(true);
+    settle();
+    const QStringList unfolded = text->text().split(u'\n');
+    EXPECT_GT(unfolded.size(), 2);
+    EXPECT_LE(unfolded.size(), original->snippetLines());
+    EXPECT_TRUE(text->text().contains(QStringLiteral("Gostaria de saber se podemos")))
+        << text->text().toStdString();
+    screenshot(*card, QStringLiteral("original-aberto"));
 }
 
 TEST_F(Composer, AChipHandsOnEachKeystrokeAndShowsTheAddressOnceFinished) {
@@ -813,7 +918,7 @@ TEST_F(Composer, SendingIsBarredWhileARecipientIsIncomplete) {
 }
 
 // The whole road: the agent asks to send, the person fixes the recipient in the composer,
-// and sendmail receives the fixed address.
+// and the program that sends receives the fixed address.
 class ComposerSends : public Composer {
 protected:
     void SetUp() override {
@@ -821,7 +926,8 @@ protected:
         ASSERT_TRUE(bin.isValid());
         path = qgetenv("PATH");
         qputenv("PATH", bin.path().toUtf8() + ':' + path);
-        const QString fake = bin.path() + QStringLiteral("/sendmail");
+        // The program that sends: msmtp, found before any the machine has.
+        const QString fake = bin.path() + QStringLiteral("/msmtp");
         writeFile(fake, "#!/bin/sh\ncat > \"$0.input\"\n");
         QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Platform::install<MailTransport>(std::make_shared<SendmailTransport>(QStringList{}));
@@ -868,7 +974,7 @@ TEST_F(ComposerSends, TheEditedRecipientIsWhatSendmailReceives) {
     ASSERT_TRUE(c->sendButton()->isEnabled());
     QTest::mouseClick(c->sendButton(), Qt::LeftButton);
 
-    const QString sent = bin.path() + QStringLiteral("/sendmail.input");
+    const QString sent = bin.path() + QStringLiteral("/msmtp.input");
     ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(sent); }, 20000));
     ASSERT_TRUE(test::spinUntil(
         [&] { return state.stage() == Stage::success || state.stage() == Stage::answer; }, 20000));
@@ -910,5 +1016,5 @@ TEST_F(ComposerSends, OpeningInTheMailClientHandsItTheEditedDraft) {
     EXPECT_TRUE(mailto.contains(QStringLiteral("ana@empresa.com.br"))) << mailto.toStdString();
     EXPECT_TRUE(mailto.contains(QStringLiteral("subject=Almoco%20de%20sexta")))
         << mailto.toStdString();
-    EXPECT_FALSE(QFile::exists(bin.path() + QStringLiteral("/sendmail.input"))) << "not sent";
+    EXPECT_FALSE(QFile::exists(bin.path() + QStringLiteral("/msmtp.input"))) << "not sent";
 }

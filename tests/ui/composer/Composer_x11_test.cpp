@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -228,12 +229,82 @@ TEST_F(ComposerX11, TheSenderPickerIsReadAsItsRowTakesTheWheelWithTheKeyboardAnd
                       : at->accessibleName());
         EXPECT_FALSE(at->accessibleName().isEmpty()) << at->metaObject()->className();
         EXPECT_EQ(FocusRing::shownFor(), at) << stops.last().toStdString();
+        if (at == composer->openButton()) {
+            const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
+            QDir().mkpath(dir);
+            const QRect g(panel.mapToGlobal(QPoint()), panel.size());
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
+                .save(dir + QStringLiteral("/pill-email-foco-abrir.png"));
+        }
         if (stops.count(stops.last()) > 1) break; // around once
     }
-    // Down the card as it reads, from the picker that had the keyboard.
+    // Down the card as it reads, from the picker that had the keyboard, the footer's buttons
+    // last.
     EXPECT_EQ(stops, (QStringList{"Editar e-mail de ana@x.com", "Remover ana@x.com",
                                   "Adicionar destinatário", "Assunto", "Texto do e-mail",
-                                  "Conta de envio", "Editar e-mail de ana@x.com"}))
+                                  "Abrir no app de e-mail", "Cancelar", "Enviar", "Conta de envio",
+                                  "Editar e-mail de ana@x.com"}))
         << stops.join(" > ").toStdString();
+    // A screen reader finds the footer's buttons among what takes the keyboard.
+    bool focusable = false;
+    for (const test::AtspiNode& n : test::atspiNodes(QCoreApplication::applicationPid()))
+        if (n.name == "Abrir no app de e-mail" && n.has("focusable")) focusable = true;
+    EXPECT_TRUE(focusable);
+    rig.controller().resolveConfirmation(false);
+}
+
+// The address book resolves "Joana" while her address field has the keyboard: a screen reader
+// hears the body take it, not "Remover Joana Prado"; Space on a chip's remove button leaves it
+// in the field that adds another.
+TEST_F(ComposerX11, AResolvedRecipientOrARemovedOneLeavesTheKeyboardWhereThePersonWrites) {
+    rig.enqueueReply(test::HttpResponse::json(test::ScriptedModel::body(
+        {}, {{QStringLiteral("c1"), QStringLiteral("send_email"),
+              QStringLiteral(R"({"to":["Joana","caio@x.com"],"subject":"Reunião",)"
+                             R"("body":"Amanhã às 10h?"})")}})));
+    rig.controller().submitTyped(QStringLiteral("mande um e-mail para a Joana"));
+    ASSERT_TRUE(rig.waitForStage(Stage::confirming, 20000));
+    OverlayPanel& panel = overlay->panel();
+    ASSERT_TRUE(test::spinUntil([&] { return panel.isVisible() && panel.isKey(); }, 10000));
+    auto* card = qobject_cast<ConfirmCard*>(overlay->view().content());
+    ASSERT_NE(card, nullptr);
+    EmailComposerView* composer = card->composer();
+    RecipientChip* joana = composer->toField()->chips().value(0);
+    ASSERT_NE(joana, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return joana->addressField()->hasFocus(); }, 5000));
+    rig.advance(1500);
+
+    EmailDraft found = rig.state().emailDraft();
+    found.to[0].name = QStringLiteral("Joana Prado");
+    found.to[0].address = QStringLiteral("joana@prado.com");
+    rig.state().setEmailDraft(found);
+    const auto focusedName = [] {
+        for (const test::AtspiNode& n : test::atspiNodes(QCoreApplication::applicationPid()))
+            if (n.has("focused")) return n.name;
+        return QString();
+    };
+    QString heard;
+    test::spinUntil([&] { return (heard = focusedName()) == QStringLiteral("Texto do e-mail"); },
+                    5000);
+    EXPECT_EQ(heard, QStringLiteral("Texto do e-mail"));
+
+    QToolButton* remove = composer->toField()->chips().value(1)->removeButton();
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::spinUntil([&] { return remove->hasFocus(); }, 5000));
+    ASSERT_TRUE(test::X11Keys::tap("space"));
+    ASSERT_TRUE(test::spinUntil([&] { return rig.state().emailDraft().to.size() == 1; }, 5000));
+    test::spinUntil(
+        [&] { return (heard = focusedName()) == QStringLiteral("Adicionar destinatário"); }, 5000);
+    EXPECT_EQ(heard, QStringLiteral("Adicionar destinatário"));
+    // Once the chip has shrunk away and the warning faded, as a person sees it.
+    rig.advance(1500);
+    ASSERT_TRUE(test::spinUntil([&] { return composer->toField()->leavingChips().isEmpty(); }));
+    QCoreApplication::processEvents();
+    panel.repaint();
+    const QString dir = QStringLiteral(NOLVEA_BINARY_DIR "/screenshots");
+    const QRect g(panel.mapToGlobal(QPoint()), panel.size());
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
+        .save(dir + QStringLiteral("/pill-email-removido.png"));
     rig.controller().resolveConfirmation(false);
 }

@@ -2,6 +2,7 @@
 // names and sizes, level histories, the entry the island and drawer open, and the pixels of
 // the background at both scales.
 #include "core/AppState.h"
+#include "ui/composer/EmailComposerView.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/notch/NotchModel.h"
 #include "ui/preview/DMGBackground.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,7 +67,10 @@ TEST(PreviewScenes, PicturesInWritingOrderWithTheirSizes) {
     };
     for (const Size c :
          {Size{"1-ouvindo.png", {640, 300}}, Size{"onboarding-3-hotkey.png", {780, 660}},
-          Size{"logo-estados.png", {760, 120}}, Size{"notch-9-email.png", {760, 520}},
+          Size{"logo-estados.png", {760, 120}}, Size{"notch-8-hover.png", {760, 520}},
+          // An e-mail card has the room the island's window gives it on a screen.
+          Size{"notch-9-email.png", {760, 560}},
+          Size{"notch-10-email-sem-endereco.png", {760, 560}},
           Size{"historico-gaveta.png", {700, 760}}, Size{"ajustes-about.png", {620, 760}},
           Size{"menu.png", {340, 460}}})
         EXPECT_EQ(pictures.at(names.indexOf(c.name)).points, c.points) << c.name;
@@ -208,6 +214,36 @@ TEST(PreviewPictures, TheIslandsHoverPanelsShowHistoryAndSettings) {
         EXPECT_TRUE(buttons.contains("Ajustes")) << buttons.join(", ").toStdString();
     }
     EXPECT_EQ(hovers, 3);
+}
+
+// The e-mail pictures: every piece of the card shows whole or not at all, the title first.
+TEST(PreviewPictures, TheEmailCardsCutNoPieceThroughItsMiddle) {
+    int cards = 0;
+    for (const PreviewScenes::NotchScene& scene : PreviewScenes::notch({}, {})) {
+        if (!scene.stem.contains("email")) continue;
+        SCOPED_TRACE(scene.stem.toStdString());
+        ++cards;
+        const std::unique_ptr<QWidget> picture = PreviewRenderer::notchPicture(scene);
+        picture->setAttribute(Qt::WA_DontShowOnScreen);
+        picture->resize(760, scene.height);
+        picture->show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        auto* composer = picture->findChild<EmailComposerView*>();
+        ASSERT_NE(composer, nullptr);
+        QWidget* viewport = composer->pieceScroll()->viewport();
+        for (QWidget* piece : composer->pieces().mid(0, 3)) {
+            if (!piece->isVisible()) continue;
+            const QRect at(piece->mapTo(viewport, QPoint()), piece->size());
+            const QRect shown = at & viewport->rect();
+            EXPECT_TRUE(shown.isEmpty() || shown == at)
+                << piece->metaObject()->className() << " shows " << shown.height() << " of "
+                << at.height();
+        }
+        const QRect title(composer->title()->mapTo(viewport, QPoint()), composer->title()->size());
+        EXPECT_TRUE(viewport->rect().contains(title)) << "the title at " << title.y();
+    }
+    EXPECT_EQ(cards, 2);
 }
 
 TEST(DMGBackground, DrawsTheLayoutAtBothScales) {

@@ -7,6 +7,7 @@
 #include "agent/ReminderAlarms.h"
 #include "agent/tools/CalendarTools.h"
 #include "agent/tools/ContactTools.h"
+#include "agent/tools/EmailTools.h"
 #include "support/Printers.h"
 #include "support/TestEnvironment.h"
 #include "support/ToolCalls.h"
@@ -133,6 +134,10 @@ TEST_F(SilentStore, AStoppedStoreIsNamedByEveryTool) {
         {ContactTools::findContact(), args(R"({"name":"Ana"})"),
          QStringLiteral("Não foi possível ler os contatos: o serviço de contatos do sistema não "
                         "respondeu.")},
+        // An address looked for in contacts that did not answer is not "nobody found".
+        {EmailTools::sendEmail(), args(R"({"to":["Ana"],"subject":"Oi","body":"Tudo bem?"})"),
+         QStringLiteral("Sem e-mail válido para: Ana. Não foi possível ler os contatos: o serviço "
+                        "de contatos do sistema não respondeu.")},
         {CalendarTools::createEvent(),
          args(R"({"title":"Dentista","start":"2026-11-05T09:00:00Z"})"),
          QStringLiteral("Não foi possível salvar: o serviço de calendários do sistema não "
@@ -192,6 +197,14 @@ TEST_F(SilentStore, ASourceThatFailsIsNamedAndTheOthersAreRead) {
         QStringLiteral("Não foi possível ler: sem resposta de %1; a pessoa pode estar lá.")
             .arg(brokenBook)))
         << nobody.toStdString();
+    const QByteArray mail =
+        QStringLiteral(R"({"to":["Ninguém %1"],"subject":"Oi","body":"Tudo bem?"})")
+            .arg(family)
+            .toUtf8();
+    EXPECT_EQ(toolError(EmailTools::sendEmail(), args(mail.constData())),
+              QStringLiteral("Sem e-mail válido para: Ninguém %1. Não foi possível ler os "
+                             "contatos: sem resposta de %2.")
+                  .arg(family, brokenBook));
 
     store.request({{"op", "remove-source"}, {"uid", brokenListUid}});
     store.request({{"op", "remove-source"}, {"uid", brokenBookUid}});
