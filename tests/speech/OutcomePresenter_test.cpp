@@ -29,6 +29,10 @@ TEST(OutcomePresenter, EachOutcomeShowsItsLineSoundAndDelay) {
          "Não ouvi nada", Cue::failure, 2600, 1},
         {VoiceOutcome::error(QStringLiteral("Falhou")), VoiceMode::agent, Stage::error, "Falhou",
          Cue::failure, 2600, 1},
+        // A text left to paste by hand: no failure, yet long enough to read the key.
+        {VoiceOutcome::notice(QStringLiteral("Texto copiado — cole com Shift+Insert")),
+         VoiceMode::dictation, Stage::notice, "Texto copiado — cole com Shift+Insert", Cue::stop,
+         2600, 0},
         {VoiceOutcome::cancelled(), VoiceMode::dictation, Stage::error, "Cancelado", Cue::cancel,
          700, 0},
         {VoiceOutcome::cancelled(), VoiceMode::agent, Stage::error, "Cancelado", Cue::cancel, 700,
