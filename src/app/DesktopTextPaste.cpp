@@ -11,8 +11,8 @@ namespace nolvea {
 
 QString DesktopTextPaste::permissionWaitText() {
     // GNOME keeps "Compartilhar" greyed out until the box is ticked, and says nothing of it.
-    return QStringLiteral("Aguardando a permissão do sistema: marque “Permitir interação "
-                          "remota” e clique em “Compartilhar”");
+    return QStringLiteral("Aguardando permissão: marque “Permitir interação remota” e "
+                          "“Compartilhar”");
 }
 
 DesktopTextPaste::DesktopTextPaste(AppState& state)
