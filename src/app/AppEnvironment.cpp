@@ -38,7 +38,7 @@ VoiceController& AppEnvironment::controller() {
     if (!m_controller) {
         m_voiceServices = std::make_unique<VoiceServices>(
             VoiceServices::Stores{Clock::shared(), Permissions::shared(), Warmup::shared(),
-                                  HistoryStore::shared(), AgentLog::shared()});
+                                  HistoryStore::shared(), AgentLog::shared(), state()});
         m_controller = std::make_unique<VoiceController>(
             state(), AppSettings::shared(), std::make_unique<AudioRecorder>(),
             std::make_unique<LiveTranscriber>(), Speaker::shared(), m_voiceServices->services());

@@ -4,10 +4,23 @@
 
 namespace nolvea {
 
-// Pastes into the front application through the desktop's clipboard and keys.
+class AppState;
+
+// Pastes into the front application through the desktop's clipboard and keys. While the
+// desktop asks the person whether Nolvea may press keys, the state's status line says what to
+// allow in its dialog.
 class DesktopTextPaste final : public TextPaste {
 public:
+    // The status line while the desktop's permission dialog waits.
+    static QString permissionWaitText();
+
+    // `state` outlives this.
+    explicit DesktopTextPaste(AppState& state);
+
     QCoro::Task<> paste(QString text) override;
+
+private:
+    AppState& m_state;
 };
 
 } // namespace nolvea

@@ -7,6 +7,7 @@ namespace nolvea {
 
 VoiceServices::VoiceServices(const Stores& stores)
     : m_clock(stores.clock)
+    , m_paste(stores.state)
     , m_microphone(stores.permissions)
     , m_cleanup(stores.warmup)
     , m_agent(stores.warmup)

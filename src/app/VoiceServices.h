@@ -13,6 +13,7 @@
 namespace nolvea {
 
 class AgentLog;
+class AppState;
 class HistoryStore;
 class Permissions;
 class Warmup;
@@ -28,6 +29,7 @@ public:
         Warmup& warmup;
         HistoryStore& history;
         AgentLog& log;
+        AppState& state;
     };
 
     explicit VoiceServices(const Stores& stores);

@@ -55,7 +55,8 @@ class AppState : public QObject {
                    fetchingSpeechModelChanged)
 
 public:
-    enum class Stage { idle, listening, processing, success, error, confirming, answer };
+    // `notice`: an outcome left to the person, neither done nor failed (a text to paste by hand).
+    enum class Stage { idle, listening, processing, success, error, notice, confirming, answer };
     Q_ENUM(Stage)
 
     static constexpr int kLevelCount = 32;

@@ -38,14 +38,16 @@ HistoryEntry HistoryEntry::make(Kind kind, QString appName, QString transcript, 
 }
 
 JSONValue HistoryEntry::toJSON() const {
-    return JSONValue::object({
+    JSONValue::Object out{
         {QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
         {QStringLiteral("date"), isoDate(date)},
         {QStringLiteral("kind"), rawValue(kind)},
         {QStringLiteral("appName"), appName},
         {QStringLiteral("transcript"), transcript},
         {QStringLiteral("output"), output},
-    });
+    };
+    if (!pasted) out.insert({QStringLiteral("pasted"), false});
+    return out;
 }
 
 std::optional<HistoryEntry> HistoryEntry::fromJSON(const JSONValue& json) {
@@ -66,6 +68,11 @@ std::optional<HistoryEntry> HistoryEntry::fromJSON(const JSONValue& json) {
     e.appName = *app;
     e.transcript = *transcript;
     e.output = *output;
+    if (const auto pasted = json[QStringLiteral("pasted")]) {
+        const auto flag = pasted->asBool();
+        if (!flag) return std::nullopt;
+        e.pasted = *flag;
+    }
     return e;
 }
 

@@ -20,13 +20,17 @@ struct HistoryEntry {
     QString appName;
     QString transcript;
     QString output;
+    // False for a dictation left on the clipboard: nobody was seen to take its paste.
+    bool pasted = true;
 
     // A new entry made now.
     static HistoryEntry make(Kind kind, QString appName, QString transcript, QString output);
 
-    // The six keys of the history file; the date in whole seconds with "Z".
+    // The six keys of the history file, and "pasted": false for an entry not pasted; the date
+    // in whole seconds with "Z".
     JSONValue toJSON() const;
-    // Nothing when a key is missing, of the wrong type, or the kind is unknown.
+    // Nothing when one of the six keys is missing, of the wrong type, or the kind is unknown;
+    // "pasted" may be missing (pasted) but not of another type.
     static std::optional<HistoryEntry> fromJSON(const JSONValue& json);
 
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;

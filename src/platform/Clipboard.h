@@ -24,6 +24,14 @@ public:
     // for each request and never goes back. Nothing where the clipboard cannot tell.
     virtual std::optional<quint64> requestCount() const { return std::nullopt; }
 
+    // The primary selection (what selecting with the mouse sets and the middle button pastes),
+    // where the desktop has one; its own change count, and requests for it counted with the
+    // clipboard's. Without one, reads are empty and writes go nowhere.
+    virtual bool hasPrimary() const { return false; }
+    virtual quint64 primaryChangeCount() const { return 0; }
+    virtual ClipboardData readPrimary() { return {}; }
+    virtual void writePrimary(const ClipboardData&) {}
+
     // Replaces the contents with plain text only.
     void writeText(const QString& text);
 };

@@ -56,14 +56,24 @@ QCoro::Task<VoiceOutcome> Dictation::run(QString text, ScreenContext context, bo
 
     const QString joined = TextJoiner::prepare(final, context.textBeforeCursor);
     std::exception_ptr pasteFailure;
+    std::optional<QString> leftOnClipboard; // what the person reads: which key pastes it
     try {
         co_await paste.paste(joined);
+    } catch (const TextInserterError& e) {
+        if (e.isFailure())
+            pasteFailure = std::current_exception();
+        else
+            leftOnClipboard = e.message();
     } catch (...) {
         pasteFailure = std::current_exception();
     }
     // Recorded even when the paste failed: the text is not lost.
-    records.record(HistoryEntry::make(HistoryEntry::Kind::dictation, context.appName, text, final));
+    HistoryEntry entry =
+        HistoryEntry::make(HistoryEntry::Kind::dictation, context.appName, text, final);
+    entry.pasted = !pasteFailure && !leftOnClipboard;
+    records.record(entry);
     if (pasteFailure) co_return VoiceOutcome::error(describe(pasteFailure));
+    if (leftOnClipboard) co_return VoiceOutcome::notice(*leftOnClipboard);
     co_return VoiceOutcome::success(status(wordCount(final), !cleaned && cleanupDue));
 }
 

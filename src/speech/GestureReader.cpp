@@ -32,6 +32,7 @@ GestureReader::Action GestureReader::down(const Situation& now) {
     case Stage::idle:
     case Stage::success:
     case Stage::error:
+    case Stage::notice:
         break;
     }
     if (!m_controlDown && !now.awaitingReply) return Action::listenForDictation;
@@ -71,6 +72,7 @@ GestureReader::Action GestureReader::escape(const Situation& now) const {
     case Stage::idle:
     case Stage::success:
     case Stage::error:
+    case Stage::notice:
         break;
     }
     return Action::none;

@@ -23,6 +23,9 @@ OutcomePresenter::Presentation OutcomePresenter::of(const VoiceOutcome& outcome,
                 mode == VoiceMode::agent ? agentSuccessDelay : dictationSuccessDelay, false};
     case VoiceOutcome::Kind::error:
         return {Stage::error, outcome.text, Sounds::Cue::failure, errorShown(outcome.text), true};
+    case VoiceOutcome::Kind::notice:
+        // As long as an error: it names the key to press.
+        return {Stage::notice, outcome.text, Sounds::Cue::stop, errorShown(outcome.text), false};
     case VoiceOutcome::Kind::cancelled:
         break;
     }

@@ -381,6 +381,7 @@ std::optional<TypedRequestError> VoiceController::submitTyped(const QString& tex
     case Stage::idle:
     case Stage::success:
     case Stage::error:
+    case Stage::notice:
     case Stage::answer:
         break;
     }

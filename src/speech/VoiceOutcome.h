@@ -6,11 +6,13 @@ namespace nolvea {
 
 // How one voice interaction ended, with the line shown for it.
 struct VoiceOutcome {
-    enum class Kind { success, error, cancelled };
+    // `notice`: the work is left to the person, which is no failure (a text to paste by hand).
+    enum class Kind { success, error, notice, cancelled };
     Kind kind;
     QString text;
     static VoiceOutcome success(QString text) { return {Kind::success, std::move(text)}; }
     static VoiceOutcome error(QString text) { return {Kind::error, std::move(text)}; }
+    static VoiceOutcome notice(QString text) { return {Kind::notice, std::move(text)}; }
     static VoiceOutcome cancelled() { return {Kind::cancelled, {}}; }
 };
 

@@ -5,21 +5,23 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-// Types text into the front application by pasting it: the text goes on the clipboard, the
-// paste keystroke goes to the window with the focus, and 0.4 s later the person's previous
-// clipboard comes back, unless something else wrote to the clipboard meanwhile. Where the
-// clipboard can tell whether a program asked for the text, it comes back only once one did;
-// else the text stays on the clipboard. The front window is neither checked nor changed. Used
+// Types text into the front application by pasting it: the text goes on the clipboard (and on
+// the primary selection for the terminals whose key pastes that), the key that pastes in the
+// front application goes to the window with the focus, and once a program asked for the text,
+// at least 0.4 s after the key, the person's previous clipboard comes back, unless something
+// else wrote to the clipboard meanwhile. Where nobody asked for it, or the clipboard cannot
+// tell, the text stays on the clipboard. The front window is neither checked nor changed. Used
 // on the main thread.
 namespace nolvea::TextInserter {
 
 // Pastes `text` (nothing at all when it is empty). Throws `TextInserterError` when there is
-// no clipboard, when the keystroke could not be posted, or when no program asked for the text
-// after it: the text then stays on the clipboard, so that the person can paste it by hand.
+// no clipboard, when the keystroke could not be posted, when no program asked for the text
+// after it, or when the clipboard cannot tell whether one did: the text then stays on the
+// clipboard, so that the person can paste it by hand.
 QCoro::Task<> insert(QString text);
 
-// The keystroke that pastes in a window of class `windowClass`: terminals take
-// Control+Shift+V.
+// The keystroke that pastes in a window of class `windowClass` (an X11 class or a Wayland
+// application id): terminals take Control+Shift+V, xterm and rxvt Shift+Insert.
 PasteChord chordFor(const QString& windowClass);
 
 // The clipboard type names written beside the text, each with empty data, marking the entry

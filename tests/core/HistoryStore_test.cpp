@@ -77,6 +77,25 @@ TEST_F(HistoryStoreTest, SavesTheFileFormatAndComesBackInWholeSeconds) {
     EXPECT_EQ(back[0].date, QDateTime(QDate(2026, 12, 9), QTime(8, 18, 30), Qt::UTC));
     EXPECT_EQ(back[0].transcript, "olá / mundo");
     EXPECT_EQ(back[0].output, "OLÁ / MUNDO");
+    EXPECT_TRUE(back[0].pasted);
+}
+
+// A dictation left on the clipboard says so in a seventh key, written only for it.
+TEST_F(HistoryStoreTest, ADictationNotPastedIsKeptAsNotPasted) {
+    HistoryStore store(path);
+    HistoryEntry e = entry("ditado");
+    e.pasted = false;
+    store.add(e);
+    store.flush();
+    const JSONValue saved = file();
+    ASSERT_EQ(saved.asArray().size(), 1u);
+    const JSONValue& obj = saved.asArray()[0];
+    EXPECT_EQ(obj.asObject().size(), 7u);
+    EXPECT_EQ(obj["pasted"], JSONValue(false));
+    const auto back = reloaded();
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_FALSE(back[0].pasted);
+    EXPECT_EQ(back[0].id, e.id);
 }
 
 TEST_F(HistoryStoreTest, RemoveAndClearRewriteTheFile) {
@@ -107,8 +126,14 @@ TEST_F(HistoryStoreTest, AnUnreadableHistoryStartsEmptyAndIsKeptAside) {
     badKind.replace("\"dictation\"", "\"poem\"");
     QByteArray missingKey = valid;
     missingKey.replace(R"(,"output":"o")", "");
-    const QList<QByteArray> cases = {"[" + badKind + "]", "[" + missingKey + "]", "{}", "[1",
-                                     "[" + valid + "," + badKind + "]"};
+    QByteArray textPasted = valid;
+    textPasted.replace(R"(,"output":"o")", R"(,"output":"o","pasted":"no")");
+    const QList<QByteArray> cases = {"[" + badKind + "]",
+                                     "[" + missingKey + "]",
+                                     "{}",
+                                     "[1",
+                                     "[" + valid + "," + badKind + "]",
+                                     "[" + textPasted + "]"};
     for (const QByteArray& content : cases) {
         QDir(dir).removeRecursively();
         writeFile(content);

@@ -18,7 +18,7 @@ using namespace nolvea;
 namespace {
 
 enum class Cleanup { off, works, fails };
-enum class Paste { works, notPasted, noClipboard };
+enum class Paste { works, notPasted, noClipboard, notTaken, unconfirmed };
 
 // A dictation whose model and desktop do as told, recording what reached them.
 struct Desk : TextCleanup, TextPaste {
@@ -45,10 +45,19 @@ struct Desk : TextCleanup, TextPaste {
             break;
         case Paste::notPasted:
             throw TextInserterError(TextInserterError::Kind::notPasted,
-                                    DesktopError(DesktopError::Kind::unreachable));
+                                    DesktopError(DesktopError::Kind::unreachable),
+                                    PasteChord::controlV);
         case Paste::noClipboard:
             throw TextInserterError(TextInserterError::Kind::noClipboard,
                                     DesktopError(DesktopError::Kind::noClipboard));
+        case Paste::notTaken:
+            throw TextInserterError(TextInserterError::Kind::notTaken,
+                                    DesktopError(DesktopError::Kind::pasteNotTaken),
+                                    PasteChord::shiftInsert);
+        case Paste::unconfirmed:
+            throw TextInserterError(TextInserterError::Kind::unconfirmed,
+                                    DesktopError(DesktopError::Kind::pasteNotTaken),
+                                    PasteChord::controlShiftV);
         }
         co_return;
     }
@@ -67,7 +76,8 @@ ScreenContext editor() {
 
 } // namespace
 
-// A paste that fails is shown as a failure and says where the text is; it is still recorded.
+// A paste that fails is shown as a failure and says where the text is; one left on the
+// clipboard names the key that pastes it, as no failure. Both are recorded, as not pasted.
 TEST(Dictation, OutcomeByCleanupAndPaste) {
     struct Case {
         const char* text;
@@ -77,20 +87,26 @@ TEST(Dictation, OutcomeByCleanupAndPaste) {
         const char* status;
         const char* pasted; // nothing when empty
         const char* output; // in the history
+        bool recordedPasted;
     } cases[] = {
         {"vai em frente", Cleanup::works, Paste::works, VoiceOutcome::Kind::success, "3 palavras",
-         " VAI EM FRENTE", "VAI EM FRENTE"},
+         " VAI EM FRENTE", "VAI EM FRENTE", true},
         {"vai em frente", Cleanup::fails, Paste::works, VoiceOutcome::Kind::success,
-         "3 palavras · sem IA", " vai em frente", "vai em frente"},
+         "3 palavras · sem IA", " vai em frente", "vai em frente", true},
         {"vai em frente", Cleanup::off, Paste::works, VoiceOutcome::Kind::success, "3 palavras",
-         " vai em frente", "vai em frente"},
+         " vai em frente", "vai em frente", true},
         {"vai", Cleanup::works, Paste::works, VoiceOutcome::Kind::success, "1 palavra", " vai",
-         "vai"}, // too short to clean
+         "vai", true}, // too short to clean
         {"vai em frente", Cleanup::works, Paste::notPasted, VoiceOutcome::Kind::error,
          "Não consegui colar: o texto está na área de transferência; cole com Ctrl+V", "",
-         "VAI EM FRENTE"},
+         "VAI EM FRENTE", false},
         {"vai em frente", Cleanup::off, Paste::noClipboard, VoiceOutcome::Kind::error,
-         "Não consegui colar: a área de transferência não está disponível.", "", "vai em frente"},
+         "Não consegui colar: a área de transferência não está disponível.", "", "vai em frente",
+         false},
+        {"vai em frente", Cleanup::off, Paste::notTaken, VoiceOutcome::Kind::notice,
+         "Texto copiado — cole com Shift+Insert", "", "vai em frente", false},
+        {"vai em frente", Cleanup::off, Paste::unconfirmed, VoiceOutcome::Kind::notice,
+         "Texto copiado — se não entrou, cole com Ctrl+Shift+V", "", "vai em frente", false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.status);
@@ -108,6 +124,7 @@ TEST(Dictation, OutcomeByCleanupAndPaste) {
         EXPECT_EQ(history[0].appName, QStringLiteral("Editor"));
         EXPECT_EQ(history[0].transcript, QString::fromUtf8(k.text));
         EXPECT_EQ(history[0].output, QString::fromUtf8(k.output));
+        EXPECT_EQ(history[0].pasted, k.recordedPasted);
         // The clean-up says so while it runs.
         EXPECT_EQ(desk.state.statusText() == QStringLiteral("Refinando…"), !desk.cleaned.isEmpty());
     }

@@ -39,6 +39,10 @@ TEST(OutcomePresenter, EachOutcomeShowsItsLineSoundAndDelay) {
          Cue::failure, 7333, 1},
         {VoiceOutcome::error(QStringLiteral("palavra ").repeated(400)), VoiceMode::agent,
          Stage::error, nullptr, Cue::failure, 25000, 1},
+        // A text left to paste by hand: no failure, yet long enough to read the key.
+        {VoiceOutcome::notice(QStringLiteral("Texto copiado — cole com Shift+Insert")),
+         VoiceMode::dictation, Stage::notice, "Texto copiado — cole com Shift+Insert", Cue::stop,
+         3000, 0},
         {VoiceOutcome::cancelled(), VoiceMode::dictation, Stage::error, "Cancelado", Cue::cancel,
          700, 0},
         {VoiceOutcome::cancelled(), VoiceMode::agent, Stage::error, "Cancelado", Cue::cancel, 700,

@@ -695,7 +695,8 @@ TEST(VoiceControllerPaste, AFailedPasteIsShownAsAFailure) {
     VoiceRig rig(test::RecordedSpeech::goForwardPath());
     rig.onPaste = [](const QString&) {
         throw TextInserterError(TextInserterError::Kind::notPasted,
-                                DesktopError(DesktopError::Kind::unreachable));
+                                DesktopError(DesktopError::Kind::unreachable),
+                                PasteChord::controlV);
     };
     rig.answerCleanup(QStringLiteral("go forward ten meters"),
                       QStringLiteral("Go forward ten meters."));

@@ -242,7 +242,7 @@ protected:
     LoopbackServer model;
     FrontApp front{{.iconColor = "#3060c0"}};
     VoiceServices services{{clock, Permissions::shared(), Warmup::shared(), HistoryStore::shared(),
-                            AgentLog::shared()}};
+                            AgentLog::shared(), state}};
     std::unique_ptr<VoiceController> controller;
     // A recording beside the controller's: the server hands both the sound at once.
     HeardSpeech heard;

@@ -24,7 +24,9 @@ public:
     bool bringToFront(FrontApp& app);
 
     ManualClock clock;
-    std::shared_ptr<QtClipboard> clipboard = std::make_shared<QtClipboard>();
+    // Counting requests, as the program's does: the old contents come back once one came.
+    std::shared_ptr<QtClipboard> clipboard =
+        std::make_shared<QtClipboard>(QtClipboard::Requests::counted);
     std::shared_ptr<EwmhFrontWindowReader> reader = std::make_shared<EwmhFrontWindowReader>();
 };
 

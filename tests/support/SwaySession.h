@@ -34,6 +34,8 @@ public:
     QString waylandDisplay() const { return m_wayland; }
     // XWayland's display (":N"), started on its first client.
     QString x11Display() const { return m_x11; }
+    // The compositor's IPC socket, as SWAYSOCK names it.
+    QString ipcSocket() const { return m_socket; }
     // What a program of the session sees: WAYLAND_DISPLAY, DISPLAY and the session's type.
     QProcessEnvironment environment() const;
 

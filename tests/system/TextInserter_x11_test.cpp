@@ -159,9 +159,9 @@ TEST_F(TextInserterX11, EmptyTextTouchesNothing) {
     EXPECT_EQ(front.text(), "");
 }
 
-// As on XWayland, where a keystroke may reach no one: the old contents come back only once a
-// program asked for the text (asking which types there are does not count); otherwise the
-// text stays, and the error says to paste it by hand.
+// A keystroke may reach no one: the old contents come back only once a program asked for the
+// text (asking which types there are does not count); otherwise the text stays, and the error
+// says to paste it by hand.
 TEST_F(TextInserterX11, ACountingClipboardPutsTheOldContentsBackOnlyOnceTheTextWasAskedFor) {
     Clock::install(nullptr); // programs answer on the real clock
     auto counted = std::make_shared<QtClipboard>(QtClipboard::Requests::counted);
@@ -188,10 +188,33 @@ TEST_F(TextInserterX11, ACountingClipboardPutsTheOldContentsBackOnlyOnceTheTextW
         ADD_FAILURE() << "a paste nobody took counted as done";
     } catch (const TextInserterError& e) {
         EXPECT_EQ(e.kind(), TextInserterError::Kind::notTaken);
-        EXPECT_EQ(e.message(), QStringLiteral("Texto copiado — cole com Ctrl+V"));
+        // No window in front: the key of a terminal is named too.
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Texto copiado — cole com Ctrl+V (num terminal, Ctrl+Shift+V)"));
     }
     EXPECT_EQ(counted->read().value("text/plain"), QByteArray("perdido?"));
     EXPECT_EQ(front.text(), "ditado");
+    Clock::install(&clock);
+}
+
+// A clipboard that cannot tell whether the text was taken leaves it there: the person reads
+// which key pastes it, should it not have gone in.
+TEST_F(TextInserterX11, AClipboardThatCannotTellLeavesTheTextThere) {
+    Clock::install(nullptr); // programs answer on the real clock
+    auto uncounted = std::make_shared<QtClipboard>(QtClipboard::Requests::uncounted);
+    Platform::install<Clipboard>(uncounted);
+    uncounted->writeText("do usuário");
+    FrontApp front;
+    bringToFront(front);
+    try {
+        await(TextInserter::insert("ditado"));
+        ADD_FAILURE() << "a paste nobody could see taken counted as done";
+    } catch (const TextInserterError& e) {
+        EXPECT_EQ(e.kind(), TextInserterError::Kind::unconfirmed);
+        EXPECT_EQ(e.message(), QStringLiteral("Texto copiado — se não entrou, cole com Ctrl+V"));
+    }
+    EXPECT_TRUE(spinUntil([&] { return front.text() == "ditado"; }));
+    EXPECT_EQ(uncounted->read().value("text/plain"), QByteArray("ditado"));
     Clock::install(&clock);
 }
 

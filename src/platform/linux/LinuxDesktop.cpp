@@ -14,6 +14,7 @@
 #include "platform/linux/wayland/AtspiFrontWindowReader.h"
 #include "platform/linux/wayland/GlobalShortcutsPortal.h"
 #include "platform/linux/wayland/RemoteDesktopPortal.h"
+#include "platform/linux/wayland/SwayFrontWindowReader.h"
 #include "platform/linux/wayland/WaylandClipboard.h"
 #include "platform/linux/wayland/WaylandKeyPoster.h"
 
@@ -25,8 +26,7 @@ bool isWaylandSession() {
 
 void install(const QString& portalToken) {
     std::shared_ptr<DesktopTriggerSource> keys;
-    auto x11Clipboard = std::make_shared<QtClipboard>(
-        isWaylandSession() ? QtClipboard::Requests::counted : QtClipboard::Requests::uncounted);
+    auto x11Clipboard = std::make_shared<QtClipboard>(QtClipboard::Requests::counted);
     std::shared_ptr<Clipboard> clipboard = x11Clipboard;
     if (isWaylandSession()) {
         // Where the compositor lets programs set the clipboard, Wayland programs see ours at
@@ -36,8 +36,13 @@ void install(const QString& portalToken) {
                                                       std::make_shared<GlobalShortcutsPortal>());
         Platform::install<KeyPoster>(
             std::make_shared<WaylandKeyPoster>(std::make_shared<RemoteDesktopPortal>(portalToken)));
-        Platform::install<FrontWindowReader>(
-            std::make_shared<AtspiFrontWindowReader>(std::make_shared<EwmhFrontWindowReader>()));
+        std::shared_ptr<FrontWindowReader> windows =
+            std::make_shared<AtspiFrontWindowReader>(std::make_shared<EwmhFrontWindowReader>());
+        // sway names every window in front, those absent from the accessibility bus too.
+        const QString sway = qEnvironmentVariable("SWAYSOCK");
+        if (!sway.isEmpty())
+            windows = std::make_shared<SwayFrontWindowReader>(sway, std::move(windows));
+        Platform::install<FrontWindowReader>(std::move(windows));
     } else {
         keys = std::make_shared<DesktopTriggerSource>(std::make_shared<XInputKeySource>(), nullptr);
         Platform::install<KeyPoster>(std::make_shared<XTestKeyPoster>());

@@ -27,16 +27,42 @@ bool isProtocolTarget(const QString& type) {
     return targets.contains(type);
 }
 
+ClipboardData readMode(QClipboard::Mode mode) {
+    ClipboardData out;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(mode);
+    if (!mime) return out;
+    for (const QString& type : mime->formats()) {
+        if (isProtocolTarget(type) || out.contains(type)) continue;
+        out.set(type, mime->data(type));
+    }
+    return out;
+}
+
+void writeMode(QClipboard::Mode mode, const ClipboardData& data) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (data.isEmpty()) {
+        clipboard->clear(mode);
+        return;
+    }
+    auto* mime = new QMimeData;
+    for (const ClipboardData::Format& f : data.formats())
+        mime->setData(f.type, f.data);
+    clipboard->setMimeData(mime, mode); // the clipboard owns it
+}
+
 } // namespace
 
 QtClipboard::QtClipboard(Requests requests, QObject* parent)
     : QObject(parent) {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { ++m_changeCount; });
+    connect(QGuiApplication::clipboard(), &QClipboard::selectionChanged, this,
+            [this] { ++m_primaryChangeCount; });
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (requests == Requests::uncounted || !x11 || !x11->display()) return;
     _XDisplay* display = x11->display();
     m_clipboardAtom = quint32(XInternAtom(display, "CLIPBOARD", 0));
+    m_primaryAtom = quint32(XInternAtom(display, "PRIMARY", 0));
     for (const char* name : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
                              "INSERT_SELECTION", "INSERT_PROPERTY", "CLIPBOARD_MANAGER"})
         m_protocolAtoms.insert(quint32(XInternAtom(display, name, 0)));
@@ -59,32 +85,30 @@ bool QtClipboard::nativeEventFilter(const QByteArray& type, void* message, qintp
     if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
     const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
     // Asking which types there are is no paste yet; asking for one is.
-    if (request->selection == m_clipboardAtom && !m_protocolAtoms.contains(request->target))
-        ++m_requests;
+    const bool ours = request->selection == m_clipboardAtom || request->selection == m_primaryAtom;
+    if (ours && !m_protocolAtoms.contains(request->target)) ++m_requests;
     return false;
 }
 
 ClipboardData QtClipboard::read() {
-    ClipboardData out;
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!mime) return out;
-    for (const QString& type : mime->formats()) {
-        if (isProtocolTarget(type) || out.contains(type)) continue;
-        out.set(type, mime->data(type));
-    }
-    return out;
+    return readMode(QClipboard::Clipboard);
 }
 
 void QtClipboard::write(const ClipboardData& data) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (data.isEmpty()) {
-        clipboard->clear(QClipboard::Clipboard);
-        return;
-    }
-    auto* mime = new QMimeData;
-    for (const ClipboardData::Format& f : data.formats())
-        mime->setData(f.type, f.data);
-    clipboard->setMimeData(mime, QClipboard::Clipboard); // the clipboard owns it
+    writeMode(QClipboard::Clipboard, data);
+}
+
+bool QtClipboard::hasPrimary() const {
+    return QGuiApplication::clipboard()->supportsSelection();
+}
+
+ClipboardData QtClipboard::readPrimary() {
+    if (!hasPrimary()) return {};
+    return readMode(QClipboard::Selection);
+}
+
+void QtClipboard::writePrimary(const ClipboardData& data) {
+    if (hasPrimary()) writeMode(QClipboard::Selection, data);
 }
 
 } // namespace nolvea

@@ -8,14 +8,15 @@
 
 namespace nolvea {
 
-// The desktop clipboard through QClipboard (the CLIPBOARD selection on X11). Needs a
-// QGuiApplication; used on the main thread.
+// The desktop clipboard through QClipboard (the CLIPBOARD selection on X11, and PRIMARY as the
+// primary selection). Needs a QGuiApplication; used on the main thread.
 class QtClipboard final : public QObject, public Clipboard, private QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
-    // Whether programs asking for what this process owns are counted. On XWayland they are:
-    // a paste keystroke there may reach no one, and the text must then stay.
+    // Whether programs asking for what this process owns are counted: they are wherever a
+    // paste keystroke may reach no one (no text field in front, a terminal that takes another
+    // key), so that the text then stays.
     enum class Requests { uncounted, counted };
 
     explicit QtClipboard(Requests requests = Requests::uncounted, QObject* parent = nullptr);
@@ -25,14 +26,20 @@ public:
     ClipboardData read() override;
     void write(const ClipboardData& data) override;
     std::optional<quint64> requestCount() const override;
+    bool hasPrimary() const override;
+    quint64 primaryChangeCount() const override { return m_primaryChangeCount; }
+    ClipboardData readPrimary() override;
+    void writePrimary(const ClipboardData& data) override;
 
 private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
     quint64 m_changeCount = 0;
+    quint64 m_primaryChangeCount = 0;
     bool m_counting = false;
     quint64 m_requests = 0;
     quint32 m_clipboardAtom = 0;
+    quint32 m_primaryAtom = 0;
     QSet<quint32> m_protocolAtoms; // targets that carry no contents
 };
 

@@ -31,9 +31,10 @@ std::optional<DesktopError> XTestKeyPoster::send(PasteChord chord) {
     if (!XTestQueryExtension(dpy, &event, &error, &major, &minor))
         return DesktopError(DesktopError::Kind::noXTest);
 
-    std::vector<KeySym> syms{XK_Control_L};
-    if (chord == PasteChord::controlShiftV) syms.push_back(XK_Shift_L);
-    syms.push_back(XK_v);
+    std::vector<KeySym> syms;
+    if (PasteChords::control(chord)) syms.push_back(XK_Control_L);
+    if (PasteChords::shift(chord)) syms.push_back(XK_Shift_L);
+    syms.push_back(PasteChords::key(chord) == PasteKey::insert ? XK_Insert : XK_v);
     std::vector<KeyCode> codes;
     for (KeySym sym : syms) {
         const KeyCode code = XKeysymToKeycode(dpy, sym);

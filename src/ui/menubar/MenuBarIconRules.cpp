@@ -16,13 +16,14 @@ QString MenuBarIconRules::symbol(Stage stage, VoiceMode mode) {
         return QStringLiteral("waveform");
     case Stage::idle:
     case Stage::success:
+    case Stage::notice:
         break;
     }
     return {};
 }
 
 MenuBarLabel MenuBarIconRules::label(Stage stage, VoiceMode mode) {
-    if (stage == Stage::idle || stage == Stage::success) return {};
+    if (stage == Stage::idle || stage == Stage::success || stage == Stage::notice) return {};
     return {false, symbol(stage, mode), stage == Stage::listening || stage == Stage::processing};
 }
 

@@ -24,6 +24,7 @@ QString MenuBarRules::statusLine(Stage stage, VoiceMode mode, HotkeyChoice key, 
     case Stage::processing:
     case Stage::success:
     case Stage::error:
+    case Stage::notice:
         return statusText;
     case Stage::confirming:
         return QStringLiteral("Aguardando sua confirmação");

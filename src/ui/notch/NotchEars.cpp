@@ -1,5 +1,6 @@
 #include "ui/notch/NotchEars.h"
 
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/notch/NotchTokens.h"
 
@@ -45,7 +46,8 @@ QSize NotchEars::markSize(Stage stage) {
 }
 
 bool NotchEars::hidesMark(Stage stage) {
-    return stage == Stage::success || stage == Stage::error || stage == Stage::answer;
+    return stage == Stage::success || stage == Stage::error || stage == Stage::notice ||
+           stage == Stage::answer;
 }
 
 std::optional<NotchEars::Symbol> NotchEars::status(const Inputs& in) {
@@ -54,6 +56,8 @@ std::optional<NotchEars::Symbol> NotchEars::status(const Inputs& in) {
         return Symbol{QStringLiteral("checkmark.circle.fill"), 15, Theme::success()};
     case Stage::error:
         return Symbol{QStringLiteral("exclamationmark.circle.fill"), 15, Theme::failure()};
+    case Stage::notice:
+        return Symbol{QStringLiteral("doc.on.clipboard"), 14, GlassInk::primary()};
     case Stage::answer:
         if (in.isSpeaking)
             return Symbol{QStringLiteral("speaker.wave.2.fill"), 12, Theme::agent().colors[1]};

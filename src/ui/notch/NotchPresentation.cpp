@@ -32,6 +32,9 @@ Kind NotchPresentation::of(Stage stage, VoiceMode mode, bool hovering, const QSt
         // What went wrong shows where the work showed its progress.
         if (failure) return hovering ? Kind::hover : Kind::working;
         break;
+    case Stage::notice:
+        // It names the key that pastes: shown where the work showed its progress.
+        return hovering ? Kind::hover : Kind::working;
     case Stage::idle:
         break;
     }

@@ -80,7 +80,8 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     m_glyphSwap = new ReplaceTransition(m_glyph, Theme::snappy(), &Transitions::blurReplace);
     m_capsule->setGraphicsEffect(new PoseEffect);
     m_capsule->setVisible(state.stage() == AppState::Stage::processing ||
-                          state.stage() == AppState::Stage::error || state.fetchingSpeechModel());
+                          state.stage() == AppState::Stage::error ||
+                          state.stage() == AppState::Stage::notice || state.fetchingSpeechModel());
 
     for (auto signal : {&AppState::liveTextChanged, &AppState::stageChanged,
                         &AppState::statusTextChanged, &AppState::toolSymbolChanged,
@@ -91,18 +92,23 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
 
 void NotchWorkingCard::refresh() {
     const bool failed = m_state.stage() == AppState::Stage::error;
+    // A text left to paste by hand reads like a failure's line, in the neutral ink.
+    const bool notice = m_state.stage() == AppState::Stage::notice;
+    const bool told = failed || notice;
     // Words heard so far morph into the next ones; after an error only what was said stays.
     m_line->morphTo(NotchTexts::workingLine(m_state.liveText()));
-    m_line->setVisible(!failed || !m_state.liveText().isEmpty());
+    m_line->setVisible(!told || !m_state.liveText().isEmpty());
     // A speech model on its way is told there from the press on.
-    showCapsule(m_state.stage() == AppState::Stage::processing || failed ||
+    showCapsule(m_state.stage() == AppState::Stage::processing || told ||
                 m_state.fetchingSpeechModel());
-    m_progress->setVisible(!failed);
-    m_problem->setVisible(failed);
-    if (failed) {
+    m_progress->setVisible(!told);
+    m_problem->setVisible(told);
+    if (told) {
         m_problem->setFullText(m_state.statusText());
-        m_shownSymbol = QStringLiteral("exclamationmark.circle.fill");
-        m_glyph->setPixmap(NotchTokens::symbol(m_shownSymbol, 13, Theme::failure()));
+        m_shownSymbol = failed ? QStringLiteral("exclamationmark.circle.fill")
+                               : QStringLiteral("doc.on.clipboard");
+        m_glyph->setPixmap(NotchTokens::symbol(m_shownSymbol, 13,
+                                               failed ? Theme::failure() : GlassInk::primary()));
         return;
     }
     const QString progress = NotchTexts::progressLine(m_state.statusText());

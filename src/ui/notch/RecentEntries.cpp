@@ -20,7 +20,7 @@ QString RecentEntries::title(const HistoryEntry& entry) {
 }
 
 QString RecentEntries::subtitle(const HistoryEntry& entry, const QDateTime& now) {
-    QString out = HistoryList::kindLabel(entry.kind);
+    QString out = HistoryList::kindLine(entry);
     if (!entry.appName.isEmpty()) out += QStringLiteral(" · ") + entry.appName;
     return out + QStringLiteral(" · ") + relativeDate(entry.date, now, true);
 }

@@ -46,6 +46,11 @@ PillPresentation PillPresentation::of(const PillInputs& in) {
         p.text = in.statusText;
         p.symbol = QStringLiteral("exclamationmark.circle.fill");
         break;
+    case Stage::notice:
+        p.content = PillContent::notice;
+        p.text = in.statusText;
+        p.symbol = QStringLiteral("doc.on.clipboard");
+        break;
     case Stage::confirming:
         p.content = in.hasPendingAction ? PillContent::confirm : PillContent::none;
         break;

@@ -25,7 +25,7 @@ struct PillInputs {
     static PillInputs of(const AppState& state);
 };
 
-enum class PillContent { none, listening, processing, success, error, confirm, answer };
+enum class PillContent { none, listening, processing, success, error, notice, confirm, answer };
 
 // The pill at one stage: which content, the capsule's size rules and what shows around it.
 struct PillPresentation {

@@ -5,6 +5,7 @@
 #include "ui/kit/motion/ShakeEffect.h"
 #include "ui/kit/paint/Symbols.h"
 #include "ui/kit/tokens/BrandFont.h"
+#include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
 
@@ -14,10 +15,11 @@
 
 namespace nolvea {
 
-PillResultContent::PillResultContent(AppState& state, bool failed, QWidget* parent)
+PillResultContent::PillResultContent(AppState& state, Look look, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_failed(failed) {
+    , m_look(look) {
+    const bool failed = look == Look::failed;
     // The shake moves an inner row, so the pill can move the content itself meanwhile.
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -29,11 +31,13 @@ PillResultContent::PillResultContent(AppState& state, bool failed, QWidget* pare
     m_mark = new QLabel;
     m_mark->setFixedSize(30, 30);
     m_mark->setAlignment(Qt::AlignCenter);
-    m_mark->setAccessibleName(failed ? QStringLiteral("Erro") : QStringLiteral("Concluído"));
+    m_mark->setAccessibleName(failed               ? QStringLiteral("Erro")
+                              : look == Look::done ? QStringLiteral("Concluído")
+                                                   : QStringLiteral("Aviso"));
     row->addWidget(m_mark);
     m_bounce = new Bounce(m_mark);
     // Result lines come from tools and the model: plain text.
-    m_text = new ClampedLabel(failed ? kErrorLines : 1);
+    m_text = new ClampedLabel(look == Look::done ? 1 : kErrorLines);
     m_text->setMaxTextWidth(kTextWidth);
     m_text->setFont(BrandFont::font(BrandFont::Face::semiBold, 13.5, QFont::DemiBold));
     QPalette pal = m_text->palette();
@@ -55,8 +59,14 @@ void PillResultContent::showEvent(QShowEvent* e) {
 }
 
 void PillResultContent::setResult(const QString& symbol, const QString& text) {
-    // White mark in a filled circle of the outcome's colour.
-    const QColor color = m_failed ? Theme::failure() : Theme::success();
+    // White mark in a filled circle of the outcome's colour; a notice's mark stands alone.
+    if (m_look == Look::notice) {
+        m_mark->setPixmap(Symbols::pixmap(symbol, 20, GlassInk::primary(), devicePixelRatioF()));
+        m_text->setFullText(text);
+        updateGeometry();
+        return;
+    }
+    const QColor color = m_look == Look::failed ? Theme::failure() : Theme::success();
     const int side = 24;
     const qreal dpr = devicePixelRatioF();
     QPixmap pm(QSize(side, side) * dpr);

@@ -11,9 +11,10 @@ class ClampedLabel;
 class Bounce;
 class ShakeEffect;
 
-// The outcome: a check or an exclamation mark and the result line; an error shakes each
-// time one more happens. The text keeps within a card's width: a success on one line, an
-// error on a few, each cut with an ellipsis past its last line.
+// The outcome: a check, an exclamation mark or, for work left to the person, a neutral mark,
+// and the result line; an error shakes each time one more happens. The text keeps within a
+// card's width: a success on one line, an error or a notice on a few, each cut with an
+// ellipsis past its last line.
 class PillResultContent : public QWidget {
     Q_OBJECT
 
@@ -21,7 +22,9 @@ public:
     static constexpr int kTextWidth = 360; // a 420-point card less the mark and the paddings
     static constexpr int kErrorLines = 3;
 
-    PillResultContent(AppState& state, bool failed, QWidget* parent = nullptr);
+    enum class Look { done, failed, notice };
+
+    PillResultContent(AppState& state, Look look, QWidget* parent = nullptr);
 
     ClampedLabel* text() const { return m_text; }
     void setResult(const QString& symbol, const QString& text);
@@ -33,7 +36,7 @@ protected:
 
 private:
     AppState& m_state;
-    bool m_failed;
+    Look m_look;
     QLabel* m_mark;
     ClampedLabel* m_text;
     ShakeEffect* m_shake = nullptr;

@@ -15,6 +15,7 @@ PillStagePolicy PillStagePolicy::of(AppState::Stage stage) {
     case Stage::processing:
     case Stage::success:
     case Stage::error:
+    case Stage::notice:
         return {false, false, false, true};
     }
     return {};

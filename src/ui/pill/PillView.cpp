@@ -262,10 +262,13 @@ void PillView::rebuildContent() {
         content = new PillProcessingContent(m_state, m_pill);
         break;
     case PillContent::success:
-        content = new PillResultContent(m_state, false, m_pill);
+        content = new PillResultContent(m_state, PillResultContent::Look::done, m_pill);
         break;
     case PillContent::error:
-        content = new PillResultContent(m_state, true, m_pill);
+        content = new PillResultContent(m_state, PillResultContent::Look::failed, m_pill);
+        break;
+    case PillContent::notice:
+        content = new PillResultContent(m_state, PillResultContent::Look::notice, m_pill);
         break;
     case PillContent::confirm:
         content = new ConfirmCard(*m_state.pendingAction(), m_state, m_controller, m_pill);

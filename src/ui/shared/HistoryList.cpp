@@ -67,8 +67,13 @@ QString HistoryList::kindLabel(HistoryEntry::Kind kind) {
     return HistoryKinds::of(kind).label;
 }
 
+QString HistoryList::kindLine(const HistoryEntry& e) {
+    if (e.pasted) return kindLabel(e.kind);
+    return kindLabel(e.kind) + QStringLiteral(" · não colado");
+}
+
 QString HistoryList::meta(const HistoryEntry& e, const QTimeZone& zone, const QLocale& locale) {
-    QStringList parts{kindLabel(e.kind)};
+    QStringList parts{kindLine(e)};
     if (!e.appName.isEmpty()) parts.append(e.appName);
     parts.append(locale.toString(e.date.toTimeZone(zone).time(), QLocale::ShortFormat));
     return parts.join(QStringLiteral(" · "));

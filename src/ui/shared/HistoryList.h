@@ -36,6 +36,8 @@ public:
     // The kind, the application when known and the time, joined by " · ".
     static QString meta(const HistoryEntry& e, const QTimeZone& zone, const QLocale& locale);
     static QString kindLabel(HistoryEntry::Kind kind);
+    // The kind's label, and "não colado" for a dictation left on the clipboard.
+    static QString kindLine(const HistoryEntry& e);
     // A row shows two lines at most: this many characters are far more than they can hold,
     // and a long text is cut to them before anything lays it out.
     static constexpr qsizetype kPreviewLength = 400;

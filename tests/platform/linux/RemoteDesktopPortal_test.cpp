@@ -66,6 +66,10 @@ TEST_F(RemoteDesktopPortalTest, AskedOnceAndNotAgainInThisRunOrTheNext) {
                                           {XK_v, 0},
                                           {XK_Shift_L, 0},
                                           {XK_Control_L, 0}}));
+        service->keysyms.clear();
+        EXPECT_EQ(await(first->press(PasteChord::shiftInsert)), std::nullopt);
+        EXPECT_EQ(service->keysyms,
+                  (Keys{{XK_Shift_L, 1}, {XK_Insert, 1}, {XK_Insert, 0}, {XK_Shift_L, 0}}));
         EXPECT_EQ(service->restoreTokensGiven, QStringList{""}) << "one session for the run";
     }
     // The next run restores it with the token, without a dialog, and keeps the new token.
@@ -76,6 +80,23 @@ TEST_F(RemoteDesktopPortalTest, AskedOnceAndNotAgainInThisRunOrTheNext) {
     EXPECT_EQ(service->restoreTokensGiven, (QStringList{"", "token-1"}));
     EXPECT_EQ(service->keysyms, kControlV);
     EXPECT_EQ(keptToken(), "token-2");
+}
+
+// The person must act in the desktop's dialog: whoever pastes hears that it is up, and when it
+// was answered; a session already allowed asks nothing.
+TEST_F(RemoteDesktopPortalTest, ThePosterTellsWhileTheDesktopAsksThePerson) {
+    ASSERT_TRUE(service->claim());
+    WaylandKeyPoster poster(portal(), "/nonexistent/wayland-socket");
+    QList<bool> told;
+    poster.watchPermission([&](bool asking) { told << asking; });
+    QList<bool> toldDuringDialog;
+    service->onDialog = [&] { toldDuringDialog = told; };
+    EXPECT_EQ(await(poster.post(PasteChord::controlV)), std::nullopt);
+    EXPECT_EQ(service->dialogs, 1);
+    EXPECT_EQ(toldDuringDialog, QList<bool>{true});
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+    EXPECT_EQ(await(poster.post(PasteChord::controlV)), std::nullopt);
+    EXPECT_EQ(told, (QList<bool>{true, false}));
 }
 
 TEST_F(RemoteDesktopPortalTest, ASessionTheDesktopEndedIsMadeAgainWithoutAsking) {

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/wayland/AtspiFrontWindowReader.h"
+#include "platform/linux/wayland/SwayFrontWindowReader.h"
 #include "platform/linux/wayland/VirtualKeyboard.h"
 #include "platform/linux/wayland/WaylandClipboard.h"
 #include "platform/linux/wayland/WaylandKeyPoster.h"
@@ -17,7 +18,10 @@
 #include "system/TextInserter.h"
 #include "system/TextInserterError.h"
 
+#include <QFile>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -171,7 +175,8 @@ TEST(WaylandDesktop, TheOldClipboardComesBackOnlyOnceThePasteWasTaken) {
     } catch (const TextInserterError& e) {
         EXPECT_EQ(e.kind(), TextInserterError::Kind::notTaken);
         EXPECT_TRUE(e.textOnClipboard());
-        EXPECT_EQ(e.message(), QStringLiteral("Texto copiado — cole com Ctrl+V"));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Texto copiado — cole com Ctrl+V (num terminal, Ctrl+Shift+V)"));
     }
     EXPECT_EQ(clipboard->read().value("text/plain"), text.toUtf8());
     EXPECT_EQ(target.text(), "") << "the keystroke reached no one";
@@ -220,6 +225,65 @@ TEST(WaylandDesktop, TheWindowInFrontComesFromTheAccessibilityBus) {
         },
         kPatience));
     AtspiAccessibilityReader::setEnabled(false);
+    Platform::reset();
+}
+
+// foot is on no accessibility bus: sway names it, and the dictation arrives through its own key
+// into the `cat` it runs, with the person's clipboard back afterwards.
+TEST(WaylandDesktop, FootNamedBySwayTakesTheTextThroughItsKey) {
+    SwaySession sway;
+    ASSERT_TRUE(sway.isReady()) << sway.failure().toStdString();
+    const QByteArray display = sway.waylandDisplay().toUtf8();
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("colado.txt"));
+    QProcess foot;
+    QProcessEnvironment env = sway.environment();
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("HOME"), folder.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    foot.setProcessEnvironment(env);
+    // Bytes reach cat as they come, with no line to end first.
+    foot.start(QStringLiteral("foot"), {QStringLiteral("sh"), QStringLiteral("-c"),
+                                        QStringLiteral("stty -icanon; exec cat > ") + output});
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(output); }, kPatience))
+        << foot.readAllStandardError().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return sway.windowOf(foot.processId()).value("focused").toBool(); },
+                          kPatience));
+
+    auto reader = std::make_shared<SwayFrontWindowReader>(sway.ipcSocket(), nullptr);
+    const auto front = reader->frontWindow();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->windowClass, "foot");
+    EXPECT_EQ(front->processID, foot.processId());
+    EXPECT_EQ(TextInserter::chordFor(front->windowClass), PasteChord::controlShiftV);
+
+    std::shared_ptr<Clipboard> clipboard = WaylandClipboard::connect(nullptr, display);
+    ASSERT_TRUE(clipboard);
+    Platform::install<Clipboard>(clipboard);
+    Platform::install<KeyPoster>(std::make_shared<WaylandKeyPoster>(nullptr, display));
+    Platform::install<FrontWindowReader>(reader);
+    ClipboardData persons;
+    persons.set("text/plain", QStringLiteral("cópia da pessoa").toUtf8());
+    clipboard->write(persons);
+    const QString text = QStringLiteral("Olá, ditado no foot — ação ✓");
+    await(TextInserter::insert(text));
+    QByteArray written;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            QFile file(output);
+            if (file.open(QIODevice::ReadOnly)) written = file.readAll();
+            return written == text.toUtf8();
+        },
+        kPatience))
+        << written.toStdString();
+    EXPECT_EQ(clipboard->read(), persons);
+
+    // An empty workspace: sway answers that no window is in front.
+    ASSERT_TRUE(sway.command(QStringLiteral("workspace 2")));
+    EXPECT_TRUE(spinUntil([&] { return !reader->frontWindow(); }, kPatience));
+    foot.terminate();
+    foot.waitForFinished();
     Platform::reset();
 }
 

@@ -132,6 +132,11 @@ TEST(HistoryList, RowTexts) {
               QStringLiteral("Ditado · Firefox · 14:05"));
     EXPECT_EQ(HistoryList::meta(agent, kSaoPaulo, kBrazil), QStringLiteral("Agente · 14:05"));
     EXPECT_EQ(HistoryList::meta(edit, kSaoPaulo, kBrazil), QStringLiteral("Edição · Kate · 14:05"));
+    HistoryEntry leftOnClipboard =
+        entry("2026-12-10T14:05:00", Kind::dictation, "foot", "ls", "ls");
+    leftOnClipboard.pasted = false;
+    EXPECT_EQ(HistoryList::meta(leftOnClipboard, kSaoPaulo, kBrazil),
+              QStringLiteral("Ditado · não colado · foot · 14:05"));
     EXPECT_EQ(HistoryList::preview(dictation), QStringLiteral("bom dia"));
     EXPECT_EQ(HistoryList::preview(agent), QStringLiteral("que horas são"));
     EXPECT_EQ(HistoryList::preview(edit), QStringLiteral("  "));

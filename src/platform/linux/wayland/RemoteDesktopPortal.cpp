@@ -21,6 +21,7 @@ constexpr uint kPersistUntilRevoked = 2;
 constexpr int kControlL = 0xffe3;
 constexpr int kShiftL = 0xffe1;
 constexpr int kV = 0x76;
+constexpr int kInsert = 0xff63;
 constexpr uint kReleased = 0;
 constexpr uint kPressed = 1;
 constexpr std::chrono::seconds kQuickPatience{30};
@@ -68,18 +69,19 @@ RemoteDesktopPortal::~RemoteDesktopPortal() {
                                                    kRemoteSession, QStringLiteral("Close")));
 }
 
-QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::press(PasteChord chord) {
-    if (auto error = co_await open()) co_return error;
+QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::press(PasteChord chord,
+                                                                    Asking asking) {
+    if (auto error = co_await open(asking)) co_return error;
     if (co_await sendKeys(chord)) co_return std::nullopt;
     // The session ended under us (the portal restarted, the person revoked it): once more,
     // with the kept token.
     forgetSession();
-    if (auto error = co_await open()) co_return error;
+    if (auto error = co_await open(asking)) co_return error;
     if (co_await sendKeys(chord)) co_return std::nullopt;
     co_return DesktopError(DesktopError::Kind::portalFailed);
 }
 
-QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::open() {
+QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::open(Asking asking) {
     if (!m_session.isEmpty()) co_return std::nullopt;
     if (m_opening) {
         Promise<std::optional<DesktopError>> turn;
@@ -87,14 +89,14 @@ QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::open() {
         co_return co_await turn;
     }
     m_opening = true;
-    const std::optional<DesktopError> result = co_await makeSession();
+    const std::optional<DesktopError> result = co_await makeSession(std::move(asking));
     m_opening = false;
     for (auto& waiter : std::exchange(m_waiting, {}))
         waiter.resolve(result);
     co_return result;
 }
 
-QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::makeSession() {
+QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::makeSession(Asking asking) {
     const uint version = co_await PortalRequest::version(m_bus, kRemoteDesktop);
     if (version == 0) co_return DesktopError(DesktopError::Kind::noPasteRoute);
 
@@ -130,9 +132,12 @@ QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::makeSession() {
     }
 
     const QVariantList startArguments{sessionArgument, QString()};
+    // The desktop's dialog comes up now, unless a kept token spares the question.
+    if (asking) asking(true);
     const PortalResponse started =
         co_await PortalRequest::call(m_bus, kRemoteDesktop, QStringLiteral("Start"), startArguments,
                                      QVariantMap(), kDialogPatience);
+    if (asking) asking(false);
     if (auto error = errorOf(started.kind)) {
         close();
         // A token is good for one start; a refusal leaves nothing to restore.
@@ -154,12 +159,17 @@ QCoro::Task<std::optional<DesktopError>> RemoteDesktopPortal::makeSession() {
 }
 
 QCoro::Task<bool> RemoteDesktopPortal::sendKeys(PasteChord chord) {
-    std::vector<std::pair<int, uint>> keys{{kControlL, kPressed}};
-    if (chord == PasteChord::controlShiftV) keys.emplace_back(kShiftL, kPressed);
-    keys.emplace_back(kV, kPressed);
-    keys.emplace_back(kV, kReleased);
-    if (chord == PasteChord::controlShiftV) keys.emplace_back(kShiftL, kReleased);
-    keys.emplace_back(kControlL, kReleased);
+    std::vector<int> held;
+    if (PasteChords::control(chord)) held.push_back(kControlL);
+    if (PasteChords::shift(chord)) held.push_back(kShiftL);
+    const int key = PasteChords::key(chord) == PasteKey::insert ? kInsert : kV;
+    std::vector<std::pair<int, uint>> keys;
+    for (int modifier : held)
+        keys.emplace_back(modifier, kPressed);
+    keys.emplace_back(key, kPressed);
+    keys.emplace_back(key, kReleased);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        keys.emplace_back(*it, kReleased);
     const QString session = m_session;
     for (const auto& [keysym, state] : keys) {
         QDBusMessage notify =

@@ -10,6 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,10 +31,14 @@ public:
                                  QObject* parent = nullptr);
     ~RemoteDesktopPortal() override;
 
+    // Told `true` as the portal may ask the person (its dialog may be up), `false` once it
+    // answered.
+    using Asking = std::function<void(bool asking)>;
+
     // Presses and releases the chord's keys; nothing when they were sent, else why not:
     // `noPasteRoute` without the portal, `pasteRefused` when the person said no,
-    // `portalFailed` when the portal broke off.
-    QCoro::Task<std::optional<DesktopError>> press(PasteChord chord);
+    // `portalFailed` when the portal broke off. `asking` hears of the portal's question.
+    QCoro::Task<std::optional<DesktopError>> press(PasteChord chord, Asking asking = {});
 
     bool hasSession() const { return !m_session.isEmpty(); }
 
@@ -42,8 +47,8 @@ private Q_SLOTS:
 
 private:
     // Makes the session, or waits for the one being made.
-    QCoro::Task<std::optional<DesktopError>> open();
-    QCoro::Task<std::optional<DesktopError>> makeSession();
+    QCoro::Task<std::optional<DesktopError>> open(Asking asking);
+    QCoro::Task<std::optional<DesktopError>> makeSession(Asking asking);
     QCoro::Task<bool> sendKeys(PasteChord chord);
     void forgetSession();
     QString keptToken() const;

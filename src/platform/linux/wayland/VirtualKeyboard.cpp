@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t kLeftControl = 29;
 constexpr uint32_t kLeftShift = 42;
 constexpr uint32_t kV = 47;
+constexpr uint32_t kInsert = 110;
 // The real modifier bits of an xkb map: Shift is the first, Control the third.
 constexpr uint32_t kShiftMask = 1u << 0;
 constexpr uint32_t kControlMask = 1u << 2;
@@ -33,6 +34,7 @@ xkb_keycodes "nolvea" {
     <LCTL> = 37;
     <LFSH> = 50;
     <AB04> = 55;
+    <INS> = 118;
 };
 xkb_types "nolvea" { include "complete" };
 xkb_compatibility "nolvea" { include "complete" };
@@ -40,6 +42,7 @@ xkb_symbols "nolvea" {
     key <LCTL> { [ Control_L ] };
     key <LFSH> { [ Shift_L ] };
     key <AB04> { [ v, V ] };
+    key <INS> { [ Insert ] };
     modifier_map Control { <LCTL> };
     modifier_map Shift { <LFSH> };
 };
@@ -130,16 +133,18 @@ Outcome type(PasteChord chord, const QByteArray& display) {
                                    uint32_t(kKeymap.size() + 1));
     ::close(fd);
 
-    const bool shift = chord == PasteChord::controlShiftV;
-    const uint32_t held = kControlMask | (shift ? kShiftMask : 0);
+    const bool control = PasteChords::control(chord);
+    const bool shift = PasteChords::shift(chord);
+    const uint32_t key = PasteChords::key(chord) == PasteKey::insert ? kInsert : kV;
+    const uint32_t held = (control ? kControlMask : 0) | (shift ? kShiftMask : 0);
     const uint32_t time = milliseconds();
-    zwp_virtual_keyboard_v1_key(keyboard, time, kLeftControl, kPressed);
+    if (control) zwp_virtual_keyboard_v1_key(keyboard, time, kLeftControl, kPressed);
     if (shift) zwp_virtual_keyboard_v1_key(keyboard, time, kLeftShift, kPressed);
     zwp_virtual_keyboard_v1_modifiers(keyboard, held, 0, 0, 0);
-    zwp_virtual_keyboard_v1_key(keyboard, time, kV, kPressed);
-    zwp_virtual_keyboard_v1_key(keyboard, time, kV, kReleased);
+    zwp_virtual_keyboard_v1_key(keyboard, time, key, kPressed);
+    zwp_virtual_keyboard_v1_key(keyboard, time, key, kReleased);
     if (shift) zwp_virtual_keyboard_v1_key(keyboard, time, kLeftShift, kReleased);
-    zwp_virtual_keyboard_v1_key(keyboard, time, kLeftControl, kReleased);
+    if (control) zwp_virtual_keyboard_v1_key(keyboard, time, kLeftControl, kReleased);
     zwp_virtual_keyboard_v1_modifiers(keyboard, 0, 0, 0, 0);
     // Everything above reached the compositor, which hands it on as it goes.
     const bool delivered = wl_display_roundtrip(dpy) >= 0;

@@ -252,7 +252,25 @@ quint64 WaylandClipboard::changeCount() const {
 
 std::optional<quint64> WaylandClipboard::requestCount() const {
     if (isBroken()) return m_fallback ? m_fallback->requestCount() : std::nullopt;
-    return m_requests;
+    // What the fallback owns (the primary selection) is asked for there.
+    const auto fallbackRequests = m_fallback ? m_fallback->requestCount() : std::nullopt;
+    return m_requests + fallbackRequests.value_or(0);
+}
+
+bool WaylandClipboard::hasPrimary() const {
+    return m_fallback && m_fallback->hasPrimary();
+}
+
+quint64 WaylandClipboard::primaryChangeCount() const {
+    return m_fallback ? m_fallback->primaryChangeCount() : 0;
+}
+
+ClipboardData WaylandClipboard::readPrimary() {
+    return m_fallback ? m_fallback->readPrimary() : ClipboardData();
+}
+
+void WaylandClipboard::writePrimary(const ClipboardData& data) {
+    if (m_fallback) m_fallback->writePrimary(data);
 }
 
 ClipboardData WaylandClipboard::read() {

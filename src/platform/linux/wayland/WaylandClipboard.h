@@ -38,6 +38,11 @@ public:
     ClipboardData read() override;
     void write(const ClipboardData& data) override;
     std::optional<quint64> requestCount() const override;
+    // The primary selection is the fallback's: XWayland's, which its terminals read.
+    bool hasPrimary() const override;
+    quint64 primaryChangeCount() const override;
+    ClipboardData readPrimary() override;
+    void writePrimary(const ClipboardData& data) override;
 
     struct Offer;
     struct Source;

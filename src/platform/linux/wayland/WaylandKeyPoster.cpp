@@ -20,7 +20,7 @@ QCoro::Task<std::optional<DesktopError>> WaylandKeyPoster::post(PasteChord chord
         break;
     }
     if (!m_portal) co_return DesktopError(DesktopError::Kind::noPasteRoute);
-    co_return co_await m_portal->press(chord);
+    co_return co_await m_portal->press(chord, [this](bool asking) { permissionAsked(asking); });
 }
 
 } // namespace nolvea

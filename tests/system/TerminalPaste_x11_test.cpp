@@ -1,0 +1,162 @@
+// Dictation into the terminals people use, on the test display: each runs `cat` into a file,
+// and the text must arrive there through the key that pastes in that terminal, with the
+// person's clipboard and primary selection back afterwards.
+#include "platform/Clipboard.h"
+#include "platform/FrontWindowReader.h"
+#include "platform/KeyPoster.h"
+#include "platform/Platform.h"
+#include "platform/linux/EwmhFrontWindowReader.h"
+#include "platform/linux/QtClipboard.h"
+#include "platform/linux/XTestKeyPoster.h"
+#include "support/Async.h"
+#include "support/Printers.h"
+#include "support/WindowManager.h"
+#include "support/X11Keys.h"
+#include "system/TextInserter.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace nolvea;
+using namespace nolvea::test;
+
+namespace {
+
+// Only a fault takes this long; a terminal starting on a loaded machine gets there before.
+constexpr int kPatience = 60'000;
+
+struct Terminal {
+    const char* name;
+    const char* program;
+    // Its arguments before the command it runs.
+    QStringList arguments;
+    const char* windowClass;
+    PasteChord chord;
+};
+
+void PrintTo(const Terminal& t, std::ostream* out) {
+    *out << t.name;
+}
+
+class TerminalPaste : public ::testing::TestWithParam<Terminal> {
+protected:
+    void SetUp() override {
+        Platform::install<Clipboard>(clipboard);
+        Platform::install<KeyPoster>(std::make_shared<XTestKeyPoster>());
+        Platform::install<FrontWindowReader>(reader);
+    }
+
+    void TearDown() override {
+        if (terminal.state() != QProcess::NotRunning) {
+            terminal.terminate();
+            if (!terminal.waitForFinished(10'000)) terminal.kill();
+            terminal.waitForFinished();
+        }
+        Platform::reset();
+        X11Keys::releaseAll();
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // konsole is a Qt program of the display
+        return env;
+    }
+
+    // Starts the terminal with `cat` writing into `output`; true once cat runs there and the
+    // terminal's window has the keyboard.
+    bool start(const Terminal& t) {
+        // Bytes reach cat as they come, with no line to end first.
+        const QString command = QStringLiteral("stty -icanon; exec cat > ") + output;
+        terminal.setProcessEnvironment(environment());
+        terminal.start(QString::fromLatin1(t.program),
+                       t.arguments +
+                           QStringList{QStringLiteral("sh"), QStringLiteral("-c"), command});
+        if (!spinUntil([&] { return QFile::exists(output); }, kPatience)) return false;
+        quint64 window = 0;
+        const bool shown = spinUntil(
+            [&] {
+                for (const auto& w : reader->clientWindows())
+                    if (w.windowClass == QLatin1String(t.windowClass) && window == 0) window = w.id;
+                return window != 0;
+            },
+            kPatience);
+        if (!shown || !await(reader->activate(window, 100))) return false;
+        return spinUntil([&] {
+            const auto front = reader->frontWindow();
+            return front && front->windowClass == QLatin1String(t.windowClass);
+        });
+    }
+
+    QByteArray written() const {
+        QFile file(output);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // As on a desktop, where a window manager hands out the focus.
+    WindowManager windowManager;
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("colado.txt"));
+    std::shared_ptr<QtClipboard> clipboard =
+        std::make_shared<QtClipboard>(QtClipboard::Requests::counted);
+    std::shared_ptr<EwmhFrontWindowReader> reader = std::make_shared<EwmhFrontWindowReader>();
+    QProcess terminal;
+};
+
+TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
+    const Terminal& t = GetParam();
+    ASSERT_TRUE(windowManager.isRunning());
+    if (QStandardPaths::findExecutable(QString::fromLatin1(t.program)).isEmpty())
+        GTEST_SKIP() << t.program << " is not installed";
+    ASSERT_TRUE(start(t)) << t.name << " did not come up with cat running";
+    EXPECT_EQ(TextInserter::chordFor(reader->frontWindow()->windowClass), t.chord);
+
+    ClipboardData persons;
+    persons.set(QStringLiteral("text/plain"), QByteArrayLiteral("cópia da pessoa"));
+    ClipboardData selected;
+    selected.set(QStringLiteral("text/plain"), QByteArrayLiteral("seleção da pessoa"));
+    clipboard->write(persons);
+    clipboard->writePrimary(selected);
+
+    if (qEnvironmentVariableIsSet("DEBUG_WAIT")) spinUntil([] { return false; }, 4000);
+    const QString text = QStringLiteral("Olá, ditado no terminal — ação ✓");
+    await(TextInserter::insert(text));
+    EXPECT_TRUE(spinUntil([&] { return written() == text.toUtf8(); }, kPatience))
+        << written().toStdString();
+    EXPECT_EQ(clipboard->read().value(QStringLiteral("text/plain")), persons.value("text/plain"));
+    EXPECT_EQ(clipboard->readPrimary().value(QStringLiteral("text/plain")),
+              selected.value("text/plain"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealTerminals, TerminalPaste,
+    ::testing::Values(Terminal{.name = "xterm",
+                               .program = "xterm",
+                               .arguments = {QStringLiteral("-e")},
+                               .windowClass = "XTerm",
+                               .chord = PasteChord::shiftInsert},
+                      Terminal{.name = "urxvt",
+                               .program = "urxvt",
+                               .arguments = {QStringLiteral("-e")},
+                               .windowClass = "URxvt",
+                               .chord = PasteChord::shiftInsert},
+                      Terminal{
+                          .name = "xfce4_terminal",
+                          .program = "xfce4-terminal",
+                          .arguments = {QStringLiteral("--disable-server"), QStringLiteral("-x")},
+                          .windowClass = "Xfce4-terminal",
+                          .chord = PasteChord::controlShiftV},
+                      Terminal{.name = "konsole",
+                               .program = "konsole",
+                               .arguments = {QStringLiteral("--nofork"), QStringLiteral("-e")},
+                               .windowClass = "konsole",
+                               .chord = PasteChord::controlShiftV}),
+    [](const ::testing::TestParamInfo<Terminal>& info) { return std::string(info.param.name); });
+
+} // namespace
