@@ -176,7 +176,7 @@ TEST_F(MailSendFailure, TheCardAlwaysShowsWhereTheDraftWent) {
     NotchWorkingCard island(state);
     island.resize(418, 200);
     island.show();
-    PillResultContent pill(state, true);
+    PillResultContent pill(state, PillResultContent::Look::failed);
     pill.setResult(QStringLiteral("exclamationmark.circle.fill"), state.statusText());
     pill.show();
     ASSERT_TRUE(test::spinUntil([&] { return island.problem()->isVisible(); }));
