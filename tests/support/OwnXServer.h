@@ -30,9 +30,11 @@ public:
 
     // The display's name, ":N"; empty when the server did not start.
     const QByteArray& name() const { return m_name; }
-    // Kills the server, as a session's end does.
+    // Ends the server as a session's end does: asked to, it closes its clients and leaves.
     void end() {
         if (m_server.state() == QProcess::NotRunning) return;
+        m_server.terminate();
+        if (m_server.waitForFinished(kPatience)) return;
         m_server.kill();
         m_server.waitForFinished(kPatience);
     }
