@@ -121,14 +121,15 @@ void VoiceSettingsCard::buildServerStatus() {
     m_noLog->setAccessibleName(QStringLiteral("Log do servidor de voz"));
     m_noLog->hide();
     line->addWidget(m_noLog);
-    auto* log = SiteButton::small(QStringLiteral("Ver log"));
-    connect(log, &QAbstractButton::clicked, this, [this] {
+    m_log = SiteButton::small(QStringLiteral("Ver log"));
+    m_log->setAccessibleName(QStringLiteral("Ver log"));
+    connect(m_log, &QAbstractButton::clicked, this, [this] {
         const QString path = TTSServer::logPath();
         const bool written = QFileInfo::exists(path);
-        m_noLog->setVisible(!written);
+        showNoLog(!written);
         if (written) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     });
-    line->addWidget(log);
+    line->addWidget(m_log);
     add(m_statusLine);
     addDivider();
 }
@@ -296,7 +297,14 @@ void VoiceSettingsCard::followStatus() {
     m_dot->setConnection(VoiceCardPresentation::ttsConnection(m_tts.status()));
     m_statusText->setText(VoiceCardPresentation::ttsStatusText(m_tts.status()));
     // A server starting writes its log: the note that there was none is out of date.
-    if (m_noLog->isVisibleTo(this) && QFileInfo::exists(TTSServer::logPath())) m_noLog->hide();
+    if (m_noLog->isVisibleTo(this) && QFileInfo::exists(TTSServer::logPath())) showNoLog(false);
+}
+
+void VoiceSettingsCard::showNoLog(bool shown) {
+    m_noLog->setVisible(shown);
+    // A screen reader on the button that was pressed hears the answer as its description,
+    // which it reads out as it changes, and again whenever it comes back to the button.
+    m_log->setAccessibleDescription(shown ? m_noLog->text() : QString());
 }
 
 } // namespace nolvea

@@ -37,6 +37,8 @@ private:
     void buildFollowUp();
     void followEngine();
     void followStatus();
+    // "Nenhum log ainda" beside "Ver log", and said to a screen reader.
+    void showNoLog(bool shown);
     void listSystemVoices();
     void showSystemVoices(const std::vector<SystemVoice::Voice>& voices);
     void showDownloadNote(const QString& text, const QColor& color);
@@ -51,7 +53,8 @@ private:
     QWidget* m_statusLine;
     StatusDot* m_dot;
     QLabel* m_statusText;
-    QLabel* m_noLog; // shown when "Ver log" finds no log yet
+    QLabel* m_noLog; // shown when "Ver log" finds no log yet, until the log is written
+    SiteButton* m_log;
     SettingRow* m_systemRow;
     QComboBox* m_systemVoice;
     quint64 m_listing = 0; // the latest asking for the voices; older answers are dropped

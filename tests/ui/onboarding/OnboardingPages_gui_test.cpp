@@ -887,6 +887,7 @@ TEST_F(GoogleDrive, SigningInByKeyboardKeepsTheKeyboardOnTheButton) {
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(at->accessibleName(), "Entrar com o Google");
     EXPECT_EQ(FocusRing::shownFor(), at);
+    clock.advance(std::chrono::seconds(2)); // the page's entrance, at its end
     screenshot(shown, QStringLiteral("google-entrar-teclado"));
     QTest::keyClick(at, Qt::Key_Space);
     EXPECT_FALSE(signIn->showsDriveSteps());

@@ -1052,6 +1052,10 @@ TEST(VoiceCard, VerLogSaysThereIsNoLogUntilTheServerHasWrittenOne) {
     s.setVoiceEngine(VoiceEngine::neural);
     TTSServer::Options options;
     options.port = test::SpeechServerScript::freePort();
+    // A server that cannot start: its status changes, and no log comes of it.
+    options.program = QStringLiteral("/nonexistent/uvx");
+    options.maxPolls = 1;
+    options.pollInterval = Clock::Duration(1);
     TTSServer server(options);
     VoiceSettingsCard card(s, server, Speaker::shared());
     card.resize(620, card.sizeHint().height());
@@ -1068,11 +1072,20 @@ TEST(VoiceCard, VerLogSaysThereIsNoLogUntilTheServerHasWrittenOne) {
     };
     EXPECT_TRUE(note() == nullptr || !note()->isVisible()) << "nothing said before asked";
 
-    QTest::mouseClick(log, Qt::LeftButton);
+    // By keyboard, as a screen reader's user presses it: the answer reaches the button that was
+    // pressed, and it stays while the server's status comes and goes without a log.
+    log->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(log, Qt::Key_Space);
     ASSERT_NE(note(), nullptr);
     EXPECT_TRUE(note()->isVisible());
     EXPECT_FALSE(note()->accessibleName().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(log)->text(QAccessible::Description),
+              "Nenhum log ainda");
     EXPECT_TRUE(catcher.opened.isEmpty());
+    server.warm(s.neuralVoice());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return server.status().kind() == TTSServer::Status::Kind::failed; }, 15000));
+    if (!QFileInfo::exists(TTSServer::logPath())) EXPECT_TRUE(note()->isVisible());
     const QString dir = QStringLiteral(NOLVEA_BINARY_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(card.grab().save(dir + QStringLiteral("/settings-voice-card-no-log.png")));
@@ -1085,6 +1098,7 @@ TEST(VoiceCard, VerLogSaysThereIsNoLogUntilTheServerHasWrittenOne) {
     QTest::mouseClick(log, Qt::LeftButton);
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(TTSServer::logPath())});
     EXPECT_FALSE(note()->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(log)->text(QAccessible::Description), "");
     QFile::remove(TTSServer::logPath());
     s.setVoiceEngine(VoiceEngine::apple);
 }

@@ -261,6 +261,34 @@ TEST_F(SettingsWindowTest, EveryPickerAndFieldIsReadByItsSettingsName) {
     }
 }
 
+// A picker that was never opened shows none of its items to a screen reader: the provider
+// picker's group titles and providers, and the model picker's models, read as not showing.
+TEST_F(SettingsWindowTest, TheItemsOfAClosedPickerAreNotShowing) {
+    AppSettings::shared().setAiProvider(AIProvider::lmStudio);
+    choose(Section::ai);
+    // What the pane's pickers hold, as a screen reader would name their items.
+    QStringList held;
+    for (QComboBox* box : view->pane()->findChildren<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i)
+            held << box->itemText(i);
+    ASSERT_TRUE(held.contains("No seu computador"));
+    QList<test::AtspiNode> nodes;
+    QStringList shown;
+    const auto read = [&] {
+        nodes = test::atspiNodes(QCoreApplication::applicationPid());
+        shown.clear();
+        for (const test::AtspiNode& n : nodes)
+            if (n.has("showing") && n.role == "list item" && held.contains(n.name)) shown << n.name;
+        return std::any_of(nodes.begin(), nodes.end(),
+                           [](const test::AtspiNode& n) { return n.name == "LM Studio"; });
+    };
+    ASSERT_TRUE(test::spinUntil(read, 5000));
+    // Read again once the pane has settled: a picker laid out after it showed stays closed.
+    QCoreApplication::processEvents();
+    read();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(" / ").toStdString();
+}
+
 // On every pane, Tab from the sidebar lands on the pane's first control: the scrolling column
 // around the pane is no stop of its own.
 TEST_F(SettingsWindowTest, TabGoesFromTheSidebarStraightIntoThePane) {

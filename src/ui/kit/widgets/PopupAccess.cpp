@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLayout>
+#include <QPointer>
 
 namespace nolvea::PopupAccess {
 
@@ -29,13 +30,29 @@ protected:
                     if (!popup->isVisible()) close(box->view());
             return false;
         }
-        if (e->type() != QEvent::Hide && e->type() != QEvent::Show) return false;
+        const QEvent::Type t = e->type();
+        const bool laidOut = t == QEvent::LayoutRequest || t == QEvent::Resize ||
+                             t == QEvent::FontChange || t == QEvent::StyleChange ||
+                             t == QEvent::PaletteChange;
+        if (e->type() != QEvent::Hide && e->type() != QEvent::Show && !laidOut) return false;
         // The pop-up that holds a picker's list.
         if (!watched->isWidgetType() || !watched->inherits("QComboBoxPrivateContainer"))
             return false;
         auto* popup = static_cast<QWidget*>(watched);
         auto* list = popup->findChild<QAbstractItemView*>();
         if (!list) return false;
+        if (laidOut) {
+            // Laid out while closed (the picker took another font, style, palette or size), the
+            // pop-up gives its list a size again: made empty once that is done.
+            if (!popup->isVisible())
+                QMetaObject::invokeMethod(
+                    this,
+                    [popup = QPointer<QWidget>(popup), list = QPointer<QAbstractItemView>(list)] {
+                        if (popup && list && !popup->isVisible()) close(list);
+                    },
+                    Qt::QueuedConnection);
+            return false;
+        }
         if (e->type() == QEvent::Show) {
             // Laid out again at its size: it was made empty when it closed.
             if (QLayout* layout = popup->layout()) {

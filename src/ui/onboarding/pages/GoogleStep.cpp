@@ -314,31 +314,25 @@ void GoogleStep::render() {
     const int accountState = !m_google.hasAccountStore() ? 0 : accountsKnown ? 1 : 2;
     const int driveState = configured ? 0 : m_showDrive ? 1 : 2;
     auto replace = [](QVBoxLayout* slot, QWidget*& current, QWidget* next) {
-        slot->addWidget(next);
-        // The keyboard stays on the control of the same name that takes the old one's place,
-        // ring and all; given to it before the old one goes, it never passes to the next card.
-        QWidget* focus = QApplication::focusWidget();
-        if (current && focus && current->isAncestorOf(focus)) {
-            const bool ringed = FocusRing::shownFor() == focus;
-            next->show();
-            for (QWidget* w : next->findChildren<QWidget*>())
-                if ((w->focusPolicy() & Qt::TabFocus) &&
-                    w->accessibleName() == focus->accessibleName()) {
-                    w->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
-                    break;
-                }
-        }
         if (current) {
             current->hide();
             current->deleteLater();
         }
         current = next;
+        slot->addWidget(next);
     };
     // Only a change of state blurs; new details of the same state (a file found, an error)
     // are simply shown.
-    if (m_accountContent && accountState != m_accountState) m_accountChange->aboutToChange();
-    m_accountState = accountState;
-    replace(m_accountSlot, m_accountContent, accountCard());
+    if (m_accountContent && accountState == m_accountState && m_waiting &&
+        m_accountContent->isAncestorOf(m_waiting)) {
+        // Still waiting for the account: only the waiting line changes, and the button that
+        // was pressed keeps the keyboard.
+        showWaiting();
+    } else {
+        if (m_accountContent && accountState != m_accountState) m_accountChange->aboutToChange();
+        m_accountState = accountState;
+        replace(m_accountSlot, m_accountContent, accountCard());
+    }
     if (m_driveContent && driveState != m_driveState) m_driveChange->aboutToChange();
     m_driveState = driveState;
     replace(m_driveSlot, m_driveContent, driveCard());
@@ -351,6 +345,8 @@ void GoogleStep::render() {
 }
 
 QWidget* GoogleStep::accountCard() {
+    m_waiting = nullptr;
+    m_waitingRow = nullptr;
     auto* card = new QWidget;
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(0, 0, 0, 0);
@@ -385,18 +381,23 @@ QWidget* GoogleStep::accountCard() {
         button->setAccessibleName(QStringLiteral("Entrar com o Google"));
         connect(button, &QAbstractButton::clicked, this, &GoogleStep::connectAccount);
         row->addWidget(button);
-        if (m_connecting)
-            row->addWidget(OnboardingFonts::label(
-                               PageTexts::waitingText(m_google.calendarAccess() ==
-                                                          GoogleConnect::Authorization::fullAccess,
-                                                      m_google.accountSettingsMissing(),
-                                                      m_google.accountSettingsOpened()),
-                               regular(12), Brand::suave(), card),
-                           1);
-        row->addStretch(m_connecting ? 0 : 1);
+        m_waiting = OnboardingFonts::label({}, regular(12), Brand::suave(), card);
+        row->addWidget(m_waiting, 1);
+        row->addStretch(1);
+        m_waitingRow = row;
         v->addLayout(row);
+        showWaiting();
     }
     return card;
+}
+
+void GoogleStep::showWaiting() {
+    m_waiting->setText(PageTexts::waitingText(
+        m_google.calendarAccess() == GoogleConnect::Authorization::fullAccess,
+        m_google.accountSettingsMissing(), m_google.accountSettingsOpened()));
+    m_waiting->setVisible(m_connecting);
+    // The line takes the room beside the button while it shows.
+    m_waitingRow->setStretch(2, m_connecting ? 0 : 1);
 }
 
 QWidget* GoogleStep::driveCard() {

@@ -2,6 +2,10 @@
 
 #include "ui/onboarding/OnboardingPage.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 
@@ -61,6 +65,8 @@ private:
     void render();
     QWidget* accountCard();
     QWidget* driveCard();
+    // The line beside "Entrar com o Google" while the account is awaited.
+    void showWaiting();
     QWidget* driveSteps();
     void updateFileWatch();
 
@@ -75,6 +81,9 @@ private:
     QVBoxLayout* m_accountSlot;
     QVBoxLayout* m_driveSlot;
     QWidget* m_accountContent = nullptr;
+    // The waiting line and its row, while the account card offers to sign in.
+    QPointer<QLabel> m_waiting;
+    QPointer<QHBoxLayout> m_waitingRow;
     QWidget* m_driveContent = nullptr;
     int m_accountState = -1;
     int m_driveState = -1;
