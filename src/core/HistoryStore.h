@@ -21,7 +21,8 @@ class HistoryStore : public QObject {
 
 public:
     static constexpr int kCapacity = 300;
-    // A larger file is not ours: kept aside unread. 300 entries of 50 KB each fit many times.
+    // A larger file is not ours: kept aside unread. 300 ten-minute dictations take about 6 MB;
+    // 300 entries of 24,000 characters in both texts just fit.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
     explicit HistoryStore(QString path, QObject* parent = nullptr);

@@ -22,7 +22,7 @@ using namespace nolvea::test;
 namespace {
 
 // Only a fault takes this long; a busy machine does everything in time.
-constexpr int kStartPatience = 90'000;
+constexpr int kPipePatience = 90'000;
 
 QString settingsFile() {
     return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Falantorix/Nolvea.conf";
@@ -53,7 +53,7 @@ void placePipe(const QString& path) {
 // Ends the program as the desktop does at logout: it must leave by itself, with status 0.
 void endsOnSigterm(QProcess& nolvea) {
     nolvea.terminate();
-    ASSERT_TRUE(nolvea.waitForFinished(kStartPatience)) << "did not end on SIGTERM";
+    ASSERT_TRUE(nolvea.waitForFinished(kPipePatience)) << "did not end on SIGTERM";
     EXPECT_EQ(nolvea.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nolvea.exitCode(), 0);
 }
@@ -76,8 +76,8 @@ TEST(OwnFilesAsPipes, TheProgramStartsWorksAndEnds) {
     QProcess nolvea;
     nolvea.setProcessChannelMode(QProcess::ForwardedChannels);
     nolvea.start(nolveaProgram(), {});
-    ASSERT_TRUE(nolvea.waitForStarted(kStartPatience));
-    EXPECT_TRUE(spinUntil([&] { return !model.requests().isEmpty(); }, kStartPatience))
+    ASSERT_TRUE(nolvea.waitForStarted(kPipePatience));
+    EXPECT_TRUE(spinUntil([&] { return !model.requests().isEmpty(); }, kPipePatience))
         << "the model server was never asked";
     const DevRun key = runNolvea({"--hotkey", "release"});
     EXPECT_EQ(key.status, 0) << key.errors.toStdString();
@@ -94,8 +94,8 @@ TEST(OwnFilesAsPipes, APipeForTheSettingsIsSetAsideAndTheDefaultsServe) {
     QProcess nolvea;
     nolvea.setProcessChannelMode(QProcess::ForwardedChannels);
     nolvea.start(nolveaProgram(), {});
-    ASSERT_TRUE(nolvea.waitForStarted(kStartPatience));
-    ASSERT_TRUE(spinUntil([] { return !isPipe(settingsFile()); }, kStartPatience));
+    ASSERT_TRUE(nolvea.waitForStarted(kPipePatience));
+    ASSERT_TRUE(spinUntil([] { return !isPipe(settingsFile()); }, kPipePatience));
     const QFileInfo settings(settingsFile());
     EXPECT_FALSE(
         QDir(settings.absolutePath())
