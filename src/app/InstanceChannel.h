@@ -16,6 +16,11 @@ namespace nolvea {
 // start). Each connection has a deadline and only a few are open at once, the oldest closed to
 // make room; a failed accept (no file descriptors left) is tried again a moment later and never
 // gives up the socket. The thread is this object's: it ends, and the socket file goes, with it.
+//
+// Threads: only the receiver's calls cross, on the channel's thread, each with a message of its
+// own; the receiver hands on to its own thread whatever it does there. The destructor wakes the
+// thread through an eventfd and joins it before it closes the descriptors and removes the
+// socket file: the receiver, and what it refers to, must outlive the channel.
 class InstanceChannel {
 public:
     struct Options {
