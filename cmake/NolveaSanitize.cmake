@@ -2,6 +2,7 @@
 # Both want clang: scripts/test-sanitized and scripts/fuzz configure build-sanitize with it.
 option(NOLVEA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(NOLVEA_BUILD_FUZZ "Build the libFuzzer targets of fuzz/ (clang; sanitized)" OFF)
+option(NOLVEA_SANITIZE_THREAD "Build the tests of the threaded classes with ThreadSanitizer" OFF)
 
 if(NOLVEA_BUILD_FUZZ)
   set(NOLVEA_SANITIZE ON CACHE BOOL "" FORCE)
@@ -26,9 +27,33 @@ if(NOLVEA_SANITIZE)
   endif()
 endif()
 
+if(NOLVEA_SANITIZE_THREAD)
+  if(NOLVEA_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer does not mix with AddressSanitizer: use a build of its own")
+  endif()
+  # As above: cheap enough for the tests, stacks with lines.
+  string(REGEX REPLACE "(^| )-g( |$)" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
+  add_compile_options(-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+# Modules leave the sanitizer's runtime to the program that loads them.
+if(NOLVEA_SANITIZE OR NOLVEA_SANITIZE_THREAD)
+  set(NOLVEA_ANY_SANITIZER ON)
+else()
+  set(NOLVEA_ANY_SANITIZER OFF)
+endif()
+
 # The one target a sanitized build makes: the unit and offscreen-interface tests (and the
 # executable some of them start), and the fuzz targets. Call after tests/ and fuzz/ are added.
 function(nolvea_sanitized_target)
+  if(NOLVEA_SANITIZE_THREAD)
+    # The threaded tests and the programs they start.
+    add_custom_target(nolvea_threads)
+    get_directory_property(tests DIRECTORY ${CMAKE_SOURCE_DIR}/tests BUILDSYSTEM_TARGETS)
+    list(FILTER tests INCLUDE REGEX "^(test_threads_.*|nolvea_(front_app|focused_text|personal_data))$")
+    add_dependencies(nolvea_threads ${tests})
+    return()
+  endif()
   if(NOT NOLVEA_SANITIZE)
     return()
   endif()

@@ -23,6 +23,12 @@ namespace nolvea {
 // A whole message is answered "ok" only once the owner took it (`take`), so a sender hears that
 // it was delivered only from a program that can act on it. Only a few messages wait to be
 // taken: one equal to the newest waiting joins it, the rest are answered "busy".
+//
+// Threads: `waiting` is called on the channel's thread and only tells the owner to call `take`
+// on its own; the waiting messages and the ids of those taken are shared under the mutex, and
+// `take` wakes the channel's thread through an eventfd to answer their senders. The destructor
+// wakes the thread through another eventfd and joins it before it closes the descriptors and
+// removes the socket file: the owner, and what `waiting` refers to, must outlive the channel.
 class InstanceChannel {
 public:
     struct Options {

@@ -15,7 +15,9 @@ class InstanceChannel;
 // One running application per user. The first start holds a lock file and listens on a local
 // socket in the runtime folder; a later start finds the lock taken, hands its arguments to the
 // first over the socket and ends, so the hotkey is never heard twice. The socket is served on
-// a thread of its own (`InstanceChannel`); what it hands over arrives on this object's thread.
+// a thread of its own (`InstanceChannel`); what it hands over arrives on this object's thread,
+// as a queued call to this object. The channel goes first when this is destroyed: its thread
+// is joined, and the calls it queued die with this object, never reaching a later one.
 class SingleInstance : public QObject {
     Q_OBJECT
 

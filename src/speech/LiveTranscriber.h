@@ -17,6 +17,11 @@ class SpeechEngine;
 // Turns the audio of one listening period into text on this machine. `begin` opens a
 // transcription that runs on a thread of its own; `feed` queues audio from any thread;
 // `finish` closes the input and yields the whole transcript; `cancel` abandons it.
+//
+// Threads: the transcription's thread is detached and holds the engine, its input and its
+// result by shared ownership, never `this`: the input crosses under the stream's mutex, the
+// texts and the result as queued calls to the application object. Destroying the transcriber
+// abandons the input and waits for nothing; the thread ends once its decoder returns.
 class LiveTranscriber {
 public:
     // Without an engine, the installed `SpeechEngine` is used.

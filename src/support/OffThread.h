@@ -13,6 +13,10 @@ namespace nolvea {
 
 // Runs `work` on the global thread pool and resumes the caller on its own thread, with the
 // result or the exception `work` threw. The calling thread needs a running event loop.
+//
+// Threads: `work` is moved to the pool thread and should hold copies only, never `this` of its
+// caller; its result comes back as a queued call, dropped if the caller's thread has ended. The
+// program's quit waits for the pool: `work` must end by itself (no read that may never end).
 template <typename F> auto offThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
     using R = std::invoke_result_t<F>;
     // Receives the result on the calling thread. It is deleted later, not with this frame:

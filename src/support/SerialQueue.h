@@ -12,6 +12,10 @@ namespace nolvea {
 
 // Work items run one after another, in submission order, on one background thread of their
 // own. Destroying the queue runs what is still queued, then ends the thread.
+//
+// Threads: an item crosses under the queue's mutex and should own what it reads (copies, or
+// shared state with a lock of its own). An owner declares its queue last, so that the items still
+// queued at its destruction run while the rest of it is whole.
 class SerialQueue {
 public:
     explicit SerialQueue(QString label);

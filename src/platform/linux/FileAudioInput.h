@@ -15,7 +15,9 @@ namespace nolvea {
 // A capture stream that reads a recording (raw 16 kHz mono 16-bit) instead of a microphone,
 // for self-tests: started, it hands the recording's buffers to the tap on a thread of its
 // own, at the pace of real time or as fast as they are taken, then falls silent until it is
-// stopped.
+// stopped. The tap and the end are called on that thread; `stop` may come from any thread. The
+// recording is read before the thread starts and not touched by anyone else while it runs; a
+// new start, and the destructor, stop the thread and join it first.
 class FileAudioInput final : public AudioInput {
 public:
     enum class Pace { realTime, immediate };

@@ -1,6 +1,5 @@
 #include "platform/linux/ProgramModule.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,9 +8,11 @@
 namespace nolvea {
 
 QString ProgramModule::defaultFile(const QString& name) {
-    // Only the program's own copy: another version's, elsewhere, would not fit it.
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/nolvea/") +
-                     name)
+    // Only the program's own copy: another version's, elsewhere, would not fit it. The program's
+    // folder comes from the kernel, not from QCoreApplication, whose path is kept in a cache
+    // that two threads must not fill at once (a decoder is opened on a transcription's thread).
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(QFileInfo(program).path() + QStringLiteral("/../lib/nolvea/") + name)
         .absoluteFilePath();
 }
 

@@ -10,6 +10,7 @@ class ProgramModule {
 public:
     // Where the module `name` ("nolvea-personal.so") is: lib/nolvea beside the program's own
     // folder, in its build, an installed copy and an unpacked release alike; never elsewhere.
+    // Any thread.
     static QString defaultFile(const QString& name);
 
     // The module's entry `symbol` in `file`, or null with the reason (a missing file, or the

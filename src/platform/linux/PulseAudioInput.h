@@ -15,6 +15,11 @@ namespace nolvea {
 // said. Requests are carried out in order on a thread of its own ("Nolvea.audio"), which waits
 // there for a capture to end; each capture reads on a thread of its own, so that the tap never
 // waits for the main thread, nor the main thread for the audio server.
+//
+// Threads: requests cross to the audio thread as queued calls, in order; the tap and the end
+// are called on the capture's thread and must hand on what they do elsewhere. The destructor
+// asks for a stop (which joins the capture's thread), then for the audio thread to leave, and
+// waits for it: neither the tap nor the end is called after it returns.
 class PulseAudioInput final : public AudioInput {
 public:
     PulseAudioInput();

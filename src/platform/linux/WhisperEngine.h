@@ -22,6 +22,11 @@ class WhisperModelDownloader;
 // comes from decoding the audio heard so far every so often, on the thread that feeds the
 // recognizer; the final text from the whole recording. A partial decode under way when the
 // input ends stops where it is, so the final one begins at once.
+//
+// Threads: models are opened and decoded on the transcriptions' threads; the one model in memory
+// is shared under a mutex, loaded under a second one so that asking never waits for a load. Its
+// idle timer is the main thread's: a release posts there. A recognizer may be the last owner
+// of the cache on its own thread; the timer then goes to the main thread to be dropped.
 class WhisperEngine final : public SpeechEngine {
 public:
     struct Options {

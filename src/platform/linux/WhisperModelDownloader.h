@@ -18,6 +18,12 @@ namespace nolvea {
 // program quits (or this is destroyed) transfers stop and their parts stay for next time.
 // A transfer never writes past the model's length, and ends when it has taken longer than
 // its size allows at the slowest pace worth waiting for.
+//
+// Threads: the worker, its network access and its transfers live on the download thread
+// ("Nolvea.modelos"); a fetch crosses to it as a queued call and waits for its job, settled
+// once under the job's mutex (the progress goes to the main thread as queued calls). The map of
+// running jobs is shared under `Shared::mutex`. A stop ends the transfers with a blocking call,
+// then quits and joins the thread; the jobs still waiting are settled after it.
 class WhisperModelDownloader {
 public:
     struct Pace {

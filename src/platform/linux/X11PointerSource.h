@@ -19,6 +19,12 @@ class X11Display;
 // ("Nolvea.ponteiro"), which hands them, coalesced, to the main thread; the position itself is
 // Qt's, so it matches the windows' coordinates. Without XInput 2 it polls the pointer ten times
 // a second instead. The thread runs only while watched.
+//
+// Threads: the thread reads its own display connection and wake pipe, set before it starts,
+// and the atomic flags; what it learns crosses to the main thread as queued calls to
+// `m_context`, each carrying the watch's generation, so that a call queued by an ended watch
+// reports nothing. A stop raises `m_stopping`, wakes the thread through the pipe and joins it;
+// only then are the connection and the pipe closed.
 class X11PointerSource final : public PointerSource {
 public:
     explicit X11PointerSource(QByteArray displayName = {});

@@ -23,7 +23,9 @@ namespace nolvea {
 // clipboard (a copy in one of its own windows), that one is read instead, since the compositor
 // would ask this very process for it; and what the program's own windows copy there (a "Copiar"
 // button) is set on the Wayland side too. Once the compositor ends the connection, `fallback`
-// serves everything. Main thread.
+// serves everything. Main thread, but for the writing of what we offer: each request is
+// answered by a detached thread that owns its descriptor and a copy of the bytes, and nothing
+// else, so it never waits for us nor we for it.
 class WaylandClipboard final : public QObject, public Clipboard {
     Q_OBJECT
 
