@@ -36,6 +36,7 @@ public:
             if (!app) continue;
             if (atspi_accessible_get_process_id(app, nullptr) == guint(pid)) {
                 atspi_accessible_clear_cache(app);
+                tree.m_complete = true;
                 tree.walk(app, 0);
             }
             g_object_unref(app);
@@ -45,6 +46,10 @@ public:
     }
 
     const QList<AccessibleNode>& nodes() const { return m_nodes; }
+    // Whether the program answered every question of the read. A program busy for longer than
+    // the bus waits (a loaded machine) leaves parts out: an element without its name, states or
+    // children. What such a read lacks may still be there.
+    bool complete() const { return m_complete; }
     // The showing nodes of `role` (all roles when empty).
     QList<AccessibleNode> showing(const QString& role = {}) const {
         QList<AccessibleNode> out;
@@ -98,7 +103,15 @@ private:
         void operator()(AtspiAccessible* a) const { g_object_unref(a); }
     };
 
-    static QString take(gchar* text) {
+    // Notes a question the program did not answer.
+    bool answered(GError* error) {
+        if (!error) return true;
+        m_complete = false;
+        g_error_free(error);
+        return false;
+    }
+    QString take(gchar* text, GError* error) {
+        answered(error);
         const QString out = QString::fromUtf8(text ? text : "");
         g_free(text);
         return out;
@@ -107,27 +120,37 @@ private:
     void walk(AtspiAccessible* element, int depth) {
         if (depth > 40) return;
         AccessibleNode node;
-        node.role = take(atspi_accessible_get_role_name(element, nullptr));
-        node.name = take(atspi_accessible_get_name(element, nullptr));
-        node.description = take(atspi_accessible_get_description(element, nullptr));
+        GError* error = nullptr;
+        node.role = take(atspi_accessible_get_role_name(element, &error), error);
+        error = nullptr;
+        node.name = take(atspi_accessible_get_name(element, &error), error);
+        error = nullptr;
+        node.description = take(atspi_accessible_get_description(element, &error), error);
+        // The one call that reports no error: it gives nothing instead.
         if (AtspiStateSet* states = atspi_accessible_get_state_set(element)) {
             node.showing = atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
             node.enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
             node.checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
             g_object_unref(states);
+        } else {
+            m_complete = false;
         }
         m_nodes << node;
         g_object_ref(element);
         m_objects.emplace_back(element);
-        const int count = atspi_accessible_get_child_count(element, nullptr);
+        error = nullptr;
+        const int count = atspi_accessible_get_child_count(element, &error);
+        if (!answered(error)) return;
         for (int i = 0; i < count; ++i) {
-            AtspiAccessible* child = atspi_accessible_get_child_at_index(element, i, nullptr);
-            if (!child) continue;
+            error = nullptr;
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(element, i, &error);
+            if (!answered(error) || !child) continue;
             walk(child, depth + 1);
             g_object_unref(child);
         }
     }
 
+    bool m_complete = false;
     QList<AccessibleNode> m_nodes;
     std::vector<std::unique_ptr<AtspiAccessible, Unref>> m_objects;
 };

@@ -142,14 +142,14 @@ protected:
     }
 
     bool frontHasKeyboard() { return sway.windowOf(front->pid()).value("focused").toBool(); }
-    // The card has gone: the program's tree was read and shows none, and the window in front
-    // has the keyboard back. A read that fails on a loaded machine shows no card either.
+    // The card has gone: a whole read of the program's tree shows none. A program slow to
+    // answer (a loaded machine) gives a read with parts left out, the card among them.
     bool cardGone() {
         const AccessibleTree tree = AccessibleTree::of(nolvea.processId());
-        if (tree.nodes().isEmpty()) return false;
+        if (!tree.complete()) return false;
         for (const AccessibleNode& n : tree.showing())
             if (n.name == QStringLiteral("Confirmar ação")) return false;
-        return frontHasKeyboard();
+        return true;
     }
 
     // A panel of the program on XWayland's display, shown: where it is.
@@ -340,7 +340,8 @@ TEST_F(WaylandSessionTest, ATypedRequestFromTheIslandIsAnswered) {
 // The card takes the keyboard as it shows, though the native window had it and the compositor
 // gives XWayland's windows the keyboard only as they appear: Escape declines, Ctrl+Return runs
 // the action (the card holds the text the action takes, where Return alone starts a new line),
-// and the keyboard then goes back to the window in front.
+// and the keyboard then goes back to the window in front. The compositor's tree names the
+// native window focused all along, so a key typed there is what shows the keyboard came back.
 TEST_F(WaylandSessionTest, TheConfirmationCardIsAnsweredByKeys) {
     QTemporaryDir marks;
     const QString ran = marks.filePath(QStringLiteral("ran"));
