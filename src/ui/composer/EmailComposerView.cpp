@@ -658,6 +658,13 @@ void EmailComposerView::refreshAccounts() {
     m_senderText->setVisible(!sender.picker);
 }
 
+// A field that loses the keyboard as the card goes would hand its half-typed text to a view
+// already half torn down: the view stops listening first.
+EmailComposerView::~EmailComposerView() {
+    disconnect(m_to, nullptr, this, nullptr);
+    disconnect(m_cc, nullptr, this, nullptr);
+}
+
 void EmailComposerView::addRecipient() {
     const auto r = EmailComposerRules::entered(m_to->entry()->text());
     if (!r) return; // blanks stay in the field

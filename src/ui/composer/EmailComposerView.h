@@ -49,6 +49,7 @@ public:
     static constexpr int kBodyMaxHeight = 240;
 
     EmailComposerView(AppState& state, Options options, QWidget* parent = nullptr);
+    ~EmailComposerView() override;
 
     QLabel* title() const { return m_title; }
     QLabel* request() const { return m_request; }

@@ -249,4 +249,10 @@ void ConfirmCard::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
+// The composer goes before the window closes: a recipient half typed in it would otherwise be
+// handed, as the window loses the keyboard, to a view in the middle of its teardown.
+ConfirmCard::~ConfirmCard() {
+    delete m_composer;
+}
+
 } // namespace nolvea

@@ -45,6 +45,8 @@ public:
     const QList<QLabel*>& detailLabels() const { return m_details; }
     DraftEditor* editor() const { return m_editor; }
     // The e-mail composer that takes the whole card when the action sends an e-mail.
+    ~ConfirmCard() override;
+
     EmailComposerView* composer() const { return m_composer; }
     GlassButton* cancelButton() const { return m_cancel; }
     GlassButton* confirmButton() const { return m_confirm; }

@@ -773,6 +773,19 @@ TEST_F(Composer, TheToAndCcFieldsAddRecipientsAndLookNamesUp) {
     EXPECT_TRUE(c.ccRow()->isVisible());
 }
 
+// A card that goes while the person is still typing a recipient (answered elsewhere, or the
+// turn ended) takes the typed text with it: nothing is added to a draft mid-teardown.
+TEST_F(Composer, ACardThatGoesWithARecipientHalfTypedClosesCleanly) {
+    EmailComposerView& c = confirm({.to = {person("Ana", "ana@x.com")}});
+    QLineEdit* field = c.toField()->entry();
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(test::spinUntil([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("Joana"));
+    card.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.emailDraft().to.size(), 1u);
+}
+
 TEST_F(Composer, PiecesRiseInOneAfterAnotherChipsPopInAndOutAndTheCcRowComesDown) {
     FrameClock::shared().setReduceMotion(false);
     EmailComposerView& c =
