@@ -79,12 +79,15 @@ int main(int argc, char** argv) {
     for (const int sig : kRequests)
         std::signal(sig, SIG_IGN);
 
-    // The group's first process is its parent; a keeper started anywhere else keeps nothing.
-    const pid_t first = ::getppid();
-    if (first != group) return 2;
-    int child = pidfdOpen(first);
-    if (child >= 0 && ::getppid() != first) { // ended before it could be watched
-        ::close(child);
+    // The group's first process started this, and may have ended before this got here (a short
+    // script that left a helper, on a busy machine): then the rest of the group is followed.
+    // The kernel gives no new process the id of a group that still has members.
+    int child = pidfdOpen(group);
+    if (::getppid() != group) {
+        pollfd first{child, POLLIN, 0};
+        // Still running, yet not this one's parent: a keeper started anywhere else keeps nothing.
+        if (child >= 0 && ::poll(&first, 1, 0) == 0) return 2;
+        if (child >= 0) ::close(child);
         child = -1;
     }
     bool firstEnded = child < 0;
