@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "ui/kit/widgets/SegmentedPicker.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
+#include "ui/kit/widgets/SpokenComboBox.h"
 #include "ui/shared/BoundSetting.h"
 
 #include <QComboBox>
@@ -26,14 +27,23 @@ inline SettingsSwitch* toggle(AppSettings& s, const BoundSetting<bool>& setting)
     return t;
 }
 
-// A pop-up over `values` shown with `labels`.
+// A pop-up over `values` shown with `labels`; read aloud by `spoken` where a label carries a
+// symbol a screen reader would spell out.
 template <typename T>
 QComboBox* picker(AppSettings& s, const std::vector<T>& values, const QStringList& labels,
                   int width, T (AppSettings::*get)() const, void (AppSettings::*set)(T),
-                  void (AppSettings::*changed)()) {
-    auto* box = new QComboBox;
+                  void (AppSettings::*changed)(), const QStringList& spoken = {}) {
+    QComboBox* box = nullptr;
+    if (spoken.size() == labels.size()) {
+        auto* read = new SpokenComboBox;
+        for (int i = 0; i < labels.size(); ++i)
+            read->addItem(labels[i], spoken[i]);
+        box = read;
+    } else {
+        box = new QComboBox;
+        box->addItems(labels);
+    }
     box->setFixedWidth(width);
-    box->addItems(labels);
     auto show = [box, &s, get, values] {
         const QSignalBlocker block(box);
         const auto it = std::find(values.begin(), values.end(), (s.*get)());

@@ -265,6 +265,47 @@ TEST(GeneralPane, APickersListLightsItsChoiceInTheBrandsPurple) {
     key->hidePopup();
 }
 
+// The key picker is read as "Menu" but looks exactly as a picker of "Menu ☰" does, closed and
+// open: the symbol is drawn, never spoken.
+TEST(GeneralPane, TheKeyPickerShowsTheSymbolItsSpokenNameLeavesOut) {
+    AppSettings::shared().setHotkey(HotkeyChoice::fn);
+    SettingsView view(AppServices::settings());
+    view.resize(760, 560);
+    view.show();
+    QComboBox* key = nullptr;
+    for (auto* row : view.pane()->findChildren<SettingRow*>())
+        if (row->title() == "Tecla para falar") key = qobject_cast<QComboBox*>(row->trailing());
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->currentText(), "Menu");
+    const QStringList shown{"Menu ☰", "Alt direito", "Super direito"};
+    auto* plain = new QComboBox(key->parentWidget());
+    plain->addItems(shown);
+    plain->setFixedSize(key->size());
+    plain->show();
+    for (int i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown[i].toStdString());
+        key->setCurrentIndex(i);
+        plain->setCurrentIndex(i);
+        EXPECT_EQ(key->grab().toImage(), plain->grab().toImage()) << "closed";
+    }
+    key->showPopup();
+    plain->showPopup();
+    ASSERT_TRUE(key->view()->isVisible());
+    for (int i = 0; i < shown.size(); ++i) {
+        const QImage ours = key->view()
+                                ->viewport()
+                                ->grab(key->view()->visualRect(key->model()->index(i, 0)))
+                                .toImage();
+        const QImage theirs = plain->view()
+                                  ->viewport()
+                                  ->grab(plain->view()->visualRect(plain->model()->index(i, 0)))
+                                  .toImage();
+        EXPECT_EQ(ours, theirs) << "open, row " << i;
+    }
+    key->hidePopup();
+    plain->hidePopup();
+}
+
 // Each re-read of the permissions asks the desktop: the pane polls only while it is on screen.
 TEST(GeneralPane, PollsThePermissionsOnlyWhileOnScreen) {
     ManualClock clock;

@@ -261,6 +261,33 @@ TEST_F(SettingsWindowTest, EveryPickerAndFieldIsReadByItsSettingsName) {
     }
 }
 
+// The hotkey is read by its name: neither the picker nor its items make a screen reader spell
+// out the symbol the screen shows beside "Menu".
+TEST_F(SettingsWindowTest, TheKeyPickerIsReadByTheKeysName) {
+    AppSettings::shared().setHotkey(HotkeyChoice::fn);
+    choose(Section::general);
+    QList<test::AtspiNode> nodes;
+    const test::AtspiNode* picker = nullptr;
+    test::spinUntil(
+        [&] {
+            nodes = test::atspiNodes(QCoreApplication::applicationPid());
+            picker = nullptr;
+            for (const test::AtspiNode& n : nodes)
+                if (n.role == "combo box" && n.spokenName() == "Tecla para falar") picker = &n;
+            return picker != nullptr;
+        },
+        5000);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->name, "Menu");
+    QStringList items;
+    for (const test::AtspiNode& n : nodes)
+        if (n.role == "list item") items << n.name;
+    for (const QString& key : {"Menu", "Alt direito", "Super direito"})
+        EXPECT_TRUE(items.contains(key)) << items.join(" | ").toStdString();
+    for (const test::AtspiNode& n : nodes)
+        EXPECT_FALSE(n.name.contains(u'☰')) << n.role.toStdString() << ": " << n.name.toStdString();
+}
+
 // A picker that was never opened shows none of its items to a screen reader: the provider
 // picker's group titles and providers, and the model picker's models, read as not showing.
 TEST_F(SettingsWindowTest, TheItemsOfAClosedPickerAreNotShowing) {

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Permissions.h"
+#include "input/HotkeyKeys.h"
 #include "platform/SpeechModelDownload.h"
 #include "system/LoginItem.h"
 #include "ui/kit/paint/Symbols.h"
@@ -90,14 +91,17 @@ SettingsCard* GeneralSettings::activationCard() {
     const std::vector<HotkeyChoice> keys{HotkeyChoice::fn, HotkeyChoice::rightOption,
                                          HotkeyChoice::rightCommand};
     QStringList keyLabels;
-    for (HotkeyChoice k : keys)
+    QStringList keysSpoken;
+    for (HotkeyChoice k : keys) {
         keyLabels << GeneralSettingsPresentation::hotkeyLabel(k);
+        keysSpoken << HotkeyKeys::spoken(k);
+    }
     // The running monitor follows the setting (the application listens to its change).
     card->add(new SettingRow(
         QStringLiteral("Tecla para falar"),
         QStringLiteral("Segure para ditar · com Ctrl para o agente · toque duplo para mãos livres"),
         Bindings::picker(s, keys, keyLabels, 180, &AppSettings::hotkey, &AppSettings::setHotkey,
-                         &AppSettings::hotkeyChanged)));
+                         &AppSettings::hotkeyChanged, keysSpoken)));
     // Where the desktop hands the key over, how to bind it there.
     const auto showRoute = [card, &permissions = m_permissions] {
         const QString how = HotkeyRouteTexts::howToBind(permissions.hotkeyBinding());
