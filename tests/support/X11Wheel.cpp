@@ -26,6 +26,15 @@ void X11Wheel::turn(QPoint at, bool down) {
     XSync(m_display, False);
 }
 
+void X11Wheel::click(QPoint at) {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
+    XSync(m_display, False);
+    spinUntil([&] { return QCursor::pos() == at; }, 2000);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+}
+
 void X11Wheel::move(QPoint at) {
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
     XSync(m_display, False);

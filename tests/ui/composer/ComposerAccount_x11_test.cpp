@@ -1,7 +1,7 @@
 // The account chosen in "De" is the one that sends: two msmtp accounts whose servers are two
 // SMTP sinks on loopback (Python's aiosmtpd), msmtp installed without a sendmail command, a
-// reply in the island and a new e-mail in the pill, the account chosen by keys through the real
-// window and the e-mail sent by Ctrl+Return.
+// reply in the island and a new e-mail in the pill, the account chosen by keys or by the mouse
+// through the real window and the e-mail sent by Ctrl+Return.
 #include "agent/Maildir.h"
 #include "agent/MimeText.h"
 #include "ai/AIStatus.h"
@@ -21,6 +21,7 @@
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
 #include "support/X11Keys.h"
+#include "support/X11Wheel.h"
 #include "ui/composer/EmailComposerView.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchView.h"
@@ -29,6 +30,7 @@
 #include "ui/shared/ConfirmCard.h"
 #include "ui/shared/OverlayPanel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -43,7 +45,14 @@ namespace {
 
 const QString kWork = QStringLiteral("ana.souza@empresa.com.br");
 
-class ChosenAccount : public ::testing::TestWithParam<OverlayStyle> {
+enum class Route { keys, mouse };
+
+struct Way {
+    OverlayStyle style;
+    Route route;
+};
+
+class ChosenAccount : public ::testing::TestWithParam<Way> {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -52,7 +61,7 @@ protected:
         Platform::install<PanelWindowing>(std::make_shared<X11PanelWindowing>());
         Platform::install<PointerSource>(std::make_shared<X11PointerSource>());
         AppSettings::shared().setConfirmActions(true);
-        AppSettings::shared().setOverlayStyle(GetParam());
+        AppSettings::shared().setOverlayStyle(GetParam().style);
 
         // msmtp alone, as its package installs it without the one that adds "sendmail".
         QDir(bin).removeRecursively();
@@ -102,7 +111,7 @@ protected:
         Platform::uninstall<PanelWindowing>();
     }
 
-    bool island() const { return GetParam() == OverlayStyle::notch; }
+    bool island() const { return GetParam().style == OverlayStyle::notch; }
 
     // The host the style asks for, and the card it shows once the agent asks to send.
     OverlayPanel& showHost() {
@@ -135,7 +144,7 @@ protected:
 
 } // namespace
 
-TEST_P(ChosenAccount, TheAccountChosenByKeysShowsAndSends) {
+TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
     OverlayPanel& panel = showHost();
     QString call =
         QStringLiteral(R"({"to":["Rafael <rafael@cliente.com>"],"subject":"Re: Proposta",)"
@@ -156,13 +165,27 @@ TEST_P(ChosenAccount, TheAccountChosenByKeysShowsAndSends) {
         << "the two accounts are offered";
     rig.advance(1500);
 
-    // Down to the second account, and Return.
-    from->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(test::spinUntil([&] { return from->hasFocus(); }, 5000));
-    for (const char* key : {"Down", "Down", "Return"})
-        ASSERT_TRUE(test::X11Keys::tap(key));
+    if (GetParam().route == Route::keys) {
+        // Down to the second account, and Return.
+        from->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::spinUntil([&] { return from->hasFocus(); }, 5000));
+        for (const char* key : {"Down", "Down", "Return"})
+            ASSERT_TRUE(test::X11Keys::tap(key));
+    } else {
+        // A click opens the list, a click on the second account chooses it.
+        test::X11Wheel pointer;
+        pointer.click(from->mapToGlobal(from->rect().center()));
+        QAbstractItemView* list = from->view();
+        ASSERT_TRUE(test::spinUntil([&] { return list->isVisible(); }, 5000)) << "no list";
+        const int row = from->findData(kWork);
+        ASSERT_GE(row, 0);
+        const QRect item = list->visualRect(from->model()->index(row, 0));
+        pointer.click(list->viewport()->mapToGlobal(item.center()));
+        ASSERT_TRUE(test::spinUntil([&] { return !list->isVisible(); }, 5000));
+    }
     ASSERT_TRUE(test::spinUntil([&] { return rig.state().emailDraft().from == kWork; }, 5000))
-        << rig.state().emailDraft().from.toStdString();
+        << rig.state().emailDraft().from.toStdString() << ", the picker shows \""
+        << from->currentText().toStdString() << '"';
     // A later change of the draft keeps the choice on screen.
     EmailDraft edited = rig.state().emailDraft();
     edited.subject += QStringLiteral(" (fechado)");
@@ -176,8 +199,10 @@ TEST_P(ChosenAccount, TheAccountChosenByKeysShowsAndSends) {
     const QRect g(panel.mapToGlobal(QPoint()), panel.size());
     QGuiApplication::primaryScreen()
         ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
-        .save(dir + QStringLiteral("/conta-escolhida-%1.png")
-                        .arg(island() ? QStringLiteral("ilha") : QStringLiteral("pilula")));
+        .save(dir + QStringLiteral("/conta-escolhida-%1-%2.png")
+                        .arg(island() ? QStringLiteral("ilha") : QStringLiteral("pilula"))
+                        .arg(GetParam().route == Route::keys ? QStringLiteral("teclas")
+                                                             : QStringLiteral("mouse")));
 
     ASSERT_TRUE(test::X11Keys::press("Control_L"));
     ASSERT_TRUE(test::X11Keys::tap("Return"));
@@ -195,7 +220,11 @@ TEST_P(ChosenAccount, TheAccountChosenByKeysShowsAndSends) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IslandAndPill, ChosenAccount,
-                         ::testing::Values(OverlayStyle::notch, OverlayStyle::pill),
+                         ::testing::Values(Way{OverlayStyle::notch, Route::keys},
+                                           Way{OverlayStyle::pill, Route::keys},
+                                           Way{OverlayStyle::notch, Route::mouse}),
                          [](const auto& info) {
-                             return info.param == OverlayStyle::notch ? "Island" : "Pill";
+                             return std::string(info.param.style == OverlayStyle::notch ? "Island"
+                                                                                        : "Pill") +
+                                    (info.param.route == Route::keys ? "ByKeys" : "ByMouse");
                          });

@@ -137,6 +137,8 @@ TEST(PickerAccess, TheItemsOfAClosedListAreNeitherShownNorFocused) {
         read(true);
     }
     picker->hidePopup();
+    // What a screen reader reads comes once the event loop has turned.
+    QCoreApplication::processEvents();
     {
         SCOPED_TRACE("closed");
         read(false);
@@ -152,4 +154,39 @@ TEST(PickerAccess, TheItemsOfAClosedListAreNeitherShownNorFocused) {
         read(true);
     }
     picker->hidePopup();
+}
+
+// The list is made closed only after a choice has been taken from it: a click on an item, or
+// Return on the current one, chooses that item, never nothing.
+TEST(PickerAccess, AnItemChosenInTheOpenListIsTheChoice) {
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "click" : "Return");
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* picker = new QComboBox;
+        picker->addItems({QStringLiteral("pessoal"), QStringLiteral("trabalho")});
+        column->addWidget(picker);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QSignalSpy activated(picker, &QComboBox::activated);
+        picker->showPopup();
+        QAbstractItemView* list = picker->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        const QModelIndex second = picker->model()->index(1, 0);
+        if (byClick) {
+            const QPoint at = list->visualRect(second).center();
+            QTest::mouseMove(list->viewport(), at);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            list->setCurrentIndex(second);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !list->window()->isVisible(); }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(picker->currentIndex(), 1);
+        EXPECT_EQ(picker->currentText(), QStringLiteral("trabalho"));
+        ASSERT_EQ(activated.size(), 1);
+        EXPECT_EQ(activated.first().first().toInt(), 1);
+    }
 }

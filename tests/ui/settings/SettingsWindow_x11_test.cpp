@@ -10,7 +10,6 @@
 #include "system/LoginItem.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
 #include "ui/menubar/MenuBarView.h"
-#include "ui/settings/GeneralSettingsPresentation.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/panes/GeneralSettings.h"
 #include "ui/shell/WindowManager.h"
@@ -174,8 +173,7 @@ TEST_F(SettingsWindowTest, AWheelOverAPickerOrSliderScrollsThePageUnlessTheContr
     choose(Section::general);
     QComboBox* key = nullptr;
     for (auto* box : view->pane()->findChildren<QComboBox*>())
-        if (box->currentText() == GeneralSettingsPresentation::hotkeyLabel(HotkeyChoice::fn))
-            key = box;
+        if (box->currentText() == "Menu") key = box;
     ASSERT_NE(key, nullptr);
     scroll->ensureWidgetVisible(key, 0, 40);
     key->setFocus(Qt::TabFocusReason);

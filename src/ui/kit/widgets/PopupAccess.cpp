@@ -61,7 +61,14 @@ protected:
             }
             return false;
         }
-        close(list);
+        // Hidden: emptied only once the hiding is over, for the picker takes the row chosen by a
+        // click or Return from the list's current row after it has hidden the pop-up.
+        QMetaObject::invokeMethod(
+            this,
+            [popup = QPointer<QWidget>(popup), list = QPointer<QAbstractItemView>(list)] {
+                if (popup && list && !popup->isVisible()) close(list);
+            },
+            Qt::QueuedConnection);
         return false;
     }
 
