@@ -179,7 +179,14 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
         ASSERT_TRUE(test::spinUntil([&] { return list->isVisible(); }, 5000)) << "no list";
         const int row = from->findData(kWork);
         ASSERT_GE(row, 0);
-        const QRect item = list->visualRect(from->model()->index(row, 0));
+        // The list at its full size, the row inside it.
+        QRect item;
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                item = list->visualRect(from->model()->index(row, 0));
+                return list->window()->isVisible() && list->viewport()->rect().contains(item);
+            },
+            5000));
         pointer.click(list->viewport()->mapToGlobal(item.center()));
         ASSERT_TRUE(test::spinUntil([&] { return !list->isVisible(); }, 5000));
     }
