@@ -184,7 +184,8 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
         ASSERT_TRUE(test::spinUntil(
             [&] {
                 item = list->visualRect(from->model()->index(row, 0));
-                return list->window()->isVisible() && list->viewport()->rect().contains(item);
+                return list->window()->isVisible() &&
+                       list->viewport()->rect().contains(item.center());
             },
             5000));
         pointer.click(list->viewport()->mapToGlobal(item.center()));
