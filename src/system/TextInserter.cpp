@@ -8,6 +8,7 @@
 #include "support/Clock.h"
 #include "system/TextInserterError.h"
 
+#include <algorithm>
 #include <array>
 
 namespace nolvea::TextInserter {
@@ -56,8 +57,12 @@ PasteChord chordFor(const QString& windowClass) {
 }
 
 bool asksTypesBeforePasting(const QString& windowClass) {
+    // GNOME Terminal's window class, its server's (where the toolkit names windows after the
+    // program) and its Wayland application id.
+    static constexpr std::array<const char*, 3> names{"gnome-terminal", "gnome-terminal-server",
+                                                      "org.gnome.terminal"};
     const QString name = windowClass.toLower();
-    return name == QLatin1String("gnome-terminal") || name == QLatin1String("org.gnome.terminal");
+    return std::ranges::any_of(names, [&](const char* n) { return name == QLatin1String(n); });
 }
 
 QCoro::Task<> insert(QString text) {
