@@ -23,6 +23,11 @@ public:
     // How many times other programs have asked this process for what it wrote; grows by one
     // for each request and never goes back. Nothing where the clipboard cannot tell.
     virtual std::optional<quint64> requestCount() const { return std::nullopt; }
+    // How many times the program whose window has the keyboard focus has asked which types
+    // this process offers on the clipboard: some programs ask at every change of the
+    // clipboard's owner, and take their paste key only once answered. Grows and never goes
+    // back; nothing where the clipboard cannot tell.
+    virtual std::optional<quint64> focusTypeRequestCount() const { return std::nullopt; }
 
     // The primary selection (what selecting with the mouse sets and the middle button pastes),
     // where the desktop has one; its own change count, and requests for it counted with the

@@ -14,7 +14,10 @@
 #include "support/X11Keys.h"
 #include "system/TextInserter.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +33,9 @@ namespace {
 // Only a fault takes this long; a terminal starting on a loaded machine gets there before.
 constexpr int kPatience = 60'000;
 
+// A server of the test's own, apart from one the person may have running.
+const QString gnomeTerminalID = QStringLiteral("org.nolvea.TerminalDeTeste");
+
 struct Terminal {
     const char* name;
     const char* program;
@@ -37,6 +43,10 @@ struct Terminal {
     QStringList arguments;
     const char* windowClass;
     PasteChord chord;
+    // For a terminal whose command asks a running program over the session bus to open the
+    // window: that program, started here on the test's display, and the name it takes there.
+    QStringList server = {};
+    QString busName = {};
 };
 
 void PrintTo(const Terminal& t, std::ostream* out) {
@@ -52,10 +62,11 @@ protected:
     }
 
     void TearDown() override {
-        if (terminal.state() != QProcess::NotRunning) {
-            terminal.terminate();
-            if (!terminal.waitForFinished(10'000)) terminal.kill();
-            terminal.waitForFinished();
+        for (QProcess* process : {&terminal, &server}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->terminate();
+            if (!process->waitForFinished(10'000)) process->kill();
+            process->waitForFinished();
         }
         Platform::reset();
         X11Keys::releaseAll();
@@ -66,6 +77,7 @@ protected:
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // konsole is a Qt program of the display
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         return env;
     }
 
@@ -74,6 +86,13 @@ protected:
     bool start(const Terminal& t) {
         // Bytes reach cat as they come, with no line to end first.
         const QString command = QStringLiteral("stty -icanon; exec cat > ") + output;
+        if (!t.server.isEmpty()) {
+            server.setProcessEnvironment(environment());
+            server.start(t.server.first(), t.server.mid(1));
+            auto bus = QDBusConnection::sessionBus().interface();
+            if (!spinUntil([&] { return bus->isServiceRegistered(t.busName).value(); }, kPatience))
+                return false;
+        }
         terminal.setProcessEnvironment(environment());
         terminal.start(QString::fromLatin1(t.program),
                        t.arguments +
@@ -107,6 +126,7 @@ protected:
         std::make_shared<QtClipboard>(QtClipboard::Requests::counted);
     std::shared_ptr<EwmhFrontWindowReader> reader = std::make_shared<EwmhFrontWindowReader>();
     QProcess terminal;
+    QProcess server;
 };
 
 TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
@@ -114,6 +134,8 @@ TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
     ASSERT_TRUE(windowManager.isRunning());
     if (QStandardPaths::findExecutable(QString::fromLatin1(t.program)).isEmpty())
         GTEST_SKIP() << t.program << " is not installed";
+    if (!t.server.isEmpty() && !QFileInfo(t.server.first()).isExecutable())
+        GTEST_SKIP() << t.server.first().toStdString() << " is not installed";
     ASSERT_TRUE(start(t)) << t.name << " did not come up with cat running";
     EXPECT_EQ(TextInserter::chordFor(reader->frontWindow()->windowClass), t.chord);
 
@@ -136,27 +158,35 @@ TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     RealTerminals, TerminalPaste,
-    ::testing::Values(Terminal{.name = "xterm",
-                               .program = "xterm",
-                               .arguments = {QStringLiteral("-e")},
-                               .windowClass = "XTerm",
-                               .chord = PasteChord::shiftInsert},
-                      Terminal{.name = "urxvt",
-                               .program = "urxvt",
-                               .arguments = {QStringLiteral("-e")},
-                               .windowClass = "URxvt",
-                               .chord = PasteChord::shiftInsert},
-                      Terminal{
-                          .name = "xfce4_terminal",
-                          .program = "xfce4-terminal",
-                          .arguments = {QStringLiteral("--disable-server"), QStringLiteral("-x")},
-                          .windowClass = "Xfce4-terminal",
-                          .chord = PasteChord::controlShiftV},
-                      Terminal{.name = "konsole",
-                               .program = "konsole",
-                               .arguments = {QStringLiteral("--nofork"), QStringLiteral("-e")},
-                               .windowClass = "konsole",
-                               .chord = PasteChord::controlShiftV}),
+    ::testing::Values(
+        Terminal{.name = "xterm",
+                 .program = "xterm",
+                 .arguments = {QStringLiteral("-e")},
+                 .windowClass = "XTerm",
+                 .chord = PasteChord::shiftInsert},
+        Terminal{.name = "urxvt",
+                 .program = "urxvt",
+                 .arguments = {QStringLiteral("-e")},
+                 .windowClass = "URxvt",
+                 .chord = PasteChord::shiftInsert},
+        Terminal{.name = "xfce4_terminal",
+                 .program = "xfce4-terminal",
+                 .arguments = {QStringLiteral("--disable-server"), QStringLiteral("-x")},
+                 .windowClass = "Xfce4-terminal",
+                 .chord = PasteChord::controlShiftV},
+        Terminal{.name = "gnome_terminal",
+                 .program = "gnome-terminal",
+                 .arguments = {QStringLiteral("--app-id"), gnomeTerminalID, QStringLiteral("--")},
+                 .windowClass = "Gnome-terminal",
+                 .chord = PasteChord::controlShiftV,
+                 .server = {QStringLiteral("/usr/libexec/gnome-terminal-server"),
+                            QStringLiteral("--app-id"), gnomeTerminalID},
+                 .busName = gnomeTerminalID},
+        Terminal{.name = "konsole",
+                 .program = "konsole",
+                 .arguments = {QStringLiteral("--nofork"), QStringLiteral("-e")},
+                 .windowClass = "konsole",
+                 .chord = PasteChord::controlShiftV}),
     [](const ::testing::TestParamInfo<Terminal>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -197,6 +197,28 @@ TEST_F(TextInserterX11, ACountingClipboardPutsTheOldContentsBackOnlyOnceTheTextW
     Clock::install(&clock);
 }
 
+// A terminal that takes its paste key only once it knows the clipboard's types is waited for by
+// its own question: another program's (a clipboard manager's) does not count.
+TEST_F(TextInserterX11, OnlyTheProgramWithTheKeyboardAskingForTypesCounts) {
+    auto counted = std::make_shared<QtClipboard>(QtClipboard::Requests::counted);
+    counted->writeText("do usuário");
+    FrontApp front;
+    bringToFront(front);
+    const quint64 before = counted->focusTypeRequestCount().value();
+    EXPECT_FALSE(targetsWithXclip().isEmpty());
+    EXPECT_EQ(counted->focusTypeRequestCount(), before);
+    EXPECT_EQ(front.clipboardText(), QStringLiteral("do usuário"));
+    EXPECT_GT(counted->focusTypeRequestCount(), before);
+
+    // Nobody has the keyboard: nobody to wait for.
+    Display* display = qApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(counted->focusTypeRequestCount(), 0u);
+    // A clipboard that does not count requests cannot tell.
+    EXPECT_EQ(QtClipboard(QtClipboard::Requests::uncounted).focusTypeRequestCount(), std::nullopt);
+}
+
 // A clipboard that cannot tell whether the text was taken leaves it there: the person reads
 // which key pastes it, should it not have gone in.
 TEST_F(TextInserterX11, AClipboardThatCannotTellLeavesTheTextThere) {

@@ -6,7 +6,11 @@
 #include <QSet>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
 #include <xcb/xproto.h>
+
+#include <cstdlib>
+#include <memory>
 
 // Xlib's own declaration; its header's macros (None, Unsorted) would break the Qt headers
 // compiled after this file.
@@ -63,6 +67,9 @@ QtClipboard::QtClipboard(Requests requests, QObject* parent)
     _XDisplay* display = x11->display();
     m_clipboardAtom = quint32(XInternAtom(display, "CLIPBOARD", 0));
     m_primaryAtom = quint32(XInternAtom(display, "PRIMARY", 0));
+    m_targetsAtom = quint32(XInternAtom(display, "TARGETS", 0));
+    if (xcb_connection_t* connection = x11->connection())
+        m_resourceMask = xcb_get_setup(connection)->resource_id_mask;
     for (const char* name : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
                              "INSERT_SELECTION", "INSERT_PROPERTY", "CLIPBOARD_MANAGER"})
         m_protocolAtoms.insert(quint32(XInternAtom(display, name, 0)));
@@ -87,7 +94,23 @@ bool QtClipboard::nativeEventFilter(const QByteArray& type, void* message, qintp
     // Asking which types there are is no paste yet; asking for one is.
     const bool ours = request->selection == m_clipboardAtom || request->selection == m_primaryAtom;
     if (ours && !m_protocolAtoms.contains(request->target)) ++m_requests;
+    if (request->selection == m_clipboardAtom && request->target == m_targetsAtom)
+        ++m_typeRequests[request->requestor & ~m_resourceMask];
     return false;
+}
+
+std::optional<quint64> QtClipboard::focusTypeRequestCount() const {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!m_counting || m_resourceMask == 0 || !x11 || !x11->connection()) return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+        &std::free);
+    if (!reply) return std::nullopt;
+    const xcb_window_t focus = reply->focus;
+    // No window (None, PointerRoot): nobody to hear from.
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return 0;
+    return m_typeRequests.value(focus & ~m_resourceMask);
 }
 
 ClipboardData QtClipboard::read() {

@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -26,6 +27,7 @@ public:
     ClipboardData read() override;
     void write(const ClipboardData& data) override;
     std::optional<quint64> requestCount() const override;
+    std::optional<quint64> focusTypeRequestCount() const override;
     bool hasPrimary() const override;
     quint64 primaryChangeCount() const override { return m_primaryChangeCount; }
     ClipboardData readPrimary() override;
@@ -40,7 +42,13 @@ private:
     quint64 m_requests = 0;
     quint32 m_clipboardAtom = 0;
     quint32 m_primaryAtom = 0;
+    quint32 m_targetsAtom = 0;
     QSet<quint32> m_protocolAtoms; // targets that carry no contents
+    // The bits of a window's identifier that the X server leaves to the program that made it;
+    // the rest names the program.
+    quint32 m_resourceMask = 0;
+    // Requests for the clipboard's types, by the program that asked.
+    QHash<quint32, quint64> m_typeRequests;
 };
 
 } // namespace nolvea
