@@ -547,7 +547,7 @@ TEST_F(StoreChanges, AReminderChangedElsewhereWhileItWaitsRingsAtItsNewTimeOrNow
         case Change::earlier: {
             const QDateTime at = due.addSecs(-std::chrono::seconds(kMove).count());
             move(ics, due, at);
-            ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 120000))
+            ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 60000))
                 << "it is waited for at its new time";
             clock.advance(std::chrono::minutes(60) - kMove);
             ASSERT_TRUE(waitForShown(title));
@@ -560,7 +560,7 @@ TEST_F(StoreChanges, AReminderChangedElsewhereWhileItWaitsRingsAtItsNewTimeOrNow
         case Change::later: {
             const QDateTime at = due.addSecs(std::chrono::seconds(kMove).count());
             move(ics, due, at);
-            ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 120000))
+            ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 60000))
                 << "it is waited for at its new time";
             clock.advance(std::chrono::minutes(60));
             QCoreApplication::processEvents();
@@ -589,7 +589,7 @@ TEST_F(StoreChanges, AReminderChangedElsewhereWhileItWaitsRingsAtItsNewTimeOrNow
             }
             checked.clear();
             clock.advance(std::chrono::minutes(60));
-            ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }, 120000));
+            ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }, 60000));
             EXPECT_EQ(timesShown(title), 0);
             break;
         }
@@ -614,7 +614,7 @@ TEST_F(StoreChanges, AHungCalendarServiceHoldsNothingUpAndIsReadAgainOnceItAnswe
     QSignalSpy heard(running.get(), &ReminderAlarms::storeHeard);
     running->start();
     ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == due; }, 60000));
-    ASSERT_TRUE(test::spinUntil([&] { return !heard.isEmpty(); }, 120000));
+    ASSERT_TRUE(test::spinUntil([&] { return !heard.isEmpty(); }, 60000));
     EXPECT_FALSE(heard.last().first().toBool());
     held.reset();
 
@@ -623,7 +623,7 @@ TEST_F(StoreChanges, AHungCalendarServiceHoldsNothingUpAndIsReadAgainOnceItAnswe
     const QDateTime at = due.addSecs(-300);
     move(ics, due, at);
     clock.advance(ReminderAlarms::kReread);
-    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 120000));
+    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 60000));
     clock.advance(std::chrono::milliseconds(clock.now().msecsTo(at)));
     EXPECT_TRUE(waitForShown(title));
 }
