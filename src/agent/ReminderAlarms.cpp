@@ -278,7 +278,117 @@ void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStr
             if (self) self->rescan();
         });
     }
+
+    QHash<QString, Noted> noted;
+    for (const auto& r : reminders)
+        if (const QString uid = storeUids.value(r.uid); !uid.isEmpty() && r.due)
+            noted.insert(uid, {r.due->toUTC(), keyOf(r, *r.due)});
+    m_noted = std::move(noted);
+    watchStore();
     raise(std::move(due));
+}
+
+void ReminderAlarms::watchStore(bool retry) {
+    QStringList uids = m_noted.keys();
+    uids.sort();
+    // While the store cannot be heard it is tried again with each minute's reading, not before.
+    if (m_reread && !retry) return;
+    if (uids == m_heard && !m_reread) return;
+    if (m_watching) {
+        m_watchAgain = true;
+        return;
+    }
+    m_watching = true;
+    QPointer<ReminderAlarms> self(this);
+    detach(
+        [](QPointer<ReminderAlarms> self, QStringList uids) -> QCoro::Task<> {
+            bool heard = false;
+            QString why;
+            try {
+                auto choosing = PersonalData::calendars();
+                const auto calendars = co_await std::move(choosing);
+                auto watching = calendars->watch(uids, [self] {
+                    if (self) self->readStore();
+                });
+                co_await std::move(watching);
+                heard = true;
+            } catch (const std::exception& e) {
+                why = QString::fromUtf8(e.what());
+            }
+            if (self) self->watched(uids, heard, why);
+        }(self, uids),
+        QStringLiteral("Lembretes da agenda"));
+}
+
+void ReminderAlarms::watched(const QStringList& uids, bool heard, const QString& why) {
+    m_watching = false;
+    if (heard) {
+        m_heard = uids;
+        m_reread.reset();
+    } else if (!m_reread) {
+        // Said once, not at every reading that follows.
+        qInfo().noquote() << "Lembretes da agenda: sem aviso de mudanças (" + why +
+                                 "); lidos de novo a cada minuto";
+        m_heard.clear();
+        QPointer<ReminderAlarms> self(this);
+        m_reread = Clock::shared().schedule(kReread, true, [self] {
+            if (!self) return;
+            if (self->m_noted.isEmpty()) {
+                self->m_reread.reset();
+                return;
+            }
+            self->readStore();
+            self->watchStore(true);
+        });
+    }
+    Q_EMIT storeHeard(heard);
+    if (std::exchange(m_watchAgain, false)) watchStore();
+}
+
+void ReminderAlarms::readStore() {
+    if (m_noted.isEmpty()) return;
+    if (m_readingStore) {
+        m_readStoreAgain = true;
+        return;
+    }
+    m_readingStore = true;
+    QPointer<ReminderAlarms> self(this);
+    detach(
+        [](QPointer<ReminderAlarms> self, QStringList uids) -> QCoro::Task<> {
+            std::optional<std::vector<Calendars::Followed>> found;
+            try {
+                auto choosing = PersonalData::calendars();
+                const auto calendars = co_await std::move(choosing);
+                auto following = calendars->follow(uids);
+                found = co_await std::move(following);
+            } catch (const std::exception& e) {
+                // While it is read every minute, that it is not heard was said already.
+                if (self && !self->m_reread)
+                    qInfo() << "Lembretes da agenda: sem resposta," << e.what();
+            }
+            if (!self) co_return;
+            self->m_readingStore = false;
+            if (found) self->storeRead(*found);
+            if (std::exchange(self->m_readStoreAgain, false)) self->readStore();
+        }(self, m_noted.keys()),
+        QStringLiteral("Lembretes da agenda"));
+}
+
+void ReminderAlarms::storeRead(const std::vector<Calendars::Followed>& found) {
+    const QDateTime now = Clock::shared().now();
+    QHash<QString, QDateTime> moved;
+    for (const auto& f : found) {
+        const auto it = m_noted.constFind(f.uid);
+        // Done or removed: its alarm, asked for when due, does not ring.
+        if (it == m_noted.cend() || f.state != Calendars::Followed::State::pending || !f.due)
+            continue;
+        const QDateTime at = f.due->toUTC();
+        if (at == it->at) continue;
+        // An alarm that rang already does not ring again for a move into the past.
+        const bool rang = m_raised.contains(it->key) || m_showingKeys.contains(it->key);
+        if (at > now || !rang) moved.insert(f.uid, at);
+    }
+    if (!moved.isEmpty()) moveNotes(moved);
 }
 
 void ReminderAlarms::raise(QList<Due> due) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/CalendarStore.h"
+#include "platform/Calendars.h"
 #include "platform/DesktopNotifications.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace nolvea {
 
@@ -25,7 +27,10 @@ class ClockTimer;
 // of alarms due together. The folders are read again when they change and when an alarm falls
 // due. A reminder of the desktop's store is found there by the uid the store gave it, when its
 // alarm falls due: one done or removed meanwhile does not ring, and one moved to a later time
-// rings then. Its note is kept beside the noted alarms, written whole or not at all.
+// rings then. The store is also heard on those reminders while the program runs (asked again
+// every `kReread` while it cannot be heard), so that one moved in another program, earlier as
+// well as later, rings at its new time. Its note is kept beside the noted alarms, written whole
+// or not at all.
 //
 // Threads: the folders and the notes are read on the thread pool, without ever waiting on what
 // stands at their paths (a named pipe is set aside like a damaged file), so no read can hold the
@@ -36,6 +41,8 @@ public:
     static constexpr std::chrono::hours kCatchUp{24};
     // Past this size a file of its own is not read but set aside ("….descartado").
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+    // How often the store's reminders are read again while the store cannot be heard on them.
+    static constexpr std::chrono::minutes kReread{1};
 
     // `notifications` may be null: then nothing is raised (and nothing noted).
     explicit ReminderAlarms(std::shared_ptr<DesktopNotifications> notifications,
@@ -69,6 +76,8 @@ public:
 Q_SIGNALS:
     // After each reading of the folders and the notifications it raised.
     void checked();
+    // After each try to hear the store on the reminders noted in it: whether it is heard.
+    void storeHeard(bool heard);
 
 private:
     struct Due {
@@ -89,8 +98,20 @@ private:
     void shown(const QString& key, bool rang);
     void loadRaised();
     void saveRaised() const;
-    // Moves the notes of reminders that another program moved to a later time.
+    // Moves the notes of reminders that another program moved.
     void moveNotes(const QHash<QString, QDateTime>& to);
+    // Hears the store on the noted reminders, or reads them every `kReread` while it cannot.
+    void watchStore(bool retry = false);
+    void watched(const QStringList& uids, bool heard, const QString& why);
+    // Reads the noted reminders in the store, and moves the notes of those moved there.
+    void readStore();
+    void storeRead(const std::vector<Calendars::Followed>& found);
+
+    // A reminder noted with its uid in the store, by that uid.
+    struct Noted {
+        QDateTime at;
+        QString key;
+    };
 
     std::shared_ptr<DesktopNotifications> m_notifications;
     QString m_root;
@@ -105,6 +126,13 @@ private:
     bool m_again = false;
     int m_showing = 0;
     bool m_rang = false; // noted since the last write
+    QHash<QString, Noted> m_noted;
+    QStringList m_heard; // the uids the store is heard on
+    bool m_watching = false;
+    bool m_watchAgain = false;
+    std::unique_ptr<ClockTimer> m_reread; // while the store cannot be heard
+    bool m_readingStore = false;
+    bool m_readStoreAgain = false;
 };
 
 } // namespace nolvea

@@ -67,6 +67,10 @@ QCoro::Task<std::vector<Calendars::Followed>> VdirCalendars::follow(QStringList 
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<void> VdirCalendars::watch(QStringList, std::function<void()>) {
+    co_return;
+}
+
 QCoro::Task<QString> VdirCalendars::add(NewReminder reminder) {
     if (auto error = CalendarStore(m_root).add(
             CalendarStore::NewReminder{reminder.title, reminder.notes, reminder.due}))

@@ -21,6 +21,8 @@ public:
     QCoro::Task<QString> add(NewReminder reminder) override;
     QCoro::Task<void> add(NewEvent event) override;
     QCoro::Task<std::vector<Followed>> follow(QStringList uids) override;
+    // Nothing to hear: the folders are watched where their alarms are raised.
+    QCoro::Task<void> watch(QStringList uids, std::function<void()> changed) override;
     // No desktop service reads these folders: the program raises their alarms.
     QCoro::Task<bool> ringsAlarms() override;
 

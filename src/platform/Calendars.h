@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -92,6 +93,11 @@ public:
     virtual QCoro::Task<void> add(NewEvent event) = 0;
     // The reminders of these uids in every task list, in that order.
     virtual QCoro::Task<std::vector<Followed>> follow(QStringList uids) = 0;
+    // Hears the store on the reminders of these uids, in every task list: `changed` runs on the
+    // caller's thread whenever the store says that one of them was made, changed, moved or
+    // removed (once they are first found, too), till the next call; an empty list stops it.
+    // Throws when the store cannot be heard: the caller then asks `follow` now and then.
+    virtual QCoro::Task<void> watch(QStringList uids, std::function<void()> changed) = 0;
     // Whether a service of the desktop raises the alarms of the reminders kept here; where
     // none does, the program raises those it made itself.
     virtual QCoro::Task<bool> ringsAlarms() = 0;

@@ -12,6 +12,7 @@ Requests ("op" and its fields):
   add-item       source, kind (calendar, task-list), ics (one VEVENT or VTODO)
   add-items      source, kind, ics (many VEVENTs or VTODOs, one after another), in batches
   modify-item    source, kind, ics (the item of that UID, as the person changed it)
+  remove-item    source, kind, uid
   add-contact    source, vcard
   add-contacts   source, count, given, family, note: that many contacts "<given><n> <family>",
                  each with a phone, an address and a note of `note` characters, in batches
@@ -109,6 +110,12 @@ def modify_item(r):
     return True
 
 
+def remove_item(r):
+    calendar_client(r["source"], r["kind"]).remove_object_sync(
+        r["uid"], None, ECal.ObjModType.ALL, ECal.OperationFlags.NONE, None)
+    return True
+
+
 def add_contact(r):
     client = EBook.BookClient.connect_sync(registry.ref_source(r["source"]), NO_WAIT, None)
     ok, uid = client.add_contact_sync(EBookContacts.Contact.new_from_vcard(r["vcard"]), 0, None)
@@ -141,7 +148,7 @@ def defaults(r):
 
 OPS = {"add-source": add_source, "remove-source": remove_source, "set-enabled": set_enabled,
        "add-item": add_item,
-       "add-items": add_items, "modify-item": modify_item,
+       "add-items": add_items, "modify-item": modify_item, "remove-item": remove_item,
        "add-contact": add_contact, "add-contacts": add_contacts,
        "items": items, "defaults": defaults}
 

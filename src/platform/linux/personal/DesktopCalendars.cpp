@@ -47,6 +47,11 @@ QCoro::Task<std::vector<Calendars::Followed>> DesktopCalendars::follow(QStringLi
     co_return co_await std::move(following);
 }
 
+QCoro::Task<void> DesktopCalendars::watch(QStringList uids, std::function<void()> changed) {
+    auto watching = store().watch(std::move(uids), std::move(changed));
+    co_await std::move(watching);
+}
+
 QCoro::Task<bool> DesktopCalendars::ringsAlarms() {
     return EdsPresence::alarmNotifierRuns();
 }

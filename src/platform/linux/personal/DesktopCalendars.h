@@ -23,6 +23,7 @@ public:
     QCoro::Task<QString> add(NewReminder reminder) override;
     QCoro::Task<void> add(NewEvent event) override;
     QCoro::Task<std::vector<Followed>> follow(QStringList uids) override;
+    QCoro::Task<void> watch(QStringList uids, std::function<void()> changed) override;
     // Asked of the session bus alone.
     QCoro::Task<bool> ringsAlarms() override;
 

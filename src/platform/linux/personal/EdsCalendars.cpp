@@ -3,6 +3,7 @@
 #include "platform/PersonalDataError.h"
 #include "platform/linux/personal/EdsPresence.h"
 #include "platform/linux/personal/EdsSession.h"
+#include "platform/linux/personal/EdsTaskWatch.h"
 #include "support/Clock.h"
 #include "support/PeerText.h"
 
@@ -219,7 +220,10 @@ void giveMemoryBack() {
 } // namespace
 
 EdsCalendars::EdsCalendars(std::shared_ptr<EdsSession> session)
-    : m_session(std::move(session)) {}
+    : m_session(std::move(session))
+    , m_watch(std::make_unique<EdsTaskWatch>(m_session)) {}
+
+EdsCalendars::~EdsCalendars() = default;
 
 QCoro::Task<bool> EdsCalendars::isAvailable() {
     return m_session->open(m_session->deadline());
@@ -382,6 +386,11 @@ QCoro::Task<std::vector<Calendars::Followed>> EdsCalendars::follow(QStringList u
         out.push_back(f);
     }
     co_return out;
+}
+
+QCoro::Task<void> EdsCalendars::watch(QStringList uids, std::function<void()> changed) {
+    auto watching = m_watch->watch(std::move(uids), std::move(changed));
+    co_await std::move(watching);
 }
 
 QCoro::Task<QString> EdsCalendars::add(NewReminder reminder) {

@@ -7,6 +7,7 @@
 namespace nolvea {
 
 class EdsSession;
+class EdsTaskWatch;
 
 // The person's calendars and task lists in Evolution Data Server: every enabled calendar and
 // task list of every account is read; new events go to the default calendar and reminders to
@@ -15,6 +16,7 @@ class EdsSession;
 class EdsCalendars final : public Calendars {
 public:
     explicit EdsCalendars(std::shared_ptr<EdsSession> session);
+    ~EdsCalendars() override;
 
     QCoro::Task<bool> isAvailable() override;
     QCoro::Task<Listing> events(QDateTime from, QDateTime to, int limit) override;
@@ -22,10 +24,12 @@ public:
     QCoro::Task<QString> add(NewReminder reminder) override;
     QCoro::Task<void> add(NewEvent event) override;
     QCoro::Task<std::vector<Followed>> follow(QStringList uids) override;
+    QCoro::Task<void> watch(QStringList uids, std::function<void()> changed) override;
     QCoro::Task<bool> ringsAlarms() override;
 
 private:
     std::shared_ptr<EdsSession> m_session;
+    std::unique_ptr<EdsTaskWatch> m_watch;
 };
 
 } // namespace nolvea

@@ -72,6 +72,7 @@ EdsSession::~EdsSession() {
             g_cancellable_cancel(cancel);
     }
     post([this] {
+        m_kept.clear();
         for (auto& [key, client] : m_clients)
             g_object_unref(client);
         m_clients.clear();
@@ -258,6 +259,13 @@ void EdsSession::forget(const QString& uid) {
             ++it;
         }
     }
+}
+
+void EdsSession::keep(const QString& key, std::shared_ptr<void> what) {
+    if (what)
+        m_kept[key] = std::move(what);
+    else
+        m_kept.erase(key);
 }
 
 } // namespace nolvea

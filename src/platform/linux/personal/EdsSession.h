@@ -110,6 +110,9 @@ public:
     // when the store cannot give one. `forget` drops a client that failed.
     EClient* client(const QString& uid, int kind, GCancellable* cancel);
     void forget(const QString& uid);
+    // For jobs, on the session's thread: keeps `what` (views of the store, say) under `key` in
+    // place of what was kept there, and lets go of it on this thread when the session ends.
+    void keep(const QString& key, std::shared_ptr<void> what);
 
     enum ClientKind { events = 0, tasks = 1, contacts = 100 };
 
@@ -142,6 +145,7 @@ private:
     GMainLoop* m_loop = nullptr;
     ESourceRegistry* m_registry = nullptr;
     std::map<std::pair<QString, int>, EClient*> m_clients;
+    std::map<QString, std::shared_ptr<void>> m_kept;
 
     mutable std::mutex m_mutex;
     std::vector<Source> m_picture;

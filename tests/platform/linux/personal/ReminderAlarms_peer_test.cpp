@@ -387,7 +387,8 @@ TEST_F(Alarms, WritesCutShortLeaveNothingBehind) {
 }
 
 // A reminder the agent made and the person then moved in another program (from 12:50 to
-// 12:52) is found by the uid the store gave it: it rings at its new time, not at the old one.
+// 12:52) while the program was not running is found by the uid the store gave it: it rings at
+// its new time, not at the old one.
 TEST_F(StoreAlarms, AReminderMovedElsewhereRingsAtItsNewTime) {
     const QString title = unique(QStringLiteral("Tirar a roupa da máquina"));
     ASSERT_EQ(test::await(CalendarTools::createReminder().run(
@@ -407,7 +408,9 @@ TEST_F(StoreAlarms, AReminderMovedElsewhereRingsAtItsNewTime) {
     auto running = alarms();
     running->start();
     const QDateTime at(QDate(2026, 12, 9), QTime(12, 50), Qt::UTC);
-    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }));
+    // Found moved once the store is heard, or else when its old time comes.
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return running->nextAlarm() == at || running->nextAlarm() == at.addSecs(120); }));
     clock.advance(std::chrono::minutes(4 * 60 + 50));
     ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at.addSecs(120); }, 60000))
         << "it is waited for at its new time";
@@ -475,3 +478,152 @@ TEST_F(StoreAlarms, AProgramKilledWhileTheStoreSavesAReminderLosesNoNote) {
 }
 
 } // namespace
+
+namespace {
+
+const QString kCalendarFactory = QStringLiteral("org.gnome.evolution.dataserver.Calendar8");
+
+// A time as the store writes it.
+QString icsTime(const QDateTime& at) {
+    return at.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+class StoreChanges : public StoreAlarms {
+protected:
+    // A reminder made by the agent, due at `due`, as the store keeps it.
+    QString made(const QString& title, const QDateTime& due) {
+        const QString list = defaultOf(QStringLiteral("task-list"));
+        const QString answer = test::await(CalendarTools::createReminder().run(
+            JSONValue::object({{"title", title}, {"due", due.toString(Qt::ISODate)}})));
+        EXPECT_EQ(answer, QStringLiteral("Lembrete criado"));
+        for (const QString& ics : items(list, QStringLiteral("task-list")))
+            if (ics.contains(QStringLiteral("SUMMARY:") + title)) return ics;
+        return {};
+    }
+    // As a calendar application moves it: its due time and its alarm.
+    void move(QString ics, const QDateTime& from, const QDateTime& to) {
+        ics.replace(icsTime(from), icsTime(to));
+        store.request({{"op", "modify-item"},
+                       {"source", defaultOf(QStringLiteral("task-list"))},
+                       {"kind", "task-list"},
+                       {"ics", ics}});
+    }
+    int timesShown(const QString& title) {
+        everythingShown();
+        return int(shown().count(title));
+    }
+};
+
+} // namespace
+
+// A reminder the agent made and the person then changes in another program while the program
+// runs is heard at once: moved earlier or later it rings at its new time and not at the old
+// one; removed or done, it rings nowhere.
+TEST_F(StoreChanges, AReminderChangedElsewhereWhileItWaitsRingsAtItsNewTimeOrNowhere) {
+    enum class Change { earlier, later, removed, done };
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"antes", Change::earlier},
+        {"depois", Change::later},
+        {"removido", Change::removed},
+        {"feito", Change::done},
+    };
+    const QString list = defaultOf(QStringLiteral("task-list"));
+    constexpr auto kMove = std::chrono::minutes(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = unique(QStringLiteral("Lembrete ") + QLatin1String(c.name));
+        const QDateTime due = clock.now().addSecs(3600);
+        const QString ics = made(title, due);
+        ASSERT_FALSE(ics.isEmpty());
+        auto running = alarms();
+        QSignalSpy checked(running.get(), &ReminderAlarms::checked);
+        running->start();
+        ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == due; }, 60000));
+
+        switch (c.change) {
+        case Change::earlier: {
+            const QDateTime at = due.addSecs(-std::chrono::seconds(kMove).count());
+            move(ics, due, at);
+            ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 60000))
+                << "it is waited for at its new time";
+            clock.advance(std::chrono::minutes(60) - kMove);
+            ASSERT_TRUE(waitForShown(title));
+            EXPECT_NE(running->nextAlarm(), due) << "nothing is waited for at the old time";
+            clock.advance(kMove);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(timesShown(title), 1);
+            break;
+        }
+        case Change::later: {
+            const QDateTime at = due.addSecs(std::chrono::seconds(kMove).count());
+            move(ics, due, at);
+            ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 60000))
+                << "it is waited for at its new time";
+            clock.advance(std::chrono::minutes(60));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(timesShown(title), 0) << "nothing rings at the old time";
+            clock.advance(kMove);
+            ASSERT_TRUE(waitForShown(title));
+            break;
+        }
+        case Change::removed:
+        case Change::done: {
+            if (c.change == Change::removed) {
+                const QString uid = ics.section(QStringLiteral("UID:"), 1).section(u'\n', 0, 0);
+                store.request({{"op", "remove-item"},
+                               {"source", list},
+                               {"kind", "task-list"},
+                               {"uid", uid.trimmed()}});
+            } else {
+                QString finished = ics;
+                finished.replace(QStringLiteral("STATUS:NEEDS-ACTION"),
+                                 QStringLiteral("STATUS:COMPLETED"));
+                ASSERT_NE(finished, ics);
+                store.request({{"op", "modify-item"},
+                               {"source", list},
+                               {"kind", "task-list"},
+                               {"ics", finished}});
+            }
+            checked.clear();
+            clock.advance(std::chrono::minutes(60));
+            ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }, 60000));
+            EXPECT_EQ(timesShown(title), 0);
+            break;
+        }
+        }
+    }
+}
+
+// The calendar service hangs as the program starts: the alarms are read and waited for all the
+// same, and the store, not heard, is read again every minute; a reminder moved earlier once the
+// service answers again rings at its new time.
+TEST_F(StoreChanges, AHungCalendarServiceHoldsNothingUpAndIsReadAgainOnceItAnswers) {
+    const QString title = unique(QStringLiteral("Buscar o pão"));
+    const QDateTime due = clock.now().addSecs(3600);
+    const QString ics = made(title, due);
+    ASSERT_FALSE(ics.isEmpty());
+
+    auto held = std::make_unique<test::HeldService>(kCalendarFactory);
+    ASSERT_TRUE(held->held());
+    Platform::reset();
+    LinuxPersonalData::install({}, std::chrono::seconds(5));
+    auto running = alarms();
+    QSignalSpy heard(running.get(), &ReminderAlarms::storeHeard);
+    running->start();
+    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == due; }, 60000));
+    ASSERT_TRUE(test::spinUntil([&] { return !heard.isEmpty(); }, 60000));
+    EXPECT_FALSE(heard.last().first().toBool());
+    held.reset();
+
+    Platform::reset();
+    LinuxPersonalData::install({}, kPatient);
+    const QDateTime at = due.addSecs(-300);
+    move(ics, due, at);
+    clock.advance(ReminderAlarms::kReread);
+    ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == at; }, 60000));
+    clock.advance(std::chrono::milliseconds(clock.now().msecsTo(at)));
+    EXPECT_TRUE(waitForShown(title));
+}
