@@ -55,14 +55,15 @@ std::optional<ProcessStart> startOf(const QString& pid) {
     return start;
 }
 
-// Whether process `pid` is a shell given one line to run (`sh -c LINE`) that is a key command,
-// as a desktop runs the command bound to a key.
+// Whether process `pid` is a shell given one line to run (`sh -c LINE`) holding one key
+// command, as a desktop runs the command bound to a key. A line of several (a script's press,
+// pause and release) is not: its commands would all count from the one start.
 bool runsOnlyAKeyCommand(const QString& pid) {
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QList<QByteArray> words = file.readAll().split('\0');
     return words.size() >= 3 && words[0].endsWith("sh") && words[1] == "-c" &&
-           words[2].contains(kFlag.toUtf8());
+           words[2].count(kFlag.toUtf8()) == 1;
 }
 
 } // namespace

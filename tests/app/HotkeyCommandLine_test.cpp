@@ -168,7 +168,8 @@ qint64 startOf(qint64 pid) {
 // A desktop runs a bound key's line through `sh -c`, and a shell that forks the command (dash)
 // starts it when the scheduler lets it: the command counts from the shell's start, so commands
 // the desktop ran in turn keep their order however late each one got going. A shell that reads
-// its commands (a terminal's) is no such shell: the command counts from its own start.
+// its commands (a terminal's), or runs a line of several, is no such shell: the command counts
+// from its own start.
 TEST(HotkeyCommandLine, ACommandIsIssuedWhenTheShellADesktopRanForItStarted) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString runtime = home() + "/runtime-do-atalho";
@@ -202,6 +203,10 @@ TEST(HotkeyCommandLine, ACommandIsIssuedWhenTheShellADesktopRanForItStarted) {
     const Case cases[] = {
         {"a desktop's sh -c", {"-c", line}, {}, true},
         {"a shell reading the line, as a terminal's does", {"-s"}, line.toUtf8() + "\n", false},
+        {"a line of two commands, each after a pause",
+         {"-c", line + "; true --hotkey release"},
+         {},
+         false},
     };
     for (const Case& c : cases) {
         requests.clear();
