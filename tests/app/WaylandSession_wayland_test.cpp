@@ -269,6 +269,10 @@ TEST_F(WaylandSessionTest, AKeyBoundInSwayThatRepeatsWhileHeldIsOneDictationAHol
             kPatience))
             << hold << ": " << front->text().toStdString();
         ASSERT_TRUE(spinUntil([] { return !hotkeyCommandRuns(); }, kPatience));
+        // At rest again, the next hold's press is a new dictation: the pill goes, and no
+        // listening was left behind.
+        EXPECT_TRUE(spinUntil([&] { return !panel(QStringLiteral("Nolvea")); }, kPatience))
+            << hold << ": the pill stayed";
         EXPECT_FALSE(recordsSound(nolvea.processId())) << hold << ": still listening";
     }
 }
