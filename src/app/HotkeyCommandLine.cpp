@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <ctime>
+#include <optional>
 #include <unistd.h>
 
 namespace nolvea::HotkeyCommandLine {
@@ -33,6 +34,36 @@ QString wordOf(HotkeyCommand::Action action) {
     for (const Word& w : kActions)
         if (w.action == action) return QLatin1String(w.text);
     return {};
+}
+
+struct ProcessStart {
+    qint64 ticks;  // since boot
+    qint64 parent; // its parent's process id
+};
+
+// From the process's stat line: its start (the 22nd field) and its parent (the 4th). The name
+// in the second field may hold spaces and parentheses, so the fields are counted after its end.
+std::optional<ProcessStart> startOf(const QString& pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ticksOk = false, parentOk = false;
+    const ProcessStart start{fields.value(19).toLongLong(&ticksOk),
+                             fields.value(1).toLongLong(&parentOk)};
+    if (!ticksOk || !parentOk) return std::nullopt;
+    return start;
+}
+
+// Whether process `pid` is a shell given one line to run (`sh -c LINE`) holding one key
+// command, as a desktop runs the command bound to a key. A line of several (a script's press,
+// pause and release) is not: its commands would all count from the one start.
+bool runsOnlyAKeyCommand(const QString& pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> words = file.readAll().split('\0');
+    return words.size() >= 3 && words[0].endsWith("sh") && words[1] == "-c" &&
+           words[2].count(kFlag.toUtf8()) == 1;
 }
 
 } // namespace
@@ -104,16 +135,17 @@ std::optional<HotkeyCommand> received(const QStringList& arguments) {
 }
 
 qint64 issuedNow() {
-    // The 22nd field of our stat line: the start, in clock ticks since boot. The name in the
-    // second field may hold spaces and parentheses, so the fields are counted after its end.
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        bool ok = false;
-        const qint64 ticks = fields.value(19).toLongLong(&ok);
-        const long perSecond = sysconf(_SC_CLK_TCK);
-        if (ok && perSecond > 0) return ticks * (1'000'000'000 / perSecond);
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    if (const std::optional<ProcessStart> self = startOf(QStringLiteral("self"));
+        self && perSecond > 0) {
+        // A shell run to start this command, which forked it rather than becoming it (dash):
+        // the desktop started the shell, and it started us once the scheduler let it, late
+        // enough under load to put us after a command the desktop ran later.
+        qint64 ticks = self->ticks;
+        const QString parent = QString::number(self->parent);
+        if (runsOnlyAKeyCommand(parent))
+            if (const std::optional<ProcessStart> shell = startOf(parent)) ticks = shell->ticks;
+        return ticks * (1'000'000'000 / perSecond);
     }
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);

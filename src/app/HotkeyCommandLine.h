@@ -24,8 +24,9 @@ QStringList forwarded(const HotkeyCommand& command);
 // The command in what a later start handed over; nothing when it is not one.
 std::optional<HotkeyCommand> received(const QStringList& arguments);
 
-// When the desktop started this process, in nanoseconds of the boot clock: the order in which
-// the desktop ran its commands, whichever of them reached its `main` first.
+// When the desktop started this command, in nanoseconds of the boot clock: the start of this
+// process, or of the shell the desktop ran to start it. It is the order in which the desktop
+// ran its commands, whichever of them reached its `main` first.
 qint64 issuedNow();
 
 QString usage();

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace nolvea;
 using namespace nolvea::test;
@@ -151,6 +154,80 @@ TEST(HotkeyCommandLine, TheCommandNeedsARunningInstanceAndNeverStartsOne) {
     EXPECT_EQ(received->action, Action::release);
     EXPECT_TRUE(received->agent);
     EXPECT_TRUE(received->issuedAt.has_value());
+}
+
+// The start of process `pid` in nanoseconds of the boot clock, as the command hands it over.
+qint64 startOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(19).toLongLong() * (1'000'000'000 / sysconf(_SC_CLK_TCK));
+}
+
+// A desktop runs a bound key's line through `sh -c`, and a shell that forks the command (dash)
+// starts it when the scheduler lets it: the command counts from the shell's start, so commands
+// the desktop ran in turn keep their order however late each one got going. A shell that reads
+// its commands (a terminal's), or runs a line of several, is no such shell: the command counts
+// from its own start.
+TEST(HotkeyCommandLine, ACommandIsIssuedWhenTheShellADesktopRanForItStarted) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString runtime = home() + "/runtime-do-atalho";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    // A running instance (its socket alone), which takes every command.
+    QLocalServer instance;
+    ASSERT_TRUE(instance.listen(runtime + "/nolvea.sock"));
+    QList<QByteArray> requests;
+    QObject::connect(&instance, &QLocalServer::newConnection, [&] {
+        QLocalSocket* socket = instance.nextPendingConnection();
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QLocalSocket::readyRead, [&, socket, request] {
+            *request += socket->readAll();
+            if (request->count('\n') < 1 + request->left(request->indexOf('\n')).toInt()) return;
+            requests << *request;
+            socket->write("ok\n");
+            socket->flush();
+        });
+    });
+
+    // The command starts a good while after its shell.
+    const QString line = "sleep 0.5; '" + nolveaProgram() + "' --hotkey press";
+    struct Case {
+        const char* what;
+        QStringList shell;
+        QByteArray input;
+        bool fromShell;
+    };
+    const Case cases[] = {
+        {"a desktop's sh -c", {"-c", line}, {}, true},
+        {"a shell reading the line, as a terminal's does", {"-s"}, line.toUtf8() + "\n", false},
+        {"a line of two commands, each after a pause",
+         {"-c", line + "; true --hotkey release"},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        requests.clear();
+        QProcess shell;
+        shell.setProcessEnvironment(env);
+        shell.start("sh", c.shell);
+        ASSERT_TRUE(shell.waitForStarted()) << c.what;
+        const qint64 shellStart = startOf(shell.processId());
+        shell.write(c.input);
+        shell.closeWriteChannel();
+        ASSERT_TRUE(spinUntil([&] { return shell.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_EQ(shell.exitCode(), 0) << c.what << shell.readAllStandardError().toStdString();
+        ASSERT_EQ(requests.size(), 1) << c.what;
+        const auto received = HotkeyCommandLine::received(
+            QString::fromUtf8(requests.first()).split('\n', Qt::SkipEmptyParts).mid(1));
+        ASSERT_TRUE(received && received->issuedAt) << c.what;
+        if (c.fromShell)
+            EXPECT_EQ(*received->issuedAt, shellStart) << c.what;
+        else
+            EXPECT_GE(*received->issuedAt - shellStart, 400'000'000) << c.what;
+    }
 }
 
 } // namespace

@@ -52,6 +52,19 @@ bool recordsSound(qint64 pid) {
     return false;
 }
 
+// A command of the program's key (`nolvea --hotkey …`) runs, or is about to: its process, or the
+// shell that starts it.
+bool hotkeyCommandRuns() {
+    const QString program = nolveaProgram();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QString line = QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
+        if (line.contains(program) && line.contains(QStringLiteral("--hotkey"))) return true;
+    }
+    return false;
+}
+
 class WaylandSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -232,6 +245,36 @@ TEST_F(WaylandSessionTest, DictatesIntoANativeWindowThroughTheHotkeyCommand) {
     EXPECT_TRUE(spinUntil([&] { return front->text() == "Go forward ten meters."; }, kPatience))
         << front->text().toStdString();
     EXPECT_TRUE(frontHasKeyboard());
+}
+
+// A key bound in sway's configuration with the two commands the key page shows, as a person
+// writes them: sway runs the press's command again and again while the key is held, and those
+// still starting when the key comes up arrive after its release. Each hold is one dictation, and
+// when every command has run the program listens no more.
+TEST_F(WaylandSessionTest, AKeyBoundInSwayThatRepeatsWhileHeldIsOneDictationAHold) {
+    start();
+    // sway's programs see its own session folder: the command is told the program's.
+    const QString run = QStringLiteral("exec env XDG_RUNTIME_DIR=%1 %2 --hotkey ")
+                            .arg(env.value(QStringLiteral("XDG_RUNTIME_DIR")), nolveaProgram());
+    ASSERT_TRUE(sway.command(QStringLiteral("bindsym Menu ") + run + QStringLiteral("press")));
+    ASSERT_TRUE(
+        sway.command(QStringLiteral("bindsym --release Menu ") + run + QStringLiteral("release")));
+    constexpr quint32 kMenu = 127; // KEY_COMPOSE: Menu in the ordinary map
+    for (int hold = 1; hold <= 3; ++hold) {
+        ASSERT_TRUE(sway.keyState(kMenu, true));
+        speak();
+        ASSERT_TRUE(sway.keyState(kMenu, false));
+        EXPECT_TRUE(spinUntil(
+            [&] { return front->text().count(QStringLiteral("Go forward ten meters.")) == hold; },
+            kPatience))
+            << hold << ": " << front->text().toStdString();
+        ASSERT_TRUE(spinUntil([] { return !hotkeyCommandRuns(); }, kPatience));
+        // At rest again, the next hold's press is a new dictation: the pill goes, and no
+        // listening was left behind.
+        EXPECT_TRUE(spinUntil([&] { return !panel(QStringLiteral("Nolvea")); }, kPatience))
+            << hold << ": the pill stayed";
+        EXPECT_FALSE(recordsSound(nolvea.processId())) << hold << ": still listening";
+    }
 }
 
 // A window opened after the program (nearly every one: it starts with the session) is found in

@@ -126,6 +126,13 @@ public:
         return wl_display_roundtrip(m_display) >= 0;
     }
 
+    bool keyState(uint32_t code, bool down) {
+        zwp_virtual_keyboard_v1_key(m_keyboard, ++m_time, code,
+                                    down ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                         : WL_KEYBOARD_KEY_STATE_RELEASED);
+        return wl_display_roundtrip(m_display) >= 0;
+    }
+
 private:
     uint32_t m_time = 0;
     wl_display* m_display = nullptr;
@@ -265,6 +272,10 @@ bool SwaySession::click(const QPoint& at) {
 
 bool SwaySession::key(quint32 code, bool ctrl) {
     return m_devices && m_devices->key(code, ctrl);
+}
+
+bool SwaySession::keyState(quint32 code, bool down) {
+    return m_devices && m_devices->keyState(code, down);
 }
 
 QJsonObject SwaySession::windowOf(qint64 pid) {

@@ -53,6 +53,8 @@ public:
     // Presses and releases a key of the person's keyboard (its evdev code, as KEY_ESC is 1),
     // with Ctrl held around it when `ctrl`.
     bool key(quint32 code, bool ctrl = false);
+    // Presses (`down`) or releases one key of the person's keyboard, to hold it in between.
+    bool keyState(quint32 code, bool down);
 
 private:
     QByteArray ipc(const QStringList& arguments);

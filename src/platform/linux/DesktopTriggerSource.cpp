@@ -111,14 +111,24 @@ void DesktopTriggerSource::receive(const HotkeyCommand& command) {
     heard();
     switch (command.action) {
     case HotkeyCommand::Action::press: {
+        // Issued before a release already acted on (in the same clock tick the release comes
+        // second): a press of a key held and repeated by the desktop, which ran slower than the
+        // key's release. It would hold the key down again.
+        if (command.issuedAt && m_releasedAt && *command.issuedAt <= *m_releasedAt) return;
         const std::optional<HotkeyCommand> early = std::exchange(m_earlyRelease, std::nullopt);
+        if (!m_down) m_pressedAt = command.issuedAt;
         press(command.agent);
         // Its release ran faster than it did.
-        if (early && command.issuedAt && *early->issuedAt >= *command.issuedAt) release();
+        if (early && command.issuedAt && *early->issuedAt >= *command.issuedAt)
+            releaseIssued(*early);
         return;
     }
     case HotkeyCommand::Action::release:
-        if (m_down) return release();
+        if (m_down) {
+            // An older hold's release, slower than the press holding the key now.
+            if (command.issuedAt && m_pressedAt && *command.issuedAt < *m_pressedAt) return;
+            return releaseIssued(command);
+        }
         // Its press may still be on its way.
         if (command.issuedAt) m_earlyRelease = command;
         return;
@@ -138,6 +148,11 @@ void DesktopTriggerSource::press(bool agent) {
     m_downWithControl = m_downWithControl || agent;
     m_down = true;
     send(m_key, true);
+}
+
+void DesktopTriggerSource::releaseIssued(const HotkeyCommand& command) {
+    if (command.issuedAt) m_releasedAt = command.issuedAt;
+    release();
 }
 
 void DesktopTriggerSource::release() {

@@ -18,8 +18,9 @@ class GlobalShortcutsPortal;
 // the trigger's key going down and up, so the hotkey's gestures (hold, tap, double tap) apply
 // to them unchanged; the agent's variant holds Control around the key, and a toggle is a
 // double tap, which starts hands-free listening or, during it, ends it. Commands run as
-// programs of their own can arrive out of order: a release that comes before its press waits
-// for it. Main thread.
+// programs of their own can arrive out of order, and their issue times put them back: a
+// release that comes before its press waits for it, and a press issued before a release
+// already acted on (a desktop repeating the held key's command) is dropped. Main thread.
 class DesktopTriggerSource final : public QObject, public KeyEventSource, public HotkeyCommandSink {
     Q_OBJECT
 
@@ -48,6 +49,8 @@ public:
 private:
     void press(bool agent);
     void release();
+    // Lets the key go for a release, noting when the desktop issued it.
+    void releaseIssued(const HotkeyCommand& command);
     void send(KeyEvent::Key key, bool pressed);
     void heard();
     void bindingMayHaveChanged();
@@ -60,6 +63,9 @@ private:
     bool m_down = false;
     bool m_downWithControl = false;
     std::optional<HotkeyCommand> m_earlyRelease;
+    // When the desktop issued the press holding the key, and the last release acted on.
+    std::optional<qint64> m_pressedAt;
+    std::optional<qint64> m_releasedAt;
     bool m_heard = false;
     HotkeyBinding m_lastBinding;
     std::function<void()> m_bindingChanged;
