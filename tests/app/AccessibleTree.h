@@ -35,6 +35,10 @@ public:
             AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
             if (!app) continue;
             if (atspi_accessible_get_process_id(app, nullptr) == guint(pid)) {
+                // Every answer from the program itself: a cached state may belong to an element
+                // gone since, whose path a new one took over (a card shown again), or come from
+                // an event that arrived late.
+                atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
                 atspi_accessible_clear_cache(app);
                 tree.m_complete = true;
                 tree.walk(app, 0);
