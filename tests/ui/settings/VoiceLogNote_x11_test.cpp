@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -115,10 +116,12 @@ protected:
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write("servidor de voz: pronto\n");
     }
-    // The card as the screen shows it, a compositor's work included.
+    // The card as the screen shows it, a compositor's work included, down to the window's edge.
     void keepScreenshot(const QString& name) {
         QWidget* c = card();
-        const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+        const QWidget* column = view->findChild<QScrollArea*>()->viewport();
+        const QRect r = QRect(c->mapToGlobal(QPoint(0, 0)), c->size())
+                            .intersected(QRect(column->mapToGlobal(QPoint(0, 0)), column->size()));
         EXPECT_TRUE(window->screen()
                         ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
                         .save(cardScreenshotPath(name)));
