@@ -73,6 +73,8 @@ void AtspiEvents::Listener::run() {
     for (const QString& type : types)
         atspi_event_listener_deregister(listener, type.toUtf8().constData(), nullptr);
     g_object_unref(listener);
+    // Back to the loop it had: the readers of the tree in this process expect it there.
+    atspi_set_main_context(g_main_context_default());
     g_main_context_pop_thread_default(context);
     finished = true;
 }
