@@ -11,12 +11,14 @@ namespace nolvea::test {
 
 // One event as a screen reader is told of it.
 struct HeardEvent {
-    QString
-        type; // "object:property-change:accessible-description", "object:state-changed:showing"…
+    // "object:property-change:accessible-name", "object:state-changed:showing"…
+    QString type;
     QString role;    // of the element it is about
     QString name;    // of the element it is about
     int detail1 = 0; // for a state: 1 when it is set, 0 when it is cleared
-    QString value;   // what it carries as text (the new description or name), if anything
+    // What it carries as text, if anything (Qt 6.4 sends a changed name or description without
+    // it).
+    QString value;
 };
 
 // Listens on the AT-SPI bus, as a screen reader does, for the events of `types` sent by the
