@@ -8,6 +8,7 @@
 #include "speech/TTSServer.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/Theme.h"
+#include "ui/kit/widgets/NoticeAccess.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/kit/widgets/SettingsText.h"
 #include "ui/kit/widgets/SiteButton.h"
@@ -35,6 +36,10 @@ template <typename T, typename F> QStringList labels(const std::vector<T>& value
         out << label(v);
     return out;
 }
+
+// "Ver log" found no log: a card built afterwards (its pane shown again) still says so, until the
+// log is written.
+bool noLogSaid = false;
 
 } // namespace
 
@@ -118,7 +123,7 @@ void VoiceSettingsCard::buildServerStatus() {
     // click unanswered.
     m_noLog = SettingsText::label(VoiceCardPresentation::noLogNote(), SettingsText::systemFont(11),
                                   Brand::suave());
-    m_noLog->setAccessibleName(QStringLiteral("Log do servidor de voz"));
+    NoticeAccess::mark(m_noLog);
     m_noLog->hide();
     line->addWidget(m_noLog);
     m_log = SiteButton::small(QStringLiteral("Ver log"));
@@ -130,6 +135,7 @@ void VoiceSettingsCard::buildServerStatus() {
         if (written) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     });
     line->addWidget(m_log);
+    if (noLogSaid) showNoLog(!QFileInfo::exists(TTSServer::logPath()));
     add(m_statusLine);
     addDivider();
 }
@@ -301,9 +307,10 @@ void VoiceSettingsCard::followStatus() {
 }
 
 void VoiceSettingsCard::showNoLog(bool shown) {
-    m_noLog->setVisible(shown);
-    // A screen reader on the button that was pressed hears the answer as its description,
-    // which it reads out as it changes, and again whenever it comes back to the button.
+    noLogSaid = shown;
+    // A screen reader hears the note as it appears, and again on the button that was pressed,
+    // as its description, whenever it comes back to it.
+    NoticeAccess::show(m_noLog, shown);
     m_log->setAccessibleDescription(shown ? m_noLog->text() : QString());
 }
 

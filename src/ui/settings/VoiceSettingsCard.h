@@ -37,7 +37,7 @@ private:
     void buildFollowUp();
     void followEngine();
     void followStatus();
-    // "Nenhum log ainda" beside "Ver log", and said to a screen reader.
+    // "Nenhum log ainda" beside "Ver log", read out by a screen reader each time it is asked for.
     void showNoLog(bool shown);
     void listSystemVoices();
     void showSystemVoices(const std::vector<SystemVoice::Voice>& voices);

@@ -1119,7 +1119,9 @@ TEST(VoiceCard, VerLogSaysThereIsNoLogUntilTheServerHasWrittenOne) {
     QTest::keyClick(log, Qt::Key_Space);
     ASSERT_NE(note(), nullptr);
     EXPECT_TRUE(note()->isVisible());
-    EXPECT_FALSE(note()->accessibleName().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(note())->role(), QAccessible::Notification);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(note())->text(QAccessible::Name),
+              "Nenhum log ainda");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(log)->text(QAccessible::Description),
               "Nenhum log ainda");
     EXPECT_TRUE(catcher.opened.isEmpty());
