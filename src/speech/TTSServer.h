@@ -87,6 +87,10 @@ public:
     bool hasProcess() const { return bool(m_process); }
     // The log file of the child: tts-server.log in the data folder.
     static QString logPath();
+    // Someone asked for the log before there was one: the screens keep saying so until it is
+    // written, whichever of them asked.
+    bool logAskedBeforeWritten() const { return m_logAsked; }
+    void setLogAskedBeforeWritten(bool asked) { m_logAsked = asked; }
     // The `uvx` the server is started through, found where the launch looks for it; "" when
     // uv is not installed.
     static QString launcher();
@@ -97,6 +101,7 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
+    bool m_logAsked = false;
     struct StartRun;
 
     QCoro::Task<bool> runStart(quint64 generation);

@@ -37,10 +37,6 @@ template <typename T, typename F> QStringList labels(const std::vector<T>& value
     return out;
 }
 
-// "Ver log" found no log: a card built afterwards (its pane shown again) still says so, until the
-// log is written.
-bool noLogSaid = false;
-
 } // namespace
 
 VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, Speaker& speaker,
@@ -135,7 +131,9 @@ void VoiceSettingsCard::buildServerStatus() {
         if (written) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     });
     line->addWidget(m_log);
-    if (noLogSaid) showNoLog(!QFileInfo::exists(TTSServer::logPath()));
+    // "Ver log" found no log: a card built afterwards (its pane shown again) still says so,
+    // until the log is written.
+    if (m_tts.logAskedBeforeWritten()) showNoLog(!QFileInfo::exists(TTSServer::logPath()));
     add(m_statusLine);
     addDivider();
 }
@@ -307,7 +305,7 @@ void VoiceSettingsCard::followStatus() {
 }
 
 void VoiceSettingsCard::showNoLog(bool shown) {
-    noLogSaid = shown;
+    m_tts.setLogAskedBeforeWritten(shown);
     // A screen reader hears the note as it appears, and again on the button that was pressed,
     // as its description, whenever it comes back to it.
     NoticeAccess::show(m_noLog, shown);
