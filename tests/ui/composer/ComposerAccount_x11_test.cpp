@@ -20,6 +20,7 @@
 #include "support/TestEnvironment.h"
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
+#include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "support/X11Wheel.h"
 #include "ui/composer/EmailComposerView.h"
@@ -172,7 +173,17 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
         for (const char* key : {"Down", "Down", "Return"})
             ASSERT_TRUE(test::X11Keys::tap(key));
     } else {
-        // A click opens the list, a click on the second account chooses it.
+        // A click opens the list, a click on the second account chooses it. The click comes
+        // once the picker is on screen: without a compositor the window shows, and takes
+        // clicks, only where it has drawn, and the pill's card rises in from nothing.
+        const QPoint spot = from->mapTo(from->window(), from->rect().center());
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                return test::WindowShape::of(panel.winId()).shows(spot) &&
+                       test::framesFollowInput(panel.winId());
+            },
+            5000))
+            << "the picker is not drawn";
         test::X11Wheel pointer;
         pointer.click(from->mapToGlobal(from->rect().center()));
         QAbstractItemView* list = from->view();
@@ -230,7 +241,8 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
 INSTANTIATE_TEST_SUITE_P(IslandAndPill, ChosenAccount,
                          ::testing::Values(Way{OverlayStyle::notch, Route::keys},
                                            Way{OverlayStyle::pill, Route::keys},
-                                           Way{OverlayStyle::notch, Route::mouse}),
+                                           Way{OverlayStyle::notch, Route::mouse},
+                                           Way{OverlayStyle::pill, Route::mouse}),
                          [](const auto& info) {
                              return std::string(info.param.style == OverlayStyle::notch ? "Island"
                                                                                         : "Pill") +
