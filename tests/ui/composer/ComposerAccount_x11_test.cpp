@@ -173,19 +173,23 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
         for (const char* key : {"Down", "Down", "Return"})
             ASSERT_TRUE(test::X11Keys::tap(key));
     } else {
-        // A click opens the list, a click on the second account chooses it. The click comes
-        // once the picker is on screen: without a compositor the window shows, and takes
-        // clicks, only where it has drawn, and the pill's card rises in from nothing.
-        const QPoint spot = from->mapTo(from->window(), from->rect().center());
+        // A click opens the list, a click on the second account chooses it. As a person does,
+        // the pointer goes to the picker and clicks once the picker is there to take it: without
+        // a compositor the window shows, and takes clicks, only where it has drawn (the pill's
+        // card rises in from nothing), and the island takes clicks once it knows the pointer
+        // is over it.
+        const QPoint at = from->mapToGlobal(from->rect().center());
+        test::X11Wheel pointer;
+        pointer.move(at);
         ASSERT_TRUE(test::spinUntil(
             [&] {
-                return test::WindowShape::of(panel.winId()).shows(spot) &&
-                       test::framesFollowInput(panel.winId());
+                return test::WindowShape::of(panel.winId())
+                           .shows(from->mapTo(from->window(), from->rect().center())) &&
+                       from->underMouse();
             },
             5000))
-            << "the picker is not drawn";
-        test::X11Wheel pointer;
-        pointer.click(from->mapToGlobal(from->rect().center()));
+            << "the picker is not under the pointer";
+        pointer.click(at);
         QAbstractItemView* list = from->view();
         ASSERT_TRUE(test::spinUntil([&] { return list->isVisible(); }, 5000)) << "no list";
         const int row = from->findData(kWork);
