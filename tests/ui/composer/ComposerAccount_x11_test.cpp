@@ -20,6 +20,7 @@
 #include "support/TestEnvironment.h"
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
+#include "support/WindowShape.h"
 #include "support/X11Keys.h"
 #include "support/X11Wheel.h"
 #include "ui/composer/EmailComposerView.h"
@@ -172,9 +173,23 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
         for (const char* key : {"Down", "Down", "Return"})
             ASSERT_TRUE(test::X11Keys::tap(key));
     } else {
-        // A click opens the list, a click on the second account chooses it.
+        // A click opens the list, a click on the second account chooses it. As a person does,
+        // the pointer goes to the picker and clicks once the picker is there to take it: without
+        // a compositor the window shows, and takes clicks, only where it has drawn (the pill's
+        // card rises in from nothing), and the island takes clicks once it knows the pointer
+        // is over it.
+        const QPoint at = from->mapToGlobal(from->rect().center());
         test::X11Wheel pointer;
-        pointer.click(from->mapToGlobal(from->rect().center()));
+        pointer.move(at);
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                return test::WindowShape::of(panel.winId())
+                           .shows(from->mapTo(from->window(), from->rect().center())) &&
+                       from->underMouse();
+            },
+            5000))
+            << "the picker is not under the pointer";
+        pointer.click(at);
         QAbstractItemView* list = from->view();
         ASSERT_TRUE(test::spinUntil([&] { return list->isVisible(); }, 5000)) << "no list";
         const int row = from->findData(kWork);
@@ -230,7 +245,8 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
 INSTANTIATE_TEST_SUITE_P(IslandAndPill, ChosenAccount,
                          ::testing::Values(Way{OverlayStyle::notch, Route::keys},
                                            Way{OverlayStyle::pill, Route::keys},
-                                           Way{OverlayStyle::notch, Route::mouse}),
+                                           Way{OverlayStyle::notch, Route::mouse},
+                                           Way{OverlayStyle::pill, Route::mouse}),
                          [](const auto& info) {
                              return std::string(info.param.style == OverlayStyle::notch ? "Island"
                                                                                         : "Pill") +
