@@ -8,6 +8,7 @@
 #include "agent/tools/CalendarTools.h"
 #include "agent/tools/ContactTools.h"
 #include "agent/tools/EmailTools.h"
+#include "support/Async.h"
 #include "support/Printers.h"
 #include "support/TestEnvironment.h"
 #include "support/ToolCalls.h"
@@ -161,13 +162,19 @@ TEST_F(SilentStore, ASourceThatFailsIsNamedAndTheOthersAreRead) {
     const QString brokenList = unique(QStringLiteral("Quebrada"));
     const QString brokenListUid =
         addSource(QStringLiteral("task-list"), brokenList, {{"backend", "nenhum-que-exista"}});
-    const QString reminders = run(CalendarTools::listReminders(), JSONValue::object({}));
+    // The program hears of a new source a moment after the store has it.
+    const QString unread = QStringLiteral("(Não foi possível ler todas as listas: sem resposta de "
+                                          "Local (%1); pode haver outros lembretes nelas.)")
+                               .arg(brokenList);
+    QString reminders;
+    test::spinUntil(
+        [&] {
+            reminders = run(CalendarTools::listReminders(), JSONValue::object({}));
+            return reminders.endsWith(unread);
+        },
+        20000);
     EXPECT_TRUE(reminders.contains(task)) << reminders.toStdString();
-    EXPECT_TRUE(reminders.endsWith(QStringLiteral("(Não foi possível ler todas as listas: sem "
-                                                  "resposta de Local (%1); pode haver outros "
-                                                  "lembretes nelas.)")
-                                       .arg(brokenList)))
-        << reminders.toStdString();
+    EXPECT_TRUE(reminders.endsWith(unread)) << reminders.toStdString();
 
     const QString family =
         QStringLiteral("Zé") + QUuid::createUuid().toString(QUuid::Id128).left(6);
@@ -181,12 +188,19 @@ TEST_F(SilentStore, ASourceThatFailsIsNamedAndTheOthersAreRead) {
     const QString brokenBook = unique(QStringLiteral("Quebrado"));
     const QString brokenBookUid =
         addSource(QStringLiteral("address-book"), brokenBook, {{"backend", "nenhum-que-exista"}});
-    const QString found =
-        run(ContactTools::findContact(), JSONValue::object({{"name", "Ana " + family}}));
-    EXPECT_EQ(found, QStringLiteral("- Ana %1 | telefones: +55 11 99999-0000 | e-mails: —\n(Não "
-                                    "foi possível ler: sem resposta de %2; pode haver outros "
-                                    "contatos com esse nome.)")
-                         .arg(family, brokenBook));
+    const QString expected = QStringLiteral("- Ana %1 | telefones: +55 11 99999-0000 | e-mails: "
+                                            "—\n(Não foi possível ler: sem resposta de %2; pode "
+                                            "haver outros contatos com esse nome.)")
+                                 .arg(family, brokenBook);
+    QString found;
+    test::spinUntil(
+        [&] {
+            found =
+                run(ContactTools::findContact(), JSONValue::object({{"name", "Ana " + family}}));
+            return found == expected;
+        },
+        20000);
+    EXPECT_EQ(found, expected);
     const QString nobody =
         run(ContactTools::findContact(), JSONValue::object({{"name", "Ninguém " + family}}));
     EXPECT_TRUE(nobody.startsWith(
