@@ -98,7 +98,11 @@ void VoiceRig::build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<Spe
 
     m_model.setHandler([this](const HttpRequest& r) {
         if (isWarmup(r)) return HttpResponse::json(chatReply(QStringLiteral("ok")));
-        {
+        // The queued answers are the agent's: a probe of the server or a request to unload its
+        // model, made as the clock moves on, must not take one meant for a later request.
+        const bool conversation =
+            QJsonDocument::fromJson(r.body).object().contains(QStringLiteral("messages"));
+        if (conversation) {
             std::lock_guard lock(m_repliesMutex);
             if (!m_replies.empty()) {
                 HttpResponse next = std::move(m_replies.front());

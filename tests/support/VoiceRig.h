@@ -74,8 +74,9 @@ public:
     QStringList cleanupRequests() const;
     // The cleaned text the model answers with, per transcript.
     void answerCleanup(const QString& transcript, const QString& cleaned, int delayMs = 0);
-    // Queues the model's answer to the next request that is not a warm-up: the warm-ups of a
-    // local model may come in between and must not take it.
+    // Queues the model's answer to the next conversation request that is not a warm-up: the
+    // warm-ups of a local model, and its probes and unloads, may come in between and must not
+    // take it.
     void enqueueReply(HttpResponse response);
     // A warm-up request (a one-token answer asked for).
     static bool isWarmup(const HttpRequest& request);
