@@ -44,13 +44,7 @@ protected:
         if (laidOut) {
             // Laid out while closed (the picker took another font, style, palette or size), the
             // pop-up gives its list a size again: made empty once that is done.
-            if (!popup->isVisible())
-                QMetaObject::invokeMethod(
-                    this,
-                    [popup = QPointer<QWidget>(popup), list = QPointer<QAbstractItemView>(list)] {
-                        if (popup && list && !popup->isVisible()) close(list);
-                    },
-                    Qt::QueuedConnection);
+            if (!popup->isVisible()) closeLater(popup, list);
             return false;
         }
         if (e->type() == QEvent::Show) {
@@ -63,13 +57,18 @@ protected:
         }
         // Hidden: emptied only once the hiding is over, for the picker takes the row chosen by a
         // click or Return from the list's current row after it has hidden the pop-up.
+        closeLater(popup, list);
+        return false;
+    }
+
+    // Once the event at hand is over, if the pop-up is still closed by then.
+    void closeLater(QWidget* popup, QAbstractItemView* list) {
         QMetaObject::invokeMethod(
             this,
             [popup = QPointer<QWidget>(popup), list = QPointer<QAbstractItemView>(list)] {
                 if (popup && list && !popup->isVisible()) close(list);
             },
             Qt::QueuedConnection);
-        return false;
     }
 
     static void close(QAbstractItemView* list) {
