@@ -106,7 +106,10 @@ protected:
                 return window != 0;
             },
             kPatience);
-        if (!shown || !await(reader->activate(window, 100))) return false;
+        // A loaded machine's window manager may not have taken the new window yet when asked
+        // to raise it: ask again until it has.
+        if (!shown || !spinUntil([&] { return await(reader->activate(window, 100)); }, kPatience))
+            return false;
         return spinUntil([&] {
             const auto front = reader->frontWindow();
             return front && front->windowClass == QLatin1String(t.windowClass);
