@@ -55,6 +55,8 @@ bool recordsSound(qint64 pid) {
 struct Desktop {
     const char* name;
     std::function<std::unique_ptr<HeadlessDesktop>()> start;
+    // The window in front: a native Wayland one, or an X11 one on XWayland ("xcb").
+    const char* frontPlatform = "wayland";
     friend void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
 };
 
@@ -94,7 +96,7 @@ protected:
         FrontApp::Options options;
         options.windowClass = QStringLiteral("NolveaNativa");
         options.title = QStringLiteral("Editor nativo");
-        options.platform = QStringLiteral("wayland");
+        options.platform = QString::fromLatin1(GetParam().frontPlatform);
         options.environment = desktop->environment();
         front = std::make_unique<FrontApp>(options);
         ASSERT_TRUE(front->isReady());
@@ -183,9 +185,8 @@ protected:
 };
 
 // Escape declines, Ctrl+Return runs the action (the card holds the text the action takes),
-// and the keyboard then goes back to the window in front, the one that had it. Disabled while
-// it fails: on both desktops the typed keys reach no window once the card has gone.
-TEST_P(DesktopCardTest, DISABLED_TheConfirmationCardIsAnsweredByKeysAndGivesTheKeyboardBack) {
+// and the keyboard then goes back to the window in front, the one that had it.
+TEST_P(DesktopCardTest, TheConfirmationCardIsAnsweredByKeysAndGivesTheKeyboardBack) {
     QTemporaryDir marks;
     const QString ran = marks.filePath(QStringLiteral("ran"));
     const QString shortcuts = AppPaths::file(QStringLiteral("atalhos"));
@@ -210,6 +211,8 @@ TEST_P(DesktopCardTest, DISABLED_TheConfirmationCardIsAnsweredByKeysAndGivesTheK
         SCOPED_TRACE(c.name);
         askTheAgent();
         ASSERT_TRUE(spinUntil([&] { return cardHasKeyboard(); }, kWait)) << "no card";
+        ASSERT_TRUE(spinUntil([&] { return !front->isActive(); }, kWait))
+            << "the window in front kept the keyboard beside the card";
         // A card just shown lets keys pass for a moment, so that a key meant for something
         // else is not taken as an answer: the key comes again until the card goes.
         EXPECT_TRUE(spinUntil(
@@ -225,6 +228,10 @@ TEST_P(DesktopCardTest, DISABLED_TheConfirmationCardIsAnsweredByKeysAndGivesTheK
             EXPECT_FALSE(QFile::exists(ran));
         }
         EXPECT_EQ(front->text(), typed) << "the answer's keys reached the window in front";
+        // The window manager hands the keyboard on a moment after the card lets it go: the
+        // window says when it has it, and from then on no key may be lost.
+        EXPECT_TRUE(spinUntil([&] { return front->isActive(); }, kWait))
+            << "the keyboard did not go back to the window in front";
         // Three keys, as a person types on: each lands in the window in front.
         for (int i = 0; i < 3; ++i) {
             typed += u'a';
@@ -237,8 +244,11 @@ TEST_P(DesktopCardTest, DISABLED_TheConfirmationCardIsAnsweredByKeysAndGivesTheK
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, DesktopCardTest,
-    ::testing::Values(Desktop{"Plasma", [] { return std::make_unique<KwinSession>(); }},
-                      Desktop{"Gnome", [] { return std::make_unique<MutterSession>(); }}),
+    ::testing::Values(
+        Desktop{"Plasma", [] { return std::make_unique<KwinSession>(); }},
+        Desktop{"Gnome", [] { return std::make_unique<MutterSession>(); }},
+        Desktop{"PlasmaX11InFront", [] { return std::make_unique<KwinSession>(); }, "xcb"},
+        Desktop{"GnomeX11InFront", [] { return std::make_unique<MutterSession>(); }, "xcb"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,6 +15,8 @@
 //   clicks                    -> "clicks <n>": mouse presses the window was given
 //   pointer                   -> "pointer <n> <0|1>": the pointer's moves over the window (X11),
 //                                and whether the window had the keyboard focus at the last one
+//   active                    -> "active <0|1>": whether the window is the active one, with
+//                                the keyboard
 //   quit
 // Options: --app-class NAME (window class), --window-title TEXT, --background COLOR,
 // --rect X,Y,W,H (not the toolkit's own -geometry and -title, which it takes for itself),
@@ -203,6 +205,8 @@ int main(int argc, char** argv) {
                 reply(QStringLiteral("pointer %1 %2")
                           .arg(focusLog.moves)
                           .arg(focusLog.focusedAtMove ? 1 : 0));
+            } else if (command == "active") {
+                reply(QStringLiteral("active %1").arg(window.isActiveWindow() ? 1 : 0));
             } else if (command == "platform") {
                 reply(QStringLiteral("platform ") + QGuiApplication::platformName());
             } else if (command == "quit") {

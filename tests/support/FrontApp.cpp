@@ -130,6 +130,10 @@ std::pair<int, bool> FrontApp::pointerMoves() {
     return {words.value(1).toInt(), words.value(2) == "1"};
 }
 
+bool FrontApp::isActive() {
+    return command("active") == "active 1";
+}
+
 QString FrontApp::platformName() {
     return QString::fromUtf8(command("platform").mid(9));
 }

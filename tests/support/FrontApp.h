@@ -53,6 +53,8 @@ public:
     void setClipboard(const QList<QPair<QString, QByteArray>>& formats);
     // The clipboard's text as the program sees it.
     QString clipboardText();
+    // Whether the window is the active one, with the keyboard, as the window system told it.
+    bool isActive();
     // The toolkit's window system the program runs on ("xcb", "wayland").
     QString platformName();
     // The mouse presses the window was given.

@@ -26,6 +26,22 @@ std::vector<XRectangle> toX(const QList<QRect>& rects) {
     return out;
 }
 
+// The window the window manager names active; None for none, or for a native Wayland window.
+Window activeWindow(Display* display) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        active = *reinterpret_cast<const Window*>(data);
+    if (data) XFree(data);
+    return active;
+}
+
 Atom compositorSelection(Display* display) {
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
     return XInternAtom(display, name.constData(), False);
@@ -135,6 +151,17 @@ void X11PanelWindowing::prepareFloatingPanel(WindowId window) {
     hints.flags = InputHint;
     hints.input = False;
     XSetWMHints(m_display, w, &hints);
+    // Nor offered it: a window manager looking for a window to give the keyboard to once
+    // another lets it go would take a panel above the others that says it takes the focus.
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(m_display, w, &protocols, &count)) {
+        std::vector<Atom> kept;
+        for (int i = 0; i < count; ++i)
+            if (protocols[i] != atom("WM_TAKE_FOCUS")) kept.push_back(protocols[i]);
+        if (int(kept.size()) != count) XSetWMProtocols(m_display, w, kept.data(), int(kept.size()));
+        XFree(protocols);
+    }
     XFlush(m_display);
 }
 
@@ -194,16 +221,103 @@ bool X11PanelWindowing::focusWindow(WindowId window) {
         releaseGrab();
         if (held) return true;
     }
+    // A panel gives the keyboard back to the Wayland side (see the class comment).
+    if (m_onXWayland && m_panels.contains(Window(focusedWindow())) &&
+        !m_panels.contains(Window(window)) && !isClientWindow(window)) {
+        handBackToWindowManager(window);
+        return true;
+    }
     if (!window) return false;
     XWindowAttributes attrs{};
     // Only a window that still exists and is viewable can take the keyboard.
     auto old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const bool ok =
         XGetWindowAttributes(m_display, Window(window), &attrs) && attrs.map_state == IsViewable;
+    if (ok && m_onXWayland) askToActivate(Window(window));
     if (ok) XSetInputFocus(m_display, Window(window), RevertToParent, CurrentTime);
     XSync(m_display, False);
     XSetErrorHandler(old);
     return ok;
+}
+
+// The window manager gives XWayland the keyboard only for a window it made active, and a window
+// that takes the focus itself may or may not be made active (KWin weighs how recently each was
+// used, and refuses the window the keyboard goes back to for being older than the panel): asked
+// as a pager asks, on the person's behalf, it always is.
+void X11PanelWindowing::askToActivate(unsigned long window) {
+    XEvent ask{};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = Window(window);
+    ask.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    ask.xclient.format = 32;
+    ask.xclient.data.l[0] = 2; // from a pager
+    ask.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+}
+
+bool X11PanelWindowing::isClientWindow(unsigned long window) {
+    if (!window) return false;
+    auto old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // Up to the window that is a child of the root: the one a window manager manages.
+    Window w = Window(window);
+    bool known = true;
+    for (;;) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        known = XQueryTree(m_display, w, &root, &parent, &children, &count);
+        if (children) XFree(children);
+        if (!known || parent == root || parent == None) break;
+        w = parent;
+    }
+    XWindowAttributes attrs{};
+    const bool client = known && XGetWindowAttributes(m_display, w, &attrs) &&
+                        attrs.map_state == IsViewable && !attrs.override_redirect &&
+                        attrs.c_class == InputOutput;
+    XSync(m_display, False);
+    XSetErrorHandler(old);
+    return client;
+}
+
+void X11PanelWindowing::handBackToWindowManager(unsigned long stand) {
+    auto old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attrs{};
+    const bool viewable = stand && XGetWindowAttributes(m_display, Window(stand), &attrs) &&
+                          attrs.map_state == IsViewable;
+    // First where it was (KWin's stand-in), which has the window manager deactivate the panel;
+    // asked while the panel is still active, it would give it the keyboard again.
+    if (viewable) XSetInputFocus(m_display, Window(stand), RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    XSetErrorHandler(old);
+    // With none there (mutter), the window manager answers the focus put on the root window at
+    // once by giving it to the window it finds for it.
+    if (!viewable) return focusRoot();
+    m_handBackFocus = stand;
+    // The window manager takes its time, the more so on a loaded machine.
+    m_handBackDeadline = QDeadlineTimer(10'000);
+    if (!m_handBack) {
+        m_handBack = std::make_unique<QTimer>();
+        m_handBack->setInterval(20);
+        QObject::connect(m_handBack.get(), &QTimer::timeout, [this] { checkHandBack(); });
+    }
+    m_handBack->start();
+}
+
+void X11PanelWindowing::checkHandBack() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    // Moved meanwhile, by a panel, the person or the window manager: nothing left to do.
+    if (focus != Window(m_handBackFocus)) return m_handBack->stop();
+    if (m_panels.contains(activeWindow(m_display)) && !m_handBackDeadline.hasExpired()) return;
+    m_handBack->stop();
+    focusRoot();
+}
+
+void X11PanelWindowing::focusRoot() {
+    XSetInputFocus(m_display, DefaultRootWindow(m_display), RevertToParent, CurrentTime);
+    XFlush(m_display);
 }
 
 bool X11PanelWindowing::grabFor(unsigned long panel) {

@@ -2,6 +2,10 @@
 
 #include "platform/PanelWindowing.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -23,6 +27,16 @@ namespace nolvea {
 // keyboard maps a one-pixel transparent window of ours, which brings the keyboard to XWayland,
 // and grabs the keyboard, as X11 menus do, until it gives it back; the window then goes and the
 // compositor returns the keyboard to the window that had it.
+//
+// Under a window manager that does keep windows above (KWin, mutter), a panel is managed, and
+// takes the keyboard with XSetInputFocus after asking the window manager to activate it, as a
+// pager does: only an active window brings XWayland the keyboard. An X11 window given the
+// keyboard back is asked for in the same way.
+// When a native Wayland window had the keyboard, X11's focus was on the window manager's own
+// stand-in (KWin) or None (mutter): focus put back there leaves no window active. So the keyboard
+// goes back through the window manager: once it no longer names a panel active, the focus goes to
+// the root window, which it answers by activating the window it finds for the keyboard, the most
+// recent one; the panels never offer to take the focus, so it is never one of them.
 class X11PanelWindowing final : public PanelWindowing {
 public:
     // Uses the application's own X connection; without one, nothing works and nothing fails.
@@ -48,6 +62,13 @@ public:
 private:
     bool grabFor(unsigned long panel);
     void releaseGrab();
+    // Whether `window` is (inside) a window of an X11 client, as opposed to None or a window of
+    // the window manager's own that stands for "no X11 window".
+    bool isClientWindow(unsigned long window);
+    void askToActivate(unsigned long window);
+    void handBackToWindowManager(unsigned long stand);
+    void checkHandBack();
+    void focusRoot();
 
     Display* m_display = nullptr;
     bool m_onXWayland = false;
@@ -55,6 +76,10 @@ private:
     std::set<unsigned long> m_panels;
     unsigned long m_beacon = 0;  // the window that brings XWayland the keyboard
     unsigned long m_grabber = 0; // the panel that holds the keyboard grab
+    // While the keyboard goes back through the window manager: the focus put in its place.
+    std::unique_ptr<QTimer> m_handBack;
+    unsigned long m_handBackFocus = 0;
+    QDeadlineTimer m_handBackDeadline;
 };
 
 } // namespace nolvea
