@@ -8,9 +8,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
-
 namespace nolvea {
 
 namespace {
@@ -18,12 +15,7 @@ namespace {
 bool hasXInput2() {
     auto opened = X11Display::open();
     if (std::holds_alternative<DesktopError>(opened)) return false;
-    Display* dpy = std::get<std::unique_ptr<X11Display>>(opened)->get();
-    int opcode = 0, event = 0, error = 0;
-    if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return false;
-    int major = 2, minor = 1;
-    return XIQueryVersion(dpy, &major, &minor) == Success &&
-           (major > 2 || (major == 2 && minor >= 1));
+    return std::get<std::unique_ptr<X11Display>>(opened)->xinput2Opcode(1).has_value();
 }
 
 struct SettingsPage {

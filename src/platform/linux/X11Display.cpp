@@ -3,8 +3,10 @@
 #include <QLoggingCategory>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -33,7 +35,13 @@ int onIOError(Display* display) {
     return previousIOHandler ? previousIOHandler(display) : 0;
 }
 
-void keepRunningAfterIOError(Display*, void*) {}
+// Xlib goes on after the handler, on a connection that no longer answers. Most calls then fail
+// plainly; an extension being set up instead takes the reply it never got for its event
+// numbers and corrupts the process's memory. Lost there, the connection ends the process as
+// Xlib's default would: the server is gone, and the toolkit's own connection with it.
+void afterIOError(Display*, void* connection) {
+    if (static_cast<const X11Display*>(connection)->isSettingUpExtensions()) std::exit(1);
+}
 
 // X errors on our connections (a window that vanished while we read it) are expected and seen
 // in each call's result; the default handler would end the process.
@@ -65,6 +73,18 @@ X11Display::~X11Display() {
     ourDisplays.erase(m_display);
 }
 
+std::optional<int> X11Display::xinput2Opcode(int minor) {
+    if (m_broken) return std::nullopt;
+    const auto setup = settingUpExtensions();
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(m_display, "XInputExtension", &opcode, &event, &error))
+        return std::nullopt;
+    int major = 2, offered = minor;
+    if (XIQueryVersion(m_display, &major, &offered) != Success) return std::nullopt;
+    if (major < 2 || (major == 2 && offered < minor)) return std::nullopt;
+    return opcode;
+}
+
 bool X11Display::sessionHasX11() {
     return !qEnvironmentVariableIsEmpty("DISPLAY");
 }
@@ -87,7 +107,7 @@ std::variant<std::unique_ptr<X11Display>, DesktopError> X11Display::open(const Q
             previousIOHandler = was;
         ourDisplays[display] = connection.get();
     }
-    XSetIOErrorExitHandler(display, keepRunningAfterIOError, nullptr);
+    XSetIOErrorExitHandler(display, afterIOError, connection.get());
     return connection;
 }
 

@@ -55,12 +55,10 @@ void X11PointerSource::startWatching() {
     auto opened = X11Display::open(m_displayName);
     if (auto* display = std::get_if<std::unique_ptr<X11Display>>(&opened)) {
         Display* dpy = (*display)->get();
-        int opcode = 0, event = 0, error = 0;
-        int major = 2, minor = 1; // raw events reach every client from 2.1 on
-        if (XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error) &&
-            XIQueryVersion(dpy, &major, &minor) == Success &&
-            (major > 2 || (major == 2 && minor >= 1)) &&
-            ::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+        const auto setup = (*display)->settingUpExtensions();
+        // Raw events reach every client from 2.1 on.
+        const std::optional<int> opcode = (*display)->xinput2Opcode(1);
+        if (opcode && ::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
             unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
             XISetMask(bits, XI_RawMotion);
             XISetMask(bits, XI_RawButtonPress);
@@ -68,7 +66,7 @@ void X11PointerSource::startWatching() {
             XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
             XSync(dpy, False);
             m_display = std::move(*display);
-            m_xiOpcode = opcode;
+            m_xiOpcode = *opcode;
             m_stopping = false;
             m_thread.reset(QThread::create([this] { run(); }));
             m_thread->setObjectName(QStringLiteral("Nolvea.ponteiro"));

@@ -103,13 +103,15 @@ std::optional<DesktopError> XInputKeySource::start(Sink sink) {
     if (auto* error = std::get_if<DesktopError>(&opened)) return *error;
     auto display = std::move(std::get<std::unique_ptr<X11Display>>(opened));
     Display* dpy = display->get();
+    const auto setup = display->settingUpExtensions();
 
-    int opcode = 0, event = 0, error = 0;
-    if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error))
-        return DesktopError(DesktopError::Kind::noXInput2);
-    int major = 2, minor = 1; // raw events reach every client from 2.1 on
-    if (XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
-        return DesktopError(DesktopError::Kind::noXInput2);
+    // Raw events reach every client from 2.1 on.
+    const std::optional<int> xinput = display->xinput2Opcode(1);
+    if (!xinput)
+        return DesktopError(display->isBroken() ? DesktopError::Kind::unreachable
+                                                : DesktopError::Kind::noXInput2);
+    const int opcode = *xinput;
+    int error = 0;
 
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyPress);
