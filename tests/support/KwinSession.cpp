@@ -73,10 +73,9 @@ private:
     bool m_ready = false;
 };
 
-KwinSession::KwinSession()
-    : m_folder(QDir::tempPath() + QStringLiteral("/nolvea-kwin-XXXXXX")) {
+KwinSession::KwinSession() {
     const QString installed = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
-    if (installed.isEmpty() || !m_folder.isValid()) {
+    if (installed.isEmpty() || !m_compositor.isValid()) {
         m_failure = QStringLiteral("kwin_wayland is not installed");
         return;
     }
@@ -84,89 +83,49 @@ KwinSession::KwinSession()
         m_failure = QStringLiteral("no session bus for KWin");
         return;
     }
-    const QString root = m_folder.path();
-    const QString runtime = root + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QDir().mkpath(root + QStringLiteral("/home"));
-    QDir().mkpath(root + QStringLiteral("/bin"));
+    const QString bin = m_compositor.root() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
     // The installed program carries a file capability, which a container that may not grant
     // it refuses to run; a copy carries none. The name stays: KWin loads its own Qt platform
     // only into a program of that name.
-    const QString kwin = root + QStringLiteral("/bin/kwin_wayland");
+    const QString kwin = bin + QStringLiteral("/kwin_wayland");
     if (!QFile::copy(installed, kwin)) {
         m_failure = QStringLiteral("no room for a copy of kwin_wayland");
         return;
     }
-    const QString ready = root + QStringLiteral("/ready");
 
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    QProcessEnvironment env = m_compositor.environment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     // The test's keyboard is a program without a desktop file naming the fake input.
     env.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
-    m_kwin = std::make_unique<QProcess>();
-    m_kwin->setProcessEnvironment(env);
-    m_kwin->setStandardOutputFile(root + QStringLiteral("/kwin.log"));
-    m_kwin->setStandardErrorFile(root + QStringLiteral("/kwin.log"), QIODevice::Append);
-    // The program KWin starts once XWayland is up tells the sockets, through a file written
-    // in one step.
-    m_kwin->start(
-        kwin, {QStringLiteral("--virtual"), QStringLiteral("--xwayland"),
-               QStringLiteral("--socket"), QStringLiteral("wayland-kwin"),
-               QStringLiteral("--no-lockscreen"), QStringLiteral("--no-global-shortcuts"),
-               QStringLiteral("--no-kactivities"), QStringLiteral("--width"),
-               QStringLiteral("1920"), QStringLiteral("--height"), QStringLiteral("1080"),
-               QStringLiteral("sh -c 'printf \"%s\\n%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" \"$DISPLAY\" "
-                              "\"$XAUTHORITY\" >%1.part && mv %1.part %1'")
-                   .arg(ready)});
-    if (!m_kwin->waitForStarted(kKwinPatience)) {
-        m_failure = QStringLiteral("kwin_wayland did not start");
+    // The program KWin starts once XWayland is up tells the sockets.
+    const auto sockets = m_compositor.start(
+        kwin,
+        {QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--socket"),
+         QStringLiteral("wayland-kwin"), QStringLiteral("--no-lockscreen"),
+         QStringLiteral("--no-global-shortcuts"), QStringLiteral("--no-kactivities"),
+         QStringLiteral("--width"), QStringLiteral("1920"), QStringLiteral("--height"),
+         QStringLiteral("1080"), QStringLiteral("sh -c '%1'").arg(m_compositor.reportSockets())},
+        env, kKwinPatience);
+    if (!sockets) {
+        m_failure = m_compositor.failure();
         return;
     }
-    const bool up =
-        spinUntil([&] { return QFile::exists(ready) || m_kwin->state() == QProcess::NotRunning; },
-                  kKwinPatience);
-    QFile answer(ready);
-    if (!up || !answer.open(QIODevice::ReadOnly)) {
-        QFile log(root + QStringLiteral("/kwin.log"));
-        log.open(QIODevice::ReadOnly);
-        m_failure = QStringLiteral("KWin did not come up: ") + QString::fromUtf8(log.readAll());
-        return;
-    }
-    const QStringList lines = QString::fromUtf8(answer.readAll()).split(u'\n');
-    const QString wayland =
-        lines.value(0).startsWith(u'/') ? lines.value(0) : runtime + u'/' + lines.value(0);
-    m_x11 = lines.value(1);
-    m_xauthority = lines.value(2);
-    m_keyboard = std::make_unique<Keyboard>(wayland);
+    m_keyboard = std::make_unique<Keyboard>(sockets->wayland);
     if (!m_keyboard->isReady()) {
         m_failure = QStringLiteral("KWin offered no fake input for the keyboard");
         return;
     }
-    m_wayland = wayland;
+    m_sockets = sockets;
 }
 
+// The keyboard's connection goes before the compositor.
 KwinSession::~KwinSession() {
     m_keyboard.reset();
-    if (!m_kwin || m_kwin->state() == QProcess::NotRunning) return;
-    m_kwin->terminate();
-    if (!m_kwin->waitForFinished(kKwinPatience)) {
-        m_kwin->kill();
-        m_kwin->waitForFinished(kKwinPatience);
-    }
 }
 
 QProcessEnvironment KwinSession::environment() const {
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_wayland);
-    env.insert(QStringLiteral("DISPLAY"), m_x11);
-    if (!m_xauthority.isEmpty()) env.insert(QStringLiteral("XAUTHORITY"), m_xauthority);
-    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    return env;
+    return m_sockets ? CompositorProcess::sessionEnvironment(*m_sockets) : QProcessEnvironment();
 }
 
 bool KwinSession::key(quint32 code, bool ctrl) {

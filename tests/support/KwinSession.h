@@ -1,12 +1,11 @@
 #pragma once
 
+#include "support/CompositorProcess.h"
 #include "support/HeadlessDesktop.h"
 #include "support/PrivateBus.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <memory>
+#include <optional>
 
 namespace nolvea::test {
 
@@ -21,18 +20,15 @@ public:
     KwinSession();
     ~KwinSession() override;
 
-    bool isReady() const override { return !m_wayland.isEmpty(); }
+    bool isReady() const override { return m_sockets.has_value(); }
     QString failure() const override { return m_failure; }
     QProcessEnvironment environment() const override;
     bool key(quint32 code, bool ctrl = false) override;
 
 private:
-    QTemporaryDir m_folder;
     PrivateBus m_bus;
-    std::unique_ptr<QProcess> m_kwin;
-    QString m_wayland;
-    QString m_x11;
-    QString m_xauthority; // XWayland's, where it asks for one
+    CompositorProcess m_compositor{QStringLiteral("kwin")};
+    std::optional<CompositorProcess::Sockets> m_sockets; // once ready
     QString m_failure;
     std::unique_ptr<Keyboard> m_keyboard;
 };

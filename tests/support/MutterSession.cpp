@@ -5,8 +5,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 namespace nolvea::test {
@@ -20,10 +18,9 @@ const QString kRemoteDesktop = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
 
 } // namespace
 
-MutterSession::MutterSession()
-    : m_folder(QDir::tempPath() + QStringLiteral("/nolvea-mutter-XXXXXX")) {
+MutterSession::MutterSession() {
     const QString mutter = QStandardPaths::findExecutable(QStringLiteral("mutter"));
-    if (mutter.isEmpty() || !m_folder.isValid()) {
+    if (mutter.isEmpty() || !m_compositor.isValid()) {
         m_failure = QStringLiteral("mutter is not installed");
         return;
     }
@@ -31,74 +28,38 @@ MutterSession::MutterSession()
         m_failure = QStringLiteral("no session bus for mutter");
         return;
     }
-    const QString root = m_folder.path();
-    const QString runtime = root + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QDir().mkpath(root + QStringLiteral("/home"));
-    const QString ready = root + QStringLiteral("/ready");
-
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    QProcessEnvironment env = m_compositor.environment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     // Its settings in memory: the person's store is none of the test's business.
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-    m_mutter = std::make_unique<QProcess>();
-    m_mutter->setProcessEnvironment(env);
-    m_mutter->setStandardOutputFile(root + QStringLiteral("/mutter.log"));
-    m_mutter->setStandardErrorFile(root + QStringLiteral("/mutter.log"), QIODevice::Append);
-    // The command mutter starts once XWayland is up tells the sockets, through a file written
-    // in one step, and stays as long as mutter, which ends with it.
-    m_mutter->start(mutter,
-                    {QStringLiteral("--headless"), QStringLiteral("--wayland"),
-                     QStringLiteral("--wayland-display"), QStringLiteral("wayland-mutter"),
-                     QStringLiteral("--virtual-monitor"), QStringLiteral("1920x1080"),
-                     QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("printf '%s\\n%s\\n%s\\n' \"$WAYLAND_DISPLAY\" \"$DISPLAY\" "
-                                    "\"$XAUTHORITY\" >%1.part && mv %1.part %1 && "
-                                    "exec tail --pid=$PPID -f /dev/null")
-                         .arg(ready)});
-    if (!m_mutter->waitForStarted(kMutterPatience)) {
-        m_failure = QStringLiteral("mutter did not start");
+    // The command mutter starts once XWayland is up tells the sockets, and stays as long as
+    // mutter, which ends with it.
+    const auto sockets = m_compositor.start(
+        mutter,
+        {QStringLiteral("--headless"), QStringLiteral("--wayland"),
+         QStringLiteral("--wayland-display"), QStringLiteral("wayland-mutter"),
+         QStringLiteral("--virtual-monitor"), QStringLiteral("1920x1080"), QStringLiteral("--"),
+         QStringLiteral("sh"), QStringLiteral("-c"),
+         m_compositor.reportSockets() + QStringLiteral(" && exec tail --pid=$PPID -f /dev/null")},
+        env, kMutterPatience);
+    if (!sockets) {
+        m_failure = m_compositor.failure();
         return;
     }
-    const bool up =
-        spinUntil([&] { return QFile::exists(ready) || m_mutter->state() == QProcess::NotRunning; },
-                  kMutterPatience);
-    QFile answer(ready);
-    if (!up || !answer.open(QIODevice::ReadOnly)) {
-        QFile log(root + QStringLiteral("/mutter.log"));
-        log.open(QIODevice::ReadOnly);
-        m_failure = QStringLiteral("mutter did not come up: ") + QString::fromUtf8(log.readAll());
-        return;
-    }
-    const QStringList lines = QString::fromUtf8(answer.readAll()).split(u'\n');
-    const QString wayland =
-        lines.value(0).startsWith(u'/') ? lines.value(0) : runtime + u'/' + lines.value(0);
-    m_x11 = lines.value(1);
-    m_xauthority = lines.value(2);
-    if (m_x11.isEmpty()) {
+    if (sockets->x11.isEmpty()) {
         m_failure = QStringLiteral("mutter started no XWayland");
         return;
     }
     if (!startKeyboard()) return;
-    m_wayland = wayland;
+    m_sockets = sockets;
 }
 
+// The remote desktop session ends before the compositor.
 MutterSession::~MutterSession() {
     if (!m_session.isEmpty())
         m_connection.call(QDBusMessage::createMethodCall(
             kRemoteDesktop, m_session, kRemoteDesktop + QStringLiteral(".Session"),
             QStringLiteral("Stop")));
-    if (!m_mutter || m_mutter->state() == QProcess::NotRunning) return;
-    m_mutter->terminate();
-    if (!m_mutter->waitForFinished(kMutterPatience)) {
-        m_mutter->kill();
-        m_mutter->waitForFinished(kMutterPatience);
-    }
 }
 
 // A remote desktop session lasts as long as the connection that made it.
@@ -152,12 +113,7 @@ bool MutterSession::key(quint32 code, bool ctrl) {
 }
 
 QProcessEnvironment MutterSession::environment() const {
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_wayland);
-    env.insert(QStringLiteral("DISPLAY"), m_x11);
-    if (!m_xauthority.isEmpty()) env.insert(QStringLiteral("XAUTHORITY"), m_xauthority);
-    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    return env;
+    return m_sockets ? CompositorProcess::sessionEnvironment(*m_sockets) : QProcessEnvironment();
 }
 
 } // namespace nolvea::test

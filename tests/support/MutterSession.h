@@ -1,13 +1,12 @@
 #pragma once
 
+#include "support/CompositorProcess.h"
 #include "support/HeadlessDesktop.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
-#include <QProcess>
-#include <QTemporaryDir>
 
-#include <memory>
+#include <optional>
 
 namespace nolvea::test {
 
@@ -20,7 +19,7 @@ public:
     MutterSession();
     ~MutterSession() override;
 
-    bool isReady() const override { return !m_wayland.isEmpty(); }
+    bool isReady() const override { return m_sockets.has_value(); }
     QString failure() const override { return m_failure; }
     QProcessEnvironment environment() const override;
     bool key(quint32 code, bool ctrl = false) override;
@@ -29,14 +28,11 @@ private:
     bool startKeyboard();
     bool press(quint32 code, bool down);
 
-    QTemporaryDir m_folder;
     PrivateBus m_bus;
     QDBusConnection m_connection{QString()};
     QString m_session; // the remote desktop session's object path
-    std::unique_ptr<QProcess> m_mutter;
-    QString m_wayland;
-    QString m_x11;
-    QString m_xauthority; // XWayland's, where it asks for one
+    CompositorProcess m_compositor{QStringLiteral("mutter")};
+    std::optional<CompositorProcess::Sockets> m_sockets; // once ready
     QString m_failure;
 };
 
