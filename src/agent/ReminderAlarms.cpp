@@ -95,8 +95,9 @@ ReminderAlarms::~ReminderAlarms() = default;
 namespace {
 
 QPointer<ReminderAlarms>& sharedInstance() {
-    static QPointer<ReminderAlarms> instance;
-    return instance;
+    // Never destroyed: the last steps may look for it after static destructors ran.
+    static auto* instance = new QPointer<ReminderAlarms>;
+    return *instance;
 }
 
 } // namespace

@@ -23,8 +23,8 @@ IdleUnloader::IdleUnloader(Vornel& vornel)
 IdleUnloader::~IdleUnloader() = default;
 
 IdleUnloader& IdleUnloader::shared() {
-    static IdleUnloader unloader(Vornel::shared());
-    return unloader;
+    static auto* unloader = new IdleUnloader(Vornel::shared());
+    return *unloader;
 }
 
 void IdleUnloader::begin(const LLMClient& client) {

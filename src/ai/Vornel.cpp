@@ -164,8 +164,8 @@ Vornel::Vornel(Setup setup)
 Vornel::~Vornel() = default;
 
 Vornel& Vornel::shared() {
-    static Vornel vornel(Setup::standard());
-    return vornel;
+    static auto* vornel = new Vornel(Setup::standard());
+    return *vornel;
 }
 
 bool Vornel::matches(const LLMClient& client) {

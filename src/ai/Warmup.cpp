@@ -9,8 +9,8 @@
 namespace nolvea {
 
 Warmup& Warmup::shared() {
-    static Warmup warmup;
-    return warmup;
+    static auto* warmup = new Warmup;
+    return *warmup;
 }
 
 void Warmup::cleanup() {

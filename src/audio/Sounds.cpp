@@ -44,8 +44,8 @@ const CueRow& cueRow(Cue cue) {
 
 // Loaded sounds by name; used on the main thread only.
 QHash<QString, std::shared_ptr<SystemSound>>& cache() {
-    static QHash<QString, std::shared_ptr<SystemSound>> sounds;
-    return sounds;
+    static auto* sounds = new QHash<QString, std::shared_ptr<SystemSound>>;
+    return *sounds;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -133,7 +134,13 @@ AgentLog::AgentLog(QString path)
 }
 
 AgentLog& AgentLog::shared() {
-    static AgentLog log(AppPaths::file(QStringLiteral("agent.log")));
+    // Never destroyed, as the last steps use it whatever ran first at exit; what is queued is
+    // written then.
+    static AgentLog& log = []() -> AgentLog& {
+        auto* made = new AgentLog(AppPaths::file(QStringLiteral("agent.log")));
+        std::atexit([] { shared().flush(); });
+        return *made;
+    }();
     return log;
 }
 

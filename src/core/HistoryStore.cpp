@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace nolvea {
 
@@ -36,8 +37,13 @@ HistoryStore::HistoryStore(QString path, QObject* parent)
 HistoryStore::~HistoryStore() = default;
 
 HistoryStore& HistoryStore::shared() {
-    // A static, not a leak: its destruction at exit lets the writer finish the last save.
-    static HistoryStore store(AppPaths::file(QStringLiteral("history.json")));
+    // Never destroyed, as the last steps use it whatever ran first at exit; the last save is
+    // finished then.
+    static HistoryStore& store = []() -> HistoryStore& {
+        auto* made = new HistoryStore(AppPaths::file(QStringLiteral("history.json")));
+        std::atexit([] { shared().flush(); });
+        return *made;
+    }();
     return store;
 }
 

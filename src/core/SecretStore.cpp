@@ -23,14 +23,14 @@ SecretStore::SecretStore(QString path, UserDefaults& defaults, KeychainRead lega
     , m_legacy(std::move(legacy)) {}
 
 SecretStore& SecretStore::shared() {
-    static SecretStore store(AppPaths::support() + QStringLiteral("/segredos.json"),
-                             UserDefaults::standard(), [](QString key) -> QCoro::Task<QString> {
-                                 auto keychain = Platform::find<LegacyKeychain>();
-                                 if (!keychain) co_return QString();
-                                 co_return co_await keychain->read(QStringLiteral("Falantorix"),
-                                                                   key);
-                             });
-    return store;
+    static auto* store =
+        new SecretStore(AppPaths::support() + QStringLiteral("/segredos.json"),
+                        UserDefaults::standard(), [](QString key) -> QCoro::Task<QString> {
+                            auto keychain = Platform::find<LegacyKeychain>();
+                            if (!keychain) co_return QString();
+                            co_return co_await keychain->read(QStringLiteral("Falantorix"), key);
+                        });
+    return *store;
 }
 
 void SecretStore::loadIfNeeded() {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -73,9 +74,14 @@ void UserDefaults::keepLinkAside() const {
 }
 
 UserDefaults& UserDefaults::standard() {
-    static UserDefaults defaults(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/Falantorix/Nolvea.conf"));
+    // Never destroyed, as the last steps use it whatever ran first at exit: written out then.
+    static UserDefaults& defaults = []() -> UserDefaults& {
+        auto* made = new UserDefaults(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/Falantorix/Nolvea.conf"));
+        std::atexit([] { standard().sync(); });
+        return *made;
+    }();
     return defaults;
 }
 

@@ -65,7 +65,8 @@ GoogleConnect::GoogleConnect(std::shared_ptr<CalendarAccounts> accounts, MCPMana
 GoogleConnect::~GoogleConnect() = default;
 
 GoogleConnect& GoogleConnect::shared() {
-    static QPointer<GoogleConnect> instance;
+    // Never destroyed: the last steps may look for it after static destructors ran.
+    static auto& instance = *new QPointer<GoogleConnect>;
     if (!instance) {
         instance = new GoogleConnect(Platform::find<CalendarAccounts>(), MCPManager::shared(),
                                      QCoreApplication::instance());

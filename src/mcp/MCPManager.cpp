@@ -43,7 +43,8 @@ MCPManager::~MCPManager() {
 }
 
 MCPManager& MCPManager::shared() {
-    static QPointer<MCPManager> instance;
+    // Never destroyed: the last steps end its servers after static destructors may have run.
+    static auto& instance = *new QPointer<MCPManager>;
     if (!instance)
         instance = new MCPManager(AppPaths::file(QStringLiteral("mcp.json")),
                                   QCoreApplication::instance());

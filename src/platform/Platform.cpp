@@ -3,8 +3,8 @@
 namespace nolvea {
 
 Platform::Registry& Platform::registry() {
-    static Registry r;
-    return r;
+    static auto* r = new Registry;
+    return *r;
 }
 
 } // namespace nolvea

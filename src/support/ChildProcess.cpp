@@ -135,8 +135,10 @@ public:
         return lock;
     }
     static std::set<Core*>& live() {
-        static std::set<Core*> cores;
-        return cores;
+        // Never destroyed: the program's last steps end the children from an exit handler, after
+        // static destructors may have run.
+        static auto* cores = new std::set<Core*>;
+        return *cores;
     }
 
     static void endAll(std::chrono::milliseconds grace) {

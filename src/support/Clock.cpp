@@ -56,9 +56,9 @@ QCoro::Task<> Clock::sleep(Duration delay, CancelToken cancel) {
 }
 
 Clock& Clock::shared() {
-    static Clock system;
+    static auto* system = new Clock;
     Clock* c = g_installed.load();
-    return c ? *c : system;
+    return c ? *c : *system;
 }
 
 void Clock::install(Clock* clock) {

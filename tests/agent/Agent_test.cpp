@@ -10,6 +10,7 @@
 #include "platform/linux/PasswdUserAccount.h"
 #include "support/Async.h"
 #include "support/FileTree.h"
+#include "support/ProcessState.h"
 #include "support/ScriptedModel.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/RecordingAgentUI.h"
@@ -458,7 +459,7 @@ TEST_F(AgentTest, CancellationStopsARunningShortcut) {
     }));
     agent.cancel.cancel();
     EXPECT_THROW(test::await(std::move(task)), Cancelled);
-    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_FALSE(test::running(pid));
 }
 
 } // namespace

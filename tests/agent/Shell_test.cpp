@@ -3,6 +3,7 @@
 #include "support/Async.h"
 #include "support/Clock.h"
 #include "support/ProcessStartError.h"
+#include "support/ProcessState.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
@@ -37,7 +38,7 @@ bool alive(const QString& pidFile) {
     QFile f(pidFile);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const int pid = f.readAll().trimmed().toInt();
-    return pid > 0 && ::kill(pid, 0) == 0;
+    return test::running(pid);
 }
 
 TEST(Shell, HandsBackTrimmedStandardOutput) {

@@ -3,6 +3,7 @@
 #include "support/Async.h"
 #include "support/Clock.h"
 #include "support/Printers.h"
+#include "support/ProcessState.h"
 #include "support/fakes/ManualClock.h"
 
 #include <QDir>
@@ -118,12 +119,7 @@ done
     // Whether a process recorded by its pid file still runs.
     bool alive(const QString& pidFile) const {
         const pid_t pid = readText(pidFile).toInt();
-        return pid > 0 && ::kill(pid, 0) == 0 &&
-               !QString::fromLatin1(readProc(pid)).contains(QStringLiteral("State:\tZ"));
-    }
-    static QByteArray readProc(pid_t pid) {
-        QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return test::running(pid);
     }
 
     QTemporaryDir m_dir;

@@ -10,6 +10,7 @@
 #include "support/LoopbackServer.h"
 #include "support/PeakMemory.h"
 #include "support/Printers.h"
+#include "support/ProcessState.h"
 #include "support/fakes/ManualClock.h"
 
 #include <QDeadlineTimer>
@@ -384,10 +385,10 @@ TEST_F(VornelTest, AProcessToolThatHangsBlocksNothingAndIsGivenUp) {
     ASSERT_TRUE(test::spinUntil([&] { return !read(hung).isEmpty(); }));
     const pid_t tool = pid_t(read(hung).trimmed().toInt());
     // A blocking wait would have held this thread until the tool ended.
-    EXPECT_EQ(::kill(tool, 0), 0);
+    EXPECT_TRUE(test::running(tool));
     EXPECT_FALSE(task.isReady());
     m_clock->advance(10s);
-    EXPECT_TRUE(test::spinUntil([&] { return ::kill(tool, 0) != 0; }));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::running(tool); }));
     EXPECT_EQ(startError(task), std::nullopt);
     EXPECT_EQ(launches(), 1);
 }

@@ -4,6 +4,7 @@
 #include "ModelSelfTest.h"
 #include "mcp/MCPTestServers.h"
 #include "support/Async.h"
+#include "support/ProcessState.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,9 +113,7 @@ TEST_F(MCPSelfTest, AServerThatDoesNotStartIsOneLineAndNoAgentRun) {
 
 // Whether the process is gone (a zombie waiting for its parent counts as gone).
 bool gone(qint64 pid) {
-    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0) return true;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    return status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ");
+    return !test::running(pid);
 }
 
 // However the mode ends, its MCP server ends with it, as at the application's quit: asked to

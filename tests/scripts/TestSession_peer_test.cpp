@@ -2,6 +2,7 @@
 // starts only the services the tests use, and everything the session's programs left behind
 // (processes, mounts, files) ends with it.
 #include "support/Async.h"
+#include "support/ProcessState.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,15 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Gone, or a zombie that nobody has reaped yet.
-bool ended(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() && line[close + 2] == 'Z';
-}
 
 QByteArray read(const QString& path) {
     QFile file(path);
@@ -73,7 +65,7 @@ TEST(TestSession, StartsOnlyItsOwnServicesAndEndsWhatWasLeft) {
     ASSERT_FALSE(runtime.isEmpty());
     const pid_t left = read(out + "/sobra").toInt();
     ASSERT_GT(left, 0);
-    EXPECT_TRUE(ended(left)) << "a process of the session outlived it";
+    EXPECT_FALSE(nolvea::test::running(left)) << "a process of the session outlived it";
     EXPECT_FALSE(read("/proc/self/mounts").contains(QFile::encodeName(runtime)));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(runtime).path())) << printed.constData();
     if (read(out + "/montado") != "sim") GTEST_SKIP() << "no mount here: only the rest was shown";

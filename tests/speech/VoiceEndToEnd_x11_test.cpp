@@ -28,6 +28,7 @@
 #include "support/FrontApp.h"
 #include "support/HeardSpeech.h"
 #include "support/LoopbackServer.h"
+#include "support/ProcessState.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/TestEnvironment.h"
@@ -57,15 +58,6 @@ using namespace nolvea::test;
 using Stage = AppState::Stage;
 
 namespace {
-
-// The state letter of a process ('T' once stopped).
-char processState(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() ? line[close + 2] : 0;
-}
 
 const QString kCleaned = QStringLiteral("Go forward ten meters.");
 

@@ -1,4 +1,5 @@
 #include "support/ChildProcess.h"
+#include "support/ProcessState.h"
 
 #include "support/Async.h"
 #include "support/Clock.h"
@@ -44,7 +45,7 @@ protected:
     }
     bool alive(const char* name) const {
         const int pid = idIn(name);
-        return pid > 0 && ::kill(pid, 0) == 0;
+        return test::running(pid);
     }
 
     static ChildProcess::Setup shell(const QString& script) {
@@ -239,15 +240,6 @@ TEST_F(ChildProcessTest, KeepsOnlyTheTailOfAnOutputThatRunsOn) {
     }
 }
 
-// A process that still runs: a zombie has ended, whoever reaps it.
-bool running(int pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 TEST_F(ChildProcessTest, AtQuitEveryGroupEndsAndWhatIgnoresTheRequestIsKilled) {
     // The clock never moves: the stop's own grace never comes, as when the program leaves
     // right after asking.
@@ -279,11 +271,12 @@ TEST_F(ChildProcessTest, AtQuitEveryGroupEndsAndWhatIgnoresTheRequestIsKilled) {
         return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
     };
     for (const QString& file : pidFiles)
-        ASSERT_TRUE(running(pidIn(file))) << file.toStdString();
+        ASSERT_TRUE(test::running(pidIn(file))) << file.toStdString();
 
     ChildProcess::endAll(500ms);
     for (const QString& file : pidFiles)
-        EXPECT_TRUE(test::spinUntil([&] { return !running(pidIn(file)); })) << file.toStdString();
+        EXPECT_TRUE(test::spinUntil([&] { return !test::running(pidIn(file)); }))
+            << file.toStdString();
     for (const auto& child : kept)
         test::await(child->finished());
 }
@@ -312,9 +305,9 @@ TEST_F(ChildProcessTest, EachGroupHasAKeeperWhileAnythingOfItRuns) {
     int keeper = 0;
     ASSERT_TRUE(test::spinUntil([&] { return (keeper = keeperOf(group)) > 0; }));
     EXPECT_EQ(test::await(child->finished()).status, 0);
-    EXPECT_TRUE(running(keeper)) << "the helper still runs";
+    EXPECT_TRUE(test::running(keeper)) << "the helper still runs";
     ::kill(idIn("helper"), SIGKILL);
-    EXPECT_TRUE(test::spinUntil([&] { return !running(keeper); }, 60000));
+    EXPECT_TRUE(test::spinUntil([&] { return !test::running(keeper); }, 60000));
 }
 
 TEST_F(ChildProcessTest, DroppingARunningChildStopsItInTheBackground) {

@@ -7,6 +7,7 @@
 #include "platform/linux/EwmhFrontWindowReader.h"
 #include "support/Async.h"
 #include "support/FrontApp.h"
+#include "support/ProcessState.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -18,15 +19,6 @@ using namespace nolvea::test;
 using nolvea::test::await;
 
 namespace {
-
-// The state letter of a process ('T' once stopped).
-char processState(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() ? line[close + 2] : 0;
-}
 
 class ScreenContextReaderX11 : public ::testing::Test {
 protected:

@@ -52,8 +52,8 @@ WindowManager::Spec WindowManager::spec(Kind kind) {
 }
 
 WindowManager& WindowManager::shared() {
-    static WindowManager manager;
-    return manager;
+    static auto* manager = new WindowManager;
+    return *manager;
 }
 
 WindowManager::WindowManager() = default;

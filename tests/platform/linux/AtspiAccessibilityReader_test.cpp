@@ -4,6 +4,7 @@
 #include "support/Async.h"
 #include "support/BusConfig.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessState.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
@@ -30,14 +31,6 @@ QProcessEnvironment withoutDisplay() {
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     return env;
-}
-
-char stateOf(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() ? line[close + 2] : 0;
 }
 
 // A session bus of the test's own with the accessibility bus launcher on it.
@@ -119,7 +112,8 @@ TEST_F(PrivateSession, ABusThatCannotBeUsedGivesNoTextAndTheProgramGoesOn) {
         SCOPED_TRACE(c.what);
         if (c.stopLauncher) {
             ASSERT_EQ(::kill(pid_t(launcher->processId()), SIGSTOP), 0);
-            ASSERT_TRUE(test::spinUntil([&] { return stateOf(launcher->processId()) == 'T'; }));
+            ASSERT_TRUE(
+                test::spinUntil([&] { return test::processState(launcher->processId()) == 'T'; }));
         }
         QProcessEnvironment readerEnv = env;
         if (!c.busAddress.isEmpty())

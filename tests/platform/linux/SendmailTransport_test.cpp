@@ -6,6 +6,7 @@
 #include "support/Async.h"
 #include "support/Clock.h"
 #include "support/Printers.h"
+#include "support/ProcessState.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
@@ -19,15 +20,6 @@
 using namespace nolvea;
 
 namespace {
-
-// Gone, or a zombie nobody reaps here (it was reparented).
-bool ended(int pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || text.mid(close + 2, 1) == "Z";
-}
 
 // Sends and notes the outcome, for tests that go on while it runs.
 struct Sending {
@@ -214,7 +206,8 @@ TEST_F(SendmailTransportTest, AHangingProgramIsStoppedAtTheTimeLimit) {
     test::await(std::move(task));
     EXPECT_EQ(sending.failure, QStringLiteral("sendmail não terminou em 45 segundos (o servidor "
                                               "de e-mail não respondeu)"));
-    EXPECT_TRUE(test::spinUntil([&] { return ended(helper); })) << "the helper outlived the stop";
+    EXPECT_TRUE(test::spinUntil([&] { return !test::running(helper); }))
+        << "the helper outlived the stop";
 }
 
 TEST_F(SendmailTransportTest, ComposeOpensTheMailtoAddress) {

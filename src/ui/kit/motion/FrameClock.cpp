@@ -35,7 +35,7 @@ void FrameClock::Subscription::setNextFrameAt(double at) {
 }
 
 FrameClock& FrameClock::shared() {
-    static FrameClock clock;
+    static FrameClock& clock = *new FrameClock;
     static const bool once = [] {
         clock.m_reduceMotion = desktopAsksReducedMotion();
         return true;

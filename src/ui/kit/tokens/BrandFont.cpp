@@ -19,8 +19,8 @@ struct Registered {
 };
 
 Registered& registered() {
-    static Registered state;
-    return state;
+    static auto* state = new Registered;
+    return *state;
 }
 
 bool semiBoldPresent() {

@@ -4,18 +4,21 @@
 
 namespace nolvea {
 
+// The palettes are never destroyed: windows may be painted during the last steps, after static
+// destructors ran.
 const Theme::Palette& Theme::dictation() {
-    static const Palette p{{Brand::tintaClara(), Brand::prata(), Brand::chuva(), Qt::white},
-                           Brand::tintaClara(),
-                           Brand::withOpacity(Qt::white, 0.06)};
+    static const Palette& p =
+        *new Palette{{Brand::tintaClara(), Brand::prata(), Brand::chuva(), Qt::white},
+                     Brand::tintaClara(),
+                     Brand::withOpacity(Qt::white, 0.06)};
     return p;
 }
 
 const Theme::Palette& Theme::agent() {
-    static const Palette p{
-        {Brand::roxo(), Brand::roxoClaro(), Brand::roxo2(), QColor(201, 162, 242)},
-        Brand::roxoClaro(),
-        Brand::withOpacity(Brand::roxo(), 0.14)};
+    static const Palette& p =
+        *new Palette{{Brand::roxo(), Brand::roxoClaro(), Brand::roxo2(), QColor(201, 162, 242)},
+                     Brand::roxoClaro(),
+                     Brand::withOpacity(Brand::roxo(), 0.14)};
     return p;
 }
 
