@@ -20,11 +20,6 @@ if(NOLVEA_SANITIZE)
   add_compile_options(-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=address,undefined
                       -fno-sanitize=function -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
-  if(NOLVEA_BUILD_FUZZ)
-    # Coverage for the fuzzer in every object; the tests link the same objects without the
-    # fuzzer's main, the sanitizer runtime answering the coverage hooks.
-    add_compile_options(-fsanitize=fuzzer-no-link)
-  endif()
 endif()
 
 if(NOLVEA_SANITIZE_THREAD)
@@ -39,6 +34,9 @@ endif()
 # Modules leave the sanitizer's runtime to the program that loads them.
 if(NOLVEA_SANITIZE OR NOLVEA_SANITIZE_THREAD)
   set(NOLVEA_ANY_SANITIZER ON)
+  # Some targets below take other sanitizer or optimisation flags than the one that would make the
+  # shared precompiled header.
+  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
 else()
   set(NOLVEA_ANY_SANITIZER OFF)
 endif()
@@ -47,6 +45,11 @@ endif()
 # executable some of them start), and the fuzz targets. Call after tests/ and fuzz/ are added.
 function(nolvea_sanitized_target)
   if(NOLVEA_SANITIZE_THREAD)
+    # The views run on the main thread alone and hand nothing between threads: compiled plainly,
+    # they cost a third of this build less. Their accesses are out of the sanitizer's view.
+    foreach(target nolvea_kit nolvea_gui)
+      target_compile_options(${target} PRIVATE -fno-sanitize=thread -O0 -g0)
+    endforeach()
     # The threaded tests and the programs they start.
     add_custom_target(nolvea_threads)
     get_directory_property(tests DIRECTORY ${CMAKE_SOURCE_DIR}/tests BUILDSYSTEM_TARGETS)
@@ -68,6 +71,13 @@ function(nolvea_sanitized_target)
     list(APPEND wanted nolvea)
   endif()
   if(NOLVEA_BUILD_FUZZ)
+    # Coverage for the fuzzer in the logic the targets link, not in the views, the Linux layer
+    # or the tests; those link the same objects without the fuzzer's main, the sanitizer runtime
+    # answering the coverage hooks.
+    foreach(target nolvea_support nolvea_platform nolvea_core nolvea_audio nolvea_input
+                   nolvea_system nolvea_ai nolvea_updates nolvea_mcp nolvea_agent nolvea_base)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
     get_directory_property(fuzzers DIRECTORY ${CMAKE_SOURCE_DIR}/fuzz BUILDSYSTEM_TARGETS)
     list(FILTER fuzzers INCLUDE REGEX "^fuzz_")
     list(APPEND wanted ${fuzzers})

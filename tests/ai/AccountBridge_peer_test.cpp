@@ -5,6 +5,7 @@
 
 #include "support/Async.h"
 #include "support/LoopbackServer.h"
+#include "support/Missing.h"
 #include "support/Printers.h"
 #include "support/TestEnvironment.h"
 
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         if (!QFile::exists(toolsBin + QStringLiteral("/claude")) ||
             !QFile::exists(toolsBin + QStringLiteral("/codex")))
-            GTEST_SKIP() << "run scripts/setup: the npm tools are missing";
+            NOLVEA_MISSING("the npm tools (run scripts/setup)");
         m_oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(toolsBin) + ":/usr/bin:/bin");
         for (const char* name : {"ANTHROPIC_API_KEY", "ANTHROPIC_AUTH_TOKEN", "OPENAI_API_KEY"})

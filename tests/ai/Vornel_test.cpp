@@ -8,6 +8,7 @@
 #include "support/Clock.h"
 #include "support/FloodServer.h"
 #include "support/LoopbackServer.h"
+#include "support/Missing.h"
 #include "support/PeakMemory.h"
 #include "support/Printers.h"
 #include "support/ProcessState.h"
@@ -527,7 +528,7 @@ TEST_F(VornelTest, AnotherUsersServerIsNeverSignalled) {
                  QStringLiteral("while :; do sleep 1; done"),
                  m_serverDir + QStringLiteral("/server.py")});
     if (!other.waitForStarted() || !test::spinUntil([&] { return serverRunning(); }, 5000))
-        GTEST_SKIP() << "cannot run a process as another user here";
+        NOLVEA_MISSING("setpriv, or the right to run a process as another user");
 
     m_server.setHandler([](const test::HttpRequest&) { return test::HttpResponse::json("{}"); });
     auto stop = m_vornel->stopWhenIdle(m_client);

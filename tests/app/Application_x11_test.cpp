@@ -8,6 +8,7 @@
 #include "support/FrontApp.h"
 #include "support/HeardSpeech.h"
 #include "support/LoopbackServer.h"
+#include "support/Missing.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/TestEnvironment.h"
@@ -69,7 +70,8 @@ bool recordsSound(qint64 pid) {
 } // namespace
 
 TEST(Application, DictatesIntoTheFrontApplicationAndEndsOnSigterm) {
-    if (!VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     LoopbackServer model;
     model.setHandler([](const HttpRequest& r) {
         const bool heard = r.body.contains("go forward");

@@ -11,6 +11,7 @@
 #include "support/HeardSpeech.h"
 #include "support/KwinSession.h"
 #include "support/LoopbackServer.h"
+#include "support/Missing.h"
 #include "support/MutterSession.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
@@ -63,7 +64,8 @@ struct Desktop {
 class DesktopCardTest : public ::testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override {
-        if (!VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+        if (!VirtualMicrophone::isAvailable())
+            NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
         desktop = GetParam().start();
         ASSERT_TRUE(desktop->isReady()) << desktop->failure().toStdString();
         model.setHandler([this](const HttpRequest& r) {

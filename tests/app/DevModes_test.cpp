@@ -183,30 +183,34 @@ protected:
     static bool hasReleaseKey() { return ReleaseVerifier::isKey(Distribution::updatePublicKey()); }
 };
 
-TEST_F(UpdateSelfTest, AKeylessBuildSaysUpdatesAreOffAndAsksTheSiteNothing) {
-    if (hasReleaseKey()) GTEST_SKIP() << "this build holds a release key";
-    announce(Distribution::build() + 1);
-    const test::DevRun run = runNolvea({"--selftest-update", "--baixar"}, env);
+// What a build without the release key answers, whatever the site announces: updates are off,
+// and the site is never asked.
+void expectUpdatesOff(const test::DevRun& run, test::LoopbackServer& site,
+                      const QString& installed) {
     EXPECT_EQ(run.status, 1) << run.errors.toStdString();
-    EXPECT_EQ(run.lines, QStringList({installed(), "Resultado: failed(As atualizações estão "
-                                                   "desligadas nesta versão: ela foi feita sem a "
-                                                   "chave que confere as versões novas.)"}));
+    EXPECT_EQ(run.lines, QStringList({installed, "Resultado: failed(As atualizações estão "
+                                                 "desligadas nesta versão: ela foi feita sem a "
+                                                 "chave que confere as versões novas.)"}));
     EXPECT_TRUE(site.requests().isEmpty());
 }
 
 TEST_F(UpdateSelfTest, ACurrentBuildPrintsTwoLinesAndDownloadsNothing) {
-    if (!hasReleaseKey()) GTEST_SKIP() << "a build without a release key offers no updates";
     announce(Distribution::build());
     const test::DevRun run = runNolvea({"--selftest-update", "--baixar"}, env);
+    if (!hasReleaseKey()) return expectUpdatesOff(run, site, installed());
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_EQ(run.lines, QStringList({installed(), "Resultado: upToDate"}));
     EXPECT_EQ(site.count("/Nolvea.zip"), 0);
 }
 
 TEST_F(UpdateSelfTest, ANewerBuildIsDownloadedOnlyWithBaixar) {
-    if (!hasReleaseKey()) GTEST_SKIP() << "a build without a release key offers no updates";
     announce(Distribution::build() + 1);
     const test::DevRun look = runNolvea({"--selftest-update"}, env);
+    if (!hasReleaseKey()) {
+        expectUpdatesOff(look, site, installed());
+        return expectUpdatesOff(runNolvea({"--baixar", "--selftest-update"}, env), site,
+                                installed());
+    }
     EXPECT_EQ(look.status, 0);
     ASSERT_EQ(look.lines.size(), 2) << look.output().toStdString();
     EXPECT_TRUE(look.lines[1].startsWith("Resultado: available(versão 9.9"));

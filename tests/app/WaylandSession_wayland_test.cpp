@@ -13,6 +13,7 @@
 #include "support/FrontApp.h"
 #include "support/HeardSpeech.h"
 #include "support/LoopbackServer.h"
+#include "support/Missing.h"
 #include "support/Printers.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
@@ -68,7 +69,8 @@ bool hotkeyCommandRuns() {
 class WaylandSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+        if (!VirtualMicrophone::isAvailable())
+            NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
         ASSERT_TRUE(sway.isReady()) << sway.failure().toStdString();
         model.setHandler([this](const HttpRequest& r) {
             if (r.body.contains("\"tools\"")) {
@@ -281,7 +283,7 @@ TEST_F(WaylandSessionTest, AKeyBoundInSwayThatRepeatsWhileHeldIsOneDictationAHol
 // front on the accessibility bus: the clean-up learns its name and the text before its caret,
 // and the words are joined to that text.
 TEST_F(WaylandSessionTest, AWindowOpenedAfterTheProgramGivesItsContext) {
-    if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+    if (!AtspiAccessibilityReader::busRuns()) NOLVEA_MISSING("the accessibility bus");
     ASSERT_TRUE(AtspiAccessibilityReader::setEnabled(true));
     struct Restore {
         ~Restore() { AtspiAccessibilityReader::setEnabled(false); }

@@ -3,6 +3,7 @@
 #include "platform/linux/XInputKeySource.h"
 #include "support/Async.h"
 #include "support/FrontApp.h"
+#include "support/Missing.h"
 #include "support/Watchdog.h"
 #include "support/WindowManager.h"
 #include "support/X11Keys.h"
@@ -125,7 +126,7 @@ TEST_F(HotkeyMonitorX11, PostedKeysReachTheCallbacksInOrder) {
 
 TEST_F(HotkeyMonitorX11, AltGrCountsAsTheRightOption) {
     Listening l(HotkeyChoice::rightOption);
-    if (!X11Keys::press("ISO_Level3_Shift")) GTEST_SKIP() << "this keyboard map has no AltGr";
+    if (!X11Keys::press("ISO_Level3_Shift")) NOLVEA_MISSING("AltGr in the X server's keyboard map");
     EXPECT_EQ(l.play({"-ISO_Level3_Shift"}), (QStringList{"down", "up"}));
 }
 

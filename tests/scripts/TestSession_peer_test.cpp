@@ -2,6 +2,7 @@
 // starts only the services the tests use, and everything the session's programs left behind
 // (processes, mounts, files) ends with it.
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/ProcessState.h"
 
 #include <QDir>
@@ -68,7 +69,8 @@ TEST(TestSession, StartsOnlyItsOwnServicesAndEndsWhatWasLeft) {
     EXPECT_FALSE(nolvea::test::running(left)) << "a process of the session outlived it";
     EXPECT_FALSE(read("/proc/self/mounts").contains(QFile::encodeName(runtime)));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(runtime).path())) << printed.constData();
-    if (read(out + "/montado") != "sim") GTEST_SKIP() << "no mount here: only the rest was shown";
+    if (read(out + "/montado") != "sim")
+        NOLVEA_MISSING("the right to mount a tmpfs (root)") << "only the rest was shown";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/HistoryStore.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/OwnAudioServer.h"
 #include "support/RecordedSpeech.h"
 #include "support/VirtualMicrophone.h"
@@ -51,7 +52,8 @@ void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& messa
 // history, and the person reads first that the recording was cut; the log says what stopped
 // and why.
 TEST(AudioServerLoss, WordsHeardBeforeTheAudioServerDiedArePasted) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     test::OwnAudioServer server;
     const OwnServerAddress address(server.address());
     ASSERT_TRUE(server.start());

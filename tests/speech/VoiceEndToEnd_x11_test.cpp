@@ -28,6 +28,7 @@
 #include "support/FrontApp.h"
 #include "support/HeardSpeech.h"
 #include "support/LoopbackServer.h"
+#include "support/Missing.h"
 #include "support/ProcessState.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
@@ -82,7 +83,8 @@ protected:
     }
 
     void SetUp() override {
-        if (!VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+        if (!VirtualMicrophone::isAvailable())
+            NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
         ASSERT_TRUE(heard.listen());
         ASSERT_TRUE(front.isReady());
         Clock::install(&clock);
@@ -268,7 +270,7 @@ TEST_F(VoiceEndToEnd, HoldSpeakReleasePastesIntoTheFrontApplication) {
 // goes down, and goes on while the person speaks): its text before the caret still decides the
 // joining, so the words do not stick to it.
 TEST_F(VoiceEndToEnd, TextBeforeTheCaretReadLateStillJoinsTheWords) {
-    if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+    if (!AtspiAccessibilityReader::busRuns()) NOLVEA_MISSING("the accessibility bus");
     ASSERT_TRUE(AtspiAccessibilityReader::setEnabled(true));
     struct Restore {
         qint64 pid;
@@ -485,7 +487,7 @@ TEST_F(VoiceEndToEnd, TheDefaultKeyDictatesIntoAFieldUnderAWindowManager) {
 // window manager: holding the key leaves the field its focus and caret, so each time the text
 // before the caret is read and the words are joined to it, never glued.
 TEST_F(VoiceEndToEnd, DictationsInARowAreJoinedToTheTextBeforeTheCaret) {
-    if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+    if (!AtspiAccessibilityReader::busRuns()) NOLVEA_MISSING("the accessibility bus");
     ASSERT_TRUE(AtspiAccessibilityReader::setEnabled(true));
     struct Restore {
         ~Restore() { AtspiAccessibilityReader::setEnabled(false); }

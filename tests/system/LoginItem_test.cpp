@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace nolvea;
 
 namespace {
@@ -103,9 +107,18 @@ TEST_F(LoginItemTest, RewritingKeepsTheOldEntryWhenTheWriteFails) {
     write("[Desktop Entry]\nExec=/old/bin/nolvea\n");
     EXPECT_FALSE(LoginItem(entry(), "/new/bin\n/nolvea").registerItem());
     EXPECT_EQ(read(), "[Desktop Entry]\nExec=/old/bin/nolvea\n");
-    QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile(m_dir + "/probe").open(QIODevice::WriteOnly)) GTEST_SKIP() << "running as root";
-    EXPECT_FALSE(LoginItem(entry(), "/new/bin/nolvea").registerItem());
+    // A file size limit of zero stops every write, root's too, where a locked folder stops only
+    // the others'.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const bool registered = LoginItem(entry(), "/new/bin/nolvea").registerItem();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(registered);
     EXPECT_EQ(read(), "[Desktop Entry]\nExec=/old/bin/nolvea\n");
     EXPECT_EQ(LoginItem(entry(), "/new/bin/nolvea").status(), LoginItem::Status::enabled);
 }

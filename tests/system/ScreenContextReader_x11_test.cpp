@@ -7,6 +7,7 @@
 #include "platform/linux/EwmhFrontWindowReader.h"
 #include "support/Async.h"
 #include "support/FrontApp.h"
+#include "support/Missing.h"
 #include "support/ProcessState.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ namespace {
 class ScreenContextReaderX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+        if (!AtspiAccessibilityReader::busRuns()) NOLVEA_MISSING("the accessibility bus");
         Platform::install<FrontWindowReader>(std::make_shared<EwmhFrontWindowReader>());
         Platform::install<AccessibilityReader>(std::make_shared<AtspiAccessibilityReader>());
     }

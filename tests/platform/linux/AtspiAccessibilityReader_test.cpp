@@ -4,6 +4,7 @@
 #include "support/Async.h"
 #include "support/BusConfig.h"
 #include "support/ChildProcess.h"
+#include "support/Missing.h"
 #include "support/ProcessState.h"
 #include "support/TestEnvironment.h"
 
@@ -43,7 +44,8 @@ protected:
     QProcessEnvironment env = withoutDisplay();
 
     void SetUp() override {
-        if (!QFileInfo(kLauncher).isExecutable()) GTEST_SKIP() << "no at-spi-bus-launcher";
+        if (!QFileInfo(kLauncher).isExecutable())
+            NOLVEA_MISSING("at-spi-bus-launcher (at-spi2-core)");
         ChildProcess::Setup daemon;
         daemon.program = QStringLiteral("dbus-daemon");
         const QString config = test::writeBusConfig(folder.path());

@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxPermissionProbe.h"
 #include "platform/linux/wayland/GlobalShortcutsPortal.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/PortalService.h"
 #include "support/Printers.h"
 #include "support/PrivateBus.h"
@@ -143,7 +144,7 @@ TEST(DesktopTriggerSource, InputMonitoringIsGrantedOnceTheKeyIsBound) {
 class ShortcutsPortalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!bus.isReady()) GTEST_SKIP() << "no dbus-daemon";
+        if (!bus.isReady()) NOLVEA_MISSING("dbus-daemon");
         service = std::make_unique<PortalService>(bus.connect("portal"));
         portal = std::make_shared<GlobalShortcutsPortal>(bus.connect("nolvea"));
         source = std::make_shared<DesktopTriggerSource>(nullptr, portal);

@@ -1,5 +1,6 @@
 #include "platform/linux/KeyringLegacyKeychain.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
@@ -84,7 +85,7 @@ bool store(const QString& service, const QString& account, const QString& secret
 }
 
 TEST(KeyringLegacyKeychain, ReadsWhatTheKeyringHolds) {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) NOLVEA_MISSING("a session bus");
     KeyringDaemon daemon;
     ASSERT_TRUE(daemon.start());
     // The login collection exists once the daemon has read the password.

@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiAccessibilityReader.h"
 #include "platform/linux/LinuxPermissionProbe.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ TEST(LinuxPermissionProbe, ReadsTheSessionAsItIs) {
 }
 
 TEST(LinuxPermissionProbe, AccessibilityIsTheBusSwitch) {
-    if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+    if (!AtspiAccessibilityReader::busRuns()) NOLVEA_MISSING("the accessibility bus");
     LinuxPermissionProbe probe;
     ASSERT_TRUE(AtspiAccessibilityReader::setEnabled(false));
     EXPECT_FALSE(probe.isGranted(PermissionKind::accessibility));

@@ -1,6 +1,7 @@
 #include "platform/linux/PackageKitVoiceInstaller.h"
 
 #include "support/Async.h"
+#include "support/Missing.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -77,7 +78,7 @@ bool onSessionBus() {
 // The installer is asked through PackageKit's session interface, and each of its answers
 // becomes what the person is told.
 TEST(PackageKitVoiceInstaller, AsksTheSessionsInstallerAndReadsItsAnswer) {
-    if (!onSessionBus()) GTEST_SKIP() << "no session bus";
+    if (!onSessionBus()) NOLVEA_MISSING("a session bus");
     using E = VoiceInstallError;
     struct Case {
         const char* name;
@@ -125,7 +126,7 @@ TEST(PackageKitVoiceInstaller, AsksTheSessionsInstallerAndReadsItsAnswer) {
 }
 
 TEST(PackageKitVoiceInstaller, NoInstallerOrOneThatLeavesIsToldApart) {
-    if (!onSessionBus()) GTEST_SKIP() << "no session bus";
+    if (!onSessionBus()) NOLVEA_MISSING("a session bus");
     {
         PackageKitVoiceInstaller installer;
         ASSERT_TRUE(test::spinUntil([&] { return !installer.isAvailable(); }, 5000));

@@ -7,6 +7,7 @@
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
 #include "support/HeardSpeech.h"
+#include "support/Missing.h"
 #include "support/OwnAudioServer.h"
 #include "support/RecordedSpeech.h"
 #include "support/VirtualMicrophone.h"
@@ -32,7 +33,8 @@ using namespace nolvea;
 // Speech played into the session's PulseAudio microphone is recorded through Qt Multimedia
 // in 1024-frame buffers on the audio thread and transcribed.
 TEST(PulseAudioInput, RecordsSpeechFromTheMicrophone) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     AudioRecorder recorder(std::make_unique<PulseAudioInput>());
     LiveTranscriber transcriber(std::make_shared<PocketsphinxEngine>());
     std::atomic<int> buffers{0}, fullBuffers{0}, onMainThread{0};
@@ -86,7 +88,8 @@ TEST(PulseAudioInput, RecordsSpeechFromTheMicrophone) {
 // the microphone had recorded up to it. A tone that has just ended when the stop is asked
 // comes in whole: the block it ended in was still at the server.
 TEST(PulseAudioInput, AStopKeepsWhatWasRecordedUpToIt) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     // One second of a loud tone, in the player's 16 kHz mono 16-bit.
     constexpr int kRate = 16000;
     QByteArray tone(kRate * 2, Qt::Uninitialized);
@@ -122,7 +125,8 @@ TEST(PulseAudioInput, AStopKeepsWhatWasRecordedUpToIt) {
 }
 
 TEST(PulseAudioInput, ReportsTheDefaultInputFormat) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     PulseAudioInput input;
     const AudioFormat f = input.format();
     EXPECT_TRUE(f.isValid());
@@ -143,7 +147,8 @@ TEST(PulseAudioInput, ReportsTheDefaultInputFormat) {
 // thread asks for a stop, a second capture and its stop, and lets the thread go itself. Each
 // capture then ends in the order asked, and no buffer of the first comes after its end.
 TEST(PulseAudioInput, StartAndStopNeverWaitForTheAudioThread) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     PulseAudioInput input;
     const AudioFormat f = input.format();
     ASSERT_TRUE(f.isValid());
@@ -208,7 +213,8 @@ TEST(PulseAudioInput, StartAndStopNeverWaitForTheAudioThread) {
 // The audio server ends and comes back: the recorder says there is no microphone while it is
 // gone, says why a capture under way ended, and records from the new server at the next start.
 TEST(PulseAudioInput, FollowsTheAudioServerThroughARestart) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     test::OwnAudioServer server;
     qputenv("PULSE_SERVER", QFile::encodeName("unix:" + server.socket()));
     // Started before the server: the microphone shows up once the server does.

@@ -1,6 +1,7 @@
 #include "platform/linux/QtSoundLibrary.h"
 
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/VirtualMicrophone.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@ using namespace nolvea;
 
 // The five bundled sounds are short playable WAV files that the audio server plays.
 TEST(QtSoundLibrary, BundledSoundsPlay) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     QtSoundLibrary library;
     for (const char* name : {"Tink", "Pop", "Glass", "Basso", "Bottle"}) {
         auto sound = library.load(QString::fromLatin1(name));

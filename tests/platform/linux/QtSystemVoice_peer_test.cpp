@@ -5,6 +5,7 @@
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/Printers.h"
 #include "support/SpeechServerScript.h"
 #include "support/VirtualMicrophone.h"
@@ -17,7 +18,8 @@ using namespace nolvea;
 
 // The desktop's synthesizer (speech-dispatcher with espeak-ng) speaks and reports its end.
 TEST(QtSystemVoice, SpeaksAndReportsTheEnd) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     QtSystemVoice voice;
     int done = 0;
     voice.speak(QStringLiteral("Olá, tudo bem?"), {}, 1.2, [&] { ++done; });
@@ -51,7 +53,8 @@ TEST(QtSystemVoice, SpeaksAndReportsTheEnd) {
 
 // With no neural server to be had, the answer is spoken by the system voice.
 TEST(QtSystemVoice, SpeakerFallsBackToTheSystemVoice) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     AppSettings::shared().setVoiceEngine(VoiceEngine::neural);
     TTSServer::Options o;
     o.port = test::SpeechServerScript::freePort();
@@ -91,7 +94,8 @@ private:
 // When the neural voice cannot start, the system voice says so, once, before the answer; once
 // the neural voice has spoken again, a new failure is told again.
 TEST(QtSystemVoice, SpeakerSaysOnceWhyTheSystemVoiceSpeaks) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     if (test::SpeechServerScript::machineHasUv()) GTEST_SKIP() << "uv is installed here";
     AppSettings::shared().setVoiceEngine(VoiceEngine::neural);
     TTSServer::Options o;
@@ -180,7 +184,8 @@ TEST(QtSystemVoice, OffersTheVoicesOfTheLanguageBestFirst) {
 // The automatic voice is Brazilian; a chosen one is used, whatever its language, and leaving
 // it for the automatic choice really leaves it.
 TEST(QtSystemVoice, SpeaksWithTheChosenVoiceOrTheBestBrazilianOne) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     QtSystemVoice voice;
     const auto brazil = voice.voices(QStringLiteral("pt-BR"));
     ASSERT_FALSE(brazil.empty()) << "speech-dispatcher with espeak-ng speaks Portuguese";
@@ -208,7 +213,8 @@ TEST(QtSystemVoice, SpeaksWithTheChosenVoiceOrTheBestBrazilianOne) {
 // After voices were installed, the running speech-dispatcher reloads and the voices are asked
 // for again on a new connection; speaking goes on as before.
 TEST(QtSystemVoice, ForgottenVoicesAreListedAgainFromAReloadedServer) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     QtSystemVoice voice;
     const auto before = voice.voices(QStringLiteral("pt-BR"));
     ASSERT_FALSE(before.empty());
@@ -223,7 +229,8 @@ TEST(QtSystemVoice, ForgottenVoicesAreListedAgainFromAReloadedServer) {
 // event loop, the same list `voices` gives, once for all who asked meanwhile; a voice gone
 // before the answer drops it.
 TEST(QtSystemVoice, ListsTheVoicesWithoutMakingTheCallerWait) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     using Voices = std::vector<SystemVoice::Voice>;
     {
         auto gone = std::make_unique<QtSystemVoice>();

@@ -8,6 +8,7 @@
 #include "platform/linux/wayland/WaylandKeyPoster.h"
 #include "support/Async.h"
 #include "support/BareCompositor.h"
+#include "support/Missing.h"
 #include "support/PortalService.h"
 #include "support/Printers.h"
 #include "support/PrivateBus.h"
@@ -30,7 +31,7 @@ const Keys kControlV{{XK_Control_L, 1}, {XK_v, 1}, {XK_v, 0}, {XK_Control_L, 0}}
 class RemoteDesktopPortalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!bus.isReady()) GTEST_SKIP() << "no dbus-daemon";
+        if (!bus.isReady()) NOLVEA_MISSING("dbus-daemon");
         service = std::make_unique<PortalService>(bus.connect("portal"));
         tokenFile = home() + "/portal-teclado.token";
     }

@@ -12,6 +12,7 @@
 #include "platform/linux/wayland/WaylandKeyPoster.h"
 #include "support/Async.h"
 #include "support/FrontApp.h"
+#include "support/Missing.h"
 #include "support/Printers.h"
 #include "support/SwaySession.h"
 #include "system/ScreenContextReader.h"
@@ -189,7 +190,7 @@ TEST(WaylandDesktop, NoCompositorIsToldApart) {
 }
 
 TEST(WaylandDesktop, TheWindowInFrontComesFromTheAccessibilityBus) {
-    if (!AtspiAccessibilityReader::busRuns()) GTEST_SKIP() << "no accessibility bus";
+    if (!AtspiAccessibilityReader::busRuns()) NOLVEA_MISSING("the accessibility bus");
     SwaySession sway;
     ASSERT_TRUE(sway.isReady()) << sway.failure().toStdString();
     FrontApp x11(on(sway, "xcb", "NolveaXWayland", "Janela do XWayland"));

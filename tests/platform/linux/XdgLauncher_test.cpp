@@ -4,6 +4,7 @@
 #include "platform/linux/XdgLauncher.h"
 #include "support/Async.h"
 #include "support/DesktopFixture.h"
+#include "support/Missing.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
@@ -185,7 +186,7 @@ QCoro::Task<> noting(QCoro::Task<> task, bool* ended) {
 
 // The file manager shows the item; the event loop runs while it is asked.
 TEST_F(XdgLauncherTest, RevealsThroughTheFileManagerWhileTheLoopRuns) {
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    if (!QDBusConnection::sessionBus().isConnected()) NOLVEA_MISSING("a session bus");
     FileManagerPeer fileManager;
     ASSERT_TRUE(fileManager.isRegistered());
     bool ended = false, ranWhilePending = false;

@@ -13,6 +13,7 @@
 #include "platform/linux/X11PointerSource.h"
 #include "speech/VoiceController.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/Printers.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
@@ -56,7 +57,7 @@ struct Way {
 class ChosenAccount : public ::testing::TestWithParam<Way> {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) NOLVEA_MISSING("an X display");
         openbox.emplace();
         ASSERT_TRUE(openbox->isRunning());
         Platform::install<PanelWindowing>(std::make_shared<X11PanelWindowing>());

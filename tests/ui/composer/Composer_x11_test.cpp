@@ -7,6 +7,7 @@
 #include "speech/VoiceController.h"
 #include "support/Async.h"
 #include "support/AtspiTree.h"
+#include "support/Missing.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/VoiceRig.h"
@@ -64,7 +65,7 @@ private:
 class ComposerX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) NOLVEA_MISSING("an X display");
         ASSERT_TRUE(kAccessible);
         openbox.emplace();
         ASSERT_TRUE(openbox->isRunning());

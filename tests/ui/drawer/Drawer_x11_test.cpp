@@ -9,6 +9,7 @@
 #include "support/AtspiTree.h"
 #include "support/Compositor.h"
 #include "support/FrameSteps.h"
+#include "support/Missing.h"
 #include "support/WindowManager.h"
 #include "support/WindowShape.h"
 #include "support/X11Keys.h"
@@ -63,7 +64,7 @@ protected:
 class DrawerX11 : public test::FrameSteps {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) NOLVEA_MISSING("an X display");
         ASSERT_TRUE(kAccessible);
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);

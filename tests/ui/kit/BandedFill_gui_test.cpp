@@ -99,11 +99,9 @@ TEST(BandedFill, ASmallShapeIsFilledWithoutWaitingForOtherThreads) {
     const Scene badge = scenes()[2];
     constexpr int kFills = 20;
     QImage image = backdrop(badge.dpr);
+    // Never a wait for the painter's helper threads, whether or not Qt's own fill of this shape
+    // would wait for them here.
     long before = waits();
-    for (int i = 0; i < kFills; ++i)
-        paint(image, badge, false);
-    if (waits() - before < kFills) GTEST_SKIP() << "the painter fills this disc in place here";
-    before = waits();
     for (int i = 0; i < kFills; ++i)
         paint(image, badge, true);
     EXPECT_LT(waits() - before, kFills);

@@ -1,3 +1,4 @@
+#include "support/Missing.h"
 #include "support/TestEnvironment.h"
 #include "ui/brand/Wordmark.h"
 #include "ui/kit/tokens/BrandFont.h"
@@ -28,7 +29,7 @@ QString folderWith(const QString& name, const QList<QPair<QString, QString>>& fi
 // process without the faces.
 TEST(BrandFont, FallsBackThenRegistersFromTheFirstFolderWithTheSemiboldFace) {
     if (!QFile::exists(kFonts + "/600SemiBold/InterTight_600SemiBold.ttf"))
-        GTEST_SKIP() << "the font package is not installed (scripts/setup)";
+        NOLVEA_MISSING("the brand font package (run scripts/setup)");
     BrandFont::forget();
     const struct Forget {
         ~Forget() { BrandFont::forget(); }

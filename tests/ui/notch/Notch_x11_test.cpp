@@ -14,6 +14,7 @@
 #include "support/Async.h"
 #include "support/AtspiTree.h"
 #include "support/Compositor.h"
+#include "support/Missing.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/SpeechServerScript.h"
@@ -149,7 +150,7 @@ private:
 class NotchX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) NOLVEA_MISSING("an X display");
         ASSERT_TRUE(kAccessible);
         openbox.emplace();
         ASSERT_TRUE(openbox->isRunning());

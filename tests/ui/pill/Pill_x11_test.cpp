@@ -9,6 +9,7 @@
 #include "support/Async.h"
 #include "support/Compositor.h"
 #include "support/FrontApp.h"
+#include "support/Missing.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/TestEnvironment.h"
@@ -148,7 +149,7 @@ QStringList showingNames(const QList<AccessibleNode>& nodes, const QString& role
 class PillX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) NOLVEA_MISSING("an X display");
         ASSERT_TRUE(kAccessible);
         // The application in front first, then the window manager that takes it over. A
         // busy machine may be slow to bring the window up: one more try.

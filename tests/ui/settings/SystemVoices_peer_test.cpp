@@ -5,6 +5,7 @@
 #include "speech/Speaker.h"
 #include "speech/TTSServer.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/VirtualMicrophone.h"
 #include "ui/kit/widgets/SettingRow.h"
 #include "ui/settings/VoiceCardPresentation.h"
@@ -20,7 +21,8 @@ namespace {
 // The voice card offers the desktop's own voices (speech-dispatcher with espeak-ng) of the
 // speech language, and answers are spoken with the one chosen.
 TEST(VoiceCardWithTheDesktopVoices, ListsTheVoicesAndAnswersSpeakWithTheOneChosen) {
-    if (!test::VirtualMicrophone::isAvailable()) GTEST_SKIP() << "no PulseAudio test session";
+    if (!test::VirtualMicrophone::isAvailable())
+        NOLVEA_MISSING("the test session's PulseAudio server and its microphone");
     auto voice = std::make_shared<QtSystemVoice>();
     Platform::install<SystemVoice>(voice);
     AppSettings& s = AppSettings::shared();

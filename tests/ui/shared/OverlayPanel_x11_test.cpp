@@ -2,6 +2,7 @@
 #include "platform/linux/X11PanelWindowing.h"
 #include "support/Async.h"
 #include "support/Compositor.h"
+#include "support/Missing.h"
 #include "support/WindowManager.h"
 #include "support/WindowShape.h"
 #include "ui/kit/paint/Compositing.h"
@@ -156,7 +157,7 @@ bool isWhite(const QColor& c) {
 class OverlayPanelX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) NOLVEA_MISSING("an X display");
         Platform::install<PanelWindowing>(std::make_shared<X11PanelWindowing>());
         ASSERT_TRUE(other.ok());
         ASSERT_TRUE(test::spinUntil([&] { return other.focus() == other.window(); }));

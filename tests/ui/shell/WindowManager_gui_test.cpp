@@ -1,6 +1,7 @@
 #include "core/AIProvider.h"
 #include "core/AppSettings.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
@@ -120,7 +121,7 @@ TEST(WindowManager, SizesPerKind) {
 TEST(WindowManager, BothWindowsSpeakTheBrandFaceAndTheirLinksTheAccent) {
     const QString fonts = QStringLiteral(NOLVEA_SOURCE_DIR "/share/nolvea/fonts");
     if (!QFile::exists(fonts + "/InterTight_600SemiBold.ttf"))
-        GTEST_SKIP() << "the brand faces are not installed (scripts/setup)";
+        NOLVEA_MISSING("the brand faces (run scripts/setup)");
     BrandFont::registerFrom({fonts});
     const struct Forget {
         ~Forget() { BrandFont::forget(); }
