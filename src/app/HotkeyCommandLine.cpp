@@ -134,6 +134,20 @@ std::optional<HotkeyCommand> received(const QStringList& arguments) {
     return *command;
 }
 
+std::optional<QStringList> joined(const QStringList& newest, const QStringList& arriving) {
+    const std::optional<HotkeyCommand> waiting = received(newest);
+    const std::optional<HotkeyCommand> press = received(arriving);
+    if (!waiting || !press || waiting->action != HotkeyCommand::Action::press ||
+        press->action != HotkeyCommand::Action::press || waiting->agent != press->agent)
+        return std::nullopt;
+    return waiting->issuedAt > press->issuedAt ? newest : arriving;
+}
+
+bool neverRefused(const QStringList& arguments) {
+    const std::optional<HotkeyCommand> command = received(arguments);
+    return command && command->action == HotkeyCommand::Action::release;
+}
+
 qint64 issuedNow() {
     const long perSecond = sysconf(_SC_CLK_TCK);
     if (const std::optional<ProcessStart> self = startOf(QStringLiteral("self"));

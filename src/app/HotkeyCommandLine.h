@@ -24,6 +24,13 @@ QStringList forwarded(const HotkeyCommand& command);
 // The command in what a later start handed over; nothing when it is not one.
 std::optional<HotkeyCommand> received(const QStringList& arguments);
 
+// How a command handed over meets the newest one waiting for the running instance: a press
+// that the desktop repeats while the key is held joins the waiting press of the same key, as
+// the later issued of the two. Nothing when they stay two.
+std::optional<QStringList> joined(const QStringList& newest, const QStringList& arriving);
+// A release is never turned away, or the key would stay held.
+bool neverRefused(const QStringList& arguments);
+
 // When the desktop started this command, in nanoseconds of the boot clock: the start of this
 // process, or of the shell the desktop ran to start it. It is the order in which the desktop
 // ran its commands, whichever of them reached its `main` first.

@@ -148,11 +148,20 @@ std::optional<std::uint64_t> InstanceChannel::enqueue(QStringList arguments) {
     {
         std::lock_guard lock(m_mutex);
         // A burst of one action is that action once.
-        if (!m_messages.empty() && m_messages.back().arguments == arguments)
-            return m_messages.back().id;
-        if (int(m_messages.size()) >= m_options.maxWaiting) return std::nullopt;
+        if (!m_messages.empty()) {
+            Message& newest = m_messages.back();
+            if (newest.arguments == arguments) return newest.id;
+            if (m_options.join)
+                if (std::optional<QStringList> joined =
+                        m_options.join(newest.arguments, arguments)) {
+                    newest.arguments = std::move(*joined);
+                    return newest.id;
+                }
+        }
+        const bool refusable = !m_options.neverRefused || !m_options.neverRefused(arguments);
+        if (refusable && int(m_messages.size()) >= m_options.maxWaiting) return std::nullopt;
         id = ++m_nextId;
-        m_messages.push_back({id, std::move(arguments)});
+        m_messages.push_back({id, std::move(arguments), refusable});
         announce = !std::exchange(m_announced, true);
     }
     if (announce) m_waiting();
@@ -162,6 +171,12 @@ std::optional<std::uint64_t> InstanceChannel::enqueue(QStringList arguments) {
 void InstanceChannel::forget(std::uint64_t id) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_messages, [id](const Message& m) { return m.id == id; });
+}
+
+bool InstanceChannel::refusable(std::uint64_t id) {
+    std::lock_guard lock(m_mutex);
+    return std::none_of(m_messages.begin(), m_messages.end(),
+                        [id](const Message& m) { return m.id == id && !m.refusable; });
 }
 
 std::vector<std::uint64_t> InstanceChannel::takenSince() {
@@ -257,14 +272,20 @@ void InstanceChannel::serve() {
             if (accepted.get() >= 0) {
                 warned = false;
                 if (int(open.size()) >= m_options.maxOpen) {
-                    // The oldest makes room; one whose message waits hears that it was not taken.
-                    if (const std::optional<std::uint64_t> id = open.front().waitsFor) {
-                        reply(open.front(), InstanceMessage::kBusy);
-                        if (std::none_of(open.begin() + 1, open.end(),
-                                         [&](const auto& c) { return c.waitsFor == id; }))
+                    // The oldest makes room, unless its message may not be refused; one whose
+                    // message waits hears that it was not taken.
+                    auto oldest = std::find_if(open.begin(), open.end(), [&](const auto& c) {
+                        return !c.waitsFor || refusable(*c.waitsFor);
+                    });
+                    if (oldest == open.end()) oldest = open.begin();
+                    if (const std::optional<std::uint64_t> id = oldest->waitsFor) {
+                        reply(*oldest, InstanceMessage::kBusy);
+                        if (std::none_of(open.begin(), open.end(), [&](const auto& c) {
+                                return &c != &*oldest && c.waitsFor == id;
+                            }))
                             forget(*id);
                     }
-                    open.erase(open.begin());
+                    open.erase(oldest);
                 }
                 open.push_back({std::move(accepted), now + m_options.deadline, {}, {}});
                 continue;

@@ -22,7 +22,9 @@ namespace nolvea {
 // gives up the socket. The thread is this object's: it ends, and the socket file goes, with it.
 // A whole message is answered "ok" only once the owner took it (`take`), so a sender hears that
 // it was delivered only from a program that can act on it. Only a few messages wait to be
-// taken: one equal to the newest waiting joins it, the rest are answered "busy".
+// taken: one that joins the newest waiting (an equal one, or as `Options::join` says) becomes
+// one message with it, the rest are answered "busy", but for those `Options::neverRefused`
+// names, which wait beyond the few and are the last closed to make room for a connection.
 //
 // Threads: `waiting` is called on the channel's thread and only tells the owner to call `take`
 // on its own; the waiting messages and the ids of those taken are shared under the mutex, and
@@ -36,6 +38,13 @@ public:
         std::chrono::milliseconds patience{5000}; // for the owner to take a whole message
         int maxOpen = 16;
         int maxWaiting = 4; // messages waiting to be taken
+        // What the newest waiting message and an arriving one become as one; nothing when
+        // they stay two. Equal messages join whatever it says. Channel thread.
+        std::function<std::optional<QStringList>(const QStringList& newest,
+                                                 const QStringList& arriving)>
+            join;
+        // A message whose loss would leave its sender's state hanging. Channel thread.
+        std::function<bool(const QStringList&)> neverRefused;
     };
     // Called on the channel's thread when a message waits where none did; the owner answers
     // with `take` on its own thread.
@@ -59,6 +68,7 @@ private:
     struct Message {
         std::uint64_t id;
         QStringList arguments;
+        bool refusable;
     };
 
     InstanceChannel(QString path, int listening, int wake, int taken, Waiting waiting,
@@ -68,6 +78,8 @@ private:
     std::optional<std::uint64_t> enqueue(QStringList arguments);
     // Channel thread: no sender waits for `id` any more.
     void forget(std::uint64_t id);
+    // Channel thread: whether the message waiting under `id` may be refused.
+    bool refusable(std::uint64_t id);
     std::vector<std::uint64_t> takenSince();
 
     const QString m_path;

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "app/HotkeyCommandLine.h"
 #include "app/InstanceChannel.h"
 #include "app/InstanceMessage.h"
 
@@ -95,16 +96,22 @@ SingleInstance::Delivery SingleInstance::send(const QStringList& arguments) {
 }
 
 bool SingleInstance::listen() {
-    m_channel = InstanceChannel::listen(socketPath(), [this] {
-        // The channel's thread: the messages are taken, and their senders answered, on ours.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                for (const QStringList& arguments : m_channel->take())
-                    Q_EMIT activated(arguments);
-            },
-            Qt::QueuedConnection);
-    });
+    InstanceChannel::Options options;
+    options.join = HotkeyCommandLine::joined;
+    options.neverRefused = HotkeyCommandLine::neverRefused;
+    m_channel = InstanceChannel::listen(
+        socketPath(),
+        [this] {
+            // The channel's thread: the messages are taken, and their senders answered, on ours.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    for (const QStringList& arguments : m_channel->take())
+                        Q_EMIT activated(arguments);
+                },
+                Qt::QueuedConnection);
+        },
+        std::move(options));
     return m_channel != nullptr;
 }
 

@@ -4,6 +4,8 @@
 // user: a bad message, connections held open or a process out of file descriptors each leave the
 // channel answering; a held main thread is not answered for, and a flood while it is held keeps
 // only a few messages.
+#include "app/HotkeyCommandLine.h"
+#include "app/InstanceMessage.h"
 #include "app/SingleInstance.h"
 #include "support/Async.h"
 #include "support/PeakMemory.h"
@@ -306,6 +308,68 @@ TEST_F(SingleInstanceTest, AFloodWhileTheInstanceIsHeldKeepsAFewAndAnswersTheRes
     EXPECT_TRUE(test::spinUntil([&] { return sent.load(); }, 60'000));
     later.join();
     EXPECT_EQ(delivered, SingleInstance::Delivery::delivered) << "room again once taken";
+}
+
+// A held key's commands while the instance's thread is held (a loaded machine): the presses the
+// desktop repeats, each with its own issue time, wait as one, the latest issued; the key's
+// release is taken behind them, or behind a queue full of other messages, never answered
+// "busy", so the hold ends.
+TEST_F(SingleInstanceTest, AKeysReleaseIsTakenWhileTheInstanceIsHeld) {
+    const auto key = [](HotkeyCommand::Action action, qint64 issued) {
+        return HotkeyCommandLine::forwarded({action, false, issued});
+    };
+    const QStringList release = key(HotkeyCommand::Action::release, 100);
+    struct Case {
+        const char* name;
+        QList<QStringList> sent;  // while held, in order; the last that finds room fills it
+        QList<QStringList> taken; // what the instance acts on once free
+    };
+    const QList<Case> cases{
+        {"behind a key held and repeated",
+         {key(HotkeyCommand::Action::press, 10),
+          key(HotkeyCommand::Action::press, 30),
+          key(HotkeyCommand::Action::press, 20),
+          key(HotkeyCommand::Action::press, 40),
+          key(HotkeyCommand::Action::press, 50),
+          key(HotkeyCommand::Action::press, 60),
+          release,
+          {"a"},
+          {"b"}},
+         {key(HotkeyCommand::Action::press, 60), release, {"a"}, {"b"}}},
+        {"behind a full queue",
+         {{"a"}, {"b"}, {"c"}, {"d"}, release},
+         {{"a"}, {"b"}, {"c"}, {"d"}, release}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        SingleInstance instance(folder);
+        ASSERT_EQ(instance.claim({}), Role::primary);
+        QList<QStringList> received;
+        QObject::connect(&instance, &SingleInstance::activated,
+                         [&](const QStringList& args) { received << args; });
+        // Held from here: no event processing until every message waits.
+        std::vector<std::unique_ptr<RawConnection>> waiting;
+        for (const QStringList& message : c.sent) {
+            waiting.push_back(std::make_unique<RawConnection>(instance.socketPath()));
+            ASSERT_TRUE(waiting.back()->write(*InstanceMessage::encode(message)));
+        }
+        // Read after all the others: the queue is full.
+        RawConnection refused(instance.socketPath());
+        ASSERT_TRUE(refused.write(*InstanceMessage::encode({"e"})));
+        std::optional<QByteArray> answer;
+        ASSERT_TRUE(heldUntil([&] { return (answer = refused.closedAfter()).has_value(); }));
+        EXPECT_EQ(*answer, "busy\n");
+        for (auto& w : waiting)
+            EXPECT_FALSE(w->closedAfter().has_value()) << "still waiting to be taken";
+
+        ASSERT_TRUE(test::spinUntil([&] { return received.size() >= c.taken.size(); }));
+        EXPECT_EQ(received, c.taken);
+        for (auto& w : waiting) {
+            EXPECT_TRUE(test::spinUntil([&] { return (answer = w->closedAfter()).has_value(); }));
+            EXPECT_EQ(answer.value_or("nada"), "ok\n");
+        }
+    }
 }
 
 TEST_F(SingleInstanceTest, WhatACrashedInstanceLeftDoesNotStopTheNextStart) {
