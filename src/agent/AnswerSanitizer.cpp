@@ -16,18 +16,33 @@ struct Rule {
     QString replacement;
 };
 
-QRegularExpression rx(const char* pattern) {
-    return QRegularExpression(QString::fromUtf8(pattern),
-                              QRegularExpression::CaseInsensitiveOption |
-                                  QRegularExpression::UseUnicodePropertiesOption);
+QRegularExpression rx(const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
 }
 
-const std::array<Rule, 9>& rules() {
-    static const std::array<Rule, 9> all{{
+QRegularExpression rx(const char* pattern) {
+    return rx(QString::fromUtf8(pattern));
+}
+
+// A parenthesis that holds ids alone ("(ID 1234, message-id <a@b.com>)"): it goes whole, so
+// neither of its ends stays behind.
+QRegularExpression idsInParentheses() {
+    const QString id = QStringLiteral(
+        R"((?:message|thread|msg)?[-_ ]?ids?\s*[:#=]?\s*(?:<[^<>\s]+>|[A-Za-z0-9_\-]*\d[A-Za-z0-9_\-]{3,}))");
+    return rx(QStringLiteral(R"(\(\s*)") + id + QStringLiteral(R"((?:\s*[,;]\s*)") + id +
+              QStringLiteral(R"()*\s*\))"));
+}
+
+const std::array<Rule, 11>& rules() {
+    static const std::array<Rule, 11> all{{
         // "link: https://…", "web link: http://…"
         {rx(R"(\b(?:web\s+)?link\s*:\s*https?://\S+)"), QStringLiteral(" ")},
         // Web mail, Docs and Drive links, optionally in parentheses.
         {rx(R"(\(?\s*https?://(?:mail|docs|drive)\.google\.com/\S+\s*\)?)"), QStringLiteral(" ")},
+        {idsInParentheses(), QStringLiteral(" ")},
+        // "Message-ID <a@b.com>"
+        {rx(R"((?:[,;]\s*)?\b(?:message|msg)[-_ ]?id\s*[:#=]?\s*<[^<>\s]+>)"), QStringLiteral(" ")},
         // "message id: 18c2f…", "thread-id=abc123", "(ID: 1a2b3c4d)"
         {rx(R"(\(?\b(?:message|thread|msg)?[-_ ]?ids?\s*[:#=]?\s*[A-Za-z0-9_\-]*\d[A-Za-z0-9_\-]{3,}\)?)"),
          QStringLiteral(" ")},

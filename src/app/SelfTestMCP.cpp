@@ -21,7 +21,9 @@ QCoro::Task<bool> SelfTest::mcp(QString request, QString command, QStringList se
         QString tail = client->stderrTail();
         while (tail.endsWith(u'\n') || tail.endsWith(u'\r'))
             tail.chop(1);
-        Console::line(QString::fromUtf8("ERRO MCP: ") + describe(e) + u' ' + tail);
+        QString line = QString::fromUtf8("ERRO MCP: ") + describe(e);
+        if (!tail.trimmed().isEmpty()) line += u' ' + tail;
+        Console::line(line);
         client->stop();
         co_return false;
     }

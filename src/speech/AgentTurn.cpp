@@ -82,7 +82,9 @@ QCoro::Task<AgentTurn::Result> AgentTurn::run(QString request, ScreenContext con
     setAwaitingReply(false);
     QString line = QStringLiteral("▶ [") + context.appName + QStringLiteral("] ") + request;
     if (continuing)
-        line += QStringLiteral(" (continuação, %1 turnos)").arg(m_conversation.turns.size());
+        line += m_conversation.turns.size() == 1
+                    ? QStringLiteral(" (continuação, 1 turno)")
+                    : QStringLiteral(" (continuação, %1 turnos)").arg(m_conversation.turns.size());
     m_records.log(line);
 
     std::optional<AgentOutcome> ended;

@@ -31,6 +31,13 @@ TEST(AnswerSanitizer, RemovesLinksIdsAndCodes) {
         {"linha 1   \nlinha 2  ", "linha 1\nlinha 2"},
         {"Sem nada a mudar.", "Sem nada a mudar."},
         {"Idade 2024 é um ano", "Idade 2024 é um ano"},
+        {"Achei o e-mail do Pedro (ID 1234, message-id <proposta@cliente.com>): segue a proposta.",
+         "Achei o e-mail do Pedro: segue a proposta."},
+        {"Achei o e-mail do Pedro, message-id <proposta@cliente.com>: segue.",
+         "Achei o e-mail do Pedro: segue."},
+        {"Respondi (Message-ID: <a1@b.org>).", "Respondi."},
+        {"Escreva para <ana@cliente.com> amanhã.", "Escreva para <ana@cliente.com> amanhã."},
+        {"Veja (id 2024) e (nota)", "Veja e (nota)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

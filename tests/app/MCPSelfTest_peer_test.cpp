@@ -105,6 +105,7 @@ TEST_F(MCPSelfTest, AServerThatDoesNotStartIsOneLineAndNoAgentRun) {
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.lines.size(), 1) << run.output().toStdString();
     EXPECT_TRUE(run.lines[0].startsWith("ERRO MCP: ")) << run.lines[0].toStdString();
+    EXPECT_EQ(run.lines[0], run.lines[0].trimmed()) << "a line ending in a space";
     // The server's own complaint is part of the line.
     EXPECT_TRUE(run.lines[0].contains("nolvea-servidor-que-nao-existe"))
         << run.lines[0].toStdString();

@@ -174,7 +174,7 @@ TEST_F(AgentTurnTest, RepliesCarryTheConversationWhileItIsFresh) {
     const QStringList log = logLines();
     ASSERT_EQ(log.size(), 6);
     EXPECT_EQ(log[0], QStringLiteral("▶ [Notas] Qual é a capital da França?"));
-    EXPECT_EQ(log[2], QStringLiteral("▶ [Notas] sim (continuação, 1 turnos)"));
+    EXPECT_EQ(log[2], QStringLiteral("▶ [Notas] sim (continuação, 1 turno)"));
     EXPECT_EQ(log[4], QStringLiteral("▶ [Notas] quanto é cinco mais cinco"));
 }
 

@@ -348,7 +348,7 @@ QWidget* EmailComposerView::buildFields() {
     rows->addWidget(new Rule(ComposerTokens::rule()));
 
     m_to = new RecipientField(QStringLiteral("Adicionar destinatário"));
-    m_ccButton = new GlassButton({.title = QStringLiteral("Cc")});
+    m_ccButton = new GlassButton({.title = QStringLiteral("Cc"), .focusable = true});
     m_ccButton->setAccessibleName(QStringLiteral("Adicionar Cc"));
     rows->addWidget(fieldRow(QStringLiteral("Para"), m_to, m_ccButton));
     connect(m_ccButton, &QAbstractButton::clicked, this, [this] {
@@ -631,7 +631,8 @@ void EmailComposerView::refresh() {
 }
 
 // Tab goes down the card as it reads: the original, the account, each recipient's address and
-// remove button, the entry after them, the subject, the body, and the footer's buttons.
+// remove button, the entry after them (and "Cc" after the Para row's), the subject, the body, and
+// the footer's buttons.
 void EmailComposerView::orderTabStops() {
     QList<QWidget*> stops;
     if (m_original) stops << m_original;
@@ -640,6 +641,7 @@ void EmailComposerView::orderTabStops() {
         for (RecipientChip* chip : field->chips())
             stops << chip->addressButton() << chip->addressField() << chip->removeButton();
         stops << field->entry();
+        if (field == m_to) stops << m_ccButton;
     }
     stops << m_subject << m_body << m_open << m_cancel << m_send;
     for (qsizetype i = 1; i < stops.size(); ++i)

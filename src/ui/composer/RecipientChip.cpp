@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace nolvea {
@@ -121,7 +122,15 @@ void RecipientChip::refresh() {
     // The field keeps the keyboard while it is typed in; a complete address in it looks as
     // the address does as text.
     const bool field = c.address == Part::entry || m_editing;
+    // A field finished with Return hands the keyboard to the address it became, not to
+    // whatever follows it (the remove button, where Space would undo the correction).
+    const bool typedIn = m_field->hasFocus();
     m_address->setVisible(!field);
+    if (!field && typedIn) {
+        // Leaving the field would finish it again, with its text over the address just set.
+        const QSignalBlocker quiet(m_field);
+        m_address->setFocus(Qt::OtherFocusReason);
+    }
     m_field->setVisible(field);
     styleField(c.address != Part::entry);
     if (c.addressText != m_address->text()) {

@@ -90,7 +90,7 @@ std::vector<Tile> summary(const DoneFacts& f) {
     tiles.push_back({QStringLiteral("Permissões"),
                      f.grantedCount == 3 ? QStringLiteral("Todas permitidas")
                                          : QString::number(f.grantedCount) +
-                                               QStringLiteral(" de 3 · faltam no menu"),
+                                               QStringLiteral(" de 3 · veja na bandeja"),
                      f.grantedCount == 3});
     Tile google{QStringLiteral("Google"), QStringLiteral("Não conectado"), false};
     if (!f.googleAccounts.isEmpty())

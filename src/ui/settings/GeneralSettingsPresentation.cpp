@@ -23,7 +23,7 @@ QString hotkeyLabel(HotkeyChoice choice) {
 
 const std::vector<OverlayChoice>& overlayChoices() {
     static const std::vector<OverlayChoice> rows{
-        {.style = OverlayStyle::notch, .label = QStringLiteral("Notch")},
+        {.style = OverlayStyle::notch, .label = QStringLiteral("Ilha")},
         {.style = OverlayStyle::pill, .label = QStringLiteral("Pílula inferior")},
     };
     return rows;
@@ -36,7 +36,7 @@ QString overlayLabel(OverlayStyle style) {
 
 QString notchDetail(bool hasHardwareNotch) {
     return hasHardwareNotch ? QStringLiteral("A ilha fica no topo da tela")
-                            : QStringLiteral("Sem notch: a ilha aparece no topo da tela");
+                            : QStringLiteral("A ilha aparece no topo da tela");
 }
 
 } // namespace nolvea::GeneralSettingsPresentation

@@ -44,7 +44,7 @@ VoiceSettingsCard::VoiceSettingsCard(AppSettings& settings, TTSServer& tts, Spea
     : SettingsCard(QStringLiteral("Voz e conversa"),
                    QStringLiteral("A conversa lembra os últimos pedidos por 5 minutos. Com a "
                                   "resposta na tela, segure a tecla para responder (sem Ctrl), ou "
-                                  "digite no campo \"Responder…\" do notch."),
+                                  "digite no campo \"Responder…\" da ilha."),
                    parent)
     , m_settings(settings)
     , m_tts(tts)

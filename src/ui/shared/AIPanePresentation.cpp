@@ -1,10 +1,21 @@
 #include "ui/shared/AIPanePresentation.h"
 
+#include <QUrl>
+
 namespace nolvea::AIPanePresentation {
 
 namespace {
 bool isAccount(AIProvider p) {
     return p == AIProvider::claudeAccount || p == AIProvider::chatgptAccount;
+}
+
+QString whereItRuns(const QString& address) {
+    const QString host = QUrl(address.trimmed()).host();
+    if (host.isEmpty()) return QStringLiteral("Roda no servidor deste endereço");
+    const bool loopback = host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+                          host.startsWith(QStringLiteral("127.")) || host == QStringLiteral("::1");
+    if (loopback) return QStringLiteral("Roda no seu computador");
+    return QStringLiteral("Roda no servidor ") + host;
 }
 } // namespace
 
@@ -20,11 +31,14 @@ const std::vector<ProviderGroup>& providerGroups() {
     return groups;
 }
 
-ProviderRows rows(AIProvider p) {
+ProviderRows rows(AIProvider p, const QString& address) {
     ProviderRows l;
-    l.localityDetail = p.isLocal()    ? QStringLiteral("Roda no seu computador, de graça")
-                       : isAccount(p) ? QStringLiteral("Usa a sua assinatura, sem chave de API")
-                                      : QStringLiteral("Roda na nuvem do provedor");
+    l.localityDetail =
+        p == AIProvider::custom
+            ? whereItRuns(address.trimmed().isEmpty() ? p.defaultServerURL() : address)
+        : p.isLocal()  ? QStringLiteral("Roda no seu computador, de graça")
+        : isAccount(p) ? QStringLiteral("Usa a sua assinatura, sem chave de API")
+                       : QStringLiteral("Roda na nuvem do provedor");
     l.account = isAccount(p);
     l.key = p.needsKey() || p == AIProvider::custom;
     l.keyDetail = p == AIProvider::custom

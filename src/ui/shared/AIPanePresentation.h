@@ -29,7 +29,9 @@ struct ProviderRows {
     QString addressDetail;
     QString addressPlaceholder;
 };
-ProviderRows rows(AIProvider provider);
+// `address`: the server's address as set; its default when empty. Another server runs where
+// its address points.
+ProviderRows rows(AIProvider provider, const QString& address = {});
 
 struct ModelEntry {
     QString label;

@@ -127,11 +127,14 @@ QLayout* ConfirmCard::buildHeader() {
 
 // The text the action will send, editable before it goes.
 QWidget* ConfirmCard::buildEditor() {
-    m_editor = new DraftEditor(m_state.draftText(), [this] { approve(); });
+    m_editor = new DraftEditor(m_state.draftText(),
+                               m_style.returnConfirms ? DraftEditor::SendKey::returnKey
+                                                      : DraftEditor::SendKey::ctrlReturn,
+                               [this] { approve(); });
     connect(m_editor, &DraftEditor::textEdited, &m_state, &AppState::setDraftText);
     connect(&m_state, &AppState::draftTextChanged, m_editor,
             [this] { m_editor->setText(m_state.draftText()); });
-    // Ctrl+Return in the editor also waits out the first moments.
+    // The editor's send key also waits out the first moments.
     m_editor->editor()->installEventFilter(this);
     return m_editor;
 }
@@ -140,21 +143,28 @@ QWidget* ConfirmCard::buildEditor() {
 QLayout* ConfirmCard::buildActions() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(m_style.buttonSpacing);
+    const bool confirmButton = !m_editor || m_style.confirmBesideEditor;
+    if (!confirmButton) {
+        m_keyHint = TextLook{.pixels = 11, .ink = GlassInk::secondary()}.label(
+            QStringLiteral("Ctrl+⏎ confirma"));
+        buttons->addWidget(m_keyHint);
+    }
     buttons->addStretch(1);
     m_cancel = new GlassButton({.title = QStringLiteral("Cancelar"),
                                 .keyHint = QStringLiteral("esc"),
-                                .large = m_style.largeButtons});
+                                .large = m_style.largeButtons,
+                                .focusable = true});
     connect(m_cancel, &QAbstractButton::clicked, this, &ConfirmCard::decline);
     buttons->addWidget(m_cancel);
-    // With an editor, Return belongs to it: approving is its send button, Ctrl+Return or,
-    // where the style keeps it, the confirm button.
-    if (!m_editor || m_style.confirmBesideEditor) {
+    // Without a confirm button, approving is the editor's send button or its send key.
+    if (confirmButton) {
         m_confirm =
             new GlassButton({.title = QStringLiteral("Confirmar"),
                              .symbol = QStringLiteral("return"),
                              .prominent = m_style.confirmTint.isValid() ? m_style.confirmTint
                                                                         : Theme::agent().accent,
-                             .large = m_style.largeButtons});
+                             .large = m_style.largeButtons,
+                             .focusable = true});
         connect(m_confirm, &QAbstractButton::clicked, this, &ConfirmCard::approve);
         buttons->addWidget(m_confirm);
     }
@@ -231,7 +241,7 @@ void ConfirmCard::decline() {
 bool ConfirmCard::eventFilter(QObject* watched, QEvent* e) {
     if (m_editor && watched == m_editor->editor() && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (isReturn(k) && (k->modifiers() & Qt::ControlModifier) && !keysAccepted()) return true;
+        if (m_editor->isSendKey(k) && !keysAccepted()) return true;
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -23,10 +23,10 @@ class EmailComposerView;
 class GlassButton;
 class SymbolBadge;
 
-// The pill's confirmation of an agent action: what will be done, an editor for its one
-// editable value, and Cancelar / Confirmar. Escape declines and Return approves (Ctrl+Return
-// with an editor, where Return breaks the line), but not in the first moments after the card
-// appears.
+// The confirmation of an agent action: what will be done, an editor for its one editable
+// value, and Cancelar / Confirmar. Escape declines and Return approves (in the island's editor,
+// where Return breaks the line, Ctrl+Return), but not in the first moments after the card
+// appears. Tab goes from the editor to the buttons and back.
 class ConfirmCard : public QWidget {
     Q_OBJECT
 
@@ -50,6 +50,8 @@ public:
     EmailComposerView* composer() const { return m_composer; }
     GlassButton* cancelButton() const { return m_cancel; }
     GlassButton* confirmButton() const { return m_confirm; }
+    // The key that confirms from the editor, where no "Confirmar" button says it.
+    QLabel* keyHint() const { return m_keyHint; }
 
     // Seconds since the card appeared, while its entrance plays; negative before and after.
     double entranceElapsed() const { return m_entrance; }
@@ -99,6 +101,7 @@ private:
     EmailComposerView* m_composer = nullptr;
     GlassButton* m_cancel = nullptr;
     GlassButton* m_confirm = nullptr;
+    QLabel* m_keyHint = nullptr;
 };
 
 } // namespace nolvea

@@ -24,6 +24,7 @@ ConfirmCardStyle ConfirmCardStyle::island() {
             .buttonSpacing = 8,
             // The island's editor sends with its own button.
             .confirmBesideEditor = false,
+            .returnConfirms = false,
             .emailMaxHeight = std::numeric_limits<int>::max()};
 }
 

@@ -23,6 +23,9 @@ struct ConfirmCardStyle {
     bool largeButtons = true;
     int buttonSpacing = 10;
     bool confirmBesideEditor = true; // "Confirmar" also under an editable value
+    // Return in the editor confirms, as "Confirmar ↵" says; otherwise it breaks the line and
+    // Ctrl+Return confirms, which the card says beside its buttons.
+    bool returnConfirms = true;
     // The most an e-mail card asks for: what the pill's panel can show; the island gives it
     // the room of its own panel.
     int emailMaxHeight = 400;

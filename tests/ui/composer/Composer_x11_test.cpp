@@ -82,6 +82,39 @@ protected:
         Platform::uninstall<PanelWindowing>();
     }
 
+    // Asks for the e-mail of `arguments` and waits for its composer to have the keyboard.
+    EmailComposerView* compose(const char* arguments) {
+        rig.enqueueReply(test::HttpResponse::json(test::ScriptedModel::body(
+            {},
+            {{QStringLiteral("c1"), QStringLiteral("send_email"), QString::fromUtf8(arguments)}})));
+        rig.controller().submitTyped(QStringLiteral("mande um e-mail"));
+        if (!rig.waitForStage(Stage::confirming, 20000)) return nullptr;
+        OverlayPanel& panel = overlay->panel();
+        if (!test::spinUntil([&] { return panel.isVisible() && panel.isKey(); }, 10000))
+            return nullptr;
+        auto* card = qobject_cast<ConfirmCard*>(overlay->view().content());
+        return card ? card->composer() : nullptr;
+    }
+    // The name of what has the keyboard, as a screen reader hears it.
+    static QString focusedName() {
+        for (const test::AtspiNode& n : test::atspiNodes(QCoreApplication::applicationPid()))
+            if (n.has("focused")) return n.name;
+        return QString();
+    }
+    static bool heard(const QString& name) {
+        return test::spinUntil([&] { return focusedName() == name; }, 5000);
+    }
+    // Types `text` key by key, with Shift where the US layout wants it.
+    static void type(const QString& text) {
+        for (const QChar c : text) {
+            const bool shifted = c == u'@';
+            const QByteArray sym = c == u'@' ? "at" : c == u'.' ? "period" : QString(c).toLatin1();
+            if (shifted) test::X11Keys::press("Shift_L");
+            test::X11Keys::tap(sym);
+            if (shifted) test::X11Keys::release("Shift_L");
+        }
+    }
+
     std::optional<test::WindowManager> openbox;
     test::VoiceRig rig{test::RecordedSpeech::goForwardPath()};
     std::unique_ptr<OverlayController> overlay;
@@ -243,9 +276,9 @@ TEST_F(ComposerX11, TheSenderPickerIsReadAsItsRowTakesTheWheelWithTheKeyboardAnd
     // Down the card as it reads, from the picker that had the keyboard, the footer's buttons
     // last.
     EXPECT_EQ(stops, (QStringList{"Editar e-mail de ana@x.com", "Remover ana@x.com",
-                                  "Adicionar destinatário", "Assunto", "Texto do e-mail",
-                                  "Abrir no app de e-mail", "Cancelar", "Enviar", "Conta de envio",
-                                  "Editar e-mail de ana@x.com"}))
+                                  "Adicionar destinatário", "Adicionar Cc", "Assunto",
+                                  "Texto do e-mail", "Abrir no app de e-mail", "Cancelar", "Enviar",
+                                  "Conta de envio", "Editar e-mail de ana@x.com"}))
         << stops.join(" > ").toStdString();
     // A screen reader finds the footer's buttons among what takes the keyboard.
     bool focusable = false;
@@ -308,4 +341,54 @@ TEST_F(ComposerX11, AResolvedRecipientOrARemovedOneLeavesTheKeyboardWhereThePers
         ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
         .save(dir + QStringLiteral("/pill-email-removido.png"));
     rig.controller().resolveConfirmation(false);
+}
+
+// A corrected address keeps the keyboard on it, so the next Space edits it again rather than
+// removing the recipient; "Cc" is a stop of its own; Return presses the button in focus.
+TEST_F(ComposerX11, KeysAloneCorrectAnAddressAddACopyAndPressTheFootersButtons) {
+    EmailComposerView* composer =
+        compose(R"({"to":["ana@x.com"],"subject":"Almoço","body":"Vamos?"})");
+    ASSERT_NE(composer, nullptr);
+    rig.advance(1500);
+    RecipientChip* ana = composer->toField()->chips().value(0);
+    ASSERT_NE(ana, nullptr);
+    ana->addressButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(heard(QStringLiteral("Editar e-mail de ana@x.com")));
+
+    ASSERT_TRUE(test::X11Keys::tap("space"));
+    ASSERT_TRUE(test::spinUntil([&] { return ana->addressField()->hasFocus(); }, 5000));
+    test::X11Keys::press("Control_L");
+    test::X11Keys::tap("a");
+    test::X11Keys::release("Control_L");
+    type(QStringLiteral("bia@casa.org"));
+    ASSERT_TRUE(test::X11Keys::tap("Return"));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return rig.state().emailDraft().to.at(0).address == "bia@casa.org"; }, 5000));
+    EXPECT_TRUE(heard(QStringLiteral("Editar e-mail de bia@casa.org")))
+        << focusedName().toStdString();
+    ASSERT_TRUE(test::X11Keys::tap("space"));
+    EXPECT_TRUE(test::spinUntil([&] { return ana->addressField()->hasFocus(); }, 5000));
+    ASSERT_TRUE(test::X11Keys::tap("Return"));
+    EXPECT_TRUE(heard(QStringLiteral("Editar e-mail de bia@casa.org")));
+    EXPECT_EQ(rig.state().emailDraft().to.size(), 1u) << "the recipient was removed";
+
+    // From the Para row's entry, Tab reaches "Cc"; Return there opens the Cc row, where the
+    // keyboard goes.
+    composer->toField()->entry()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(heard(QStringLiteral("Adicionar destinatário")));
+    ASSERT_TRUE(test::X11Keys::tap("Tab"));
+    ASSERT_TRUE(heard(QStringLiteral("Adicionar Cc"))) << focusedName().toStdString();
+    ASSERT_TRUE(test::X11Keys::tap("Return"));
+    EXPECT_TRUE(heard(QStringLiteral("Adicionar cópia"))) << focusedName().toStdString();
+    EXPECT_TRUE(composer->ccRow()->isVisible());
+    type(QStringLiteral("caio@x.com"));
+    ASSERT_TRUE(test::X11Keys::tap("Return"));
+    ASSERT_TRUE(test::spinUntil([&] { return rig.state().emailDraft().cc.size() == 1; }, 5000));
+
+    // Return on the footer's focused Cancelar declines, as Space does.
+    composer->cancelButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(heard(QStringLiteral("Cancelar")));
+    ASSERT_TRUE(test::X11Keys::tap("Return"));
+    EXPECT_TRUE(test::spinUntil([&] { return !rig.state().pendingAction(); }, 5000));
+    EXPECT_EQ(rig.state().statusText(), QStringLiteral("Cancelado"));
 }

@@ -1778,3 +1778,43 @@ TEST_F(NamePage, TheFieldsFrameTurnsToItsFocusedLookWithTheSpring) {
         EXPECT_EQ(page->fieldFocus(), 0);
     }
 }
+
+// "Tentar de novo" that reaches the server goes away: the keyboard goes on to what comes next
+// on the page, never back to "Voltar", where the next Space would leave the step.
+TEST_F(LocalScan, ARetryThatWorksHandsTheKeyboardOnDownThePage) {
+    AppSettings& s = AppSettings::shared();
+    s.setModel(QString());
+    auto* view = new OnboardingView(
+        AppServices::onboarding(), int(OnboardingStep::ai), [] {}, &window);
+    view->resize(window.size());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* page = qobject_cast<AIStep*>(view->page());
+    ASSERT_NE(page, nullptr);
+    QAbstractButton* retry = nullptr;
+    for (auto* b : page->findChildren<SiteButton*>())
+        if (b->text() == QStringLiteral("Tentar de novo")) retry = b;
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return retry->isVisible(); })) << "the server was reached";
+    ASSERT_EQ(s.aiProvider(), AIProvider::custom);
+
+    s.setServerURL(lmStudio.url());
+    retry->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(retry, Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !retry->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const QString name = focus->accessibleName().isEmpty()
+                             ? qobject_cast<QAbstractButton*>(focus)
+                                   ? qobject_cast<QAbstractButton*>(focus)->text()
+                                   : QString()
+                             : focus->accessibleName();
+    EXPECT_TRUE(name == QStringLiteral("Testar") || name == QStringLiteral("Modelo"))
+        << focus->metaObject()->className() << " " << name.toStdString();
+    EXPECT_TRUE(page->isAncestorOf(focus)) << name.toStdString();
+    QTest::keyClick(focus, Qt::Key_Space);
+    EXPECT_EQ(view->step(), OnboardingStep::ai) << "the Space left the step";
+}

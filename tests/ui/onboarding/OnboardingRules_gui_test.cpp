@@ -327,7 +327,7 @@ TEST(PageTextsTable, SummaryTilesSayWhatIsMissing) {
     ASSERT_EQ(tiles.size(), 4u);
     EXPECT_EQ(tiles[0], (PageTexts::Tile{"Tecla", "Menu ☰", true}));
     EXPECT_EQ(tiles[1], (PageTexts::Tile{"IA", "Configure em Ajustes › IA", false}));
-    EXPECT_EQ(tiles[2], (PageTexts::Tile{"Permissões", "0 de 3 · faltam no menu", false}));
+    EXPECT_EQ(tiles[2], (PageTexts::Tile{"Permissões", "0 de 3 · veja na bandeja", false}));
     EXPECT_EQ(tiles[3], (PageTexts::Tile{"Google", "Não conectado", false}));
 
     f.connection = AIConnection::online;

@@ -11,6 +11,7 @@
 #include "ui/pill/PillView.h"
 #include "ui/shared/AnswerCard.h"
 #include "ui/shared/ConfirmCard.h"
+#include "ui/shared/ConfirmCardStyle.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -43,10 +44,10 @@ ActionPreview preview(bool editable) {
 
 class PillCards : public ::testing::Test {
 protected:
-    // Asks for a confirmation and shows the card the pill would show for it.
-    ConfirmCard& confirm(bool editable) {
+    // Asks for a confirmation and shows the card the pill (or the island) would show for it.
+    ConfirmCard& confirm(bool editable, ConfirmCardStyle style = ConfirmCardStyle::overlay()) {
         asked = ask(rig.controller(), preview(editable), &answer);
-        card = std::make_unique<ConfirmCard>(*state.pendingAction(), state, access);
+        card = std::make_unique<ConfirmCard>(*state.pendingAction(), state, access, style);
         card->show();
         card->takeFocus();
         return *card;
@@ -62,34 +63,55 @@ protected:
 
 } // namespace
 
-TEST_F(PillCards, KeysDecideOnlyAfterTheFirstMomentsAndReturnBreaksLinesInTheEditor) {
+// The pill's card says "Confirmar ↵" and Return confirms, from its editor too (Shift+Return
+// breaks the line there); the island's editor keeps Return for the line and confirms with
+// Ctrl+Return. Tab never types.
+TEST_F(PillCards, KeysDecideOnlyAfterTheFirstMomentsAsEachCardSays) {
     enum Outcome { none, approve, decline };
+    const ConfirmCardStyle pill = ConfirmCardStyle::overlay();
+    const ConfirmCardStyle island = ConfirmCardStyle::island();
     const struct {
         const char* name;
+        const ConfirmCardStyle& style;
         bool editable;
         int waitMs;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         Outcome outcome;
+        const char* draft; // the editor's text afterwards
     } cases[] = {
-        {"return at once", false, 0, Qt::Key_Return, {}, none},
-        {"escape at once", false, 399, Qt::Key_Escape, {}, none},
-        {"return later", false, 400, Qt::Key_Return, {}, approve},
-        {"enter later", false, 400, Qt::Key_Enter, {}, approve},
-        {"escape later", false, 400, Qt::Key_Escape, {}, decline},
-        {"return in the editor", true, 400, Qt::Key_Return, {}, none},
-        {"ctrl+return in the editor at once", true, 100, Qt::Key_Return, Qt::ControlModifier, none},
-        {"ctrl+return in the editor", true, 400, Qt::Key_Return, Qt::ControlModifier, approve},
-        {"escape in the editor", true, 400, Qt::Key_Escape, {}, decline},
+        {"return at once", pill, false, 0, Qt::Key_Return, {}, none, ""},
+        {"escape at once", pill, false, 399, Qt::Key_Escape, {}, none, ""},
+        {"return later", pill, false, 400, Qt::Key_Return, {}, approve, ""},
+        {"enter later", pill, false, 400, Qt::Key_Enter, {}, approve, ""},
+        {"escape later", pill, false, 400, Qt::Key_Escape, {}, decline, ""},
+        {"return in the editor at once", pill, true, 100, Qt::Key_Return, {}, none, "linha"},
+        {"return in the editor", pill, true, 400, Qt::Key_Return, {}, approve, "linha"},
+        {"shift+return in the editor", pill, true, 400, Qt::Key_Return, Qt::ShiftModifier, none,
+         "linha\n"},
+        {"tab in the editor", pill, true, 400, Qt::Key_Tab, {}, none, "linha"},
+        {"ctrl+return in the editor", pill, true, 400, Qt::Key_Return, Qt::ControlModifier, approve,
+         "linha"},
+        {"escape in the editor", pill, true, 400, Qt::Key_Escape, {}, decline, "linha"},
+        {"island: return in the editor", island, true, 400, Qt::Key_Return, {}, none, "linha\n"},
+        {"island: tab in the editor", island, true, 400, Qt::Key_Tab, {}, none, "linha"},
+        {"island: ctrl+return in the editor at once", island, true, 100, Qt::Key_Return,
+         Qt::ControlModifier, none, "linha"},
+        {"island: ctrl+return in the editor", island, true, 400, Qt::Key_Return,
+         Qt::ControlModifier, approve, "linha"},
+        {"island: return later", island, false, 400, Qt::Key_Return, {}, approve, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         answer.reset();
-        ConfirmCard& shown = confirm(c.editable);
+        ConfirmCard& shown = confirm(c.editable, c.style);
         rig.advance(c.waitMs);
         QWidget* target = c.editable ? static_cast<QWidget*>(shown.editor()->editor()) : &shown;
         QTest::keyClick(target, c.key, c.modifiers);
         QCoreApplication::processEvents();
+        if (c.editable) {
+            EXPECT_EQ(shown.editor()->text(), QString::fromUtf8(c.draft));
+        }
         if (c.outcome == none) {
             EXPECT_FALSE(answer) << "decided by a key";
             EXPECT_EQ(state.stage(), Stage::confirming);
@@ -105,15 +127,32 @@ TEST_F(PillCards, KeysDecideOnlyAfterTheFirstMomentsAndReturnBreaksLinesInTheEdi
     }
 }
 
-TEST_F(PillCards, TheEditorWritesTheDraftAndItsSendButtonApproves) {
+// What each card shows of its keys: the pill names Return on "Confirmar"; the island, with no
+// confirm button under its editor, names Ctrl+Return.
+TEST_F(PillCards, EachCardNamesTheKeyThatConfirmsIt) {
+    ConfirmCard& pill = confirm(true);
+    ASSERT_NE(pill.confirmButton(), nullptr);
+    EXPECT_EQ(pill.confirmButton()->look().symbol, QStringLiteral("return"));
+    EXPECT_EQ(pill.keyHint(), nullptr);
+    rig.controller().resolveConfirmation(false);
+    test::spinUntil([&] { return answer.has_value(); });
+
+    answer.reset();
+    ConfirmCard& island = confirm(true, ConfirmCardStyle::island());
+    EXPECT_EQ(island.confirmButton(), nullptr);
+    ASSERT_NE(island.keyHint(), nullptr);
+    EXPECT_TRUE(island.keyHint()->isVisible());
+    EXPECT_EQ(island.keyHint()->text(), QStringLiteral("Ctrl+⏎ confirma"));
+    rig.controller().resolveConfirmation(false);
+    test::spinUntil([&] { return answer.has_value(); });
+}
+
+TEST_F(PillCards, TheEditorWritesTheDraftAfterItsTextAndItsSendButtonApproves) {
     ConfirmCard& shown = confirm(true);
-    // Return is the editor's; the pill's card still shows its confirm button beside it.
-    ASSERT_NE(shown.confirmButton(), nullptr);
-    EXPECT_EQ(shown.confirmButton()->accessibleName(), QStringLiteral("Confirmar"));
     QPlainTextEdit* editor = shown.editor()->editor();
-    editor->moveCursor(QTextCursor::End);
     rig.advance(500);
-    QTest::keyClick(editor, Qt::Key_Return);
+    // The caret starts after the agent's text.
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(editor, QStringLiteral("dois"));
     EXPECT_EQ(state.draftText(), QStringLiteral("linha\ndois"));
     EXPECT_EQ(state.stage(), Stage::confirming);

@@ -417,21 +417,42 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
     ASSERT_NE(editor, nodes.end());
     EXPECT_TRUE(editor->focused);
 
-    // Return typed at once breaks the line in the editor and decides nothing; neither does
-    // Ctrl+Return before the card has been up for a moment.
+    // Return typed at once decides nothing, nor does Ctrl+Return, before the card has been
+    // up for a moment.
+    const QString draft = rig.state().draftText();
     ASSERT_TRUE(test::X11Keys::tap("Return"));
-    EXPECT_TRUE(
-        test::spinUntil([&] { return rig.state().draftText().contains(u'\n'); }, kPatience));
     test::X11Keys::press("Control_L");
     test::X11Keys::tap("Return");
     test::X11Keys::release("Control_L");
     QGuiApplication::sync(); // the keys sent are in and handled
     EXPECT_EQ(rig.state().stage(), Stage::confirming);
 
+    // Tab goes on to the buttons and Shift+Tab back, typing nothing into the action's text.
+    const auto focusedName = [] {
+        for (const AccessibleNode& n : accessibleNodes())
+            if (n.focused) return n.name;
+        return QString();
+    };
+    const auto hears = [&](const QString& name) {
+        return test::spinUntil([&] { return focusedName() == name; }, kPatience);
+    };
+    ASSERT_TRUE(test::X11Keys::tap("Tab"));
+    EXPECT_TRUE(hears(QStringLiteral("Enviar"))) << focusedName().toStdString();
+    ASSERT_TRUE(test::X11Keys::tap("Tab"));
+    EXPECT_TRUE(hears(QStringLiteral("Cancelar"))) << focusedName().toStdString();
+    ASSERT_TRUE(test::X11Keys::tap("Tab"));
+    EXPECT_TRUE(hears(QStringLiteral("Confirmar"))) << focusedName().toStdString();
+    test::X11Keys::press("Shift_L");
+    test::X11Keys::tap("Tab");
+    test::X11Keys::tap("Tab");
+    test::X11Keys::tap("Tab");
+    test::X11Keys::release("Shift_L");
+    EXPECT_TRUE(hears(QStringLiteral("Texto da ação"))) << focusedName().toStdString();
+    EXPECT_EQ(rig.state().draftText(), draft);
+
+    // Once the card has been up for a moment, Return confirms, as "Confirmar ↵" says.
     rig.advance(400);
-    test::X11Keys::press("Control_L");
     test::X11Keys::tap("Return");
-    test::X11Keys::release("Control_L");
     ASSERT_TRUE(rig.waitForStage(Stage::success, kPatience));
     EXPECT_TRUE(QFile::exists(marker()));
     EXPECT_TRUE(frontHasKeyboard()) << "the keyboard was not handed back";

@@ -41,10 +41,11 @@ using namespace nolvea;
 
 namespace {
 
-// Words of the other platform: its name, its modifier glyphs, its programs, its menu bar and
-// its installer.
+// Words of the other platform: its name, its modifier glyphs, its programs, its menu bar, its
+// screens' notch (here the island) and its installer.
 const QRegularExpression
     kForeign(QStringLiteral(R"(\bMac\b|macOS|Finder|Spotlight|\bbrew\b|⌘|⌥|⌃|barra de menus|)"
+                            R"(\b[Nn]otch\b|)"
                             R"(Ajustes do Sistema|iCloud|AppleScript|iMessage|Luciana|)"
                             R"(Conteúdo falado|Gerenciar vozes)"),
              QRegularExpression::UseUnicodePropertiesOption);
@@ -208,6 +209,8 @@ TEST(PlatformWords, TheRulesFindTheOtherPlatformsWords) {
         {"Pronto · segure ⌥ Option direito", true},
         {"Modo agente (+ ⌃)", true},
         {"A Nolvea fica na barra de menus", true},
+        {"A Nolvea fica na bandeja do sistema e no notch", true},
+        {"Notas e notícias ficam na ilha", false},
         {"Só vozes compactas instaladas — baixe a Luciana Aprimorada", true},
         {"Acessibilidade › Conteúdo falado › Voz do sistema › Gerenciar vozes", true},
         {"Roda no seu computador, de graça", false},

@@ -52,7 +52,7 @@ TEST(GeneralSettingsPresentation, EachOverlayPlaceHasItsRowInOrder) {
         EXPECT_EQ(*choices.at(std::size_t(style)).style, style);
         labels << GeneralSettingsPresentation::overlayLabel(style);
     }
-    EXPECT_EQ(labels, (QSet<QString>{"Notch", "Pílula inferior"}));
+    EXPECT_EQ(labels, (QSet<QString>{"Ilha", "Pílula inferior"}));
 }
 
 TEST(PaneTransition, ThePaneBlursFadesAndShrinksAwayFromRest) {
@@ -218,8 +218,27 @@ TEST(AIPane, ProvidersAreGroupedAndShowTheirRows) {
             EXPECT_EQ(rows.addressPlaceholder, c.provider.defaultServerURL()) << name;
         }
     }
-    EXPECT_EQ(AIPanePresentation::rows(AIProvider::custom).localityDetail,
-              "Roda na nuvem do provedor");
+    // Another server runs where its address points.
+    const struct {
+        const char* address;
+        const char* where;
+    } servers[] = {
+        {"", "Roda no seu computador"}, // its default, on this computer
+        {"http://127.0.0.1:8080/v1", "Roda no seu computador"},
+        {"http://localhost:1234/v1", "Roda no seu computador"},
+        {"http://[::1]:8000/v1", "Roda no seu computador"},
+        {"https://ia.empresa.com.br/v1", "Roda no servidor ia.empresa.com.br"},
+        {"http://192.168.0.20:8080/v1", "Roda no servidor 192.168.0.20"},
+        {"sem endereço", "Roda no servidor deste endereço"},
+    };
+    for (const auto& s : servers)
+        EXPECT_EQ(AIPanePresentation::rows(AIProvider::custom, QString::fromUtf8(s.address))
+                      .localityDetail,
+                  QString::fromUtf8(s.where))
+            << s.address;
+    EXPECT_EQ(
+        AIPanePresentation::rows(AIProvider::openAI, "http://127.0.0.1:8080/v1").localityDetail,
+        "Roda na nuvem do provedor");
     EXPECT_TRUE(AIPanePresentation::dictationFooter(AIProvider::lmStudio));
     EXPECT_FALSE(AIPanePresentation::dictationFooter(AIProvider::ollama));
 }

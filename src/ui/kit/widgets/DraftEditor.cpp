@@ -20,14 +20,18 @@ constexpr int kPad = 8;
 constexpr int kSendRoom = 34;
 constexpr int kSendSide = 28;
 
-bool isSendKey(const QKeyEvent* k) {
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           (k->modifiers() & Qt::ControlModifier);
+bool isReturn(const QKeyEvent* k) {
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 } // namespace
 
 DraftEditor::DraftEditor(QString text, std::function<void()> onSend, QWidget* parent)
+    : DraftEditor(std::move(text), SendKey::ctrlReturn, std::move(onSend), parent) {}
+
+DraftEditor::DraftEditor(QString text, SendKey sendKey, std::function<void()> onSend,
+                         QWidget* parent)
     : QWidget(parent)
+    , m_sendKey(sendKey)
     , m_onSend(std::move(onSend)) {
     m_editor = new QPlainTextEdit(this);
     m_editor->setAccessibleName(QStringLiteral("Texto da ação"));
@@ -42,6 +46,8 @@ DraftEditor::DraftEditor(QString text, std::function<void()> onSend, QWidget* pa
     m_editor->setTabChangesFocus(true);
     m_editor->setVerticalScrollBar(new ThinScrollBar(Qt::white));
     m_editor->setPlainText(text);
+    // Typing goes on after what the agent wrote.
+    m_editor->moveCursor(QTextCursor::End);
     m_editor->installEventFilter(this);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         updateGeometry();
@@ -50,10 +56,12 @@ DraftEditor::DraftEditor(QString text, std::function<void()> onSend, QWidget* pa
 
     m_send = new GlassButton({.symbol = QStringLiteral("paperplane.fill"),
                               .prominent = QColor::fromRgbF(0.13f, 0.62f, 0.38f),
-                              .corner = 8},
+                              .corner = 8,
+                              .focusable = true},
                              this);
     m_send->setAccessibleName(QStringLiteral("Enviar"));
-    m_send->setToolTip(QStringLiteral("Enviar (Ctrl+⏎)"));
+    m_send->setToolTip(sendKey == SendKey::returnKey ? QStringLiteral("Enviar (⏎)")
+                                                     : QStringLiteral("Enviar (Ctrl+⏎)"));
     m_send->setFixedSize(kSendSide, kSendSide);
     connect(m_send, &QAbstractButton::clicked, this, [this] {
         if (m_onSend) m_onSend();
@@ -66,7 +74,16 @@ QString DraftEditor::text() const {
 }
 
 void DraftEditor::setText(const QString& text) {
-    if (m_editor->toPlainText() != text) m_editor->setPlainText(text);
+    if (m_editor->toPlainText() == text) return;
+    m_editor->setPlainText(text);
+    m_editor->moveCursor(QTextCursor::End);
+}
+
+bool DraftEditor::isSendKey(const QKeyEvent* k) const {
+    if (!isReturn(k)) return false;
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    if (mods & Qt::ControlModifier) return true;
+    return m_sendKey == SendKey::returnKey && mods == Qt::NoModifier;
 }
 
 int DraftEditor::heightForWidth(int width) const {
@@ -86,10 +103,24 @@ QSize DraftEditor::sizeHint() const {
 bool DraftEditor::eventFilter(QObject* watched, QEvent* e) {
     if (watched == m_editor &&
         (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
-        if (isSendKey(static_cast<QKeyEvent*>(e))) {
-            if (e->type() == QEvent::KeyPress && m_onSend) m_onSend();
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool press = e->type() == QEvent::KeyPress;
+        if (isSendKey(k)) {
+            if (press && m_onSend) m_onSend();
             e->accept();
-            return e->type() == QEvent::KeyPress;
+            return press;
+        }
+        // Where Return sends, Shift+Return breaks the line (as a plain line, not a separator).
+        if (press && m_sendKey == SendKey::returnKey && isReturn(k)) {
+            m_editor->textCursor().insertText(QStringLiteral("\n"));
+            m_editor->ensureCursorVisible();
+            return true;
+        }
+        // A tab in the value would go out with it; Tab moves on to the buttons instead.
+        if (press && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+            return true;
         }
     }
     return QWidget::eventFilter(watched, e);

@@ -4,14 +4,15 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QPlainTextEdit;
 
 namespace nolvea {
 
 class GlassButton;
 
-// The editor of an action's editable value: several lines, where Return inserts a line
-// break; the send button or Ctrl+Return sends.
+// The editor of an action's editable value, on several lines; the send button or its send key
+// sends. Tab never types: it moves the keyboard on to the buttons.
 class DraftEditor : public QWidget {
     Q_OBJECT
 
@@ -19,13 +20,22 @@ public:
     static constexpr int kMinHeight = 64;
     static constexpr int kMaxHeight = 150;
 
+    enum class SendKey {
+        ctrlReturn, // Return breaks the line
+        returnKey,  // Shift+Return breaks the line
+    };
+
     DraftEditor(QString text, std::function<void()> onSend, QWidget* parent = nullptr);
+    DraftEditor(QString text, SendKey sendKey, std::function<void()> onSend,
+                QWidget* parent = nullptr);
 
     QString text() const;
     // Replaces the text unless it already reads so (the caret stays where it is).
     void setText(const QString& text);
     QPlainTextEdit* editor() const { return m_editor; }
     GlassButton* sendButton() const { return m_send; }
+    SendKey sendKey() const { return m_sendKey; }
+    bool isSendKey(const QKeyEvent* k) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -42,6 +52,7 @@ protected:
 private:
     QPlainTextEdit* m_editor;
     GlassButton* m_send;
+    SendKey m_sendKey;
     std::function<void()> m_onSend;
 };
 

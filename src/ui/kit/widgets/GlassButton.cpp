@@ -6,6 +6,7 @@
 #include "ui/kit/tokens/Brand.h"
 #include "ui/kit/tokens/BrandFont.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -35,6 +36,16 @@ void GlassButton::setLook(Look look) {
     setText(m_look.title);
     updateGeometry();
     update();
+}
+
+// On this desktop Return presses the button that has the keyboard, as Space does.
+void GlassButton::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && !(e->modifiers() & ~Qt::KeypadModifier) && hasFocus()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
 }
 
 QFont GlassButton::titleFont() const {

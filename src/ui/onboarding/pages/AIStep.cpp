@@ -468,9 +468,10 @@ void AIStep::buildFields() {
         connect(address, &QLineEdit::textEdited, this,
                 [this](const QString& text) { m_settings.setServerURL(text); });
         connect(address, &QLineEdit::returnPressed, this, [this] { m_status.refresh(); });
+        // A changed address is checked on Return (or "Tentar de novo"), not as it is typed.
         column->addWidget(new SettingRow(QStringLiteral("Endereço"),
-                                         QStringLiteral("API compatível com OpenAI"), address,
-                                         m_fields));
+                                         QStringLiteral("API compatível com OpenAI · ⏎ verifica"),
+                                         address, m_fields));
     }
     auto* slot = new QWidget(m_fields);
     m_modelSlot = new QHBoxLayout(slot);
@@ -485,6 +486,8 @@ void AIStep::buildFields() {
 
 void AIStep::buildModelControl() {
     if (!m_modelSlot) return;
+    // The keyboard in the old control goes on in the new one, not to whatever follows it.
+    const bool hadKeyboard = m_modelControl && m_modelControl->hasFocus();
     if (m_modelControl) {
         m_modelControl->hide();
         m_modelControl->deleteLater();
@@ -509,6 +512,7 @@ void AIStep::buildModelControl() {
     m_modelControl->setAccessibleName(QStringLiteral("Modelo"));
     m_modelControl->setFixedWidth(240);
     m_modelSlot->addWidget(m_modelControl);
+    if (hadKeyboard) m_modelControl->setFocus(Qt::OtherFocusReason);
 }
 
 void AIStep::orderTabs() {
@@ -542,9 +546,17 @@ void AIStep::render() {
     }
     m_dot->setConnection(m_status.connection());
     m_statusTitle->morphTo(statusTitle());
-    m_retry->setVisible(m_status.connection() == AIConnection::offline);
     m_testButton->setText(m_testing ? QStringLiteral("Testando…") : QStringLiteral("Testar"));
     m_testButton->setEnabled(m_testing || !m_settings.model().isEmpty());
+    const bool retry = m_status.connection() == AIConnection::offline;
+    // "Tentar de novo" that worked goes away: its keyboard goes on to what comes next (the
+    // test, or the model still to choose), not back to "Voltar".
+    if (!retry && m_retry->hasFocus()) {
+        QWidget* next =
+            m_testButton->isEnabled() ? static_cast<QWidget*>(m_testButton) : m_modelControl;
+        if (next) next->setFocus(Qt::TabFocusReason);
+    }
+    m_retry->setVisible(retry);
     m_testButton->setWorking(m_testing);
     const QString outcome =
         m_testing      ? QStringLiteral("…")

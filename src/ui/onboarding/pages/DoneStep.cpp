@@ -106,7 +106,7 @@ StepHeader* DoneStep::buildGreeting(QVBoxLayout* layout) {
     layout->addWidget(m_mark, 0, Qt::AlignHCenter);
     layout->addSpacing(26);
     StepHeader* header = buildTitle(
-        {}, QStringLiteral("A Nolvea fica na bandeja do sistema e no notch, esperando a sua voz."),
+        {}, QStringLiteral("A Nolvea fica na bandeja do sistema e na ilha, esperando a sua voz."),
         {.size = 48, .centred = true});
     layout->addWidget(header);
     return header;

@@ -180,6 +180,12 @@ void AISettings::buildAddressRow() {
                                 &AppSettings::serverURLChanged, QString(), 240);
     m_address->setAccessibleName(QStringLiteral("Endereço"));
     connect(m_address, &QLineEdit::returnPressed, this, [this] { m_status.refresh(); });
+    // Another server runs where its address points.
+    connect(&m_settings, &AppSettings::serverURLChanged, this, [this] {
+        const AIProvider p = m_settings.aiProvider();
+        m_localityRow->setDetail(
+            AIPanePresentation::rows(p, m_settings.serverURL()).localityDetail);
+    });
     m_addressRow = new SettingRow(QStringLiteral("Endereço"), QString(), m_address);
     m_providerCard->add(m_addressRow);
 }
@@ -260,7 +266,7 @@ void AISettings::settingsMoved() {
 
 void AISettings::showProvider() {
     const AIProvider p = m_settings.aiProvider();
-    const auto rows = AIPanePresentation::rows(p);
+    const auto rows = AIPanePresentation::rows(p, m_settings.serverURL());
     {
         const QSignalBlocker block(m_provider);
         m_provider->setCurrentIndex(m_provider->findData(int(AIProvider::Value(p))));

@@ -144,8 +144,8 @@ SettingsCard* GeneralSettings::activationCard() {
 SettingsCard* GeneralSettings::appearanceCard() {
     AppSettings& s = m_settings;
     auto* card = new SettingsCard(QStringLiteral("Aparência"),
-                                  QStringLiteral("No notch, passe o mouse sobre a ilha para "
-                                                 "digitar um pedido ou ver as tarefas recentes."));
+                                  QStringLiteral("Passe o mouse sobre a ilha para digitar um "
+                                                 "pedido ou ver as tarefas recentes."));
     std::vector<OverlayStyle> styles;
     QStringList labels;
     for (const auto& choice : GeneralSettingsPresentation::overlayChoices()) {
