@@ -55,8 +55,8 @@ std::optional<QJsonDocument> readJsonFile(const QString& path) {
 
 // The reminders put in the desktop's store, as the folders' reminders are kept, and the uid
 // each has in the store (by its own uid here).
-QList<CalendarStore::Reminder> storedReminders(const QString& file,
-                                               QHash<QString, QString>& storeUids) {
+QList<CalendarStore::Reminder>
+storedReminders(const QString& file, QHash<QString, QString>& storeUids, QSet<QString>& unsaved) {
     QList<CalendarStore::Reminder> out;
     const auto document = readJsonFile(file);
     if (!document) return out;
@@ -71,6 +71,8 @@ QList<CalendarStore::Reminder> storedReminders(const QString& file,
         const QString uid = o.value("uid").toString();
         r.uid = QStringLiteral("agenda:") + (uid.isEmpty() ? r.title : uid);
         if (!uid.isEmpty()) storeUids.insert(r.uid, uid);
+        // Notes of an older version were written once the store had saved the reminder.
+        if (!uid.isEmpty() && !o.value("saved").toBool(true)) unsaved.insert(uid);
         r.calendar.path = file; // tells them from the folders' own
         r.due = at;
         r.alarms = {at};
@@ -162,7 +164,8 @@ void ReminderAlarms::remember(const QString& uid, const QString& title, const QS
         QJsonObject{{"uid", uid},
                     {"title", title},
                     {"notes", notes},
-                    {"at", at.toUTC().toString(Qt::ISODate)}});
+                    {"at", at.toUTC().toString(Qt::ISODate)},
+                    {"saved", false}});
     if (instance() && instance()->m_started) instance()->rescan();
 }
 
@@ -172,7 +175,9 @@ void ReminderAlarms::renote(const QString& uid, const QString& stored, const QSt
         forgetNote(file, uid);
     } else {
         rewriteNotes(file, [&](QJsonObject& note) {
-            if (note.value("uid").toString() == uid) note.insert("uid", stored);
+            if (note.value("uid").toString() != uid) return;
+            note.insert("uid", stored);
+            note.insert("saved", true);
         });
     }
     if (instance() && instance()->m_started) instance()->rescan();
@@ -212,11 +217,12 @@ void ReminderAlarms::rescan() {
                 QList<CalendarStore::Reminder> reminders;
                 QStringList folders;
                 QHash<QString, QString> storeUids;
+                QSet<QString> unsaved;
             };
             auto reading = offThread([root, stored] {
                 const CalendarStore store(root);
                 Read read;
-                read.reminders = storedReminders(stored, read.storeUids);
+                read.reminders = storedReminders(stored, read.storeUids, read.unsaved);
                 if (!store.hasAccess()) return read;
                 read.folders << root;
                 for (const auto& c : store.calendars()) {
@@ -229,14 +235,14 @@ void ReminderAlarms::rescan() {
             const Read read = co_await std::move(reading);
             if (!self) co_return;
             self->m_reading = false;
-            self->apply(read.reminders, read.folders, read.storeUids);
+            self->apply(read.reminders, read.folders, read.storeUids, read.unsaved);
             if (std::exchange(self->m_again, false)) self->rescan();
         }(self, root, stored),
         QStringLiteral("Alarmes dos lembretes"));
 }
 
 void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders,
-                           const QHash<QString, QString>& storeUids) {
+                           const QHash<QString, QString>& storeUids, const QSet<QString>& unsaved) {
     // New calendars and new files show as changes of these folders.
     folders.removeDuplicates();
     const QStringList watched = m_watcher.directories();
@@ -261,8 +267,9 @@ void ReminderAlarms::apply(const QList<CalendarStore::Reminder>& reminders, QStr
                                            AgentDate::describe(r.due->toLocalTime(), false)
                                      : QStringLiteral("Lembrete");
                 if (!r.notes.isEmpty()) body += u'\n' + r.notes;
-                due.append(
-                    {key, r.title, body, r.calendar.path == stored, storeUids.value(r.uid), at});
+                const QString storeUid = storeUids.value(r.uid);
+                due.append({key, r.title, body, r.calendar.path == stored, storeUid,
+                            unsaved.contains(storeUid), at});
             }
         }
     }
@@ -416,14 +423,20 @@ void ReminderAlarms::raise(QList<Due> due) {
             // is silent, and then rung rather than missed.
             std::optional<std::vector<Calendars::Followed>> found;
             QStringList uids;
+            bool anyUnsaved = false;
             for (const Due& d : due)
-                if (d.inDesktopStore && !d.storeUid.isEmpty()) uids.append(d.storeUid);
+                if (d.inDesktopStore && !d.storeUid.isEmpty()) {
+                    uids.append(d.storeUid);
+                    anyUnsaved = anyUnsaved || d.unsaved;
+                }
             try {
                 auto choosing = PersonalData::calendars();
                 const auto calendars = co_await std::move(choosing);
                 auto asking = calendars->ringsAlarms();
                 desktopRings = co_await std::move(asking);
-                if (!desktopRings && !uids.isEmpty()) {
+                // One the store may never have saved is looked for even where the desktop rings:
+                // it rings nothing the store has not.
+                if ((!desktopRings || anyUnsaved) && !uids.isEmpty()) {
                     auto following = calendars->follow(uids);
                     found = co_await std::move(following);
                 }
@@ -437,16 +450,21 @@ void ReminderAlarms::raise(QList<Due> due) {
             for (Due& d : due) {
                 self->m_showingKeys.remove(d.key);
                 bool rings = !d.inDesktopStore || !desktopRings;
-                if (rings && found && !d.storeUid.isEmpty()) {
-                    const auto it = std::find_if(found->begin(), found->end(), [&](const auto& f) {
-                        return f.uid == d.storeUid;
-                    });
-                    using State = Calendars::Followed::State;
+                const Calendars::Followed* inStore = nullptr;
+                if (found)
+                    for (const auto& f : *found)
+                        if (f.uid == d.storeUid) inStore = &f;
+                using State = Calendars::Followed::State;
+                if (found && d.unsaved && (!inStore || inStore->state == State::gone)) {
+                    // Approved, and never saved by the store (a program killed as it asked):
+                    // it rings from its note.
+                    rings = true;
+                } else if (rings && found && !d.storeUid.isEmpty()) {
                     // Done, removed or left without a time meanwhile: it rings nowhere.
-                    rings = it != found->end() && it->state == State::pending && it->due;
+                    rings = inStore && inStore->state == State::pending && inStore->due;
                     // Moved to a later time in another program: it rings then.
-                    if (rings && it->due->toUTC() > d.due.toUTC() && *it->due > now) {
-                        moved.insert(d.storeUid, it->due->toUTC());
+                    if (rings && inStore->due->toUTC() > d.due.toUTC() && *inStore->due > now) {
+                        moved.insert(d.storeUid, inStore->due->toUTC());
                         rings = false;
                     }
                 }

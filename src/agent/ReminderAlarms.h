@@ -61,10 +61,12 @@ public:
     static QString storedRemindersFile(const QString& raisedFile);
 
     // Notes a reminder put in the desktop's store under `uid`, with an alarm at `at`: before
-    // the store is asked, so that a program killed meanwhile loses no alarm.
+    // the store is asked, so that a program killed meanwhile loses no alarm. Until `renote`
+    // says the store saved it, one the store does not have when its alarm falls due rings from
+    // the note.
     static void remember(const QString& uid, const QString& title, const QString& notes,
                          const QDateTime& at, const QString& raisedFile = defaultRaisedFile());
-    // The store kept it under `stored` instead; empty when it did not keep it at all.
+    // The store saved it under `stored`; empty when it did not keep it at all.
     static void renote(const QString& uid, const QString& stored,
                        const QString& raisedFile = defaultRaisedFile());
 
@@ -86,13 +88,15 @@ private:
         QString body;
         bool inDesktopStore = false; // rung here only where the desktop rings none
         QString storeUid;            // its uid in the store, when noted with one
+        bool unsaved = false;        // the store may never have saved it
         QDateTime due;
     };
 
     void rescan();
-    // `storeUids`: the uid in the desktop's store of each reminder noted with one.
+    // `storeUids`: the uid in the desktop's store of each reminder noted with one; `unsaved`:
+    // those of them the store was asked for and not yet seen to save.
     void apply(const QList<CalendarStore::Reminder>& reminders, QStringList folders,
-               const QHash<QString, QString>& storeUids);
+               const QHash<QString, QString>& storeUids, const QSet<QString>& unsaved);
     void raise(QList<Due> due);
     void show(QList<Due> due);
     void shown(const QString& key, bool rang);

@@ -20,6 +20,7 @@ QCoro::Task<QString> run(QString executable, QStringList arguments, double timeo
     setup.stopGrace = killGrace;
     setup.cancel = cancel;
     setup.keptOutput = keptOutput;
+    setup.owner = ChildProcess::Owner::person;
 
     const ChildProcess::Exit exit = co_await ChildProcess::run(std::move(setup));
     if (exit.cancelled) throw Cancelled();

@@ -24,7 +24,8 @@ inline constexpr qsizetype quotedErrorCharacters = 1000;
 // `ToolError::failed` with standard error (or "Falhou (N).") for a status other than 0 or a
 // death by signal N, and with a message of its own when the time limit stopped it;
 // `ProcessStartError` when it cannot be started, and `Cancelled` (after stopping the group)
-// when `cancel` fires. Timers go through `Clock::shared()`.
+// when `cancel` fires. Timers go through `Clock::shared()`. The program is the person's: it
+// and what it opens (an editor it leaves running) go on when Nolvea ends.
 QCoro::Task<QString> run(QString executable, QStringList arguments, double timeout,
                          CancelToken cancel = {});
 

@@ -85,11 +85,16 @@ public:
         p.setArguments(m_setup.arguments);
         if (!m_setup.workingFolder.isEmpty()) p.setWorkingDirectory(m_setup.workingFolder);
         if (m_setup.environment) p.setProcessEnvironment(*m_setup.environment);
-        const QByteArray& keeper = keeperProgram();
-        p.setChildProcessModifier(
-            [parent = ::getpid(), keeper = keeper.isEmpty() ? nullptr : keeper.constData()] {
-                tieToParent(parent, keeper);
-            });
+        if (m_setup.owner == Owner::program) {
+            const QByteArray& keeper = keeperProgram();
+            p.setChildProcessModifier(
+                [parent = ::getpid(), keeper = keeper.isEmpty() ? nullptr : keeper.constData()] {
+                    tieToParent(parent, keeper);
+                });
+        } else {
+            // A group still, so that a stop reaches its helpers; nothing ties it to us.
+            p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        }
         switch (m_setup.input) {
         case Input::nullDevice:
             p.setStandardInputFile(QProcess::nullDevice());
@@ -128,8 +133,9 @@ public:
         forget();
     }
 
-    // The cores whose leader has not been reaped, of every thread. A core is taken out, under
-    // the lock, in the same turn that reaps its leader: while listed, its id names its group.
+    // The cores of ours whose leader has not been reaped, of every thread. A core is taken out,
+    // under the lock, in the same turn that reaps its leader: while listed, its id names its
+    // group.
     static std::mutex& liveLock() {
         static std::mutex lock;
         return lock;
@@ -178,7 +184,7 @@ public:
         m_pid = m_process->processId();
         // The child sets its group too; whichever runs first wins the race with a stop.
         if (m_pid > 0) ::setpgid(pid_t(m_pid), pid_t(m_pid));
-        if (isRunning()) {
+        if (isRunning() && m_setup.owner == Owner::program) {
             std::lock_guard lock(liveLock());
             live().insert(this);
         }

@@ -20,9 +20,11 @@ namespace nolvea {
 // never stalls on a full pipe; a stop sends SIGTERM to the group and SIGKILL after a grace, on
 // the injectable clock.
 //
-// However this program ends (a kill -9 too), the child is sent SIGKILL by the kernel, and the
-// group's keeper (nolvea-keeper, a small program in the group) kills the rest of the group.
-// A helper that left the group (setsid, as daemons do) is out of reach.
+// A child of ours ends with this program however it ends (a kill -9 too): the kernel sends it
+// SIGKILL, and the group's keeper (nolvea-keeper, a small program in the group) kills the rest
+// of the group. A helper that left the group (setsid, as daemons do) is out of reach. A child
+// run for the person (a shortcut, the mail application) is stopped only when asked to; it and
+// what it opens go on when this program ends.
 //
 // Signals go to the group only while its leader has not been reaped: until then the leader's
 // id names our group and no other. The turn of the event loop that reaps a leader we asked to
@@ -42,6 +44,8 @@ public:
     // capture: both outputs read into `Exit` (or handed to the readers); logFile: both
     // appended to `logFile`.
     enum class Output { capture, discard, inherited, logFile };
+    // Who the child is run for: this program, or the person (what it opens is theirs).
+    enum class Owner { program, person };
 
     struct Setup {
         QString program;
@@ -51,6 +55,7 @@ public:
         Input input = Input::nullDevice;
         Output output = Output::capture;
         QString logFile;
+        Owner owner = Owner::program;
         std::optional<Clock::Duration> timeLimit; // counted from the start
         Clock::Duration stopGrace{2000};
         std::optional<CancelToken> cancel; // stops the child when it fires
@@ -98,8 +103,8 @@ public:
     // The leader's id while it runs, else 0.
     qint64 processId() const;
 
-    // For the program's quit, from the thread that runs the children: asks every group still
-    // running (dropped handles included) to stop, waits up to `grace` for their leaders to
+    // For the program's quit, from the thread that runs the children: asks every group of ours
+    // still running (dropped handles included) to stop, waits up to `grace` for their leaders to
     // end, and kills each group that is left. Blocks; the children's handlers still run.
     // A helper that left its group (setsid) is out of reach.
     static void endAll(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));

@@ -1,5 +1,6 @@
 #include "agent/Shell.h"
 #include "agent/ToolError.h"
+#include "platform/linux/SendmailTransport.h"
 #include "support/Async.h"
 #include "support/Clock.h"
 #include "support/ProcessStartError.h"
@@ -7,9 +8,13 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <signal.h>
 #include <unistd.h>
 
@@ -169,6 +174,81 @@ TEST_F(ShellLimitTest, CancellationStopsTheProgram) {
     ASSERT_TRUE(test::spinUntil([&] { return task.isReady(); }));
     EXPECT_THROW(test::await(std::move(task)), Cancelled);
     EXPECT_FALSE(alive(grandchild));
+}
+
+// The process group of `pid` and whether anything else of it runs (a keeper would).
+int groupOf(int pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(2).toInt();
+}
+
+bool othersIn(int group, int besides) {
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs))
+        if (const int id = pid.toInt();
+            id > 0 && id != besides && groupOf(id) == group && test::running(id))
+            return true;
+    return false;
+}
+
+// What a shortcut or the mail application opened for the person (`gedit notas.txt &`) is
+// theirs: it goes on when the program ends, even by `kill -9`, and nothing is left to end it.
+TEST(Shell, WhatAShortcutOrTheMailApplicationOpenedOutlivesTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The statement runs in a new start of this program, with a home of its own: the
+    // application's id goes where this one reads it.
+    if (!qEnvironmentVariableIsSet("NOLVEA_TEST_OUTER_HOME"))
+        qputenv("NOLVEA_TEST_OUTER_HOME", QFile::encodeName(test::home()));
+    const QString outer = qEnvironmentVariable("NOLVEA_TEST_OUTER_HOME");
+    // Each leaves its application's id in a file of its own: a later case's start runs the
+    // earlier cases' checks again, and finds their files.
+    const auto opened = [&](const QString& file) {
+        return "sleep 1000 & echo $! > " + file + ".new; mv " + file + ".new " + file;
+    };
+    // No mail application runs here: xdg-email stands in, opening one that stays.
+    const QString bin = outer + "/bin";
+    QDir().mkpath(bin);
+    QFile xdgEmail(bin + "/xdg-email");
+    ASSERT_TRUE(xdgEmail.open(QIODevice::WriteOnly));
+    xdgEmail.write(("#!/bin/sh\n" + opened(outer + "/mail") + "\n").toUtf8());
+    xdgEmail.close();
+    xdgEmail.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"shortcut",
+         [&] {
+             test::await(Shell::run("/bin/sh", {"-c", opened(outer + "/shortcut")}, 30));
+         }},
+        {"mail",
+         [&] {
+             const QByteArray path = qgetenv("PATH");
+             qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+             test::await(SendmailTransport().compose(QUrl("mailto:ana@exemplo.com.br")));
+             qputenv("PATH", path);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto program = [&] {
+            // The pipe this start's end is told through stays here: what outlives it would
+            // hold it open, and the test would wait for it.
+            for (int fd = 3; fd < 1024; ++fd)
+                if (const int flags = ::fcntl(fd, F_GETFD); flags >= 0)
+                    ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+            c.open();
+            ::kill(::getpid(), SIGKILL);
+        };
+        EXPECT_EXIT(program(), ::testing::KilledBySignal(SIGKILL), "");
+        QFile ids(outer + '/' + QLatin1String(c.name));
+        ASSERT_TRUE(ids.open(QIODevice::ReadOnly)) << "nothing was opened";
+        const int pid = ids.readAll().trimmed().toInt();
+        EXPECT_TRUE(test::running(pid));
+        EXPECT_FALSE(othersIn(groupOf(pid), pid)) << "something in its group may end it";
+        ::kill(pid, SIGKILL);
+    }
 }
 
 } // namespace

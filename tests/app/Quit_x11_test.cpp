@@ -1,12 +1,14 @@
 // The end of a desktop session as the program meets it: SIGTERM and its display going away at
-// once, or the display going alone, with the tray window and the settings window open. Each
-// run ends the program, never by a crash nor a hang, with its files whole; many runs in a row,
-// since what went wrong did so only in some.
+// once, or the display going alone, with the tray window and the settings window open and an
+// MCP server running. Each run ends the program, never by a crash nor a hang, with its files
+// whole, the setting changed last on disk and the server gone; many runs in a row, since what
+// went wrong did so only in some.
 #include "app/AccessibleTree.h"
 #include "app/DevRun.h"
 #include "core/HistoryEntry.h"
 #include "support/Async.h"
 #include "support/OwnXServer.h"
+#include "support/ProcessState.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -32,6 +34,8 @@ namespace {
 // Only a hang or a fault takes this long.
 constexpr int kPatience = 60'000;
 constexpr int kHistoryEntries = 40;
+// The MCP server's command line; no other process has it.
+const QByteArrayList kServerCommand{"sleep", "1000", ""};
 
 QString dataFolder() {
     return qEnvironmentVariable("XDG_DATA_HOME") + "/Falantorix";
@@ -67,6 +71,24 @@ void writeFiles() {
     raised.write(QJsonDocument(QJsonObject{{"lembrete-1",
                                             QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}})
                      .toJson());
+    QFile mcp(dataFolder() + "/mcp.json");
+    ASSERT_TRUE(mcp.open(QIODevice::WriteOnly));
+    const QJsonObject server{{"command", "/bin/sh"}, {"args", QJsonArray{"-c", "exec sleep 1000"}}};
+    mcp.write(QJsonDocument(QJsonObject{{"mcpServers", QJsonObject{{"mudo", server}}}}).toJson());
+}
+
+// The MCP server the program started, once it runs; 0 before.
+int serverOf(qint64 program) {
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile cmdline("/proc/" + pid + "/cmdline"), stat("/proc/" + pid + "/stat");
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == program &&
+            cmdline.readAll().split('\0') == kServerCommand)
+            return pid.toInt();
+    }
+    return 0;
 }
 
 // Each file the program keeps reads whole after it ended.
@@ -83,6 +105,8 @@ void expectFilesWhole() {
     QSettings settings(configFile(), QSettings::IniFormat);
     EXPECT_EQ(settings.status(), QSettings::NoError);
     EXPECT_TRUE(settings.value("hasCompletedOnboarding").toBool()) << "the settings are torn";
+    // Changed in the tray window just before the end: the last steps write it if nothing did.
+    EXPECT_EQ(settings.value("aiCleanupEnabled").toString(), "true") << "the last change is lost";
 }
 
 // One session: the program with its tray window shown by a second start (and the settings
@@ -97,6 +121,7 @@ void runSession(const Run& run, int round) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     configureSetting("hasCompletedOnboarding", true);
     configureSetting("playSounds", false);
+    configureSetting("aiCleanupEnabled", false);
     writeFiles();
 
     OwnXServer display;
@@ -106,7 +131,9 @@ void runSession(const Run& run, int round) {
     env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QProcess nolvea;
     nolvea.setProcessEnvironment(env);
-    nolvea.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    nolvea.setStandardOutputFile(QProcess::nullDevice());
+    const QString errors = home() + "/quit-errors.txt";
+    nolvea.setStandardErrorFile(errors);
     nolvea.start(nolveaProgram(), {});
     ASSERT_TRUE(nolvea.waitForStarted(kPatience));
     const qint64 pid = nolvea.processId();
@@ -115,11 +142,25 @@ void runSession(const Run& run, int round) {
 
     const DevRun second = runNolvea({}, env);
     EXPECT_EQ(second.status, 0) << second.errors.toStdString();
+    int server = 0;
+    ASSERT_TRUE(spinUntil([&] { return (server = serverOf(pid)) > 0; }, kPatience))
+        << "the MCP server did not start";
     {
         // Closed before the server goes, or its broken connection would end this process.
         const X11Windows x(display.name().constData());
         ASSERT_TRUE(spinUntil([&] { return x.windowOf(pid, "Nolvea") != None; }, kPatience))
             << "the tray window did not show";
+        ASSERT_TRUE(
+            spinUntil([&] { return AccessibleTree::of(pid).press("check box", "Refinar com IA"); },
+                      kPatience));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const AccessibleNode* toggle =
+                    AccessibleTree::of(pid).find("check box", "Refinar com IA");
+                return toggle && toggle->checked;
+            },
+            kPatience))
+            << "the toggle did not change";
         if (run.settingsOpen) {
             ASSERT_TRUE(spinUntil(
                 [&] {
@@ -140,10 +181,20 @@ void runSession(const Run& run, int round) {
         nolvea.kill();
         nolvea.waitForFinished(kPatience);
     }
-    ASSERT_TRUE(ended) << "the program hung after its display went";
-    ASSERT_EQ(nolvea.exitStatus(), QProcess::NormalExit) << "the program crashed";
+    QFile errorFile(errors);
+    const QString said =
+        errorFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(errorFile.readAll()) : QString();
+    ASSERT_TRUE(ended) << "the program hung after its display went\n" << said.toStdString();
+    ASSERT_EQ(nolvea.exitStatus(), QProcess::NormalExit) << "the program crashed\n"
+                                                         << said.toStdString();
     // The display's own error may end it first; SIGTERM alone, never.
     EXPECT_TRUE(nolvea.exitCode() == 0 || nolvea.exitCode() == 1) << nolvea.exitCode();
+    // Said when an object is destroyed on a thread other than its own: statics torn down
+    // under the running loop.
+    EXPECT_FALSE(said.contains("Timers cannot be stopped from another thread"))
+        << said.toStdString();
+    EXPECT_TRUE(spinUntil([&] { return !running(server); }, kPatience))
+        << "the MCP server outlived the program";
     expectFilesWhole();
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 
 using namespace nolvea;
@@ -308,6 +309,87 @@ TEST_F(ChildProcessTest, EachGroupHasAKeeperWhileAnythingOfItRuns) {
     EXPECT_TRUE(test::running(keeper)) << "the helper still runs";
     ::kill(idIn("helper"), SIGKILL);
     EXPECT_TRUE(test::spinUntil([&] { return !test::running(keeper); }, 60000));
+}
+
+// Whose a child is decides what the program's end does to the group: ours goes, whatever is
+// left of it; the person's (a shortcut, the mail application) and what it opened go on. Each
+// leader leaves a helper behind, as `gedit notas.txt &` does.
+TEST(ChildProcessEndTest, TheProgramsEndTakesItsOwnGroupsAndLeavesThePersons) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The statement runs in a new start of this program, with a home of its own: the helpers'
+    // ids go where this one reads them.
+    if (!qEnvironmentVariableIsSet("NOLVEA_TEST_OUTER_HOME"))
+        qputenv("NOLVEA_TEST_OUTER_HOME", QFile::encodeName(test::home()));
+    const QString outer = qEnvironmentVariable("NOLVEA_TEST_OUTER_HOME");
+    using Owner = ChildProcess::Owner;
+    const struct {
+        const char* name;
+        Owner owner;
+        bool outlives;
+    } cases[] = {{"ours", Owner::program, false}, {"persons", Owner::person, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ids = outer + "/ids-" + QLatin1String(c.name);
+        const auto idsIn = [&] {
+            QFile f(ids);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ') : QByteArrayList();
+        };
+        // The program, with a running child of each kind besides, ends as `kill -9` ends it.
+        const auto program = [&] {
+            // The pipe this start's end is told through stays here: a helper that outlived
+            // it would hold it open, and the test would wait for it.
+            for (int fd = 3; fd < 1024; ++fd)
+                if (const int flags = ::fcntl(fd, F_GETFD); flags >= 0)
+                    ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+            ChildProcess::Setup quick;
+            quick.program = "/bin/sh";
+            quick.arguments = {"-c",
+                               "sleep 1000 & echo $! > " + ids + ".new; mv " + ids + ".new " + ids};
+            quick.owner = c.owner;
+            test::await(ChildProcess::run(quick));
+            ChildProcess::Setup running = quick;
+            running.arguments = {"-c", "echo \"$(cat " + ids + ") $$\" > " + ids + ".new; mv " +
+                                           ids + ".new " + ids + "; sleep 1000"};
+            ChildProcess leader(running);
+            test::await(leader.start());
+            test::spinUntil([&] { return idsIn().size() == 2; });
+            ::kill(::getpid(), SIGKILL);
+        };
+        EXPECT_EXIT(program(), ::testing::KilledBySignal(SIGKILL), "");
+        const QByteArrayList left = idsIn();
+        ASSERT_EQ(left.size(), 2) << "the children did not start";
+        for (const QByteArray& id : left) {
+            const int pid = id.trimmed().toInt();
+            if (c.outlives) {
+                EXPECT_TRUE(test::running(pid)) << pid;
+                // Nor will anything end it later: no keeper watches its group.
+                QFile stat(QString("/proc/%1/stat").arg(pid));
+                ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+                const QByteArray line = stat.readAll();
+                const int group = line.mid(line.lastIndexOf(')') + 2).split(' ').value(2).toInt();
+                EXPECT_EQ(keeperOf(group), 0) << pid;
+                ::kill(pid, SIGKILL);
+            } else {
+                EXPECT_TRUE(test::spinUntil([&] { return !test::running(pid); }, 60000)) << pid;
+            }
+        }
+    }
+}
+
+// At quit the program ends its own children and leaves what runs for the person.
+TEST_F(ChildProcessTest, AtQuitThePersonsCommandRunsOn) {
+    auto ours =
+        started(shell("echo $$ > " + path("leader") + "; touch " + path("ready") + "; sleep 1000"));
+    QFile::remove(path("ready"));
+    auto persons =
+        shell("echo $$ > " + path("helper") + "; touch " + path("ready") + "; sleep 1000");
+    persons.owner = ChildProcess::Owner::person;
+    auto theirs = started(std::move(persons));
+    ChildProcess::endAll(500ms);
+    test::await(ours->finished());
+    EXPECT_FALSE(alive("leader"));
+    EXPECT_TRUE(theirs->isRunning());
+    EXPECT_TRUE(alive("helper"));
 }
 
 TEST_F(ChildProcessTest, DroppingARunningChildStopsItInTheBackground) {

@@ -160,7 +160,7 @@ QCoro::Task<QString> addReminder(JSONValue args) {
         failed = toolError(e, Doing::saving);
     }
     if (failed) throw *failed;
-    if (noted && stored != asked) ReminderAlarms::renote(asked, stored);
+    if (noted) ReminderAlarms::renote(asked, stored);
     co_return QStringLiteral("Lembrete criado");
 }
 

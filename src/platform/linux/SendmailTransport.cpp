@@ -33,11 +33,12 @@ QString xdgEmailFailure(int status) {
 // Runs the program in a group of its own, feeding `input` while its outputs are read. The
 // time limit stops it with SIGTERM, then SIGKILL.
 QCoro::Task<void> runProgram(QString program, QStringList arguments, QByteArray input,
-                             Complaint complaint) {
+                             Complaint complaint, ChildProcess::Owner owner) {
     const QString name = QFileInfo(program).fileName();
     ChildProcess::Setup setup;
     setup.program = program;
     setup.arguments = std::move(arguments);
+    setup.owner = owner;
     setup.input = ChildProcess::Input::pipe;
     setup.timeLimit = SendmailTransport::kTimeLimit;
     ChildProcess child(std::move(setup));
@@ -109,7 +110,8 @@ QCoro::Task<void> SendmailTransport::send(QByteArray message, QString from) {
                 QStringLiteral("Endereço de remetente inválido: %1").arg(from));
         arguments << QStringLiteral("-f") << from;
     }
-    co_await runProgram(program.path, arguments, message, Complaint::told);
+    co_await runProgram(program.path, arguments, message, Complaint::told,
+                        ChildProcess::Owner::program);
 }
 
 QCoro::Task<void> SendmailTransport::compose(QUrl mailto) {
@@ -119,7 +121,9 @@ QCoro::Task<void> SendmailTransport::compose(QUrl mailto) {
             QStringLiteral("Nenhum app de e-mail disponível: o xdg-email não está instalado."));
     // The one argument begins with "mailto:", so it can never read as an option.
     const QStringList arguments = {mailto.toString(QUrl::FullyEncoded)};
-    co_await runProgram(program, arguments, QByteArray(), Complaint::byStatus);
+    // The mail application it opens is the person's: it stays when Nolvea ends.
+    co_await runProgram(program, arguments, QByteArray(), Complaint::byStatus,
+                        ChildProcess::Owner::person);
 }
 
 } // namespace nolvea

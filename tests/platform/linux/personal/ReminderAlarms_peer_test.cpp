@@ -288,6 +288,18 @@ TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
     ReminderAlarms::remember(doneUid, done, {},
                              QDateTime(QDate(2026, 12, 9), QTime(9, 30), Qt::UTC));
 
+    // Approved, and never saved by the store (the program killed as it asked): it rings from
+    // its note, even where the desktop rings the store's. Saved, and then removed in another
+    // program: it rings nowhere.
+    const QString lost = unique(QStringLiteral("Levar o carro"));
+    ReminderAlarms::remember(QUuid::createUuid().toString(QUuid::WithoutBraces), lost, {},
+                             QDateTime(QDate(2026, 12, 9), QTime(9, 0), Qt::UTC));
+    const QString removed = unique(QStringLiteral("Comprar pão"));
+    const QString removedUid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ReminderAlarms::remember(removedUid, removed, {},
+                             QDateTime(QDate(2026, 12, 9), QTime(9, 30), Qt::UTC));
+    ReminderAlarms::renote(removedUid, removedUid);
+
     const QString notifier = QStringLiteral("org.gnome.Evolution-alarm-notify");
     ASSERT_TRUE(QDBusConnection::sessionBus().registerService(notifier));
     auto running = alarms();
@@ -300,6 +312,7 @@ TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
     ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }));
     everythingShown();
     EXPECT_FALSE(shown().contains(first)) << "the desktop's own service rings it";
+    EXPECT_TRUE(shown().contains(lost)) << "the store never had it";
 
     ASSERT_TRUE(QDBusConnection::sessionBus().unregisterService(notifier));
     ASSERT_TRUE(test::spinUntil([&] { return running->nextAlarm() == nine.addSecs(1800); }));
@@ -311,6 +324,8 @@ TEST_F(StoreAlarms, TheStoresRemindersRingOnlyWhereTheDesktopRingsNone) {
     everythingShown();
     EXPECT_FALSE(shown().contains(first));
     EXPECT_FALSE(shown().contains(done));
+    EXPECT_FALSE(shown().contains(removed));
+    EXPECT_EQ(shown().count(lost), 1);
 }
 
 } // namespace
@@ -421,8 +436,8 @@ TEST_F(StoreAlarms, AReminderMovedElsewhereRingsAtItsNewTime) {
 }
 
 // The program killed while the store saves a reminder it makes: the reminder's note was
-// written before the store was asked, so the reminder, saved once the store goes on, rings
-// at its time.
+// written before the store was asked, so the reminder rings at its time, whether the store
+// saved it once it went on or dropped the request with its sender.
 TEST_F(StoreAlarms, AProgramKilledWhileTheStoreSavesAReminderLosesNoNote) {
     const QString home = test::home() + QStringLiteral("/morto");
     const QString data = home + QStringLiteral("/.local/share");
@@ -473,10 +488,10 @@ TEST_F(StoreAlarms, AProgramKilledWhileTheStoreSavesAReminderLosesNoNote) {
                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), after));
     ASSERT_TRUE(test::spinUntil(
         [&] { return items(list, QStringLiteral("task-list")).filter(after).size() == 1; }, 60000));
-    if (!test::spinUntil(
-            [&] { return items(list, QStringLiteral("task-list")).filter(title).size() == 1; },
-            5000))
-        GTEST_SKIP() << "the store dropped the request of the killed program: nothing to ring";
+    // Either way the approved reminder rings: from the store, or from its note.
+    const bool saved = test::spinUntil(
+        [&] { return items(list, QStringLiteral("task-list")).filter(title).size() == 1; }, 5000);
+    SCOPED_TRACE(saved ? "saved by the store" : "dropped with its sender");
     const QString raised = data + QStringLiteral("/Falantorix/lembretes-avisados.json");
     auto running =
         std::make_unique<ReminderAlarms>(std::make_shared<FreedesktopNotifications>(),
