@@ -46,10 +46,15 @@ std::optional<QJsonDocument> readJsonFile(const QString& path) {
         if (error.error == QJsonParseError::NoError) return document;
         why = QStringLiteral("sem JSON");
     }
-    const QString aside = setOwnFileAside(path);
-    qWarning().noquote() << QStringLiteral("Arquivo %1 %2: posto de lado%3")
+    // One that could not be read for now stays where it is, for the next reading.
+    const bool forNow = read.outcome == OwnFileRead::Outcome::unreadable;
+    const QString aside = forNow ? QString() : setOwnFileAside(path);
+    qWarning().noquote() << QStringLiteral("Arquivo %1 %2: %3")
                                 .arg(path, why,
-                                     aside.isEmpty() ? QString() : QStringLiteral(" em ") + aside);
+                                     forNow ? QStringLiteral("lido de novo mais tarde")
+                                     : aside.isEmpty()
+                                         ? QStringLiteral("posto de lado")
+                                         : QStringLiteral("posto de lado em ") + aside);
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "support/AtomicFile.h"
 #include "support/Clock.h"
 #include "support/Graphemes.h"
+#include "support/OwnFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -26,6 +27,9 @@ namespace {
 constexpr qsizetype kLineLimit = 1200;
 constexpr qsizetype kTrimAt = 200001;
 constexpr qsizetype kKeep = 150000;
+// How much of a long log's end is read to cut it back: kKeep characters of four bytes each,
+// and more.
+constexpr qint64 kReadBack = 4 * 1024 * 1024;
 
 // Opens the file for adding at its end when it is a regular file (or none yet); -1 with errno
 // set otherwise. Never waits: a pipe with no reader is refused at once.
@@ -47,7 +51,7 @@ std::optional<FileWriteError> appendTo(const QString& path, const QByteArray& by
     const QByteArray name = QFile::encodeName(path);
     int fd = openForAppend(name);
     if (fd < 0 && (errno == ELOOP || errno == ENXIO || errno == EISDIR) &&
-        ::rename(name.constData(), QFile::encodeName(AppPaths::asideName(path)).constData()) == 0)
+        !setOwnFileAside(path).isEmpty())
         fd = openForAppend(name);
     if (fd < 0) return FileWriteError(path, errno);
     int failure = ::fchmod(fd, 0600) == 0 ? 0 : errno;
@@ -116,10 +120,26 @@ std::optional<QByteArray> cutBack(const QByteArray& all) {
 
 void trimIfLong(const QString& path) {
     QFile file(path);
+    const qint64 size = file.size();
     // Characters are never more than bytes: read only when it can matter.
-    if (file.size() < kTrimAt || !file.open(QIODevice::ReadOnly)) return;
-    const auto kept = cutBack(file.readAll());
+    if (size < kTrimAt || !file.open(QIODevice::ReadOnly)) return;
+    // Of a long file only its end is read, which holds more than the characters kept: a log
+    // another program made huge costs no more than one of ours.
+    QByteArray read;
+    if (size > kReadBack && file.seek(size - kReadBack)) {
+        read = file.read(kReadBack);
+        // Whatever character the cut split goes.
+        qsizetype from = 0;
+        while (from < read.size() && (uchar(read[from]) & 0xC0) == 0x80)
+            ++from;
+        read.remove(0, from);
+    } else {
+        read = file.readAll();
+    }
     file.close();
+    auto kept = cutBack(read);
+    // Shorter than the cut-back in what was read, the file is long all the same.
+    if (!kept && size > kReadBack) kept = read;
     if (!kept) return;
     if (const auto failed = AtomicFile::write(path, *kept, AtomicFile::Access::Private))
         qWarning().noquote() << failed->message() << failed->reason();

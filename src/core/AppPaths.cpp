@@ -1,7 +1,5 @@
 #include "core/AppPaths.h"
 
-#include "support/Clock.h"
-
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -21,11 +19,6 @@ QString AppPaths::support() {
 
 QString AppPaths::file(const QString& name) {
     return support() + u'/' + name;
-}
-
-QString AppPaths::asideName(const QString& path) {
-    return path + QStringLiteral(".bad-") +
-           Clock::shared().now().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
 } // namespace nolvea

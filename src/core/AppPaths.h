@@ -11,8 +11,6 @@ public:
     static QString support();
     // A file inside the data folder.
     static QString file(const QString& name);
-    // Where an unreadable file is moved before it would be replaced: "<path>.bad-<UTC stamp>".
-    static QString asideName(const QString& path);
 };
 
 } // namespace nolvea

@@ -7,8 +7,9 @@
 #include <QDebug>
 #include <QFile>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace nolvea {
 
@@ -25,12 +26,70 @@ int countWords(const QString& text) {
     return words;
 }
 
+// The array in `bytes` cut after its first `count` items, so that a long file of another
+// program's costs no more than the entries kept; other text comes back as it is.
+QByteArray firstItems(const QByteArray& bytes, int count) {
+    int depth = 0;
+    int items = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case ']':
+        case '}':
+            if (--depth <= 0) return bytes;
+            break;
+        case ',':
+            if (depth == 1 && ++items == count) return bytes.left(i) + ']';
+            break;
+        default:
+            break;
+        }
+    }
+    return bytes;
+}
+
+// The entries of the file's text, newest first, at most `kCapacity`; nothing when it is not a
+// history.
+std::optional<QList<HistoryEntry>> entriesOf(const QByteArray& bytes) {
+    const auto json = JSONValue::parse(firstItems(bytes, HistoryStore::kCapacity));
+    if (!json || !json->isArray()) return std::nullopt;
+    QList<HistoryEntry> entries;
+    for (const auto& item : json->asArray()) {
+        auto entry = HistoryEntry::fromJSON(item);
+        if (!entry) return std::nullopt;
+        entries.append(std::move(*entry));
+    }
+    return entries;
+}
+
+bool standsAt(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(QString path, QObject* parent)
     : QObject(parent)
     , m_path(std::move(path))
     , m_writer(std::make_unique<SerialQueue>(QStringLiteral("Falantorix.History"))) {
+    // Nothing writes yet: what a killed write left is stale, and may be large.
+    AtomicFile::removeLeftovers(m_path);
     load();
 }
 
@@ -47,33 +106,29 @@ HistoryStore& HistoryStore::shared() {
     return store;
 }
 
-void HistoryStore::load() {
-    // Nothing writes yet: what a killed write left is stale, and may be large.
-    AtomicFile::removeLeftovers(m_path);
+HistoryStore::FileState HistoryStore::load() {
     // Never waits on what stands at the path (a named pipe would hold the start for good).
     const OwnFileRead read = readOwnFile(m_path, kMaxFileBytes);
-    if (read.outcome == OwnFileRead::Outcome::missing) return;
-    if (!read.ok()) {
-        qWarning().noquote() << QStringLiteral("Histórico %1 %2: posto de lado na próxima gravação")
+    if (read.outcome == OwnFileRead::Outcome::missing) return FileState::missing;
+    if (read.outcome == OwnFileRead::Outcome::unreadable) {
+        qWarning().noquote() << QStringLiteral(
+                                    "Histórico %1 %2: lido de novo antes da próxima gravação")
                                     .arg(m_path, read.reason());
+        m_readLater = true;
+        return FileState::notNow;
+    }
+    m_readLater = false;
+    std::optional<QList<HistoryEntry>> entries;
+    if (read.ok()) entries = entriesOf(read.bytes);
+    if (!entries) {
+        qWarning().noquote() << QStringLiteral("Histórico %1 %2: posto de lado na próxima gravação")
+                                    .arg(m_path,
+                                         read.ok() ? QStringLiteral("ilegível") : read.reason());
         m_unreadableFile = true;
-        return;
+        return FileState::setAside;
     }
-    const auto json = JSONValue::parse(read.bytes);
-    if (!json || !json->isArray()) {
-        m_unreadableFile = true;
-        return;
-    }
-    QList<HistoryEntry> entries;
-    for (const auto& item : json->asArray()) {
-        auto entry = HistoryEntry::fromJSON(item);
-        if (!entry) {
-            m_unreadableFile = true;
-            return;
-        }
-        entries.append(std::move(*entry));
-    }
-    m_entries = std::move(entries);
+    m_entries = std::move(*entries);
+    return FileState::loaded;
 }
 
 void HistoryStore::setEntries(QList<HistoryEntry> entries) {
@@ -110,6 +165,18 @@ int HistoryStore::totalWords() const {
 }
 
 void HistoryStore::save() {
+    if (m_readLater) {
+        // What the file holds comes after what was added since; until it can be read, it is
+        // left as it is and the list stays here.
+        QList<HistoryEntry> added = m_entries;
+        if (load() == FileState::notNow) return;
+        for (const auto& older : std::as_const(m_entries))
+            if (std::none_of(added.begin(), added.end(),
+                             [&](const HistoryEntry& e) { return e.id == older.id; }))
+                added.append(older);
+        if (added.size() > kCapacity) added.resize(kCapacity);
+        setEntries(std::move(added));
+    }
     {
         std::lock_guard lock(m_pending->mutex);
         const bool queued = m_pending->snapshot.has_value();
@@ -130,11 +197,9 @@ void HistoryStore::save() {
             pending->snapshot.reset();
             moveAside = std::exchange(pending->unreadableFile, false);
         }
-        // A history we could not read is kept beside the new one, never overwritten.
-        // rename() alone: QFile's would copy what it cannot rename, and so open a pipe.
-        if (moveAside && QFile::exists(path) &&
-            std::rename(QFile::encodeName(path).constData(),
-                        QFile::encodeName(AppPaths::asideName(path)).constData()) != 0) {
+        // A history we could not take is kept beside the new one, never overwritten.
+        if (moveAside) setOwnFileAside(path);
+        if (moveAside && standsAt(path)) {
             std::lock_guard lock(pending->mutex);
             pending->unreadableFile = true;
             return;

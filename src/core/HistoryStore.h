@@ -44,13 +44,17 @@ Q_SIGNALS:
     void entriesChanged();
 
 private:
-    void load();
+    // What the file gave: its entries, or why it gave none.
+    enum class FileState { loaded, missing, notNow, setAside };
+    FileState load();
     void setEntries(QList<HistoryEntry> entries);
     void save();
 
     QString m_path;
     QList<HistoryEntry> m_entries;
     bool m_unreadableFile = false;
+    // The file could not be read for now: read again before it is written, never replaced.
+    bool m_readLater = false;
 
     // The writer takes the newest pending snapshot; older ones are skipped.
     struct Pending {

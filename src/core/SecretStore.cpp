@@ -13,7 +13,7 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstdio>
+#include <sys/stat.h>
 
 namespace nolvea {
 
@@ -34,11 +34,18 @@ SecretStore& SecretStore::shared() {
 }
 
 void SecretStore::loadIfNeeded() {
-    if (m_cache) return;
-    m_cache.emplace();
+    // A file that could not be read for now is read again at the next call.
+    if (m_cache && !m_readLater) return;
     // A few keys; what a write cut short left beside it goes, as nothing writes it yet.
-    AtomicFile::removeLeftovers(m_path);
+    if (!m_cache) AtomicFile::removeLeftovers(m_path);
+    m_cache.emplace();
     const OwnFileRead read = readOwnFile(m_path, kMaxFileBytes);
+    m_readLater = read.outcome == OwnFileRead::Outcome::unreadable;
+    if (m_readLater) {
+        qWarning().noquote() << QStringLiteral("Segredos %1 %2: lidos de novo mais tarde")
+                                    .arg(m_path, read.reason());
+        return;
+    }
     if (read.outcome == OwnFileRead::Outcome::missing) return;
     if (!read.ok()) {
         m_unreadableFile = true;
@@ -63,12 +70,14 @@ void SecretStore::loadIfNeeded() {
 
 std::optional<FileWriteError> SecretStore::save(std::map<QString, QString> secrets) {
     m_cache = std::move(secrets);
-    // A file we could not read may hold keys we do not know: keep it, once, beside ours.
+    // A file that could not be read for now holds keys we do not know: never written over.
+    if (m_readLater) return FileWriteError(m_path, EAGAIN);
+    // One we could not take may hold keys too: kept, once, beside ours.
     if (m_unreadableFile) {
-        const QByteArray from = QFile::encodeName(m_path);
-        const QByteArray aside = QFile::encodeName(AppPaths::asideName(m_path));
-        if (std::rename(from.constData(), aside.constData()) != 0 && errno != ENOENT)
-            return FileWriteError(m_path, errno);
+        setOwnFileAside(m_path);
+        struct stat left {};
+        if (::lstat(QFile::encodeName(m_path).constData(), &left) == 0)
+            return FileWriteError(m_path, EEXIST);
         m_unreadableFile = false;
     }
     JSONValue::Object object;

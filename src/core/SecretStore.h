@@ -58,6 +58,7 @@ private:
     std::mutex m_lock;
     std::optional<std::map<QString, QString>> m_cache;
     bool m_unreadableFile = false;
+    bool m_readLater = false;    // the file could not be read for now
     std::set<QString> m_written; // keys written through this store
 };
 

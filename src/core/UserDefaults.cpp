@@ -1,7 +1,7 @@
 #include "core/UserDefaults.h"
 
-#include "core/AppPaths.h"
 #include "support/AtomicFile.h"
+#include "support/OwnFile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -19,11 +19,9 @@ namespace nolvea {
 namespace {
 
 void moveAside(const QString& path) {
-    const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(AppPaths::asideName(path));
-    if (std::rename(from.constData(), to.constData()) != 0 && errno != ENOENT)
-        qWarning().noquote() << QStringLiteral("Não foi possível pôr de lado %1: %2")
-                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat own {};
+    if (setOwnFileAside(path).isEmpty() && ::lstat(QFile::encodeName(path).constData(), &own) == 0)
+        qWarning().noquote() << QStringLiteral("Não foi possível pôr de lado %1").arg(path);
 }
 
 // Makes the settings file at `path` one that may be read and written in place.

@@ -1,8 +1,12 @@
 #include "support/OwnFile.h"
 
+#include "support/Clock.h"
+
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,17 +102,29 @@ QString setOwnFileAside(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) return {};
-    const QString aside = path + QStringLiteral(".descartado");
-    const QByteArray asideNative = QFile::encodeName(aside);
-    // rename() replaces a file there, but not a folder: clear whatever stands in the way.
-    if (::rename(native.constData(), asideNative.constData()) == 0) return aside;
-    if (QFile::remove(aside) && ::rename(native.constData(), asideNative.constData()) == 0)
-        return aside;
-    if (S_ISDIR(info.st_mode)) {
-        if (::rmdir(native.constData()) == 0) return {};
-    } else if (::unlink(native.constData()) == 0) {
-        return {};
+    const QString base =
+        path + QStringLiteral(".bad-") +
+        Clock::shared().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = n == 1 ? base : base + u'-' + QString::number(n);
+        const QByteArray asideNative = QFile::encodeName(aside);
+        if (::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, asideNative.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST) continue;
+        // A file system without the flag: the name is checked first instead.
+        if (errno == EINVAL || errno == ENOSYS) {
+            struct stat taken {};
+            if (::lstat(asideNative.constData(), &taken) == 0) continue;
+            if (::rename(native.constData(), asideNative.constData()) == 0) return aside;
+        }
+        break;
     }
+    // A pipe, socket or folder holds nothing of the person's: it goes.
+    if (S_ISDIR(info.st_mode))
+        ::rmdir(native.constData());
+    else if (!S_ISREG(info.st_mode))
+        ::unlink(native.constData());
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "core/AgentLog.h"
+#include "support/BytesRead.h"
 #include "support/Clock.h"
 #include "support/Graphemes.h"
 #include "support/TestEnvironment.h"
@@ -100,3 +101,26 @@ TEST_F(AgentLogTest, LinesThatAreNotUtf8AreKeptAsTheyAre) {
 }
 
 } // namespace
+
+// A log another program made huge (400 MB, sparse here) is cut back from its end alone: what
+// it began with is never read, and its last lines stay.
+TEST_F(AgentLogTest, AHugeLogIsCutBackFromItsEndAlone) {
+    writeFile({});
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(400LL << 20));
+        ASSERT_TRUE(f.seek(400LL << 20));
+        f.write(QByteArray("última linha de outro programa\n").repeated(5000));
+    }
+    AgentLog log(path);
+    const qint64 before = test::bytesRead();
+    log.append("fim");
+    log.flush();
+    const qint64 read = test::bytesRead() - before;
+    EXPECT_LT(read, 64LL << 20) << read;
+    const QByteArray text = contents();
+    EXPECT_LE(text.size(), 150000 * 4);
+    EXPECT_TRUE(text.endsWith("última linha de outro programa\n2026-12-09T08:18:30 fim\n"));
+    EXPECT_FALSE(text.contains('\0')) << "what the file began with was dropped";
+}

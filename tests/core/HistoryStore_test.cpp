@@ -1,5 +1,6 @@
 #include "core/HistoryStore.h"
 #include "support/Clock.h"
+#include "support/NoFreeDescriptors.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/ManualClock.h"
 
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace nolvea;
@@ -241,6 +243,62 @@ TEST_F(HistoryStoreTest, AtStartRemovesWhatInterruptedWritesLeftAndNothingElse) 
     EXPECT_EQ(back.first().transcript, "guardado");
     for (const auto& f : files)
         EXPECT_EQ(QFile::exists(dir + "/" + f.name), f.stays) << f.name;
+}
+
+// A history that cannot be read for now (no descriptor left) is neither set aside nor written
+// over: it is read again before the next save, and what was added meanwhile goes before it.
+TEST_F(HistoryStoreTest, AHistoryUnreadableForNowIsReadAgainNeverReplaced) {
+    {
+        HistoryStore first(path);
+        first.add(entry("antigo"));
+        first.flush();
+    }
+    std::optional<HistoryStore> store;
+    {
+        const test::NoFreeDescriptors exhausted;
+        store.emplace(path);
+    }
+    EXPECT_TRUE(store->entries().isEmpty());
+    store->add(entry("novo"));
+    store->flush();
+    ASSERT_EQ(store->entries().size(), 2);
+    EXPECT_EQ(store->entries()[0].transcript, "novo");
+    EXPECT_EQ(store->entries()[1].transcript, "antigo");
+    EXPECT_EQ(reloaded().size(), 2);
+    EXPECT_TRUE(QDir(dir).entryList({"history.json.bad-*"}, QDir::Files | QDir::System).isEmpty());
+}
+
+// A file just under the size cap but of tens of thousands of small entries (another program's)
+// gives its newest 300, in order, and the next save keeps just those.
+TEST_F(HistoryStoreTest, AFileOfManySmallEntriesGivesItsNewest300) {
+    {
+        HistoryStore one(path);
+        one.add(entry("modelo"));
+        one.flush();
+    }
+    const QByteArray item = file().asArray().front().compactBytes();
+    // As many as fit under the cap.
+    QByteArray all = "[";
+    int count = 0;
+    for (;; ++count) {
+        const QByteArray next = QByteArray(item).replace("modelo", QByteArray::number(count));
+        if (all.size() + next.size() + 2 > HistoryStore::kMaxFileBytes) break;
+        if (count) all += ',';
+        all += next;
+    }
+    all += ']';
+    ASSERT_GT(count, 100000);
+    writeFile(all);
+    HistoryStore store(path);
+    ASSERT_EQ(store.entries().size(), HistoryStore::kCapacity);
+    EXPECT_EQ(store.entries().first().transcript, "0");
+    EXPECT_EQ(store.entries().last().transcript, "299");
+    store.add(entry("novo"));
+    store.flush();
+    const auto back = reloaded();
+    ASSERT_EQ(back.size(), HistoryStore::kCapacity);
+    EXPECT_EQ(back.first().transcript, "novo");
+    EXPECT_EQ(back.last().transcript, "298");
 }
 
 TEST_F(HistoryStoreTest, CountsWordsOfTranscriptsOnly) {

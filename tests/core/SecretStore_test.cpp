@@ -1,6 +1,7 @@
 #include "core/SecretStore.h"
 #include "core/UserDefaults.h"
 #include "support/Async.h"
+#include "support/NoFreeDescriptors.h"
 #include "support/Promise.h"
 #include "support/TestEnvironment.h"
 #include "support/json/JSONValue.h"
@@ -153,6 +154,24 @@ TEST_F(SecretStoreTest, AnUnreadableFileIsKeptAsideNeverOverwritten) {
         store->write("w", "third"); // moved once, not again
         EXPECT_EQ(QDir(dir).entryList({"segredos.json.bad-*"}, QDir::Files).size(), 1);
     }
+}
+
+// A file that cannot be read for now (no descriptor left) is neither set aside nor written
+// over: it is read again at the next call, and its keys stay beside the new one.
+TEST_F(SecretStoreTest, AFileUnreadableForNowIsReadAgainNeverSetAside) {
+    QDir().mkpath(dir);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"k":"antigo"})");
+    f.close();
+    store = make();
+    {
+        const test::NoFreeDescriptors exhausted;
+        EXPECT_EQ(store->read("k"), "");
+    }
+    EXPECT_FALSE(store->write("v", "other"));
+    EXPECT_EQ(file(), JSONValue::object({{"k", "antigo"}, {"other", "v"}}));
+    EXPECT_TRUE(QDir(dir).entryList({"segredos.json.bad-*"}, QDir::Files).isEmpty());
 }
 
 // Whatever stops the file from being written is returned; the key serves until the program

@@ -1,7 +1,9 @@
 #include "support/OwnFile.h"
 
 #include "support/FileTree.h"
+#include "support/NoFreeDescriptors.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,11 @@ QString place(Thing thing, const QByteArray& content = "[1,2,3]") {
     return path;
 }
 
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // Whatever stands at the path, the read comes back at once and says what it found; a pipe with
@@ -80,7 +87,8 @@ TEST(OwnFile, TellsWhatStoodAtThePathWithoutWaiting) {
         const OwnFileRead read = readOwnFile(place(c.thing), c.limit);
         EXPECT_EQ(read.outcome, c.expected) << int(c.thing) << " limit " << c.limit;
         EXPECT_EQ(read.bytes, c.bytes) << int(c.thing);
-        EXPECT_EQ(read.refused(), c.expected != Outcome::read && c.expected != Outcome::missing);
+        EXPECT_EQ(read.refused(),
+                  c.expected == Outcome::notAFile || c.expected == Outcome::tooLarge);
     }
     if (::geteuid() != 0) { // root reads a file of mode 0200 all the same
         EXPECT_EQ(readOwnFile(place(Thing::unreadableFile), 100).outcome, Outcome::unreadable);
@@ -93,16 +101,44 @@ TEST(OwnFile, AFileLargerThanItsSizeSaidIsRefused) {
     EXPECT_TRUE(readOwnFile(QStringLiteral("/proc/self/status"), 1 << 20).ok());
 }
 
-// What was refused goes aside, the pipe and the folder too, so a fresh file can take the path.
-TEST(OwnFile, WhatWasRefusedIsSetAsideAndThePathFreed) {
+// What was refused goes aside, the pipe and the folder too, so a fresh file can take the path;
+// a copy set aside before, in the same second too, is never replaced.
+TEST(OwnFile, WhatWasRefusedIsSetAsideBesideEveryEarlierCopy) {
+    ManualClock clock(QDateTime(QDate(2026, 12, 9), QTime(8, 0), Qt::UTC));
+    Clock::install(&clock);
     for (const Thing thing : {Thing::file, Thing::pipe, Thing::folder, Thing::socket}) {
+        QDir(test::home() + QStringLiteral("/dados")).removeRecursively();
         const QString path = place(thing);
-        test::writeFile(path + QStringLiteral(".descartado"), "antigo");
-        EXPECT_EQ(setOwnFileAside(path), path + QStringLiteral(".descartado")) << int(thing);
+        const QString first = path + QStringLiteral(".bad-20261209T080000Z");
+        test::writeFile(first, "antigo");
+        EXPECT_EQ(setOwnFileAside(path), first + QStringLiteral("-2")) << int(thing);
         EXPECT_FALSE(QFileInfo::exists(path)) << int(thing);
-        EXPECT_TRUE(QFileInfo(path + QStringLiteral(".descartado")).exists()) << int(thing);
-        QFile::remove(path + QStringLiteral(".descartado"));
-        QDir(path + QStringLiteral(".descartado")).removeRecursively();
+        EXPECT_TRUE(QFileInfo(first + QStringLiteral("-2")).exists()) << int(thing);
+        EXPECT_EQ(contents(first), "antigo") << int(thing);
     }
+    // Three files in a row: each keeps what it held.
+    QDir(test::home() + QStringLiteral("/dados")).removeRecursively();
+    QStringList aside;
+    for (const QByteArray content : {"um", "dois", "três"})
+        aside << setOwnFileAside(place(Thing::file, content));
+    EXPECT_EQ(aside.size(), 3);
+    EXPECT_EQ(aside.removeDuplicates(), 0);
+    EXPECT_EQ(contents(aside[0]), "um");
+    EXPECT_EQ(contents(aside[2]), "três");
     EXPECT_EQ(setOwnFileAside(place(Thing::nothing)), QString());
+    Clock::install(nullptr);
+}
+
+// A file that cannot be opened for now (no descriptor left) is told apart from one that will
+// never be taken: it is not to be set aside.
+TEST(OwnFile, AFileUnreadableForNowIsNotRefused) {
+    const QString path = place(Thing::file);
+    OwnFileRead read;
+    {
+        const test::NoFreeDescriptors exhausted;
+        read = readOwnFile(path, 100);
+    }
+    EXPECT_EQ(read.outcome, Outcome::unreadable);
+    EXPECT_FALSE(read.refused());
+    EXPECT_TRUE(readOwnFile(path, 100).ok()) << "read once descriptors are free again";
 }

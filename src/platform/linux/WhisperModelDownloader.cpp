@@ -164,14 +164,15 @@ public:
         setAsideUnlessRegular(m_partPath);
         if (QFileInfo::exists(m_partPath)) {
             QFile earlier;
-            if (!openOwnFile(earlier, m_partPath).ok() || !m_sha1.addData(&earlier))
-                return fail(Code::cannotWrite, job.folder);
-            m_have = earlier.size();
-        }
-        if (m_have > job.model.bytes()) { // not this model's: it starts afresh
-            m_have = 0;
-            m_sha1.reset();
-            if (!QFile::remove(m_partPath)) return fail(Code::cannotWrite, job.folder);
+            if (!openOwnFile(earlier, m_partPath).ok()) return fail(Code::cannotWrite, job.folder);
+            // Longer than the model, it is not this model's: never read, it starts afresh.
+            if (earlier.size() > job.model.bytes()) {
+                earlier.close();
+                if (!QFile::remove(m_partPath)) return fail(Code::cannotWrite, job.folder);
+            } else {
+                if (!m_sha1.addData(&earlier)) return fail(Code::cannotWrite, job.folder);
+                m_have = earlier.size();
+            }
         }
         if (!roomFor(job.model.bytes() - m_have))
             return fail(Code::noSpace, megabytes(job.model.bytes()));

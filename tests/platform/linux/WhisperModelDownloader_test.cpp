@@ -10,6 +10,7 @@
 #include "platform/linux/WhisperEngine.h"
 #include "speech/LiveTranscriber.h"
 #include "support/Async.h"
+#include "support/BytesRead.h"
 #include "support/FloodServer.h"
 #include "support/LoopbackServer.h"
 #include "support/PeakMemory.h"
@@ -449,6 +450,7 @@ TEST(WhisperModelDownload, NothingPastTheModelsLengthIsKept) {
         {"sent without end after a part", true, {}, 1000, false},
         {"announced longer", false, QByteArray(4096, 'x'), -1, false},
         {"a part longer than the model", false, {}, file.size() + 5000, true},
+        {"a part of 8 GB", false, {}, qsizetype(8) << 30, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -458,8 +460,9 @@ TEST(WhisperModelDownload, NothingPastTheModelsLengthIsKept) {
         if (c.partial >= 0) {
             QFile part(folder.part());
             ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-            part.write(c.partial > file.size() ? file + QByteArray(c.partial - file.size(), 'y')
-                                               : file.left(c.partial));
+            // Past the model, the rest is a hole: an 8 GB part takes no room.
+            part.write(file.left(c.partial));
+            if (c.partial > file.size()) ASSERT_TRUE(part.resize(c.partial));
         }
         // Past the ceiling of memory, or well past the file, a flood ends by itself.
         test::FloodServer flood({200,
@@ -470,8 +473,13 @@ TEST(WhisperModelDownload, NothingPastTheModelsLengthIsKept) {
                                  64 << 20});
         const QUrl base = c.flood ? QUrl(flood.url(QStringLiteral("/espelho"))) : mirror.base();
         const test::PeakMemory memory;
+        const qint64 readBefore = test::bytesRead();
         const auto error =
             fetch(std::make_shared<WhisperModelDownloader>(base), entryFor(file), folder.path());
+        // A part longer than the model is never read.
+        if (c.partial > (qsizetype(1) << 30)) {
+            EXPECT_LT(test::bytesRead() - readBefore, qint64(1) << 30);
+        }
         if (c.kept) {
             EXPECT_FALSE(error) << error->message().toStdString();
             EXPECT_EQ(readAll(folder.model()), file);

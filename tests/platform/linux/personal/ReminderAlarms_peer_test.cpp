@@ -37,6 +37,25 @@ using namespace nolvea;
 
 namespace {
 
+// What was set aside of `path`: its "<path>.bad-<time>" copies.
+QStringList setAside(const QString& path) {
+    const QFileInfo info(path);
+    QStringList out;
+    for (const QString& name :
+         QDir(info.path())
+             .entryList({info.fileName() + QStringLiteral(".bad-*")},
+                        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        out << info.path() + u'/' + name;
+    return out;
+}
+
+void clearAside(const QString& path) {
+    for (const QString& copy : setAside(path)) {
+        QFile::remove(copy);
+        QDir(copy).removeRecursively();
+    }
+}
+
 template <typename Base> class AlarmsOn : public Base {
 protected:
     void SetUp() override {
@@ -244,7 +263,7 @@ TEST_F(Alarms, AnOversizedOrUnreadableNotedFileIsSetAside) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(CalendarStore::defaultRoot()).removeRecursively();
-        QFile::remove(path + QStringLiteral(".descartado"));
+        clearAside(path);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.content);
@@ -257,8 +276,8 @@ TEST_F(Alarms, AnOversizedOrUnreadableNotedFileIsSetAside) {
         running->start();
         ASSERT_TRUE(waitForShown(title));
         ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }));
-        QFile aside(path + QStringLiteral(".descartado"));
-        EXPECT_EQ(aside.size(), c.content.size());
+        ASSERT_EQ(setAside(path).size(), 1);
+        EXPECT_EQ(QFileInfo(setAside(path)[0]).size(), c.content.size());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().keys(),
                   QStringList{QLatin1String(c.name) + QStringLiteral("|2026-12-09T07:00:00Z")});
@@ -353,7 +372,7 @@ TEST_F(Alarms, WhatStandsInPlaceOfItsFilesIsSetAside) {
         QDir(CalendarStore::defaultRoot()).removeRecursively();
         for (const QString& f : {raised, stored}) {
             QFile::remove(f);
-            QFile::remove(f + QStringLiteral(".descartado"));
+            clearAside(f);
         }
         QDir().mkpath(QFileInfo(c.path).path());
         if (c.pipe)
@@ -372,10 +391,10 @@ TEST_F(Alarms, WhatStandsInPlaceOfItsFilesIsSetAside) {
         ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }, 60000));
         everythingShown();
         EXPECT_EQ(shown().filter(tag).size(), kDue);
-        EXPECT_TRUE(QFileInfo(c.path + QStringLiteral(".descartado")).exists());
+        EXPECT_EQ(setAside(c.path).size(), 1);
         running.reset();
         EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
-        QDir(c.path + QStringLiteral(".descartado")).removeRecursively();
+        clearAside(c.path);
     }
 }
 

@@ -34,19 +34,23 @@ protected:
         card.write("BEGIN:VCARD\nN:Souza;Beatriz;;;\nTEL:+55 11 98888-7777\nEND:VCARD\n");
     }
 
-    // The layer in a process of its own, on `busAddress` (the session's bus when empty).
-    Answer ask(const QString& busAddress, const QStringList& arguments = {}) {
+    // The layer in a process of its own, on `busAddress` (the session's bus when empty), in
+    // `environment` (ours when absent).
+    Answer ask(const QString& busAddress, const QStringList& arguments = {},
+               QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
         ChildProcess::Setup setup;
         setup.program = QStringLiteral(NOLVEA_BINARY_DIR "/tests/helpers/nolvea_personal_data");
         setup.arguments = arguments;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (!busAddress.isEmpty())
             environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         setup.environment = environment;
+        // Only a hang reaches this.
+        setup.timeLimit = std::chrono::minutes(3);
         const auto exit = test::await(ChildProcess::run(std::move(setup)));
+        EXPECT_FALSE(exit.timedOut) << "the layer never answered";
         EXPECT_EQ(exit.status, 0) << exit.err.constData();
         return {QJsonDocument::fromJson(exit.out).object(), QString::fromUtf8(exit.err)};
     }
@@ -119,6 +123,51 @@ TEST_F(WithoutTheStore, TheModuleLoadsWhenTheCalendarsAreFirstRead) {
         QStringLiteral("Calendários consultados: ")))
         << result.out.value("events").toString().toStdString();
     EXPECT_EQ(result.out.value("mapped"), QJsonValue(true));
+}
+
+// No session bus at all (a bare X session, a plain shell): nothing can tell of the desktop's
+// store, so the folders are the person's calendars, read and written at once.
+TEST_F(WithoutTheStore, WithoutASessionBusTheFoldersAnswer) {
+    // Nowhere a bus could be found or started: no address, no display to start one on, a
+    // runtime folder without the bus's socket.
+    const QString runtime = test::home() + QStringLiteral("/sem-barramento");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+        bare.remove(QLatin1String(name));
+    bare.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    struct Case {
+        const char* name;
+        QString address;
+    };
+    for (const Case& c :
+         {Case{"unset", {}}, Case{"nobody listening", QStringLiteral("unix:path=") + runtime +
+                                                          QStringLiteral("/bus")}}) {
+        SCOPED_TRACE(c.name);
+        const QString folder = data + QStringLiteral("/Falantorix/calendarios/Pessoal");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QFile event(folder + QStringLiteral("/revisao.ics"));
+        ASSERT_TRUE(event.open(QIODevice::WriteOnly));
+        event.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:revisao-1\r\n"
+                    "DTSTART:20261105T130000Z\r\nDTEND:20261105T140000Z\r\n"
+                    "SUMMARY:Revisão do contrato\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        event.close();
+
+        const Answer result = ask(c.address, {}, bare);
+        const QString events = result.out.value("events").toString();
+        EXPECT_TRUE(events.startsWith(QStringLiteral("Calendários consultados: Local (Pessoal).")))
+            << events.toStdString() << result.errors.toStdString();
+        EXPECT_TRUE(events.contains(QStringLiteral("Revisão do contrato"))) << events.toStdString();
+        EXPECT_EQ(result.out.value("store"), QJsonValue(false));
+        EXPECT_EQ(result.out.value("accounts"), QJsonValue(false));
+        EXPECT_EQ(result.out.value("reminder").toString(), QStringLiteral("Lembrete criado"));
+        EXPECT_EQ(QDir(folder).entryList({"*.ics"}).size(), 2) << "the reminder beside the event";
+        EXPECT_TRUE(result.out.value("contact").toString().startsWith(
+            QStringLiteral("- Beatriz Souza | telefones: +55 11 98888-7777")));
+        EXPECT_TRUE(result.out.contains("sms")) << "every tool answered";
+    }
 }
 
 // The store holds the person's data, but the program's module for it is missing, damaged or
