@@ -62,7 +62,9 @@ BENCHMARK(BM_HotkeyPressToCallback)->UseManualTime()->Unit(benchmark::kMicroseco
 void BM_PasteIntoAnotherApplication(benchmark::State& state) {
     ManualClock clock; // the clipboard's restore waits on it, not on real time
     Clock::install(&clock);
-    Platform::install<Clipboard>(std::make_shared<QtClipboard>());
+    // Counting requests, as the program's does: one that cannot tell leaves the text on the
+    // clipboard and says so with an error.
+    Platform::install<Clipboard>(std::make_shared<QtClipboard>(QtClipboard::Requests::counted));
     Platform::install<KeyPoster>(std::make_shared<XTestKeyPoster>());
     auto reader = std::make_shared<EwmhFrontWindowReader>();
     Platform::install<FrontWindowReader>(reader);

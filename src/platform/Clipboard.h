@@ -2,7 +2,9 @@
 
 #include "platform/ClipboardData.h"
 
+#include <QString>
 #include <QtGlobal>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -11,6 +13,8 @@ namespace nolvea {
 // The desktop's clipboard. Used on the main thread only.
 class Clipboard {
 public:
+    enum class Selection { clipboard, primary };
+
     virtual ~Clipboard() = default;
 
     // Grows by one or more every time the contents change, whoever wrote them (this process
@@ -28,6 +32,16 @@ public:
     // clipboard's owner, and take their paste key only once answered. Grows and never goes
     // back; nothing where the clipboard cannot tell.
     virtual std::optional<quint64> focusTypeRequestCount() const { return std::nullopt; }
+    // How many times the program whose window has the keyboard focus asked for the contents
+    // `selection` held at its change count `changeCount` (asking which types there are does
+    // not count): what another program asked (a clipboard manager) was no paste, nor what this
+    // one asked of other contents. Where the clipboard cannot tell who asked, every request
+    // counts.
+    virtual std::optional<quint64> focusRequestCount(Selection, quint64 /*changeCount*/) const {
+        return requestCount();
+    }
+    // For the log: who asked for those contents, for what, and when.
+    virtual QString requestReport(Selection, quint64 /*changeCount*/) const { return {}; }
 
     // The primary selection (what selecting with the mouse sets and the middle button pastes),
     // where the desktop has one; its own change count, and requests for it counted with the
@@ -36,6 +50,11 @@ public:
     virtual quint64 primaryChangeCount() const { return 0; }
     virtual ClipboardData readPrimary() { return {}; }
     virtual void writePrimary(const ClipboardData&) {}
+
+    // What `selection` holds, as read() and readPrimary() give it, read without holding up this
+    // thread while another program that owns it answers: that program may be hung. Nothing when
+    // it gave no answer in time.
+    virtual QCoro::Task<std::optional<ClipboardData>> readWithoutWaiting(Selection selection);
 
     // Replaces the contents with plain text only.
     void writeText(const QString& text);

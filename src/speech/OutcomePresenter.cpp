@@ -16,6 +16,22 @@ Clock::Duration OutcomePresenter::errorShown(const QString& text) {
     return std::clamp(Clock::Duration(1000 + words * 1000 / 3), errorDelay, errorLongest);
 }
 
+VoiceOutcome OutcomePresenter::cutShort(const QString& cutBy, const VoiceOutcome& heard) {
+    QString cut = cutBy;
+    if (cut.endsWith(u'.')) cut.chop(1);
+    switch (heard.kind) {
+    case VoiceOutcome::Kind::success:
+        return VoiceOutcome::error(cut + QStringLiteral("; o que ouvi antes foi colado"));
+    case VoiceOutcome::Kind::error:
+    case VoiceOutcome::Kind::notice:
+        // Its line says where the words are (on the clipboard) or why they are not.
+        return VoiceOutcome::error(cut + QStringLiteral("; o que ouvi antes: ") + heard.text);
+    case VoiceOutcome::Kind::cancelled:
+        break;
+    }
+    return heard;
+}
+
 OutcomePresenter::Presentation OutcomePresenter::of(const VoiceOutcome& outcome, VoiceMode mode) {
     switch (outcome.kind) {
     case VoiceOutcome::Kind::success:

@@ -34,6 +34,10 @@ public:
         bool countsAsError;
     };
     static Presentation of(const VoiceOutcome& outcome, VoiceMode mode);
+    // How a dictation ends whose recording `cutBy` broke off, with `heard` the outcome of the
+    // words heard before: what failed comes first (the person spoke on after it, and that was
+    // not heard), then where those words went, never merely how many there were.
+    static VoiceOutcome cutShort(const QString& cutBy, const VoiceOutcome& heard);
     // How long an error shows: long enough to read it.
     static Clock::Duration errorShown(const QString& text);
 

@@ -34,11 +34,6 @@ using Stage = AppState::Stage;
 const QString kAllowMicrophone = QStringLiteral("Permita o acesso ao microfone");
 const QString kTranscribing = QStringLiteral("Transcrevendo…");
 
-QString withoutFinalStop(QString text) {
-    if (text.endsWith(u'.')) text.chop(1);
-    return text;
-}
-
 } // namespace
 
 VoiceController::VoiceController(AppState& state, AppSettings& settings,
@@ -319,12 +314,8 @@ QCoro::Task<> VoiceController::process(QCoro::Task<RequestPipeline::End> work, C
     try {
         const RequestPipeline::End end = co_await std::move(work);
         if (!self || !m_runs->isCurrent(run)) co_return;
-        if (end.outcome && cutBy && end.outcome->kind != VoiceOutcome::Kind::cancelled)
-            // What failed comes first: the person spoke on after it, and that was not heard.
-            finish(VoiceOutcome::error(withoutFinalStop(*cutBy) +
-                                       QStringLiteral("; o que ouvi antes: ") + end.outcome->text));
-        else if (end.outcome)
-            finish(*end.outcome);
+        if (end.outcome)
+            finish(cutBy ? OutcomePresenter::cutShort(*cutBy, *end.outcome) : *end.outcome);
         else
             showAnswer(end.answer);
     } catch (const std::exception& e) {

@@ -8,12 +8,16 @@
 #include "support/Clock.h"
 #include "system/TextInserterError.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <array>
 
 namespace nolvea::TextInserter {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPaste, "nolvea.paste")
 
 constexpr auto restoreDelay = std::chrono::milliseconds(400);
 // How long the application in front has to ask for the text after the keystroke, where the
@@ -22,18 +26,36 @@ constexpr auto restoreDelay = std::chrono::milliseconds(400);
 constexpr auto takeBudget = std::chrono::milliseconds(2500);
 constexpr auto takePoll = std::chrono::milliseconds(25);
 
-// What one selection held before the paste, and the change count once the text was put there.
+// What one selection held before the paste (nothing when its owner did not say), and the change
+// count once the text was put there.
 struct Held {
-    ClipboardData before;
+    std::optional<ClipboardData> before;
     quint64 ours = 0;
 };
 
 void restore(Clipboard& clipboard, const Held& clip, const std::optional<Held>& primary) {
     // Someone wrote after us (the target application, a clipboard manager, the person):
-    // theirs wins.
-    if (clipboard.changeCount() == clip.ours) clipboard.write(clip.before);
-    if (primary && clipboard.primaryChangeCount() == primary->ours)
-        clipboard.writePrimary(primary->before);
+    // theirs wins. What could not be read stays as the text.
+    if (clip.before && clipboard.changeCount() == clip.ours) clipboard.write(*clip.before);
+    if (primary && primary->before && clipboard.primaryChangeCount() == primary->ours)
+        clipboard.writePrimary(*primary->before);
+}
+
+// Requests of the program in front for the text, in the selections that hold it; nothing when
+// the clipboard cannot tell.
+std::optional<quint64> frontRequests(const Clipboard& clipboard, const Held& clip,
+                                     const std::optional<Held>& primary) {
+    auto count = clipboard.focusRequestCount(Clipboard::Selection::clipboard, clip.ours);
+    if (!count || !primary) return count;
+    return *count +
+           clipboard.focusRequestCount(Clipboard::Selection::primary, primary->ours).value_or(0);
+}
+
+QString describe(const std::optional<FrontWindow>& front) {
+    if (!front) return QStringLiteral("janela desconhecida");
+    return QStringLiteral("%1 «%2» (pid %3)")
+        .arg(front->windowClass, front->title)
+        .arg(front->processID);
 }
 
 } // namespace
@@ -41,10 +63,13 @@ void restore(Clipboard& clipboard, const Held& clip, const std::optional<Held>& 
 PasteChord chordFor(const QString& windowClass) {
     // Shift+Insert: they take no Control+Shift+V (xterm passes it on as ^V).
     static constexpr std::array<const char*, 2> insertExact{"xterm", "uxterm"};
-    static constexpr std::array<const char*, 14> contained{
-        "terminal", "konsole", "kitty", "alacritty", "terminator", "tilix",       "wezterm",
-        "sakura",   "termite", "guake", "tilda",     "yakuake",    "terminology", "ghostty"};
-    static constexpr std::array<const char*, 4> exact{"foot", "footclient", "st", "st-256color"};
+    static constexpr std::array<const char*, 15> contained{
+        "terminal", "konsole", "kitty",  "alacritty", "terminator",
+        "tilix",    "wezterm", "sakura", "termite",   "guake",
+        "tilda",    "yakuake", "ptyxis", "ghostty",   "terminology"};
+    // GNOME Console names its window after its program, and its application id.
+    static constexpr std::array<const char*, 7> exact{
+        "foot", "footclient", "st", "st-256color", "stterm", "kgx", "org.gnome.console"};
     const QString name = windowClass.toLower();
     for (const char* whole : insertExact)
         if (name == QLatin1String(whole)) return PasteChord::shiftInsert;
@@ -58,9 +83,10 @@ PasteChord chordFor(const QString& windowClass) {
 
 bool asksTypesBeforePasting(const QString& windowClass) {
     // GNOME Terminal's window class, its server's (where the toolkit names windows after the
-    // program) and its Wayland application id.
-    static constexpr std::array<const char*, 3> names{"gnome-terminal", "gnome-terminal-server",
-                                                      "org.gnome.terminal"};
+    // program) and its Wayland application id; GNOME Console's, which does the same.
+    static constexpr std::array<const char*, 5> names{"gnome-terminal", "gnome-terminal-server",
+                                                      "org.gnome.terminal", "kgx",
+                                                      "org.gnome.console"};
     const QString name = windowClass.toLower();
     return std::ranges::any_of(names, [&](const char* n) { return name == QLatin1String(n); });
 }
@@ -72,30 +98,35 @@ QCoro::Task<> insert(QString text) {
         throw TextInserterError(TextInserterError::Kind::noClipboard,
                                 DesktopError(DesktopError::Kind::noClipboard));
 
-    std::optional<PasteChord> known; // the front application's key, when it is known
-    bool asksTypes = false;
-    if (auto reader = Platform::find<FrontWindowReader>())
-        if (auto front = reader->frontWindow()) {
-            known = chordFor(front->windowClass);
-            asksTypes = asksTypesBeforePasting(front->windowClass);
-        }
+    std::optional<FrontWindow> front;
+    if (auto reader = Platform::find<FrontWindowReader>()) front = reader->frontWindow();
+    // The front application's key, when it is known.
+    const std::optional<PasteChord> known =
+        front ? std::optional(chordFor(front->windowClass)) : std::nullopt;
+    const bool asksTypes = front && asksTypesBeforePasting(front->windowClass);
     const PasteChord chord = known.value_or(PasteChord::controlV);
+    // Those terminals paste the primary selection with their key; the clipboard gets the text
+    // too, for the person who pastes by hand with another.
+    const bool inPrimary = PasteChords::readsPrimary(chord) && clipboard->hasPrimary();
 
     ClipboardData entry;
     entry.set(QStringLiteral("text/plain"), text.toUtf8());
     entry.set(QLatin1String(transientType), QByteArray(""));
     entry.set(QLatin1String(autoGeneratedType), QByteArray(""));
     entry.set(QLatin1String(passwordManagerHint), QByteArrayLiteral("secret"));
-    Held clip{.before = clipboard->read()};
+    // Not awaited inside an initializer: GCC 12 corrupts such a frame.
+    Held clip;
+    clip.before = co_await clipboard->readWithoutWaiting(Clipboard::Selection::clipboard);
+    std::optional<Held> primary;
+    if (inPrimary) {
+        primary.emplace();
+        primary->before = co_await clipboard->readWithoutWaiting(Clipboard::Selection::primary);
+    }
     const std::optional<quint64> typeRequestsBefore =
         asksTypes ? clipboard->focusTypeRequestCount() : std::nullopt;
     clipboard->write(entry);
     clip.ours = clipboard->changeCount();
-    // Those terminals paste the primary selection with their key; the clipboard gets the text
-    // too, for the person who pastes by hand with another.
-    std::optional<Held> primary;
-    if (PasteChords::readsPrimary(chord) && clipboard->hasPrimary()) {
-        primary = Held{.before = clipboard->readPrimary()};
+    if (primary) {
         clipboard->writePrimary(entry);
         primary->ours = clipboard->primaryChangeCount();
     }
@@ -110,11 +141,16 @@ QCoro::Task<> insert(QString text) {
         };
         while (!asked() && clock.uptime() - written < takeBudget)
             co_await clock.sleep(takePoll);
+        qCInfo(lcPaste).noquote() << "colagem: tipos pedidos pela janela em foco:" << asked();
     }
 
     // A clipboard manager may have read the entry already; only requests from here count.
-    const std::optional<quint64> requestsBefore = clipboard->requestCount();
+    const std::optional<quint64> requestsBefore = frontRequests(*clipboard, clip, primary);
     std::optional<DesktopError> failure = DesktopError(DesktopError::Kind::noX11);
+    const auto posted = clock.uptime();
+    qCInfo(lcPaste).noquote() << QStringLiteral("colagem: %1 para %2 em %3 ms")
+                                     .arg(PasteChords::name(chord), describe(front))
+                                     .arg(posted.count());
     if (auto poster = Platform::find<KeyPoster>()) failure = co_await poster->post(chord);
     if (failure) throw TextInserterError(TextInserterError::Kind::notPasted, *failure, known);
 
@@ -123,10 +159,20 @@ QCoro::Task<> insert(QString text) {
     if (!requestsBefore)
         throw TextInserterError(TextInserterError::Kind::unconfirmed,
                                 DesktopError(DesktopError::Kind::pasteNotTaken), known);
-    const auto posted = clock.uptime();
-    auto taken = [&] { return clipboard->requestCount().value_or(0) > *requestsBefore; };
+    // Only the program in front asking for the text itself is a paste: a clipboard manager asks
+    // for every new entry, and what was asked of other contents was not the text.
+    auto taken = [&] {
+        return frontRequests(*clipboard, clip, primary).value_or(0) > *requestsBefore;
+    };
     while (!taken() && clock.uptime() - posted < takeBudget)
         co_await clock.sleep(takePoll);
+    qCInfo(lcPaste).noquote() << "colagem: área de transferência:"
+                              << clipboard->requestReport(Clipboard::Selection::clipboard,
+                                                          clip.ours);
+    if (primary)
+        qCInfo(lcPaste).noquote() << "colagem: seleção primária:"
+                                  << clipboard->requestReport(Clipboard::Selection::primary,
+                                                              primary->ours);
     if (!taken())
         throw TextInserterError(TextInserterError::Kind::notTaken,
                                 DesktopError(DesktopError::Kind::pasteNotTaken), known);

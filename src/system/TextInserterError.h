@@ -37,11 +37,15 @@ public:
     bool isFailure() const { return m_kind == Kind::noClipboard || m_kind == Kind::notPasted; }
 
     QString message() const override {
-        // Not knowing the application, the person may be in a terminal.
+        // Not knowing the application, or where one that is no known terminal took nothing, the
+        // person may be in a terminal.
+        const bool maybeTerminal =
+            !m_chord || (m_kind == Kind::notTaken && *m_chord == PasteChord::controlV);
         const QString key =
-            m_chord ? PasteChords::name(*m_chord)
-                    : PasteChords::name(PasteChord::controlV) + QStringLiteral(" (num terminal, ") +
-                          PasteChords::name(PasteChord::controlShiftV) + QLatin1Char(')');
+            !maybeTerminal
+                ? PasteChords::name(*m_chord)
+                : PasteChords::name(PasteChord::controlV) + QStringLiteral(" (num terminal, ") +
+                      PasteChords::name(PasteChord::controlShiftV) + QLatin1Char(')');
         switch (m_kind) {
         case Kind::notTaken:
             return QStringLiteral("Texto copiado — cole com ") + key;

@@ -79,9 +79,8 @@ TEST(AudioServerLoss, WordsHeardBeforeTheAudioServerDiedArePasted) {
     ASSERT_EQ(rig.pasted.size(), 1);
     const QString heard = rig.pasted.first();
     EXPECT_TRUE(heard.startsWith(QStringLiteral("go"))) << heard.toStdString();
-    EXPECT_TRUE(state.statusText().startsWith(
-        QStringLiteral("O sistema de áudio falhou ao gravar; o que ouvi antes: ")))
-        << state.statusText().toStdString();
+    EXPECT_EQ(state.statusText(),
+              QStringLiteral("O sistema de áudio falhou ao gravar; o que ouvi antes foi colado"));
     ASSERT_EQ(int(HistoryStore::shared().entries().size()), historyBefore + 1);
     EXPECT_EQ(HistoryStore::shared().entries().first().output, heard);
     qInstallMessageHandler(previous);

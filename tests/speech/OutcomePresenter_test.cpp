@@ -86,3 +86,28 @@ TEST(OutcomePresenter, ACancelledReturnLeavesTheStageAlone) {
     EXPECT_EQ(state.stage(), Stage::listening);
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
+
+// A recording cut short: what broke comes first, then where the words heard before went.
+TEST(OutcomePresenter, ACutDictationSaysWhereItsWordsWent) {
+    const QString cut = QStringLiteral("O sistema de áudio falhou ao gravar.");
+    const struct Case {
+        VoiceOutcome heard;
+        VoiceOutcome::Kind kind;
+        const char* text;
+    } cases[] = {
+        {VoiceOutcome::success(QStringLiteral("4 palavras")), VoiceOutcome::Kind::error,
+         "O sistema de áudio falhou ao gravar; o que ouvi antes foi colado"},
+        {VoiceOutcome::notice(QStringLiteral("Texto copiado — cole com Ctrl+Shift+V")),
+         VoiceOutcome::Kind::error,
+         "O sistema de áudio falhou ao gravar; o que ouvi antes: Texto copiado — cole com "
+         "Ctrl+Shift+V"},
+        {VoiceOutcome::error(QStringLiteral("Não ouvi nada")), VoiceOutcome::Kind::error,
+         "O sistema de áudio falhou ao gravar; o que ouvi antes: Não ouvi nada"},
+        {VoiceOutcome::cancelled(), VoiceOutcome::Kind::cancelled, ""},
+    };
+    for (const Case& c : cases) {
+        const VoiceOutcome shown = OutcomePresenter::cutShort(cut, c.heard);
+        EXPECT_EQ(shown.kind, c.kind) << c.text;
+        EXPECT_EQ(shown.text, QString::fromUtf8(c.text));
+    }
+}

@@ -1,6 +1,7 @@
 // Dictation into the terminals people use, on the test display: each runs `cat` into a file,
 // and the text must arrive there through the key that pastes in that terminal, with the
-// person's clipboard and primary selection back afterwards.
+// person's clipboard and primary selection back afterwards; and what must not hold a paste up
+// or pass for one there: a hung selection owner, a clipboard manager.
 #include "platform/Clipboard.h"
 #include "platform/FrontWindowReader.h"
 #include "platform/KeyPoster.h"
@@ -9,10 +10,13 @@
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/XTestKeyPoster.h"
 #include "support/Async.h"
+#include "support/Missing.h"
 #include "support/Printers.h"
+#include "support/ProcessState.h"
 #include "support/WindowManager.h"
 #include "support/X11Keys.h"
 #include "system/TextInserter.h"
+#include "system/TextInserterError.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -24,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <signal.h>
 
 using namespace nolvea;
 using namespace nolvea::test;
@@ -62,8 +68,9 @@ protected:
     }
 
     void TearDown() override {
-        for (QProcess* process : {&terminal, &server}) {
+        for (QProcess* process : {&terminal, &server, &other}) {
             if (process->state() == QProcess::NotRunning) continue;
+            ::kill(pid_t(process->processId()), SIGCONT);
             process->terminate();
             if (!process->waitForFinished(10'000)) process->kill();
             process->waitForFinished();
@@ -98,11 +105,16 @@ protected:
                        t.arguments +
                            QStringList{QStringLiteral("sh"), QStringLiteral("-c"), command});
         if (!spinUntil([&] { return QFile::exists(output); }, kPatience)) return false;
+        return toFront(QString::fromLatin1(t.windowClass));
+    }
+
+    // True once a window of class `windowClass` has the keyboard.
+    bool toFront(const QString& windowClass) {
         quint64 window = 0;
         const bool shown = spinUntil(
             [&] {
                 for (const auto& w : reader->clientWindows())
-                    if (w.windowClass == QLatin1String(t.windowClass) && window == 0) window = w.id;
+                    if (w.windowClass == windowClass && window == 0) window = w.id;
                 return window != 0;
             },
             kPatience);
@@ -112,7 +124,7 @@ protected:
             return false;
         return spinUntil([&] {
             const auto front = reader->frontWindow();
-            return front && front->windowClass == QLatin1String(t.windowClass);
+            return front && front->windowClass == windowClass;
         });
     }
 
@@ -130,15 +142,16 @@ protected:
     std::shared_ptr<EwmhFrontWindowReader> reader = std::make_shared<EwmhFrontWindowReader>();
     QProcess terminal;
     QProcess server;
+    QProcess other; // a program beside the terminal
 };
 
 TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
     const Terminal& t = GetParam();
     ASSERT_TRUE(windowManager.isRunning());
     if (QStandardPaths::findExecutable(QString::fromLatin1(t.program)).isEmpty())
-        GTEST_SKIP() << t.program << " is not installed";
+        NOLVEA_MISSING(t.program);
     if (!t.server.isEmpty() && !QFileInfo(t.server.first()).isExecutable())
-        GTEST_SKIP() << t.server.first().toStdString() << " is not installed";
+        NOLVEA_MISSING(t.server.first().toStdString());
     ASSERT_TRUE(start(t)) << t.name << " did not come up with cat running";
     EXPECT_EQ(TextInserter::chordFor(reader->frontWindow()->windowClass), t.chord);
 
@@ -149,7 +162,6 @@ TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
     clipboard->write(persons);
     clipboard->writePrimary(selected);
 
-    if (qEnvironmentVariableIsSet("DEBUG_WAIT")) spinUntil([] { return false; }, 4000);
     const QString text = QStringLiteral("Olá, ditado no terminal — ação ✓");
     await(TextInserter::insert(text));
     EXPECT_TRUE(spinUntil([&] { return written() == text.toUtf8(); }, kPatience))
@@ -189,7 +201,99 @@ INSTANTIATE_TEST_SUITE_P(
                  .program = "konsole",
                  .arguments = {QStringLiteral("--nofork"), QStringLiteral("-e")},
                  .windowClass = "konsole",
+                 .chord = PasteChord::controlShiftV},
+        Terminal{.name = "gnome_console",
+                 .program = "kgx",
+                 .arguments = {QStringLiteral("--")},
+                 .windowClass = "kgx",
+                 .chord = PasteChord::controlShiftV},
+        Terminal{.name = "terminator",
+                 .program = "terminator",
+                 .arguments = {QStringLiteral("-x")},
+                 .windowClass = "Terminator",
+                 .chord = PasteChord::controlShiftV},
+        Terminal{.name = "alacritty",
+                 .program = "alacritty",
+                 .arguments = {QStringLiteral("-e")},
+                 .windowClass = "Alacritty",
+                 .chord = PasteChord::controlShiftV},
+        Terminal{.name = "kitty",
+                 .program = "kitty",
+                 .arguments = {},
+                 .windowClass = "kitty",
+                 .chord = PasteChord::controlShiftV},
+        Terminal{.name = "st",
+                 .program = "stterm",
+                 .arguments = {QStringLiteral("-e")},
+                 .windowClass = "st-256color",
                  .chord = PasteChord::controlShiftV}),
     [](const ::testing::TestParamInfo<Terminal>& info) { return std::string(info.param.name); });
+
+// The owner of the primary selection is hung: reading what it held, to put it back afterwards,
+// must not hold up this thread, and the paste goes ahead without it.
+TEST_F(TerminalPaste, AHungSelectionOwnerHoldsNothingUp) {
+    ASSERT_TRUE(windowManager.isRunning());
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) NOLVEA_MISSING("xclip");
+    const Terminal xterm{.name = "xterm",
+                         .program = "xterm",
+                         .arguments = {QStringLiteral("-e")},
+                         .windowClass = "XTerm",
+                         .chord = PasteChord::shiftInsert};
+    ASSERT_TRUE(start(xterm));
+    ClipboardData persons;
+    persons.set(QStringLiteral("text/plain"), QByteArrayLiteral("cópia da pessoa"));
+    clipboard->write(persons);
+    const quint64 ours = clipboard->primaryChangeCount();
+    other.start(QStringLiteral("xclip"), {"-i", "-quiet", "-selection", "primary"});
+    other.write("seleção de um programa parado");
+    other.closeWriteChannel();
+    ASSERT_TRUE(spinUntil([&] { return clipboard->primaryChangeCount() != ours; }, kPatience));
+    ::kill(pid_t(other.processId()), SIGSTOP);
+    ASSERT_TRUE(spinUntil([&] { return processState(other.processId()) == 'T'; }, kPatience));
+
+    const QString text = QStringLiteral("ditado apesar do dono parado");
+    const quint64 held = clipboard->primaryChangeCount();
+    auto insertion = TextInserter::insert(text);
+    // Back here while the hung program is still asked: the text has not taken its place yet.
+    EXPECT_EQ(clipboard->primaryChangeCount(), held);
+    EXPECT_TRUE(running(other.processId()));
+    await(std::move(insertion));
+    EXPECT_TRUE(spinUntil([&] { return written() == text.toUtf8(); }, kPatience))
+        << written().toStdString();
+    EXPECT_EQ(clipboard->read().value(QStringLiteral("text/plain")), persons.value("text/plain"));
+}
+
+// A clipboard manager asks for every new entry: its asking is no paste, in a window that takes
+// none.
+TEST_F(TerminalPaste, AClipboardManagerAskingForTheTextIsNoPaste) {
+    ASSERT_TRUE(windowManager.isRunning());
+    for (const char* program : {"parcellite", "xmessage"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            NOLVEA_MISSING(program);
+    other.setProcessEnvironment(environment());
+    other.start(QStringLiteral("parcellite"), {"-n"}); // no tray icon; its defaults otherwise
+    // Once it asks for what this process puts on the clipboard, it is watching.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const quint64 before = clipboard->requestCount().value();
+            clipboard->writeText(QStringLiteral("para o gerenciador"));
+            return spinUntil([&] { return clipboard->requestCount().value() > before; }, 2000);
+        },
+        kPatience));
+    terminal.start(QStringLiteral("xmessage"), {"janela que não cola"});
+    ASSERT_TRUE(toFront(QStringLiteral("Xmessage")));
+
+    const quint64 before = clipboard->requestCount().value();
+    try {
+        await(TextInserter::insert(QStringLiteral("ditado que ninguém colou")));
+        ADD_FAILURE() << "a paste nobody took counted as done";
+    } catch (const TextInserterError& e) {
+        EXPECT_EQ(e.kind(), TextInserterError::Kind::notTaken);
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Texto copiado — cole com Ctrl+V (num terminal, Ctrl+Shift+V)"));
+    }
+    // It did ask for the text.
+    EXPECT_TRUE(spinUntil([&] { return clipboard->requestCount().value() > before; }, kPatience));
+}
 
 } // namespace

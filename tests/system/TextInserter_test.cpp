@@ -23,6 +23,14 @@ TEST(TextInserter, TerminalsPasteWithShift) {
         {"konsole", PasteChord::controlShiftV},
         {"foot", PasteChord::controlShiftV},
         {"st-256color", PasteChord::controlShiftV},
+        {"kgx", PasteChord::controlShiftV},
+        {"org.gnome.Console", PasteChord::controlShiftV},
+        {"org.gnome.Ptyxis", PasteChord::controlShiftV},
+        {"Tilix", PasteChord::controlShiftV},
+        {"com.gexperts.Tilix", PasteChord::controlShiftV},
+        {"Terminator", PasteChord::controlShiftV},
+        {"com.mitchellh.ghostty", PasteChord::controlShiftV},
+        {"Xmessage", PasteChord::controlV},
         // Names that merely resemble one do not count.
         {"Steam", PasteChord::controlV},
         {"footnotes", PasteChord::controlV},
@@ -46,6 +54,9 @@ TEST(TextInserter, TheTextLeftOnTheClipboardNamesTheKeyThatPastesIt) {
     } cases[] = {
         {Kind::notTaken, PasteChord::shiftInsert, "Texto copiado — cole com Shift+Insert", false},
         {Kind::notTaken, PasteChord::controlShiftV, "Texto copiado — cole com Ctrl+Shift+V", false},
+        // No known terminal, and nothing took it: it may be one.
+        {Kind::notTaken, PasteChord::controlV,
+         "Texto copiado — cole com Ctrl+V (num terminal, Ctrl+Shift+V)", false},
         {Kind::unconfirmed, PasteChord::controlV, "Texto copiado — se não entrou, cole com Ctrl+V",
          false},
         {Kind::notPasted, PasteChord::controlShiftV,

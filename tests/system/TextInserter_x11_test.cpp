@@ -219,6 +219,34 @@ TEST_F(TextInserterX11, OnlyTheProgramWithTheKeyboardAskingForTypesCounts) {
     EXPECT_EQ(QtClipboard(QtClipboard::Requests::uncounted).focusTypeRequestCount(), std::nullopt);
 }
 
+// A paste is the program in front asking for the contents the text is in: another program's
+// asking is none, nor what was asked of other contents, nor of the other selection.
+TEST_F(TextInserterX11, OnlyTheProgramInFrontAskingForTheTextsOwnContentsCounts) {
+    using Selection = Clipboard::Selection;
+    FrontApp front;
+    bringToFront(front);
+    clipboard->writeText("ditado");
+    const quint64 dictation = clipboard->changeCount();
+    EXPECT_EQ(clipboard->focusRequestCount(Selection::clipboard, dictation), 0u);
+    EXPECT_EQ(readWithXclip("UTF8_STRING"), QByteArray("ditado"));
+    EXPECT_EQ(clipboard->focusRequestCount(Selection::clipboard, dictation), 0u);
+    EXPECT_EQ(front.clipboardText(), QStringLiteral("ditado"));
+    EXPECT_EQ(clipboard->focusRequestCount(Selection::clipboard, dictation), 1u);
+    EXPECT_EQ(clipboard->focusRequestCount(Selection::primary, clipboard->primaryChangeCount()),
+              0u);
+    EXPECT_TRUE(clipboard->requestReport(Selection::clipboard, dictation).contains("(em foco)"));
+
+    // What it asks of the person's contents, put back, is no paste of the text.
+    clipboard->writeText("da pessoa");
+    const quint64 persons = clipboard->changeCount();
+    EXPECT_EQ(front.clipboardText(), QStringLiteral("da pessoa"));
+    EXPECT_EQ(clipboard->focusRequestCount(Selection::clipboard, persons), 1u);
+    EXPECT_EQ(clipboard->focusRequestCount(Selection::clipboard, dictation), 1u);
+    clipboard->writeText("outro");
+    EXPECT_EQ(clipboard->requestReport(Selection::clipboard, clipboard->changeCount()),
+              QStringLiteral("ninguém pediu"));
+}
+
 // A clipboard that cannot tell whether the text was taken leaves it there: the person reads
 // which key pastes it, should it not have gone in.
 TEST_F(TextInserterX11, AClipboardThatCannotTellLeavesTheTextThere) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 
@@ -25,16 +26,40 @@ public:
 
     quint64 changeCount() const override { return m_changeCount; }
     ClipboardData read() override;
+    QCoro::Task<std::optional<ClipboardData>> readWithoutWaiting(Selection selection) override;
     void write(const ClipboardData& data) override;
     std::optional<quint64> requestCount() const override;
     std::optional<quint64> focusTypeRequestCount() const override;
+    std::optional<quint64> focusRequestCount(Selection selection,
+                                             quint64 changeCount) const override;
+    QString requestReport(Selection selection, quint64 changeCount) const override;
     bool hasPrimary() const override;
     quint64 primaryChangeCount() const override { return m_primaryChangeCount; }
     ClipboardData readPrimary() override;
     void writePrimary(const ClipboardData& data) override;
 
 private:
+    // Requests for one selection's contents, by the program that asked.
+    struct Askers {
+        // One request, for the log.
+        struct Request {
+            quint32 window;
+            quint32 target;
+            qint64 uptime; // milliseconds, on the shared clock
+        };
+        QHash<quint32, quint64> requests;
+        QList<Request> log; // the first few
+    };
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+    // The program whose window has the keyboard focus (its bits of the window's identifier);
+    // nothing where the clipboard cannot tell, 0 when no window has the focus.
+    std::optional<quint32> focusClient() const;
+    // Whether `client` belongs to the program of client `front`: one program may ask through a
+    // connection of its own for the clipboard (as Alacritty does).
+    bool sameProgram(quint32 client, quint32 front) const;
+    // How many times the program of client `front` appears in `requests`.
+    quint64 requestsOf(const QHash<quint32, quint64>& requests, quint32 front) const;
 
     quint64 m_changeCount = 0;
     quint64 m_primaryChangeCount = 0;
@@ -49,6 +74,10 @@ private:
     quint32 m_resourceMask = 0;
     // Requests for the clipboard's types, by the program that asked.
     QHash<quint32, quint64> m_typeRequests;
+    mutable QHash<quint32, qint64> m_pids; // by client; 0 when the server does not say
+    // By the selection's change count while they held, for the last few contents.
+    QMap<quint64, Askers> m_clipboardAskers;
+    QMap<quint64, Askers> m_primaryAskers;
 };
 
 } // namespace nolvea
