@@ -68,7 +68,7 @@ function(nolvea_sanitized_target)
         list(APPEND wanted ${t})
       endif()
     endforeach()
-    list(APPEND wanted nolvea)
+    list(APPEND wanted nolvea nolvea_personal_data)
   endif()
   if(NOLVEA_BUILD_FUZZ)
     # Coverage for the fuzzer in the logic the targets link, not in the views, the Linux layer

@@ -4,13 +4,13 @@
 #include "agent/Recurrence.h"
 #include "agent/ToolError.h"
 #include "core/AppPaths.h"
+#include "support/AtomicFile.h"
 #include "support/Clock.h"
 #include "support/OwnFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -214,9 +214,9 @@ std::optional<ToolError> CalendarStore::write(const QByteArray& content) const {
     const Calendar calendar = defaultCalendar();
     const QString path = calendar.path + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) +
                          QStringLiteral(".ics");
-    QSaveFile file(path);
-    if (QFileInfo::exists(path) || !file.open(QIODevice::WriteOnly) ||
-        file.write(content) != content.size() || !file.commit())
+    // Not QSaveFile: a write its buffer lost at commit (a full disk) still left an empty file, and
+    // called that done.
+    if (QFileInfo::exists(path) || AtomicFile::write(path, content))
         return ToolError::failed(
             QStringLiteral("Não foi possível gravar em %1.").arg(calendar.path));
     return std::nullopt;

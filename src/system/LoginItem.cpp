@@ -1,12 +1,12 @@
 #include "system/LoginItem.h"
 
+#include "support/AtomicFile.h"
 #include "support/OwnFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace nolvea {
@@ -65,9 +65,6 @@ std::optional<QString> LoginItem::execValue(const QString& program) {
 bool LoginItem::registerItem() const {
     const auto exec = execValue(m_program);
     if (!exec) return false;
-    QDir().mkpath(QFileInfo(m_entry).absolutePath());
-    QSaveFile file(m_entry);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=Nolvea\n"
@@ -76,8 +73,9 @@ bool LoginItem::registerItem() const {
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(*exec);
-    file.write(text.toUtf8());
-    return file.commit();
+    // Not QSaveFile: a write its buffer lost at commit (a full disk) still replaced the entry with
+    // an empty one, and called that done.
+    return !AtomicFile::write(m_entry, text.toUtf8());
 }
 
 bool LoginItem::unregisterItem() const {

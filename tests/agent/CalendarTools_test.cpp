@@ -3,6 +3,7 @@
 #include "agent/ToolError.h"
 #include "agent/tools/CalendarTools.h"
 #include "support/Async.h"
+#include "support/NoRoomToWrite.h"
 #include "support/Printers.h"
 
 #include <QCryptographicHash>
@@ -282,6 +283,14 @@ TEST_F(CalendarFolder, Errors) {
     EXPECT_EQ(toolError(CalendarTools::createReminder(), JSONValue::object({})),
               QStringLiteral("Sem acesso aos Lembretes."));
     QFile::remove(m_root);
+
+    // A full disk: nothing is called saved, and no empty file stands for the reminder.
+    {
+        const test::NoRoomToWrite fullDisk;
+        EXPECT_EQ(toolError(CalendarTools::createReminder(), args(R"({"title":"Pagar a conta"})")),
+                  QStringLiteral("Não foi possível gravar em %1/Pessoal.").arg(m_root));
+    }
+    EXPECT_TRUE(snapshot().empty());
 }
 
 TEST(CalendarPreviews, ShowWhatWillBeSaved) {

@@ -1,5 +1,6 @@
 // The autostart entry: its state as desktops read it, an Exec line that runs exactly this
 // program whatever its path holds, and a rewrite that never loses the entry.
+#include "support/NoRoomToWrite.h"
 #include "support/Printers.h"
 #include "support/TestEnvironment.h"
 #include "system/LoginItem.h"
@@ -8,10 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
-
-#include <csignal>
-
-#include <sys/resource.h>
 
 using namespace nolvea;
 
@@ -107,18 +104,10 @@ TEST_F(LoginItemTest, RewritingKeepsTheOldEntryWhenTheWriteFails) {
     write("[Desktop Entry]\nExec=/old/bin/nolvea\n");
     EXPECT_FALSE(LoginItem(entry(), "/new/bin\n/nolvea").registerItem());
     EXPECT_EQ(read(), "[Desktop Entry]\nExec=/old/bin/nolvea\n");
-    // A file size limit of zero stops every write, root's too, where a locked folder stops only
-    // the others'.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    const bool registered = LoginItem(entry(), "/new/bin/nolvea").registerItem();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldSignal);
-    EXPECT_FALSE(registered);
+    {
+        const test::NoRoomToWrite fullDisk;
+        EXPECT_FALSE(LoginItem(entry(), "/new/bin/nolvea").registerItem());
+    }
     EXPECT_EQ(read(), "[Desktop Entry]\nExec=/old/bin/nolvea\n");
     EXPECT_EQ(LoginItem(entry(), "/new/bin/nolvea").status(), LoginItem::Status::enabled);
 }

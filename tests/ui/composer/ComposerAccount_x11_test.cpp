@@ -179,16 +179,20 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
         // a compositor the window shows, and takes clicks, only where it has drawn (the pill's
         // card rises in from nothing), and the island takes clicks once it knows the pointer
         // is over it.
-        const QPoint at = from->mapToGlobal(from->rect().center());
+        // The pointer follows the picker until it is there: a card still settling on a loaded
+        // machine moves it from under a pointer aimed once.
+        QPoint at = from->mapToGlobal(from->rect().center());
         test::X11Wheel pointer;
         pointer.move(at);
         ASSERT_TRUE(test::spinUntil(
             [&] {
+                const QPoint now = from->mapToGlobal(from->rect().center());
+                if (now != at) pointer.move(at = now);
                 return test::WindowShape::of(panel.winId())
                            .shows(from->mapTo(from->window(), from->rect().center())) &&
                        from->underMouse();
             },
-            5000))
+            30000))
             << "the picker is not under the pointer";
         pointer.click(at);
         QAbstractItemView* list = from->view();
