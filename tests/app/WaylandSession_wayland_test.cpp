@@ -32,6 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+#include <optional>
+#include <unistd.h>
 
 // Last: its X11 names would spoil the Qt headers.
 #include "app/X11Windows.h"
@@ -68,6 +71,26 @@ bool hotkeyCommandRuns() {
         if (line.contains(program) && line.contains(QStringLiteral("--hotkey"))) return true;
     }
     return false;
+}
+
+// When process `pid` started, in clock ticks since boot (the 22nd field of its stat line,
+// counted after the name, which may hold spaces).
+std::optional<qint64> startTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray line = stat.readAll();
+    bool ok = false;
+    const qint64 ticks = line.mid(line.lastIndexOf(')') + 2).split(' ').value(19).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return ticks;
+}
+
+// The boot clock now, in the same ticks.
+qint64 ticksNow() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    return qint64(now.tv_sec) * perSecond + qint64(now.tv_nsec) / (1'000'000'000 / perSecond);
 }
 
 // Adds the press commands of the program's key running now to `seen`; how many it holds.
@@ -341,6 +364,11 @@ TEST_F(WaylandSessionTest, AReleaseOutrunByTheNextHoldsPressLeavesThatHoldListen
                    QStringLiteral("kill -STOP $$; exec %1 --hotkey release").arg(nolveaProgram())});
     ASSERT_TRUE(release.waitForStarted(kPatience));
     ASSERT_TRUE(spinUntil([&] { return processState(release.processId()) == 'T'; }, kPatience));
+    // A command's issue time is its start in clock ticks, and a hand takes longer than one tick
+    // between a release and the next press: the press starts in a later tick.
+    const std::optional<qint64> issued = startTicks(release.processId());
+    ASSERT_TRUE(issued);
+    ASSERT_TRUE(spinUntil([&] { return ticksNow() > *issued; }, kPatience));
     ASSERT_EQ(hotkey({"press"}), 0);
     ::kill(pid_t(release.processId()), SIGCONT);
     ASSERT_TRUE(release.waitForFinished(kPatience));
