@@ -29,6 +29,8 @@ QCoro::Task<> DesktopTextPaste::paste(QString text) {
                 } else if (state->statusText() == permissionWaitText()) {
                     state->setStatusText(before);
                 }
+                // The island opens to show the line for as long as the dialog waits.
+                state->setAwaitingPermission(asking);
             });
     return TextInserter::insert(std::move(text));
 }

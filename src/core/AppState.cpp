@@ -110,6 +110,10 @@ void AppState::setFetchingSpeechModel(bool value) {
     if (assign(m_fetchingSpeechModel, value)) Q_EMIT fetchingSpeechModelChanged();
 }
 
+void AppState::setAwaitingPermission(bool value) {
+    if (assign(m_awaitingPermission, value)) Q_EMIT awaitingPermissionChanged();
+}
+
 void AppState::pushLevel(float level) {
     const float last = m_levels.isEmpty() ? 0.0f : m_levels.last();
     const float smoothed = level > last ? level * 0.7f + last * 0.3f : level * 0.22f + last * 0.78f;

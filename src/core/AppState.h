@@ -53,6 +53,8 @@ class AppState : public QObject {
     Q_PROPERTY(int errorCount READ errorCount WRITE setErrorCount NOTIFY errorCountChanged)
     Q_PROPERTY(bool fetchingSpeechModel READ fetchingSpeechModel WRITE setFetchingSpeechModel NOTIFY
                    fetchingSpeechModelChanged)
+    Q_PROPERTY(bool awaitingPermission READ awaitingPermission WRITE setAwaitingPermission NOTIFY
+                   awaitingPermissionChanged)
 
 public:
     // `notice`: an outcome left to the person, neither done nor failed (a text to paste by hand).
@@ -90,6 +92,9 @@ public:
     int errorCount() const { return m_errorCount; }
     // The speech model the listening needs is being fetched: the status text says how far.
     bool fetchingSpeechModel() const { return m_fetchingSpeechModel; }
+    // The desktop's dialog asks the person whether Nolvea may press keys: the status text says
+    // what to allow in it.
+    bool awaitingPermission() const { return m_awaitingPermission; }
 
     void setStage(Stage value);
     void setMode(VoiceMode value);
@@ -117,6 +122,7 @@ public:
     void setListeningSince(const std::optional<QDateTime>& value);
     void setErrorCount(int value);
     void setFetchingSpeechModel(bool value);
+    void setAwaitingPermission(bool value);
 
     // Feeds one microphone level into the ring: fast attack, slow release. Drops the oldest
     // value and appends the smoothed one, telling observers of `levels` after each step.
@@ -145,6 +151,7 @@ Q_SIGNALS:
     void listeningSinceChanged();
     void errorCountChanged();
     void fetchingSpeechModelChanged();
+    void awaitingPermissionChanged();
 
 private:
     Stage m_stage = Stage::idle;
@@ -170,6 +177,7 @@ private:
     std::optional<QDateTime> m_listeningSince;
     int m_errorCount = 0;
     bool m_fetchingSpeechModel = false;
+    bool m_awaitingPermission = false;
 };
 
 } // namespace nolvea

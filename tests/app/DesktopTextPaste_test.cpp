@@ -32,12 +32,14 @@ struct AskingPoster : KeyPoster {
     CountingClipboard& clipboard;
     AppState& state;
     QString shownWhileAsking;
+    bool awaitedWhileAsking = false;
     explicit AskingPoster(CountingClipboard& c, AppState& s)
         : clipboard(c)
         , state(s) {}
     QCoro::Task<std::optional<DesktopError>> post(PasteChord) override {
         permissionAsked(true);
         shownWhileAsking = state.statusText();
+        awaitedWhileAsking = state.awaitingPermission();
         permissionAsked(false);
         ++clipboard.requests;
         co_return std::nullopt;
@@ -66,6 +68,9 @@ TEST(DesktopTextPaste, WhileTheDesktopAsksTheStatusSaysWhatToAllow) {
     EXPECT_TRUE(poster->shownWhileAsking.contains(QStringLiteral("“Permitir interação remota”")));
     EXPECT_TRUE(poster->shownWhileAsking.contains(QStringLiteral("“Compartilhar”")));
     EXPECT_EQ(state.statusText(), QStringLiteral("Refinando…"));
+    // The island opens to show the line only while the dialog waits.
+    EXPECT_TRUE(poster->awaitedWhileAsking);
+    EXPECT_FALSE(state.awaitingPermission());
     Platform::reset();
     Clock::install(nullptr);
 }

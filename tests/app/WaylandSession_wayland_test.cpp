@@ -15,6 +15,7 @@
 #include "support/LoopbackServer.h"
 #include "support/Missing.h"
 #include "support/Printers.h"
+#include "support/ProcessState.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/SwaySession.h"
@@ -26,8 +27,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <optional>
+#include <unistd.h>
 
 // Last: its X11 names would spoil the Qt headers.
 #include "app/X11Windows.h"
@@ -64,6 +71,37 @@ bool hotkeyCommandRuns() {
         if (line.contains(program) && line.contains(QStringLiteral("--hotkey"))) return true;
     }
     return false;
+}
+
+// When process `pid` started, in clock ticks since boot (the 22nd field of its stat line,
+// counted after the name, which may hold spaces).
+std::optional<qint64> startTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray line = stat.readAll();
+    bool ok = false;
+    const qint64 ticks = line.mid(line.lastIndexOf(')') + 2).split(' ').value(19).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return ticks;
+}
+
+// The boot clock now, in the same ticks.
+qint64 ticksNow() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    return qint64(now.tv_sec) * perSecond + qint64(now.tv_nsec) / (1'000'000'000 / perSecond);
+}
+
+// Adds the press commands of the program's key running now to `seen`; how many it holds.
+qsizetype hotkeyPresses(QSet<QString>& seen) {
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = cmdline.readAll().replace('\0', ' ');
+        if (line.contains("--hotkey press")) seen.insert(pid);
+    }
+    return seen.size();
 }
 
 class WaylandSessionTest : public ::testing::Test {
@@ -277,6 +315,70 @@ TEST_F(WaylandSessionTest, AKeyBoundInSwayThatRepeatsWhileHeldIsOneDictationAHol
             << hold << ": the pill stayed";
         EXPECT_FALSE(recordsSound(nolvea.processId())) << hold << ": still listening";
     }
+}
+
+// The four lines of the key page in sway's configuration, the press's repeated while the key is
+// held: a long hold, through many repeats after the words, stays one dictation, listening
+// until the key comes up.
+TEST_F(WaylandSessionTest, ALongHoldOfTheKeyPagesLinesListensUntilTheRelease) {
+    start();
+    const QString run = QStringLiteral("exec env XDG_RUNTIME_DIR=%1 %2 --hotkey ")
+                            .arg(env.value(QStringLiteral("XDG_RUNTIME_DIR")), nolveaProgram());
+    for (const QString& line : {QStringLiteral("bindsym Menu %1press"),
+                                QStringLiteral("bindsym --release Menu %1release"),
+                                QStringLiteral("bindsym Ctrl+Menu %1press --agent"),
+                                QStringLiteral("bindsym --release Ctrl+Menu %1release --agent")})
+        ASSERT_TRUE(sway.command(line.arg(run)));
+    constexpr quint32 kMenu = 127;
+    for (int hold = 1; hold <= 2; ++hold) {
+        ASSERT_TRUE(sway.keyState(kMenu, true));
+        speak();
+        QSet<QString> presses;
+        ASSERT_TRUE(spinUntil([&] { return hotkeyPresses(presses) >= 60; }, kPatience));
+        EXPECT_TRUE(recordsSound(nolvea.processId())) << hold << ": stopped listening while held";
+        ASSERT_TRUE(sway.keyState(kMenu, false));
+        EXPECT_TRUE(spinUntil(
+            [&] { return front->text().count(QStringLiteral("Go forward ten meters.")) == hold; },
+            kPatience))
+            << hold << ": " << front->text().toStdString();
+        // At rest again (a press while the words are still being pasted is not a new hold),
+        // while the commands of the hold may still be starting.
+        ASSERT_TRUE(spinUntil([&] { return !panel(QStringLiteral("Nolvea")); }, kPatience));
+    }
+    ASSERT_TRUE(spinUntil([] { return !hotkeyCommandRuns(); }, kPatience));
+}
+
+// The key let go and held again at once, on a loaded machine: the release's command, run first,
+// reaches the program after the next hold's press. The hold goes on until its own release, and
+// the words said in it are kept.
+TEST_F(WaylandSessionTest, AReleaseOutrunByTheNextHoldsPressLeavesThatHoldListening) {
+    start();
+    ASSERT_EQ(hotkey({"press"}), 0);
+    speak();
+    // The release's command starts, and stands still before it reaches the program.
+    QProcess release;
+    release.setProcessEnvironment(env);
+    release.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    release.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("kill -STOP $$; exec %1 --hotkey release").arg(nolveaProgram())});
+    ASSERT_TRUE(release.waitForStarted(kPatience));
+    ASSERT_TRUE(spinUntil([&] { return processState(release.processId()) == 'T'; }, kPatience));
+    // A command's issue time is its start in clock ticks, and a hand takes longer than one tick
+    // between a release and the next press: the press starts in a later tick.
+    const std::optional<qint64> issued = startTicks(release.processId());
+    ASSERT_TRUE(issued);
+    ASSERT_TRUE(spinUntil([&] { return ticksNow() > *issued; }, kPatience));
+    ASSERT_EQ(hotkey({"press"}), 0);
+    ::kill(pid_t(release.processId()), SIGCONT);
+    ASSERT_TRUE(release.waitForFinished(kPatience));
+    ASSERT_EQ(release.exitCode(), 0);
+
+    speak();
+    EXPECT_EQ(front->text(), "") << "the dictation ended before the key came up";
+    ASSERT_EQ(hotkey({"release"}), 0);
+    EXPECT_TRUE(spinUntil([&] { return front->text() == "Go forward ten meters."; }, kPatience))
+        << front->text().toStdString();
 }
 
 // A window opened after the program (nearly every one: it starts with the session) is found in

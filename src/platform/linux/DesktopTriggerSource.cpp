@@ -116,7 +116,9 @@ void DesktopTriggerSource::receive(const HotkeyCommand& command) {
         // key's release. It would hold the key down again.
         if (command.issuedAt && m_releasedAt && *command.issuedAt <= *m_releasedAt) return;
         const std::optional<HotkeyCommand> early = std::exchange(m_earlyRelease, std::nullopt);
-        if (!m_down) m_pressedAt = command.issuedAt;
+        if (!m_down ||
+            (command.issuedAt && m_newestPressAt && *command.issuedAt > *m_newestPressAt))
+            m_newestPressAt = command.issuedAt;
         press(command.agent);
         // Its release ran faster than it did.
         if (early && command.issuedAt && *early->issuedAt >= *command.issuedAt)
@@ -125,8 +127,9 @@ void DesktopTriggerSource::receive(const HotkeyCommand& command) {
     }
     case HotkeyCommand::Action::release:
         if (m_down) {
-            // An older hold's release, slower than the press holding the key now.
-            if (command.issuedAt && m_pressedAt && *command.issuedAt < *m_pressedAt) return;
+            // An older hold's release, slower than a press heard since: the key went down again
+            // before this release reached us, and is held until the newer hold's release.
+            if (command.issuedAt && m_newestPressAt && *command.issuedAt < *m_newestPressAt) return;
             return releaseIssued(command);
         }
         // Its press may still be on its way.

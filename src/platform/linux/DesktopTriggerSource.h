@@ -19,8 +19,10 @@ class GlobalShortcutsPortal;
 // to them unchanged; the agent's variant holds Control around the key, and a toggle is a
 // double tap, which starts hands-free listening or, during it, ends it. Commands run as
 // programs of their own can arrive out of order, and their issue times put them back: a
-// release that comes before its press waits for it, and a press issued before a release
-// already acted on (a desktop repeating the held key's command) is dropped. Main thread.
+// release that comes before its press waits for it, a press issued before a release already
+// acted on (a desktop repeating the held key's command) is dropped, and a release issued before
+// a press already heard (a quick next hold whose press outran it) is dropped too: only the
+// newest hold's release lets the key go. Main thread.
 class DesktopTriggerSource final : public QObject, public KeyEventSource, public HotkeyCommandSink {
     Q_OBJECT
 
@@ -63,8 +65,10 @@ private:
     bool m_down = false;
     bool m_downWithControl = false;
     std::optional<HotkeyCommand> m_earlyRelease;
-    // When the desktop issued the press holding the key, and the last release acted on.
-    std::optional<qint64> m_pressedAt;
+    // When the desktop issued the newest press heard while the key is held (the hold's own
+    // repeats, or a later hold's press that outran the release before it), and the last
+    // release acted on.
+    std::optional<qint64> m_newestPressAt;
     std::optional<qint64> m_releasedAt;
     bool m_heard = false;
     HotkeyBinding m_lastBinding;

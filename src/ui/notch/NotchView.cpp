@@ -68,7 +68,8 @@ NotchView::NotchView(AppState& state, NotchController& controller, NotchServices
           &AppState::pendingActionChanged, &AppState::levelsChanged, &AppState::isSpeakingChanged,
           &AppState::toolSymbolChanged, &AppState::targetAppIconChanged,
           &AppState::hasUnseenResultChanged, &AppState::awaitingReplyChanged,
-          &AppState::conversationTurnsChanged, &AppState::fetchingSpeechModelChanged})
+          &AppState::conversationTurnsChanged, &AppState::fetchingSpeechModelChanged,
+          &AppState::awaitingPermissionChanged})
         connect(&state, signal, this, changed);
     connect(&state, &AppState::errorCountChanged, this, [this] {
         m_shake->setTrigger(m_state.errorCount());
@@ -100,7 +101,9 @@ void NotchView::refresh() {
     const bool error = m_state.stage() == AppState::Stage::error;
     m_kind = NotchPresentation::of(
         m_state.stage(), m_state.mode(), model.isHovering(), m_state.liveText(),
-        error && m_state.errorCount() != m_errorsBefore, m_state.fetchingSpeechModel());
+        error && m_state.errorCount() != m_errorsBefore,
+        // The desktop's permission dialog is a wait told as a model on its way is.
+        m_state.fetchingSpeechModel() || m_state.awaitingPermission());
     const NotchEars::Inputs ears = NotchEars::Inputs::of(m_state, model.isHovering());
     m_mark->setInputs(NotchEars::mark(ears));
     rebuildCard();

@@ -92,6 +92,13 @@ TEST(DesktopTriggerSource, CommandsBecomeTheTriggerKeyGoingDownAndUp) {
           {Action::press, false, 30},
           {Action::release, false, 25}},
          {down(m), up(m), down(m)}},
+        {"a quick next hold's press that outran the release before it: the key stays down "
+         "until the next hold's own release",
+         {{Action::press, false, 10},
+          {Action::press, false, 30},
+          {Action::release, false, 20},
+          {Action::release, false, 40}},
+         {down(m), down(m), up(m)}},
         {"a release with no time and no press is dropped",
          {{Action::release, false, std::nullopt}, {Action::press, false, std::nullopt}},
          {down(m)}},

@@ -522,6 +522,26 @@ TEST_F(NotchX11, AClickElsewhereTakesTheKeyboardFromTheAnswer) {
     c.dismissAnswer();
 }
 
+// A dictation's words wait for the desktop's permission dialog to be answered: the island opens
+// with what to allow in it for as long as the dialog waits, then is compact again.
+TEST_F(NotchX11, ThePermissionDialogsWaitIsToldInADictation) {
+    const QString waiting = QStringLiteral("Aguardando permissão: marque “Permitir interação "
+                                           "remota” e “Compartilhar”");
+    rig.state().setMode(VoiceMode::dictation);
+    rig.state().setStage(Stage::processing);
+    ASSERT_TRUE(waitFor(Kind::compact));
+    rig.state().setStatusText(waiting);
+    rig.state().setAwaitingPermission(true);
+    ASSERT_TRUE(waitFor(Kind::working));
+    ASSERT_NE(card<NotchWorkingCard>(), nullptr);
+    EXPECT_EQ(card<NotchWorkingCard>()->progress()->text(), waiting);
+    EXPECT_TRUE(card<NotchWorkingCard>()->progress()->isVisibleTo(&panel()));
+    rig.state().setAwaitingPermission(false);
+    rig.state().setStatusText({});
+    ASSERT_TRUE(waitFor(Kind::compact));
+    rig.state().setStage(Stage::idle);
+}
+
 // The presentations no request reaches here: listening with its glow, and an e-mail to review.
 // The first hold of a language whose speech model is on its way: the island opens to say so,
 // with how far it got; once the model is here, the listening island is back.
