@@ -44,7 +44,7 @@ TEST(AppState, AssigningTheCurrentValueTellsNoObserver) {
         EXPECT_EQ(spy.count(), 0);
         ++checked;
     }
-    EXPECT_EQ(checked, 22);
+    EXPECT_EQ(checked, 23);
 }
 
 TEST(AppState, ADifferentValueTellsObserversOnce) {
