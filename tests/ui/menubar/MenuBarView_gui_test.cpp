@@ -415,7 +415,7 @@ TEST_F(MenuBarViewTest, TabWalksTheColumnInTheOrderItIsSeen) {
             walk << w->accessibleName();
         w = w->nextInFocusChain();
     } while (w != start);
-    EXPECT_EQ(walk, (QStringList{"Permitir Acessibilidade", "Permitir Monitoramento de Entrada",
+    EXPECT_EQ(walk, (QStringList{"Permitir Acessibilidade", "Permitir Teclado",
                                  "Refinar com IA", "Modo agente (+ Ctrl)", "Sons",
                                  "Copiar: segundo", "Copiar: primeiro", "Ajustes", "Sair"}));
 }
