@@ -38,16 +38,13 @@ public:
     QString message() const override {
         switch (m_code) {
         case Code::noConnection:
-            // The dictation that asked for the model ends here: say what became of it, and what
-            // works without a connection.
-            return QStringLiteral("Sem conexão para baixar o modelo de voz (") + m_model +
-                   QStringLiteral(") de ") + m_detail +
-                   QStringLiteral(". A gravação se perdeu. Verifique a internet e tente de novo; "
-                                  "sem ela, o ditado em inglês não precisa de download") +
+            // The dictation that asked for the model ends here: what became of it and what
+            // works without a connection, short enough for the card's lines.
+            return QStringLiteral("Sem internet para baixar o modelo de voz; a gravação se "
+                                  "perdeu. Dite em inglês") +
                    (m_folder.isEmpty()
                         ? QString()
-                        : QStringLiteral(", e um modelo whisper seu em ") + shortened(m_folder) +
-                              QStringLiteral(" vale para qualquer idioma")) +
+                        : QStringLiteral(" ou ponha um modelo em ") + shortened(m_folder)) +
                    QLatin1Char('.');
         case Code::connectionLost:
             return QStringLiteral("A conexão caiu enquanto o modelo de voz (") + m_model +

@@ -181,9 +181,8 @@ TEST_F(DictationSelfTest, PortugueseFetchesItsModelOrUsesTheOneThere) {
         // recording is gone, and the ways that need no connection are named.
         {"no connection",
          QProcessEnvironment::systemEnvironment(),
-         "ERRO: Sem conexão para baixar o modelo de voz (ggml-tiny.bin) de 127.0.0.1.",
-         {"A gravação se perdeu.", "o ditado em inglês não precisa de download",
-          "um modelo whisper seu em " + shownModels + " vale para qualquer idioma."}},
+         "ERRO: Sem internet para baixar o modelo de voz; a gravação se perdeu.",
+         {"Dite em inglês", "ponha um modelo em " + shownModels + "."}},
         {"a damaged file",
          withMirror,
          "ERRO: O modelo de voz baixado veio danificado; tente de novo.",
