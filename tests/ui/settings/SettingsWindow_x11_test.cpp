@@ -194,7 +194,8 @@ TEST_F(SettingsWindowTest, EveryPaneFitsItsColumnAtTheWindowsSize) {
                 3000);
             EXPECT_TRUE(past.isEmpty()) << past.join("\n").toStdString();
             EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
-            EXPECT_TRUE(window->grab().save(
+            // The whole pane, also what lies below the fold.
+            EXPECT_TRUE(view->pane()->parentWidget()->grab().save(
                 screenshotPath(QStringLiteral("settings-fits-") + SettingsSections::rawValue(s))));
         }
     };
