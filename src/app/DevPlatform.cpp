@@ -16,6 +16,7 @@ void install(DevCommand::Kind kind) {
     using Kind = DevCommand::Kind;
     switch (kind) {
     case Kind::dictation:
+    case Kind::renderPreviews: // the settings' pictures name the engine the app would use
         Platform::install<SpeechEngine>(
             SpeechEngineChoice::standard(AppPaths::file(QStringLiteral("whisper")),
                                          QStringList{AppPaths::file(QStringLiteral("pocketsphinx")),
@@ -37,7 +38,6 @@ void install(DevCommand::Kind kind) {
     case Kind::anthropicFormat:
     case Kind::renderIcon:
     case Kind::renderDMGBackground:
-    case Kind::renderPreviews:
     case Kind::update:
         break;
     }

@@ -2,6 +2,8 @@
 
 #include "support/Error.h"
 
+#include <QDir>
+
 namespace nolvea {
 
 // Why a speech model could not be fetched; each case has its own Portuguese message.
@@ -20,10 +22,12 @@ public:
         interrupted,      // the program stopped the download (it is leaving)
     };
 
-    SpeechModelError(Code code, QString model, QString detail = {})
+    // `folder`: where models are kept, named to a person who cannot download one.
+    SpeechModelError(Code code, QString model, QString detail = {}, QString folder = {})
         : m_code(code)
         , m_model(std::move(model))
-        , m_detail(std::move(detail)) {}
+        , m_detail(std::move(detail))
+        , m_folder(std::move(folder)) {}
 
     Code code() const { return m_code; }
     // The model's file name.
@@ -34,9 +38,14 @@ public:
     QString message() const override {
         switch (m_code) {
         case Code::noConnection:
-            return QStringLiteral("Sem conexão para baixar o modelo de voz (") + m_model +
-                   QStringLiteral(") de ") + m_detail +
-                   QStringLiteral(". Verifique a internet e tente de novo.");
+            // The dictation that asked for the model ends here: what became of it and what
+            // works without a connection, short enough for the card's lines.
+            return QStringLiteral("Sem internet para baixar o modelo de voz; a gravação se "
+                                  "perdeu. Dite em inglês") +
+                   (m_folder.isEmpty()
+                        ? QString()
+                        : QStringLiteral(" ou ponha um modelo em ") + shortened(m_folder)) +
+                   QLatin1Char('.');
         case Code::connectionLost:
             return QStringLiteral("A conexão caiu enquanto o modelo de voz (") + m_model +
                    QStringLiteral(") era baixado. Tente de novo: o download continua de onde "
@@ -73,9 +82,15 @@ public:
     }
 
 private:
+    static QString shortened(const QString& path) {
+        const QString home = QDir::homePath();
+        return path.startsWith(home + u'/') ? u'~' + path.mid(home.size()) : path;
+    }
+
     Code m_code;
     QString m_model;
     QString m_detail;
+    QString m_folder;
 };
 
 } // namespace nolvea

@@ -167,16 +167,26 @@ TEST_F(DictationSelfTest, PortugueseFetchesItsModelOrUsesTheOneThere) {
     QProcessEnvironment withMirror = QProcessEnvironment::systemEnvironment();
     withMirror.insert("NOLVEA_WHISPER_MODELS_URL", mirror.url("/modelos"));
 
+    // The folder as a person reads it, under their home.
+    QString shownModels = models;
+    if (shownModels.startsWith(QDir::homePath() + '/'))
+        shownModels.replace(0, QDir::homePath().size(), "~");
     struct Case {
         const char* what;
         QProcessEnvironment env;
         QString error;
+        QStringList alsoSays;
     } cases[] = {
-        // The tests' environment points the models at a port where nothing listens.
-        {"no connection", QProcessEnvironment::systemEnvironment(),
-         "ERRO: Sem conexão para baixar o modelo de voz (ggml-tiny.bin) de 127.0.0.1."},
-        {"a damaged file", withMirror,
-         "ERRO: O modelo de voz baixado veio danificado; tente de novo."},
+        // The tests' environment points the models at a port where nothing listens: the
+        // recording is gone, and the ways that need no connection are named.
+        {"no connection",
+         QProcessEnvironment::systemEnvironment(),
+         "ERRO: Sem internet para baixar o modelo de voz; a gravação se perdeu.",
+         {"Dite em inglês", "ponha um modelo em " + shownModels + "."}},
+        {"a damaged file",
+         withMirror,
+         "ERRO: O modelo de voz baixado veio danificado; tente de novo.",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,6 +197,8 @@ TEST_F(DictationSelfTest, PortugueseFetchesItsModelOrUsesTheOneThere) {
         EXPECT_EQ(run.lines[0], "MOTOR: whisper (ggml-tiny.bin, a baixar)");
         EXPECT_EQ(run.lines[1], "ESTADO: Baixando modelo de voz…");
         EXPECT_TRUE(run.lines[2].startsWith(c.error)) << run.lines[2].toStdString();
+        for (const QString& words : c.alsoSays)
+            EXPECT_TRUE(run.lines[2].contains(words)) << run.lines[2].toStdString();
         EXPECT_TRUE(QDir(models).entryList({"*.bin"}).isEmpty());
         EXPECT_FALSE(QFile::exists(models + "/ggml-tiny.bin.part"));
     }

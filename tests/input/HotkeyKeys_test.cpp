@@ -31,9 +31,9 @@ TEST(HotkeyKeys, EveryChoiceListensToItsKeyAndIsNamedAsThatKey) {
          .word = "Menu"},
         {.choice = HotkeyChoice::rightOption,
          .key = KeyEvent::Key::rightAlt,
-         .full = "Alt direito",
-         .spoken = "Alt direito",
-         .cap = "Alt",
+         .full = "Alt Gr",
+         .spoken = "Alt Gr",
+         .cap = "Alt Gr",
          .symbol = "",
          .keyName = "alt gr",
          .word = "a tecla"},
@@ -65,6 +65,11 @@ TEST(HotkeyKeys, EveryChoiceListensToItsKeyAndIsNamedAsThatKey) {
     EXPECT_EQ(fulls.size(), 3);
     EXPECT_EQ(caps.size(), 3);
     EXPECT_EQ(HotkeyKeys::agentModifier(), "Ctrl");
+    // The right Alt goes by the word printed on it, in a sentence, a reader or a drawn key.
+    const HotkeyChoice alt = HotkeyChoice::rightOption;
+    for (const QString& name :
+         {HotkeyKeys::full(alt), HotkeyKeys::spoken(alt), HotkeyKeys::cap(alt)})
+        EXPECT_EQ(name.toLower(), HotkeyKeys::keyName(alt)) << name.toStdString();
 }
 
 TEST(HotkeyKeys, KeysThatAreNoChoiceStandForNone) {

@@ -81,6 +81,14 @@ void walkNodes(AtspiAccessible* node, QList<AtspiNode>& out, int depth) {
         n.text = take(atspi_text_get_text(text, 0, count, nullptr));
         g_object_unref(text);
     }
+    if (AtspiComponent* component = atspi_accessible_get_component_iface(node)) {
+        if (AtspiRect* r =
+                atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+            n.extents = QRect(r->x, r->y, r->width, r->height);
+            g_free(r);
+        }
+        g_object_unref(component);
+    }
     out << n;
     const gint count = atspi_accessible_get_child_count(node, nullptr);
     for (gint i = 0; i < count; ++i) {

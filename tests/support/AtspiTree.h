@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ struct AtspiNode {
     QStringList labelledBy; // the names of the elements that label it
     QStringList states;     // "focused", "focusable", "expandable", "expanded", "showing"…
     QString text;           // what its text holds, for an element that has text
+    QRect extents;          // where it lies on the screen; empty where it tells none
 
     bool has(const QString& state) const { return states.contains(state); }
     // What a reader says for it first: the label that names it, else its own name.

@@ -367,7 +367,7 @@ private:
     }
 
     void fail(Code code, const QString& detail = {}) {
-        done(SpeechModelError(code, m_job->model.fileName(), detail));
+        done(SpeechModelError(code, m_job->model.fileName(), detail, m_job->folder));
     }
 
     void done(std::optional<SpeechModelError> error) {

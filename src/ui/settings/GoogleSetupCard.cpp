@@ -44,6 +44,11 @@ class ServiceTile : public QAbstractButton {
 public:
     explicit ServiceTile(const GoogleSetupRules::Service& service) {
         setCheckable(true);
+        // A button's width never goes below its wish: the tile's note wraps instead, so two
+        // tiles share a row of the card whatever their notes say.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setAccessibleName(service.title);
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
@@ -76,6 +81,9 @@ public:
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -59,8 +59,10 @@ QString inputMonitoringDetail(const HotkeyBinding& b) {
 }
 
 QString inputMonitoringSource(const HotkeyBinding& b) {
-    if (heardOnDisplay(b)) return QStringLiteral("o Monitoramento de Entrada vem do X11");
-    return QStringLiteral("o Monitoramento de Entrada vem dos atalhos do ambiente Wayland");
+    if (heardOnDisplay(b))
+        return QStringLiteral("o teclado já vale nesta sessão: a Nolvea ouve a tecla direto");
+    return QStringLiteral("o teclado vale quando a tecla estiver associada nos atalhos de "
+                          "teclado do ambiente");
 }
 
 QString keepingCommandsWhole(const QString& text) {

@@ -16,7 +16,7 @@ const std::vector<PermissionRow>& all() {
              "Para colar o texto no app em que você está e ler o texto selecionado.")},
         {.kind = PermissionKind::inputMonitoring,
          .symbol = QStringLiteral("keyboard.fill"),
-         .name = QStringLiteral("Monitoramento de Entrada"),
+         .name = QStringLiteral("Teclado"),
          .purpose = QStringLiteral("Para perceber quando você segura a tecla de ativação.")},
     };
     return rows;

@@ -305,8 +305,7 @@ TEST(WhisperModelDownload, FailuresSayWhatWentWrong) {
         {"not found", file, entryFor(file), QStringLiteral("/outro"), Code::serverStatus,
          QStringLiteral("erro 404 ao baixar ggml-teste.bin"), 1},
         {"no server", file, entryFor(file), QStringLiteral("-"), Code::noConnection,
-         QStringLiteral("Sem conexão para baixar o modelo de voz (ggml-teste.bin) de 127.0.0.1"),
-         0},
+         QStringLiteral("Sem internet para baixar o modelo de voz; a gravação se perdeu."), 0},
         {"no room for it", file, huge, QStringLiteral("/espelho"), Code::noSpace,
          QStringLiteral("Não há espaço livre para o modelo de voz (ggml-teste.bin, "), 0},
     };

@@ -84,7 +84,7 @@ TEST(FocusRing, TabDrawsItAroundEveryKindOfControlAndAClickDoesNot) {
         {"picker",
          [] {
              auto* box = new QComboBox;
-             box->addItems({"Menu ☰", "Alt direito"});
+             box->addItems({"Menu ☰", "Alt Gr"});
              return box;
          },
          light, false},

@@ -89,7 +89,7 @@ TEST(MenuBarPresentation, TheColumnFollowsTheProgramsState) {
         {"a first start",
          fresh,
          {"Pronto · segure Menu ☰", "tecla ☰ (Tecla de atalho: Menu)", "falta Microfone",
-          "falta Acessibilidade", "falta Monitoramento de Entrada", " · Nenhum modelo escolhido",
+          "falta Acessibilidade", "falta Teclado", " · Nenhum modelo escolhido",
           "Refinar com IA: não", "Modo agente (+ Ctrl): não", "Sons: não",
           "Histórico (desligado), Ajustes (desligado), Demo (desligado), Sair"}},
         {"listening to a request with a release on offer",

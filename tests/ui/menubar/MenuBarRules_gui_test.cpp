@@ -77,7 +77,7 @@ TEST(MenuBarHeader, StatusLineByStage) {
         {Stage::idle, VoiceMode::dictation, HotkeyChoice::fn,
          "Pronto · associe a tecla nos atalhos do ambiente", false},
         {Stage::listening, VoiceMode::dictation, HotkeyChoice::fn, "Ouvindo…", false},
-        {Stage::idle, VoiceMode::agent, HotkeyChoice::rightOption, "Pronto · segure Alt direito"},
+        {Stage::idle, VoiceMode::agent, HotkeyChoice::rightOption, "Pronto · segure Alt Gr"},
         {Stage::idle, VoiceMode::dictation, HotkeyChoice::rightCommand,
          "Pronto · segure Super direito"},
         {Stage::listening, VoiceMode::dictation, HotkeyChoice::fn, "Ouvindo…"},
@@ -92,7 +92,7 @@ TEST(MenuBarHeader, StatusLineByStage) {
         EXPECT_EQ(M::statusLine(c.stage, c.mode, c.key, c.keyReaches, status), c.expected)
             << int(c.stage);
     EXPECT_EQ(M::keyCapLabel(HotkeyChoice::fn), "☰");
-    EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightOption), "Alt");
+    EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightOption), "Alt Gr");
     EXPECT_EQ(M::keyCapLabel(HotkeyChoice::rightCommand), "❖");
 }
 
@@ -148,8 +148,8 @@ TEST(MenuBarCards, MissingPermissionsInTheirOrder) {
     const Case cases[] = {
         {mic | access | input, {}},
         {access | input, {"Microfone"}},
-        {mic, {"Acessibilidade", "Monitoramento de Entrada"}},
-        {0, {"Microfone", "Acessibilidade", "Monitoramento de Entrada"}},
+        {mic, {"Acessibilidade", "Teclado"}},
+        {0, {"Microfone", "Acessibilidade", "Teclado"}},
     };
     for (const Case& c : cases) {
         QStringList names;

@@ -415,9 +415,9 @@ TEST_F(MenuBarViewTest, TabWalksTheColumnInTheOrderItIsSeen) {
             walk << w->accessibleName();
         w = w->nextInFocusChain();
     } while (w != start);
-    EXPECT_EQ(walk, (QStringList{"Permitir Acessibilidade", "Permitir Monitoramento de Entrada",
-                                 "Refinar com IA", "Modo agente (+ Ctrl)", "Sons",
-                                 "Copiar: segundo", "Copiar: primeiro", "Ajustes", "Sair"}));
+    EXPECT_EQ(walk, (QStringList{"Permitir Acessibilidade", "Permitir Teclado", "Refinar com IA",
+                                 "Modo agente (+ Ctrl)", "Sons", "Copiar: segundo",
+                                 "Copiar: primeiro", "Ajustes", "Sair"}));
 }
 
 // Each opening puts the keyboard at the top of the column, whatever held it when the window

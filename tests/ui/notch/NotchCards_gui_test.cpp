@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
 #include "platform/Platform.h"
+#include "platform/SpeechModelError.h"
 #include "speech/OutcomePresenter.h"
 #include "support/Clock.h"
 #include "support/fakes/FakePointerSource.h"
@@ -26,6 +27,7 @@
 #include "ui/notch/NotchWorkingCard.h"
 #include "ui/notch/RecentEntryDetail.h"
 #include "ui/notch/RecentTaskRow.h"
+#include "ui/pill/PillResultContent.h"
 #include "ui/shared/AnswerCard.h"
 #include "ui/shared/ConfirmCard.h"
 #include "ui/shared/ConfirmCardStyle.h"
@@ -34,9 +36,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nolvea;
@@ -430,3 +435,30 @@ TEST_F(NotchCards, longAnswersScrollWithAThinBarInTheCardsInk) {
 }
 
 } // namespace
+
+// The first dictation of a language offline ends in a message that names the way out: the
+// island and the pill show it whole, the model folder of a long home included.
+TEST(OfflineModelCard, TheIslandAndThePillShowTheWaysOutWhole) {
+    const QString folder = QDir::homePath() + QStringLiteral("/.local/share/Falantorix/whisper");
+    const QString told =
+        SpeechModelError(SpeechModelError::Code::noConnection, QStringLiteral("ggml-tiny.bin"),
+                         QStringLiteral("huggingface.co"), folder)
+            .message();
+    AppState state;
+    state.setStatusText(told);
+    state.setStage(AppState::Stage::error);
+    NotchWorkingCard island(state);
+    island.resize(418, 200);
+    island.show();
+    PillResultContent pill(state, PillResultContent::Look::failed);
+    pill.setResult(QStringLiteral("exclamationmark.circle.fill"), told);
+    pill.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return island.problem()->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    // Its lines may break inside the folder's name; nothing of it is left out.
+    const auto letters = [](QString t) {
+        return t.remove(QRegularExpression(QStringLiteral("\\s")));
+    };
+    for (const ClampedLabel* shown : {island.problem(), pill.text()})
+        EXPECT_EQ(letters(shown->text()), letters(told)) << shown->text().toStdString();
+}

@@ -244,7 +244,7 @@ TEST(NotchTexts, placeholdersAndKeyCapsFollowTheHotkey) {
     const Case cases[] = {
         {HotkeyChoice::fn, "☰", "Digite ou segure Menu para falar",
          "Responda à pergunta… ou segure Menu e fale", "Responder… ou segure Menu e fale"},
-        {HotkeyChoice::rightOption, "Alt", "Digite ou segure a tecla para falar",
+        {HotkeyChoice::rightOption, "Alt Gr", "Digite ou segure a tecla para falar",
          "Responda à pergunta… ou segure a tecla e fale", "Responder… ou segure a tecla e fale"},
         {HotkeyChoice::rightCommand, "❖", "Digite ou segure a tecla para falar",
          "Responda à pergunta… ou segure a tecla e fale", "Responder… ou segure a tecla e fale"},

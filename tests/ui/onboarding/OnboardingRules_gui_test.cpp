@@ -146,7 +146,7 @@ TEST(HotkeyTestRules, PressesAndReleasesDriveTheTestAndItsCues) {
 
 TEST(HotkeyTestRules, PanelTextsByState) {
     HotkeyTest test;
-    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption, true)), "Teste: segure Alt direito");
+    EXPECT_EQ(s(test.title(HotkeyChoice::rightOption, true)), "Teste: segure Alt Gr");
     EXPECT_EQ(s(test.detail(true)), "O símbolo acende enquanto a tecla estiver pressionada.");
     // Where the desktop bound no key, holding one does nothing: the test says to bind it.
     EXPECT_EQ(s(test.title(HotkeyChoice::rightOption, false)),

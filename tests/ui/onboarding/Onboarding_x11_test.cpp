@@ -100,8 +100,8 @@ TEST_F(OnboardingWindow, EveryStepReadsAloudAndFinishingClosesTheWindow) {
         {Step::welcome, {"Começar", "Leva uns 2 minutos"}},
         {Step::name, {"Seu nome", "A Nolvea usa seu nome quando conversa com você.", "Continuar"}},
         {Step::permissions,
-         {"Permissões", "Microfone", "Acessibilidade", "Monitoramento de Entrada", "Fazer depois"}},
-        {Step::hotkey, {"Sua tecla para falar", "Alt direito", "Segure e fale"}},
+         {"Permissões", "Microfone", "Acessibilidade", "Teclado", "Fazer depois"}},
+        {Step::hotkey, {"Sua tecla para falar", "Alt Gr", "Segure e fale"}},
         {Step::ai, {"Escolha a IA", "No seu computador", "Na nuvem", "Modelo", "Testar"}},
         {Step::google,
          {"Conecte o Google", "Gmail, Agenda e Contatos", "Drive, Docs e Planilhas", "Pular"}},
@@ -120,6 +120,10 @@ TEST_F(OnboardingWindow, EveryStepReadsAloudAndFinishingClosesTheWindow) {
         for (const QString& t : texts)
             EXPECT_FALSE(seen.filter(u"|"_qs + t).isEmpty())
                 << "step " << int(step) << " misses " << t.toStdString();
+        // What a person reads names the desktop's own permissions, without its machinery.
+        for (const char* jargon : {"AT-SPI", "X11", "Monitoramento de Entrada"})
+            EXPECT_TRUE(seen.filter(QString::fromUtf8(jargon)).isEmpty())
+                << "step " << int(step) << " says " << jargon;
         EXPECT_TRUE(
             window->grab().save(screenshotPath(QStringLiteral("onboarding-%1").arg(int(step)))));
     }

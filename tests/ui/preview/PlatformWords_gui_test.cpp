@@ -215,7 +215,7 @@ TEST(PlatformWords, TheRulesFindTheOtherPlatformsWords) {
         {"Acessibilidade › Conteúdo falado › Voz do sistema › Gerenciar vozes", true},
         {"Roda no seu computador, de graça", false},
         {"Macarrão, Machado e macarrões", false},
-        {"Pronto · segure Alt direito", false},
+        {"Pronto · segure Alt Gr", false},
         {"Modo agente (+ Ctrl)", false},
     };
     for (const Case& c : cases)

@@ -277,7 +277,7 @@ TEST(GeneralPane, TheKeyPickerShowsTheSymbolItsSpokenNameLeavesOut) {
         if (row->title() == "Tecla para falar") key = qobject_cast<QComboBox*>(row->trailing());
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->currentText(), "Menu");
-    const QStringList shown{"Menu ☰", "Alt direito", "Super direito"};
+    const QStringList shown{"Menu ☰", "Alt Gr", "Super direito"};
     auto* plain = new QComboBox(key->parentWidget());
     plain->addItems(shown);
     plain->setFixedSize(key->size());

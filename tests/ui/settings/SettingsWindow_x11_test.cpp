@@ -3,11 +3,15 @@
 #include "core/AppState.h"
 #include "core/HistoryStore.h"
 #include "core/Permissions.h"
+#include "mcp/MCPManager.h"
 #include "support/Async.h"
 #include "support/AtspiTree.h"
+#include "support/Compositor.h"
+#include "support/Missing.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Wheel.h"
 #include "system/LoginItem.h"
+#include "ui/kit/tokens/BrandFont.h"
 #include "ui/kit/widgets/SettingsSwitch.h"
 #include "ui/menubar/MenuBarView.h"
 #include "ui/settings/SettingsView.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPointer>
@@ -126,6 +131,86 @@ TEST_F(SettingsWindowTest, EverySectionIsShownFromTheSidebarAndKeptAsAScreenshot
 
 // Every picker and slider of every pane, with the pointer merely passing: the wheel scrolls the
 // page and the control keeps its value. Once it has the keyboard, a picker takes the wheel.
+// The elements of the detail column a screen reader finds past its right edge, where the
+// column does not scroll: cut for a person too. The scrolling frame and its bar are no content.
+QStringList pastTheColumn(const QScrollArea* scroll) {
+    const auto onScreen = [](const QWidget* w) {
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    };
+    const QRect area = onScreen(scroll->viewport());
+    const QRect frame = onScreen(scroll);
+    QStringList past;
+    for (const test::AtspiNode& n : test::atspiNodes(QCoreApplication::applicationPid())) {
+        if (!n.has("showing") || n.extents.isEmpty() || n.extents == frame ||
+            n.role == "scroll pane" || n.role == "scroll bar" ||
+            (n.extents.left() > area.right() && frame.contains(n.extents)))
+            continue;
+        if (n.extents.left() >= area.left() && n.extents.top() >= area.top() &&
+            n.extents.right() > area.right())
+            past << QStringLiteral("%1|%2 ends at %3, the column at %4")
+                        .arg(n.role, n.name.left(40))
+                        .arg(n.extents.right())
+                        .arg(area.right());
+    }
+    return past;
+}
+
+// At the window's own size every pane fits its column, with and without a compositor, and
+// the integrations pane also when a server fails with a long message.
+TEST_F(SettingsWindowTest, EveryPaneFitsItsColumnAtTheWindowsSize) {
+    ASSERT_EQ(window->size(), QSize(760, 560));
+    // In the faces the application draws with, wider than the fallback's.
+    BrandFont::registerFonts();
+    if (!BrandFont::isAvailable()) NOLVEA_MISSING("the brand font (scripts/setup)");
+    MCPManager& mcp = MCPManager::shared();
+    QFile config(mcp.configPath());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    // As connecting Google leaves it, on a machine without uvx.
+    config.write(R"({"mcpServers": {"google": {"command": "uvx",
+        "args": ["workspace-mcp", "--single-user", "--tools", "gmail", "drive", "calendar"],
+        "env": {"GOOGLE_OAUTH_CLIENT_ID": "123456789012-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com",
+                "GOOGLE_OAUTH_CLIENT_SECRET": "GOCSPX-abcdefghijklmnopqrstuvwxyz12",
+                "USER_GOOGLE_EMAIL": "marina.albuquerque.santos@gmail.com"}}}})");
+    config.close();
+    mcp.reload();
+    auto* scroll = view->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(scroll, nullptr);
+    const auto allFit = [&](const char* how) {
+        for (Section s : SettingsSections::allCases()) {
+            SCOPED_TRACE(how + (" " + SettingsSections::rawValue(s).toStdString()));
+            choose(s);
+            if (s == Section::integrations)
+                ASSERT_FALSE(readerSees({"uvx não está instalado"})
+                                 .filter(u"uvx não está instalado"_qs)
+                                 .isEmpty());
+            QStringList past;
+            // The bridge publishes the new pane a moment after it shows: a pane that runs past
+            // the edge keeps doing so.
+            test::spinUntil(
+                [&] {
+                    past = pastTheColumn(scroll);
+                    return past.isEmpty();
+                },
+                3000);
+            EXPECT_TRUE(past.isEmpty()) << past.join("\n").toStdString();
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+            // The whole pane, also what lies below the fold.
+            EXPECT_TRUE(view->pane()->parentWidget()->grab().save(
+                screenshotPath(QStringLiteral("settings-fits-") + SettingsSections::rawValue(s))));
+        }
+    };
+    allFit("without a compositor");
+    if (!test::Compositor::selectionOwned()) {
+        test::Compositor compositor;
+        if (!compositor.isRunning()) NOLVEA_MISSING("xcompmgr");
+        choose(Section::general);
+        allFit("with a compositor");
+    }
+    QFile::remove(mcp.configPath());
+    mcp.reload();
+    BrandFont::forget();
+}
+
 TEST_F(SettingsWindowTest, AWheelOverAPickerOrSliderScrollsThePageUnlessTheControlHasFocus) {
     AppSettings& s = AppSettings::shared();
     s.setAiProvider(AIProvider::lmStudio);
@@ -280,7 +365,7 @@ TEST_F(SettingsWindowTest, TheKeyPickerIsReadByTheKeysName) {
     QStringList items;
     for (const test::AtspiNode& n : nodes)
         if (n.role == "list item") items << n.name;
-    for (const QString& key : {"Menu", "Alt direito", "Super direito"})
+    for (const QString& key : {"Menu", "Alt Gr", "Super direito"})
         EXPECT_TRUE(items.contains(key)) << items.join(" | ").toStdString();
     for (const test::AtspiNode& n : nodes)
         EXPECT_FALSE(n.name.contains(u'☰')) << n.role.toStdString() << ": " << n.name.toStdString();

@@ -187,7 +187,7 @@ TEST(HistoryList, EmptyStateSaysWhetherTheSearchOrTheHistoryIsEmpty) {
         HistoryList::emptyState("", HotkeyChoice::fn),
         (E{"waveform.badge.mic", "Nada por aqui ainda", "Segure Menu ☰ e fale em qualquer app."}));
     EXPECT_EQ(HistoryList::emptyState("", HotkeyChoice::rightOption).hint,
-              QStringLiteral("Segure Alt direito e fale em qualquer app."));
+              QStringLiteral("Segure Alt Gr e fale em qualquer app."));
     for (const char* q : {"x", " "})
         EXPECT_EQ(HistoryList::emptyState(q, HotkeyChoice::fn),
                   (E{"magnifyingglass", "Nenhum resultado", "Tente outra busca."}))

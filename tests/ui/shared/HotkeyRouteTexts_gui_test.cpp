@@ -55,7 +55,14 @@ TEST(HotkeyRouteTexts, EachRouteSaysWhatToDo) {
               "Para perceber quando você segura a tecla de ativação.");
     EXPECT_TRUE(HotkeyRouteTexts::inputMonitoringDetail({Route::desktopCommand, {}, false, {}})
                     .contains("Wayland"));
-    EXPECT_TRUE(HotkeyRouteTexts::inputMonitoringSource({}).contains("X11"));
+    // The onboarding's note in a person's words, whichever way the key comes.
+    for (const HotkeyBinding& b :
+         {HotkeyBinding{}, HotkeyBinding{Route::desktopCommand, {}, false, {}}}) {
+        const QString source = HotkeyRouteTexts::inputMonitoringSource(b);
+        EXPECT_TRUE(source.contains("teclado")) << source.toStdString();
+        for (const char* jargon : {"X11", "Wayland", "AT-SPI", "Monitoramento de Entrada"})
+            EXPECT_FALSE(source.contains(jargon)) << source.toStdString();
+    }
 }
 
 // Laid out however narrow, no command breaks across lines; copied, each is what a shell takes.

@@ -103,7 +103,8 @@ QWidget* PermissionsStep::buildNote() {
     pal.setColor(QPalette::WindowText, Brand::suave());
     note->setPalette(pal);
     const QString noteText =
-        QStringLiteral("Acessibilidade liga a acessibilidade da área de trabalho (AT-SPI); ") +
+        QStringLiteral("Permitir liga a acessibilidade da área de trabalho, a mesma que os "
+                       "leitores de tela usam; ") +
         HotkeyRouteTexts::inputMonitoringSource(m_permissions.hotkeyBinding()) +
         QStringLiteral(". Calendário, lembretes e contatos são arquivos seus, sem pedido.");
     note->setText(InlineMarkdown::toHtml(noteText));
