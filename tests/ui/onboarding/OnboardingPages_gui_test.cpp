@@ -115,7 +115,18 @@ protected:
     QWidget window;
 };
 
-class LocalScan : public LocalServers<::testing::Test> {};
+class LocalScan : public LocalServers<::testing::Test> {
+protected:
+    // The whole onboarding on its AI step, in the window that has the keyboard.
+    OnboardingView* aiStepWithTheKeyboard() {
+        auto* view = new OnboardingView(
+            AppServices::onboarding(), int(OnboardingStep::ai), [] {}, &window);
+        view->resize(window.size());
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window) ? view : nullptr;
+    }
+};
 class LocalScanMotion : public LocalServers<FrameSteps> {};
 
 // A picture of `window` kept as a test artefact.
@@ -295,12 +306,8 @@ TEST_F(LocalScan, TheKeyboardStaysOnTheChosenChipAndOnTestar) {
     lmStudio.on("POST", "/v1/chat/completions", slow);
     s.setAiProvider(AIProvider::lmStudio);
     s.setModel(QStringLiteral("qwen3-8b"));
-    auto* view = new OnboardingView(
-        AppServices::onboarding(), int(OnboardingStep::ai), [] {}, &window);
-    view->resize(window.size());
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    OnboardingView* view = aiStepWithTheKeyboard();
+    ASSERT_NE(view, nullptr);
     auto* page = qobject_cast<AIStep*>(view->page());
     ASSERT_NE(page, nullptr);
     auto chip = [&](const QString& name) -> QAbstractButton* {
@@ -1784,12 +1791,8 @@ TEST_F(NamePage, TheFieldsFrameTurnsToItsFocusedLookWithTheSpring) {
 TEST_F(LocalScan, ARetryThatWorksHandsTheKeyboardOnDownThePage) {
     AppSettings& s = AppSettings::shared();
     s.setModel(QString());
-    auto* view = new OnboardingView(
-        AppServices::onboarding(), int(OnboardingStep::ai), [] {}, &window);
-    view->resize(window.size());
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    OnboardingView* view = aiStepWithTheKeyboard();
+    ASSERT_NE(view, nullptr);
     auto* page = qobject_cast<AIStep*>(view->page());
     ASSERT_NE(page, nullptr);
     QAbstractButton* retry = nullptr;
