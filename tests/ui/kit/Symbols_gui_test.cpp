@@ -51,8 +51,9 @@ std::map<QString, QString> namesInSources() {
         "json", "txt", "log", "conf", "wav", "raw", "pcm", "bin", "png", "svg", "zip",    "ttf",
         "otf",  "app", "x11", "sh",   "md",  "xml", "ini", "pem", "cpp", "h",   "desktop"};
     const QSet<QString> hostParts{"com", "org", "io", "net"};
-    // Dotted words that are not symbols: an abbreviation, a D-Bus name, a screen-context key.
-    const QSet<QString> notSymbols{"e.g", "nolvea.vornel", "slack.mail"};
+    // Dotted words that are not symbols: an abbreviation, a D-Bus name, a screen-context key, a
+    // log's category.
+    const QSet<QString> notSymbols{"e.g", "nolvea.vornel", "slack.mail", "nolvea.paste"};
 
     std::map<QString, QString> found;
     const QString root = QStringLiteral(NOLVEA_SOURCE_DIR "/src");
