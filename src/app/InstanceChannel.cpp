@@ -65,6 +65,13 @@ void reply(const Connection& c, QByteArrayView reply) {
     ::send(c.fd.get(), reply.data(), std::size_t(reply.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
+// Whether the peer of a connection still holds it open (what it sent may still be unread).
+bool stillConnected(int fd) {
+    char byte = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
+}
+
 bool outOfDescriptors(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
@@ -130,6 +137,9 @@ std::vector<QStringList> InstanceChannel::take() {
         std::lock_guard lock(m_mutex);
         m_announced = false;
         for (Message& m : m_messages) {
+            // A sender that gave up is told nothing was done: the channel's thread may not have
+            // seen it hang up yet, on a busy machine.
+            if (std::none_of(m.senders.begin(), m.senders.end(), stillConnected)) continue;
             out.push_back(std::move(m.arguments));
             m_takenIds.push_back(m.id);
         }
@@ -142,7 +152,7 @@ std::vector<QStringList> InstanceChannel::take() {
     return out;
 }
 
-std::optional<std::uint64_t> InstanceChannel::enqueue(QStringList arguments) {
+std::optional<std::uint64_t> InstanceChannel::enqueue(QStringList arguments, int sender) {
     bool announce = false;
     std::uint64_t id = 0;
     {
@@ -150,22 +160,29 @@ std::optional<std::uint64_t> InstanceChannel::enqueue(QStringList arguments) {
         // A burst of one action is that action once.
         if (!m_messages.empty()) {
             Message& newest = m_messages.back();
-            if (newest.arguments == arguments) return newest.id;
-            if (m_options.join)
-                if (std::optional<QStringList> joined =
-                        m_options.join(newest.arguments, arguments)) {
-                    newest.arguments = std::move(*joined);
-                    return newest.id;
-                }
+            std::optional<QStringList> joined;
+            if (newest.arguments != arguments && m_options.join)
+                joined = m_options.join(newest.arguments, arguments);
+            if (newest.arguments == arguments || joined) {
+                if (joined) newest.arguments = std::move(*joined);
+                newest.senders.push_back(sender);
+                return newest.id;
+            }
         }
         const bool refusable = !m_options.neverRefused || !m_options.neverRefused(arguments);
         if (refusable && int(m_messages.size()) >= m_options.maxWaiting) return std::nullopt;
         id = ++m_nextId;
-        m_messages.push_back({id, std::move(arguments), refusable});
+        m_messages.push_back({id, std::move(arguments), refusable, {sender}});
         announce = !std::exchange(m_announced, true);
     }
     if (announce) m_waiting();
     return id;
+}
+
+void InstanceChannel::leave(int sender) {
+    std::lock_guard lock(m_mutex);
+    for (Message& m : m_messages)
+        std::erase(m.senders, sender);
 }
 
 void InstanceChannel::forget(std::uint64_t id) {
@@ -250,7 +267,7 @@ void InstanceChannel::serve() {
                     continue;
                 }
                 if (reading.state == InstanceMessage::Reading::State::whole && !c.waitsFor) {
-                    c.waitsFor = enqueue(reading.arguments);
+                    c.waitsFor = enqueue(reading.arguments, c.fd.get());
                     if (!c.waitsFor) {
                         reply(c, InstanceMessage::kBusy);
                         close(i);
@@ -262,8 +279,10 @@ void InstanceChannel::serve() {
             if (now >= c.deadline) close(i);
         }
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < open.size(); ++i)
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if (done[i] && open[i].waitsFor) leave(open[i].fd.get());
             if (!done[i]) open[kept++] = std::move(open[i]);
+        }
         open.resize(kept);
 
         if (rests || !polled[2].revents) continue;
@@ -284,6 +303,7 @@ void InstanceChannel::serve() {
                                 return &c != &*oldest && c.waitsFor == id;
                             }))
                             forget(*id);
+                        leave(oldest->fd.get());
                     }
                     open.erase(oldest);
                 }

@@ -27,7 +27,8 @@ namespace nolvea {
 // names, which wait beyond the few and are the last closed to make room for a connection.
 //
 // Threads: `waiting` is called on the channel's thread and only tells the owner to call `take`
-// on its own; the waiting messages and the ids of those taken are shared under the mutex, and
+// on its own; the waiting messages (with the descriptors of the connections that wait for each)
+// and the ids of those taken are shared under the mutex, and
 // `take` wakes the channel's thread through an eventfd to answer their senders. The destructor
 // wakes the thread through another eventfd and joins it before it closes the descriptors and
 // removes the socket file: the owner, and what `waiting` refers to, must outlive the channel.
@@ -58,7 +59,9 @@ public:
     }
     ~InstanceChannel();
 
-    // The messages waiting, oldest first; their senders are answered "ok". Any thread.
+    // The messages waiting whose senders still wait, oldest first; their senders are answered
+    // "ok". One whose every sender hung up is dropped, even before the channel's thread saw it.
+    // Any thread.
     std::vector<QStringList> take();
 
     InstanceChannel(const InstanceChannel&) = delete;
@@ -69,13 +72,18 @@ private:
         std::uint64_t id;
         QStringList arguments;
         bool refusable;
+        // The connections waiting for it; the channel's thread removes one (`leave`) before it
+        // closes it, so `take` may look at these under the mutex.
+        std::vector<int> senders;
     };
 
     InstanceChannel(QString path, int listening, int wake, int taken, Waiting waiting,
                     Options options);
     void serve();
     // Channel thread: the id a whole message waits under, or nothing when the owner is busy.
-    std::optional<std::uint64_t> enqueue(QStringList arguments);
+    std::optional<std::uint64_t> enqueue(QStringList arguments, int sender);
+    // Channel thread: the connection `sender` waits for no message any more.
+    void leave(int sender);
     // Channel thread: no sender waits for `id` any more.
     void forget(std::uint64_t id);
     // Channel thread: whether the message waiting under `id` may be refused.
