@@ -20,7 +20,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace nolvea {
 
@@ -58,6 +60,31 @@ std::optional<QJsonDocument> readJsonFile(const QString& path) {
     return std::nullopt;
 }
 
+// Of the notes of the store's reminders, the `most` whose alarms are nearest to now, in their
+// order; one without a time counts as farthest.
+QJsonArray nearestNotes(const QJsonArray& notes, int most = ReminderAlarms::kMaxNotes) {
+    if (notes.size() <= most) return notes;
+    const QDateTime now = Clock::shared().now();
+    std::vector<std::pair<qint64, qsizetype>> byDistance;
+    byDistance.reserve(notes.size());
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const QDateTime at =
+            QDateTime::fromString(notes[i].toObject().value("at").toString(), Qt::ISODate);
+        byDistance.emplace_back(
+            at.isValid() ? std::abs(now.secsTo(at)) : std::numeric_limits<qint64>::max(), i);
+    }
+    const auto end = byDistance.begin() + std::max(most, 0);
+    std::nth_element(byDistance.begin(), end, byDistance.end());
+    std::vector<qsizetype> kept;
+    for (auto it = byDistance.begin(); it != end; ++it)
+        kept.push_back(it->second);
+    std::sort(kept.begin(), kept.end());
+    QJsonArray out;
+    for (const qsizetype i : kept)
+        out.append(notes[i]);
+    return out;
+}
+
 // The reminders put in the desktop's store, as the folders' reminders are kept, and the uid
 // each has in the store (by its own uid here).
 QList<CalendarStore::Reminder>
@@ -65,7 +92,7 @@ storedReminders(const QString& file, QHash<QString, QString>& storeUids, QSet<QS
     QList<CalendarStore::Reminder> out;
     const auto document = readJsonFile(file);
     if (!document) return out;
-    for (const QJsonValue& v : document->array()) {
+    for (const QJsonValue& v : nearestNotes(document->array())) {
         const QJsonObject o = v.toObject();
         const QDateTime at = QDateTime::fromString(o.value("at").toString(), Qt::ISODate);
         if (!at.isValid()) continue;
@@ -146,6 +173,7 @@ void rewriteNotes(const QString& file, const std::function<void(QJsonObject&)>& 
             change(note);
             kept.append(note);
         }
+    kept = nearestNotes(kept, added ? ReminderAlarms::kMaxNotes - 1 : ReminderAlarms::kMaxNotes);
     if (added) kept.append(*added);
     // A failed write only means these alarms are left to the desktop.
     (void)AtomicFile::write(file, QJsonDocument(kept).toJson(QJsonDocument::Compact));

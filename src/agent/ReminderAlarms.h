@@ -41,6 +41,10 @@ public:
     static constexpr std::chrono::hours kCatchUp{24};
     // Past this size a file of its own is not read but set aside ("….descartado").
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+    // The reminders of the store kept noted: those nearest to now. Notes end a day after their
+    // alarm, so this is far more than anyone sets; a file of another program's, holding tens of
+    // thousands, would otherwise ring each of them at once and fill the memory doing so.
+    static constexpr int kMaxNotes = 1000;
     // How often the store's reminders are read again while the store cannot be heard on them.
     static constexpr std::chrono::minutes kReread{1};
 

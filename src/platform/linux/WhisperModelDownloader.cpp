@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
@@ -40,6 +41,8 @@ constexpr int kStallMs = 60'000;
 constexpr qint64 kReadAhead = 4 * 1024 * 1024;
 // The screens hear of progress every so many bytes.
 constexpr qint64 kProgressStep = 256 * 1024;
+// An earlier part is hashed in pieces of this size, so that quitting cuts it short.
+constexpr qint64 kHashPiece = 4 * 1024 * 1024;
 
 void postToMain(std::function<void()> fn) {
     if (auto* app = QCoreApplication::instance())
@@ -100,6 +103,8 @@ struct WhisperModelDownloader::Shared {
     std::mutex mutex;
     std::map<QString, std::shared_ptr<Job>> running; // by target file
     bool stopped = false;
+    // Set at once on the thread that stops, while the download thread may be busy hashing.
+    std::atomic<bool> ending = false;
     std::unique_ptr<QThread> thread;
     Worker* worker = nullptr; // lives on `thread`
 };
@@ -115,6 +120,11 @@ public:
     void start(const std::shared_ptr<Job>& job);
     // The program leaves: every transfer ends, its part kept.
     void stopAll();
+    // Whether the program leaves; read from the download thread while it works.
+    bool ending() const {
+        const auto shared = m_shared.lock();
+        return !shared || shared->ending;
+    }
 
 private:
     class Transfer;
@@ -170,7 +180,11 @@ public:
                 earlier.close();
                 if (!QFile::remove(m_partPath)) return fail(Code::cannotWrite, job.folder);
             } else {
-                if (!m_sha1.addData(&earlier)) return fail(Code::cannotWrite, job.folder);
+                // Cut short when the program leaves: the part stays for next time.
+                if (!hashEarlier(earlier)) {
+                    if (m_worker.ending()) return fail(Code::interrupted);
+                    return fail(Code::cannotWrite, job.folder);
+                }
                 m_have = earlier.size();
             }
         }
@@ -199,6 +213,18 @@ public:
 
 private:
     using Code = SpeechModelError::Code;
+
+    // False when it could not be read, or the program leaves meanwhile.
+    bool hashEarlier(QFile& earlier) {
+        QByteArray piece(kHashPiece, Qt::Uninitialized);
+        for (;;) {
+            if (m_worker.ending()) return false;
+            const qint64 n = earlier.read(piece.data(), piece.size());
+            if (n < 0) return false;
+            if (n == 0) return true;
+            m_sha1.addData(QByteArrayView(piece.constData(), n));
+        }
+    }
 
     QUrl source() const {
         QUrl url = m_worker.m_base;
@@ -430,6 +456,7 @@ void WhisperModelDownloader::stop() {
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->stopped = true;
+        m_shared->ending = true;
         thread = std::move(m_shared->thread);
         worker = std::exchange(m_shared->worker, nullptr);
     }
@@ -480,10 +507,18 @@ void WhisperModelDownloader::fetch(const KnownWhisperModel& model, const QString
                 m_shared->thread->setObjectName(QStringLiteral("Nolvea.modelos"));
                 m_shared->worker = new Worker(m_baseURL, m_pace, m_shared);
                 m_shared->worker->moveToThread(m_shared->thread.get());
-                // Leaving waits for the transfers to end, their parts written.
-                if (auto* app = QCoreApplication::instance())
+                // Leaving waits for the transfers to end, their parts written; the part being
+                // hashed hears of it first, on this thread, since the download thread is busy.
+                if (auto* app = QCoreApplication::instance()) {
+                    QObject::connect(
+                        app, &QCoreApplication::aboutToQuit, app,
+                        [weak = std::weak_ptr<Shared>(m_shared)] {
+                            if (const auto shared = weak.lock()) shared->ending = true;
+                        },
+                        Qt::DirectConnection);
                     QObject::connect(app, &QCoreApplication::aboutToQuit, m_shared->worker,
                                      &Worker::stopAll, Qt::BlockingQueuedConnection);
+                }
                 m_shared->thread->start();
             }
             QMetaObject::invokeMethod(

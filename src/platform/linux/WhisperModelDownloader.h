@@ -23,7 +23,9 @@ namespace nolvea {
 // ("Nolvea.modelos"); a fetch crosses to it as a queued call and waits for its job, settled
 // once under the job's mutex (the progress goes to the main thread as queued calls). The map of
 // running jobs is shared under `Shared::mutex`. A stop ends the transfers with a blocking call,
-// then quits and joins the thread; the jobs still waiting are settled after it.
+// then quits and joins the thread; the jobs still waiting are settled after it. A part left
+// before is hashed on the download thread in pieces, and a stop (or the program's quitting)
+// cuts that short through an atomic flag, set before the blocking call.
 class WhisperModelDownloader {
 public:
     struct Pace {

@@ -21,6 +21,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -499,6 +500,41 @@ TEST(WhisperModelDownload, NothingPastTheModelsLengthIsKept) {
             memory.print("speech model", flood.bytesSent());
         }
     }
+}
+
+// A part left by an earlier try is hashed before the transfer goes on from its end; the program
+// leaving meanwhile cuts the hashing short, and the part stays for next time.
+TEST(WhisperModelDownload, LeavingWhileAnEarlierPartIsHashedEndsItAndKeepsThePart) {
+    // A large model's part, a hole but for its start: it takes no room, and reading it takes
+    // seconds.
+    constexpr qint64 kModel = qint64(3) << 30, kPart = qint64(2) << 30;
+    const QByteArray file = modelBytes();
+    KnownWhisperModel model = entryFor(file);
+    model.length = kModel;
+    Folder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    {
+        QFile part(folder.part());
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write(file);
+        ASSERT_TRUE(part.resize(kPart));
+    }
+    Mirror mirror;
+    auto downloader = std::make_shared<WhisperModelDownloader>(mirror.base());
+    const qint64 readBefore = test::bytesRead();
+    auto fetching = fetchAsync(downloader, model, folder.path());
+    ASSERT_TRUE(test::spinUntil([&] { return test::bytesRead() - readBefore > (64 << 20); }))
+        << "the part was not read";
+    downloader->stop();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return fetching.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        60000));
+    const auto error = fetching.get();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), Code::interrupted) << error->message().toStdString();
+    EXPECT_LT(test::bytesRead() - readBefore, kPart) << "hashed whole before it ended";
+    EXPECT_EQ(QFileInfo(folder.part()).size(), kPart);
+    EXPECT_EQ(mirror.server.count(QStringLiteral("/espelho/ggml-teste.bin")), 0);
 }
 
 // A mirror that sends a few bytes now and then never falls silent long enough for the stall

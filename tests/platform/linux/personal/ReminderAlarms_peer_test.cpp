@@ -20,6 +20,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -283,6 +284,49 @@ TEST_F(Alarms, AnOversizedOrUnreadableNotedFileIsSetAside) {
                   QStringList{QLatin1String(c.name) + QStringLiteral("|2026-12-09T07:00:00Z")});
         file.close();
     }
+}
+
+// Notes of far more of the store's reminders than anyone sets (another program's), all due: the
+// nearest ones ring, the rest are dropped rather than ringing by the tens of thousands, and a
+// new note keeps the file to as many.
+TEST_F(Alarms, NotesPastTheirCountRingOnlyTheNearest) {
+    constexpr int kOver = 300;
+    const QString notes = ReminderAlarms::storedRemindersFile(ReminderAlarms::defaultRaisedFile());
+    QDir().mkpath(QFileInfo(notes).path());
+    QJsonArray written;
+    QStringList nearest;
+    // A note of an older version: no uid, found by its title. The nearest ones come last, as a
+    // file written in order of making has them.
+    for (int i = ReminderAlarms::kMaxNotes + kOver - 1; i >= 0; --i) {
+        const QString title = QStringLiteral("Nota %1").arg(i);
+        written.append(
+            QJsonObject{{"title", title},
+                        {"at", clock.now().addSecs(-10 * (i + 1)).toUTC().toString(Qt::ISODate)}});
+        if (i < ReminderAlarms::kMaxNotes) nearest << title;
+    }
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(written).toJson(QJsonDocument::Compact));
+    file.close();
+
+    auto running = alarms();
+    QSignalSpy checked(running.get(), &ReminderAlarms::checked);
+    running->start();
+    ASSERT_TRUE(test::spinUntil([&] { return !checked.isEmpty(); }, 120'000));
+    everythingShown();
+    QStringList titles = shown();
+    titles.sort();
+    nearest.sort();
+    EXPECT_EQ(titles.size(), ReminderAlarms::kMaxNotes);
+    EXPECT_EQ(titles, nearest);
+
+    running.reset();
+    ReminderAlarms::remember(QStringLiteral("nova"), QStringLiteral("Nova"), {},
+                             clock.now().addSecs(3600));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray kept = QJsonDocument::fromJson(file.readAll()).array();
+    EXPECT_EQ(kept.size(), ReminderAlarms::kMaxNotes);
+    EXPECT_EQ(kept.last().toObject().value("uid").toString(), QStringLiteral("nova"));
 }
 
 // A reminder the agent put in the desktop's store rings at its time where no alarm service of
