@@ -8,7 +8,8 @@ class AppState;
 
 // Pastes into the front application through the desktop's clipboard and keys. While the
 // desktop asks the person whether Nolvea may press keys, the state's status line says what to
-// allow in its dialog.
+// allow in its dialog. Where the desktop refuses the keys, the first failed paste of the run
+// says why.
 class DesktopTextPaste final : public TextPaste {
 public:
     // The status line while the desktop's permission dialog waits.
@@ -21,6 +22,7 @@ public:
 
 private:
     AppState& m_state;
+    bool m_refusalTold = false;
 };
 
 } // namespace nolvea

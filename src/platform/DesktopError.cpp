@@ -31,6 +31,9 @@ QString DesktopError::message() const {
         return QStringLiteral("O envio do atalho de colar não foi permitido.");
     case Kind::portalFailed:
         return QStringLiteral("O portal da área de trabalho não respondeu.");
+    case Kind::portalDeclined:
+        return QStringLiteral("O portal de controle remoto da área de trabalho recusou a sessão "
+                              "de teclado.");
     case Kind::pasteNotTaken:
         return QStringLiteral("Nenhum programa pegou o texto colado.");
     }

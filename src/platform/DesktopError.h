@@ -21,6 +21,7 @@ public:
         noPasteRoute,   // neither the virtual-keyboard protocol nor the remote-desktop portal
         pasteRefused,   // the remote-desktop portal was not allowed to send keys
         portalFailed,   // the desktop's portal broke off or went away
+        portalDeclined, // the remote-desktop portal answered that it could not open a session
         pasteNotTaken,  // the paste keystroke went out, yet no program asked for the text
     };
 

@@ -36,6 +36,13 @@ public:
     // the text waits on the clipboard in case it did not land.
     bool isFailure() const { return m_kind == Kind::noClipboard || m_kind == Kind::notPasted; }
 
+    // The same, its message opening with why the keystroke could not be posted.
+    TextInserterError tellingCause() const {
+        TextInserterError told = *this;
+        told.m_tellsCause = true;
+        return told;
+    }
+
     QString message() const override {
         // Not knowing the application, or where one that is no known terminal took nothing, the
         // person may be in a terminal.
@@ -52,6 +59,9 @@ public:
         case Kind::unconfirmed:
             return QStringLiteral("Texto copiado — se não entrou, cole com ") + key;
         case Kind::notPasted:
+            if (m_tellsCause)
+                return m_cause.message() +
+                       QStringLiteral(" O texto está na área de transferência; cole com ") + key;
             return QStringLiteral(
                        "Não consegui colar: o texto está na área de transferência; cole com ") +
                    key;
@@ -65,6 +75,7 @@ private:
     Kind m_kind;
     DesktopError m_cause;
     std::optional<PasteChord> m_chord;
+    bool m_tellsCause = false;
 };
 
 } // namespace nolvea

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "support/Async.h"
 #include "support/fakes/ManualClock.h"
+#include "system/TextInserterError.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,70 @@ struct AskingPoster : KeyPoster {
     }
 };
 
+// Keys the desktop answers each time with the next of `answers` (the last one again at the end).
+struct AnsweringPoster : KeyPoster {
+    QList<std::optional<DesktopError>> answers;
+    QCoro::Task<std::optional<DesktopError>> post(PasteChord) override {
+        co_return answers.size() > 1 ? answers.takeFirst() : answers.first();
+    }
+};
+
+// The message of the failed paste, which the pill shows.
+QString failedPaste(DesktopTextPaste& paste) {
+    try {
+        test::await(paste.paste(QStringLiteral("ditado")));
+    } catch (const TextInserterError& e) {
+        // Counted as not pasted: the history says so.
+        EXPECT_TRUE(e.isFailure());
+        return e.message();
+    }
+    ADD_FAILURE() << "pasted";
+    return {};
+}
+
 } // namespace
+
+// A desktop that refuses the keys refuses them at every dictation: the first failed paste of
+// the run says why, the next ones only where the text is. A portal that merely broke off does
+// not use up the telling.
+TEST(DesktopTextPaste, TheDesktopsRefusalIsToldWithItsReasonOnce) {
+    // No application known in front: it may be a terminal.
+    const QString key = QStringLiteral("Ctrl+V (num terminal, Ctrl+Shift+V)");
+    const QString plain =
+        QStringLiteral("Não consegui colar: o texto está na área de transferência; cole com ") +
+        key;
+    const QString where = QStringLiteral(" O texto está na área de transferência; cole com ") + key;
+    const DesktopError declined(DesktopError::Kind::portalDeclined);
+    const DesktopError refused(DesktopError::Kind::pasteRefused);
+    const DesktopError brokeOff(DesktopError::Kind::portalFailed);
+    struct Case {
+        const char* what;
+        QList<std::optional<DesktopError>> answers;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"the portal declines the session", {declined}, {declined.message() + where, plain, plain}},
+        {"the person said no", {refused}, {refused.message() + where, plain}},
+        {"broke off, then declined",
+         {brokeOff, declined},
+         {plain, declined.message() + where, plain}},
+        {"declined, then said no", {declined, refused}, {declined.message() + where, plain}},
+    };
+    for (const Case& c : cases) {
+        auto clipboard = std::make_shared<CountingClipboard>();
+        auto poster = std::make_shared<AnsweringPoster>();
+        poster->answers = c.answers;
+        Platform::install<Clipboard>(clipboard);
+        Platform::install<KeyPoster>(poster);
+        AppState state;
+        DesktopTextPaste paste(state);
+        QStringList shown;
+        for (qsizetype i = 0; i < c.shown.size(); ++i)
+            shown << failedPaste(paste);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        Platform::reset();
+    }
+}
 
 // While the desktop's dialog waits, the status says what it waits for and what to tick in it;
 // the line before comes back once the person answered.

@@ -24,6 +24,8 @@ public:
     QString failure() const override { return m_failure; }
     QProcessEnvironment environment() const override;
     bool key(quint32 code, bool ctrl = false) override;
+    // The session's bus, where its programs and portals meet.
+    PrivateBus& bus() { return m_bus; }
 
 private:
     PrivateBus m_bus;

@@ -109,6 +109,7 @@ QCoro::Task<> GlobalShortcutsPortal::bind(quint64 attempt) {
                                : State::unbound);
     case PortalResponse::Kind::cancelled:
         co_return setState(State::refused);
+    case PortalResponse::Kind::ended:
     case PortalResponse::Kind::failed:
     case PortalResponse::Kind::noPortal:
         co_return setState(State::failed);

@@ -78,7 +78,7 @@ void PortalResponseWatch::onResponse(const QDBusMessage& message) {
     // 0: done, 1: the person cancelled, 2: ended some other way.
     const PortalResponse::Kind kind = code == 0   ? PortalResponse::Kind::granted
                                       : code == 1 ? PortalResponse::Kind::cancelled
-                                                  : PortalResponse::Kind::failed;
+                                                  : PortalResponse::Kind::ended;
     settle({kind, results});
 }
 

@@ -15,6 +15,7 @@ struct PortalResponse {
     enum class Kind {
         granted,   // the request went through; `results` holds its answer
         cancelled, // the person said no in the portal's dialog
+        ended,     // the portal answered that it could not (its code 2: ended some other way)
         failed,    // the portal failed, went away or never answered
         noPortal,  // the session has no portal offering this interface or method
     };

@@ -47,6 +47,8 @@ std::optional<DesktopError> errorOf(PortalResponse::Kind kind) {
         return DesktopError(DesktopError::Kind::pasteRefused);
     case PortalResponse::Kind::noPortal:
         return DesktopError(DesktopError::Kind::noPasteRoute);
+    case PortalResponse::Kind::ended:
+        return DesktopError(DesktopError::Kind::portalDeclined);
     case PortalResponse::Kind::failed:
         break;
     }

@@ -37,7 +37,9 @@ public:
 
     // Presses and releases the chord's keys; nothing when they were sent, else why not:
     // `noPasteRoute` without the portal, `pasteRefused` when the person said no,
-    // `portalFailed` when the portal broke off. `asking` hears of the portal's question.
+    // `portalDeclined` when the portal answered that it could not (KDE's, where it does not
+    // reach KWin), `portalFailed` when the portal broke off. `asking` hears of the portal's
+    // question.
     QCoro::Task<std::optional<DesktopError>> press(PasteChord chord, Asking asking = {});
 
     bool hasSession() const { return !m_session.isEmpty(); }
