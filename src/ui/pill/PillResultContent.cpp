@@ -8,6 +8,7 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/kit/widgets/GlassButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +46,14 @@ PillResultContent::PillResultContent(AppState& state, Look look, QWidget* parent
     m_text->setPalette(pal);
     row->addWidget(m_text);
     if (failed) {
+        m_close = new GlassButton({.symbol = QStringLiteral("xmark")});
+        m_close->setAccessibleName(QStringLiteral("Fechar"));
+        m_close->setToolTip(QStringLiteral("Fechar (esc)"));
+        connect(m_close, &QAbstractButton::clicked, this, &PillResultContent::dismissed);
+        row->addWidget(m_close);
+        row->setAlignment(m_close, Qt::AlignTop);
+        // The text makes room for it within the card's width.
+        m_text->setMaxTextWidth(kTextWidth - row->spacing() - m_close->sizeHint().width());
         m_shake = new ShakeEffect(inner, state.errorCount());
         connect(&state, &AppState::errorCountChanged, this,
                 [this] { m_shake->setTrigger(m_state.errorCount()); });

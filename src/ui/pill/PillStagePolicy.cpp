@@ -10,11 +10,11 @@ PillStagePolicy PillStagePolicy::of(AppState::Stage stage) {
     case Stage::confirming:
         return {true, true, true, true};
     case Stage::answer:
+    case Stage::error: // its close control
         return {true, false, false, true};
     case Stage::listening:
     case Stage::processing:
     case Stage::success:
-    case Stage::error:
     case Stage::notice:
         return {false, false, false, true};
     }

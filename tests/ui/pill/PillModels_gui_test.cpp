@@ -357,7 +357,7 @@ TEST(PillStagePolicy, KeyboardOnlyWhileConfirmingClicksWhileACardShows) {
         {Stage::listening, {false, false, false, true}},
         {Stage::processing, {false, false, false, true}},
         {Stage::success, {false, false, false, true}},
-        {Stage::error, {false, false, false, true}},
+        {Stage::error, {true, false, false, true}}, // its close control
         {Stage::confirming, {true, true, true, true}},
         {Stage::answer, {true, false, false, true}},
     };
