@@ -234,7 +234,7 @@ TEST_F(MailSendFailure, TheCardsNameTheAccountAndStayUntilDismissed) {
             &overlay, [&] { handled = true; }, Qt::QueuedConnection);
         ASSERT_TRUE(test::spinUntil([&] { return handled; }));
         EXPECT_EQ(state.stage(), Stage::error);
-        EXPECT_TRUE(shown());
+        ASSERT_TRUE(shown()) << "the cards went before the person dismissed them";
 
         k.dismiss();
         EXPECT_NE(state.stage(), Stage::error);
