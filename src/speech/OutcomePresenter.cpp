@@ -60,6 +60,7 @@ void OutcomePresenter::present(const VoiceOutcome& outcome) {
     m_return.reset();
     const Presentation shown = of(outcome, m_state.mode());
     m_state.setStatusText(shown.status);
+    m_state.setErrorHeld(shown.stage == Stage::error && !shown.delay);
     if (shown.countsAsError) m_state.setErrorCount(m_state.errorCount() + 1);
     m_state.setStage(shown.stage);
     m_cues.play(shown.cue);

@@ -100,6 +100,7 @@ TEST(OutcomePresenter, AHeldErrorStaysUntilDismissed) {
 
     presenter.present(failed);
     EXPECT_EQ(state.stage(), Stage::error);
+    EXPECT_TRUE(state.errorHeld());
     EXPECT_EQ(state.errorCount(), 1);
     EXPECT_EQ(clock.pendingTimers(), 0);
     clock.advance(OutcomePresenter::errorLongest * 4);
@@ -109,6 +110,7 @@ TEST(OutcomePresenter, AHeldErrorStaysUntilDismissed) {
 
     // A plain error dismissed before its time: its timer goes with it.
     presenter.present(VoiceOutcome::error(QStringLiteral("Não ouvi nada")));
+    EXPECT_FALSE(state.errorHeld());
     presenter.dismiss();
     EXPECT_EQ(state.stage(), Stage::idle);
     EXPECT_EQ(clock.pendingTimers(), 0);

@@ -91,9 +91,10 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
                           state.stage() == AppState::Stage::error ||
                           state.stage() == AppState::Stage::notice || state.fetchingSpeechModel());
 
-    for (auto signal : {&AppState::liveTextChanged, &AppState::stageChanged,
-                        &AppState::statusTextChanged, &AppState::toolSymbolChanged,
-                        &AppState::targetAppIconChanged, &AppState::fetchingSpeechModelChanged})
+    for (auto signal :
+         {&AppState::liveTextChanged, &AppState::stageChanged, &AppState::statusTextChanged,
+          &AppState::toolSymbolChanged, &AppState::targetAppIconChanged,
+          &AppState::fetchingSpeechModelChanged, &AppState::errorHeldChanged})
         connect(&state, signal, this, &NotchWorkingCard::refresh);
     refresh();
 }
@@ -111,7 +112,7 @@ void NotchWorkingCard::refresh() {
                 m_state.fetchingSpeechModel());
     m_progress->setVisible(!told);
     m_problem->setVisible(told);
-    m_close->setVisible(failed);
+    m_close->setVisible(failed && m_state.errorHeld());
     if (told) {
         m_problem->setFullText(m_state.statusText());
         m_shownSymbol = failed ? QStringLiteral("exclamationmark.circle.fill")
@@ -140,11 +141,15 @@ void NotchWorkingCard::refresh() {
 
 void NotchWorkingCard::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    // The message wraps within the card, less the capsule's paddings and glyph.
+    fitProblem();
+}
+
+void NotchWorkingCard::fitProblem() {
+    // The message wraps within the card, less the capsule's paddings, glyph and close control.
     const QMargins m = m_capsule->layout()->contentsMargins();
     const int spacing = static_cast<QHBoxLayout*>(m_capsule->layout())->spacing();
-    const int close =
-        m_state.stage() == AppState::Stage::error ? spacing + m_close->sizeHint().width() : 0;
+    const bool closes = m_state.stage() == AppState::Stage::error && m_state.errorHeld();
+    const int close = closes ? spacing + m_close->sizeHint().width() : 0;
     m_problem->setMaxTextWidth(std::max(40, width() - m.left() - m.right() - spacing -
                                                 m_glyph->sizeHint().width() - close));
 }

@@ -20,7 +20,8 @@ class ShimmerText;
 
 // What was said while the agent hears or works, and while it works a capsule with the tool's
 // symbol (or the target application's icon) and the progress text; after an error, the
-// capsule says what went wrong, on a few lines, beside a control that closes it.
+// capsule says what went wrong, on a few lines, beside a control that closes it when it waits
+// for the person to.
 class NotchWorkingCard : public QWidget {
     Q_OBJECT
 
@@ -33,7 +34,7 @@ public:
     // What went wrong, in the capsule in place of the progress; hidden otherwise.
     ClampedLabel* problem() const { return m_problem; }
     static constexpr int kProblemLines = 3;
-    // Closes an error's card; shown only with one.
+    // Closes an error's card; shown only with one that waits to be dismissed.
     QAbstractButton* closeButton() const { return m_close; }
     // Blurs the old progress text out as the new one blurs in.
     ReplaceTransition* progressTransition() const { return m_progressSwap; }
@@ -54,6 +55,7 @@ protected:
 
 private:
     void refresh();
+    void fitProblem();
     void showCapsule(bool shown);
     bool step(double dt);
     void applyCapsule();

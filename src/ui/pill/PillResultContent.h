@@ -15,7 +15,7 @@ class ShakeEffect;
 // The outcome: a check, an exclamation mark or, for work left to the person, a neutral mark,
 // and the result line; an error shakes each time one more happens. The text keeps within a
 // card's width: a success on one line, an error or a notice on a few, each cut with an
-// ellipsis past its last line. An error has a control that closes it.
+// ellipsis past its last line. An error that waits to be dismissed has a control that closes it.
 class PillResultContent : public QWidget {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ public:
     PillResultContent(AppState& state, Look look, QWidget* parent = nullptr);
 
     ClampedLabel* text() const { return m_text; }
-    // Closes an error; none for the other looks.
+    // Closes an error that waits to be dismissed; none for the other looks.
     QAbstractButton* closeButton() const { return m_close; }
     void setResult(const QString& symbol, const QString& text);
     Bounce* bounce() const { return m_bounce; }
@@ -42,6 +42,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void showClose();
+
     AppState& m_state;
     Look m_look;
     QLabel* m_mark;

@@ -2,7 +2,7 @@
 
 namespace nolvea {
 
-PillStagePolicy PillStagePolicy::of(AppState::Stage stage) {
+PillStagePolicy PillStagePolicy::of(AppState::Stage stage, bool errorHeld) {
     using Stage = AppState::Stage;
     switch (stage) {
     case Stage::idle:
@@ -10,8 +10,9 @@ PillStagePolicy PillStagePolicy::of(AppState::Stage stage) {
     case Stage::confirming:
         return {true, true, true, true};
     case Stage::answer:
-    case Stage::error: // its close control
         return {true, false, false, true};
+    case Stage::error:
+        return {errorHeld, false, false, true}; // its close control
     case Stage::listening:
     case Stage::processing:
     case Stage::success:

@@ -46,7 +46,7 @@ TEST_F(PillController, FirstShownAtTheFirstStageChangeAndInputFollowsTheStage) {
         bool clicks, allowsKey;
     } steps[] = {{Stage::listening, false, false}, {Stage::processing, false, false},
                  {Stage::confirming, true, true},  {Stage::answer, true, false},
-                 {Stage::success, false, false},   {Stage::error, true, false},
+                 {Stage::success, false, false},   {Stage::error, false, false},
                  {Stage::idle, false, false}};
     for (const auto& s : steps) {
         SCOPED_TRACE(int(s.stage));

@@ -357,12 +357,14 @@ TEST(PillStagePolicy, KeyboardOnlyWhileConfirmingClicksWhileACardShows) {
         {Stage::listening, {false, false, false, true}},
         {Stage::processing, {false, false, false, true}},
         {Stage::success, {false, false, false, true}},
-        {Stage::error, {true, false, false, true}}, // its close control
+        {Stage::error, {false, false, false, true}},
         {Stage::confirming, {true, true, true, true}},
         {Stage::answer, {true, false, false, true}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PillStagePolicy::of(c.stage), c.policy) << int(c.stage);
+    // An error that waits to be dismissed takes clicks, for its close control.
+    EXPECT_EQ(PillStagePolicy::of(Stage::error, true), (PillStagePolicy{true, false, false, true}));
 }
 
 TEST(ConfirmCardRules, DropsEmptyDetailsAndStaggersTheRest) {
