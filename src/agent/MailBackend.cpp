@@ -80,9 +80,20 @@ QCoro::Task<void> handedOn(QCoro::Task<void> delivery) {
     }
 }
 
-// A message that did not leave is kept among the drafts. Where it went is said first, so a long
-// complaint after it can be cut where the text is shown.
-QCoro::Task<void> sentOrKept(QCoro::Task<void> delivery, QByteArray message, QString root) {
+// The account a failed delivery went through: msmtp names it at the end of its complaint
+// ("could not send mail (account casa from ~/.msmtprc)"), where a cut would lose it.
+QString accountOf(const QString& complaint, const QString& sender) {
+    static const QRegularExpression named(QStringLiteral(R"(\(account (\S+) from )"));
+    const QString name = named.match(complaint).captured(1);
+    if (name.isEmpty()) return sender;
+    if (sender.isEmpty() || sender == name) return name;
+    return QStringLiteral("%1 (%2)").arg(name, sender);
+}
+
+// A message that did not leave is kept among the drafts. Where it went is said first, then the
+// account, so that a long complaint after them can be cut where the text is shown.
+QCoro::Task<void> sentOrKept(QCoro::Task<void> delivery, QByteArray message, QString root,
+                             QString sender) {
     std::optional<QString> why;
     try {
         co_await std::move(delivery);
@@ -99,6 +110,8 @@ QCoro::Task<void> sentOrKept(QCoro::Task<void> delivery, QByteArray message, QSt
     } else {
         text += QStringLiteral(", e o rascunho não pôde ser guardado. ");
     }
+    if (const QString account = accountOf(*why, sender); !account.isEmpty())
+        text += QStringLiteral("Conta %1: ").arg(account);
     text += *why;
     if (!text.endsWith(u'.')) text += u'.';
     throw ToolError::failed(text);
@@ -225,7 +238,7 @@ QCoro::Task<Delivery> send(EmailDraft draft) {
             QStringLiteral("Conta de envio sem e-mail válido: %1").arg(prepared.from));
     QByteArray message = compose(draft, prepared.from, Clock::shared().now(), prepared.inReplyTo,
                                  prepared.references);
-    co_await sentOrKept(transport.send(message, sender.address), message, root);
+    co_await sentOrKept(transport.send(message, sender.address), message, root, sender.address);
     co_return Delivery::sent;
 }
 

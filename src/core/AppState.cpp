@@ -34,6 +34,10 @@ void AppState::setHandsFree(bool value) {
     if (assign(m_handsFree, value)) Q_EMIT handsFreeChanged();
 }
 
+void AppState::setErrorHeld(bool value) {
+    if (assign(m_errorHeld, value)) Q_EMIT errorHeldChanged();
+}
+
 void AppState::setLevels(const QList<float>& value) {
     if (assign(m_levels, value)) Q_EMIT levelsChanged();
 }

@@ -23,6 +23,7 @@ class AppState : public QObject {
     Q_PROPERTY(nolvea::AppState::Stage stage READ stage WRITE setStage NOTIFY stageChanged)
     Q_PROPERTY(nolvea::VoiceMode mode READ mode WRITE setMode NOTIFY modeChanged)
     Q_PROPERTY(bool handsFree READ handsFree WRITE setHandsFree NOTIFY handsFreeChanged)
+    Q_PROPERTY(bool errorHeld READ errorHeld WRITE setErrorHeld NOTIFY errorHeldChanged)
     Q_PROPERTY(QList<float> levels READ levels WRITE setLevels NOTIFY levelsChanged)
     Q_PROPERTY(QString liveText READ liveText WRITE setLiveText NOTIFY liveTextChanged)
     Q_PROPERTY(QString statusText READ statusText WRITE setStatusText NOTIFY statusTextChanged)
@@ -70,6 +71,8 @@ public:
     Stage stage() const { return m_stage; }
     VoiceMode mode() const { return m_mode; }
     bool handsFree() const { return m_handsFree; }
+    // The error shown waits for the person to dismiss it.
+    bool errorHeld() const { return m_errorHeld; }
     // Smoothed microphone levels, oldest first; always 32 of them.
     const QList<float>& levels() const { return m_levels; }
     QString liveText() const { return m_liveText; }
@@ -99,6 +102,7 @@ public:
     void setStage(Stage value);
     void setMode(VoiceMode value);
     void setHandsFree(bool value);
+    void setErrorHeld(bool value);
     void setLevels(const QList<float>& value);
     void setLiveText(const QString& value);
     void setStatusText(const QString& value);
@@ -132,6 +136,7 @@ Q_SIGNALS:
     void stageChanged();
     void modeChanged();
     void handsFreeChanged();
+    void errorHeldChanged();
     void levelsChanged();
     void liveTextChanged();
     void statusTextChanged();
@@ -157,6 +162,7 @@ private:
     Stage m_stage = Stage::idle;
     VoiceMode m_mode = VoiceMode::dictation;
     bool m_handsFree = false;
+    bool m_errorHeld = false;
     QList<float> m_levels;
     QString m_liveText;
     QString m_statusText;

@@ -69,9 +69,10 @@ GestureReader::Action GestureReader::escape(const Situation& now) const {
         return Action::declineConfirmation;
     case Stage::answer:
         return Action::dismissAnswer;
+    case Stage::error:
+        return Action::dismissOutcome;
     case Stage::idle:
     case Stage::success:
-    case Stage::error:
     case Stage::notice:
         break;
     }

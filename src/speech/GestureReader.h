@@ -48,6 +48,7 @@ public:
         stopSpeech,
         declineConfirmation,
         dismissAnswer,
+        dismissOutcome, // Escape over an error
         switchToAgent,
     };
 

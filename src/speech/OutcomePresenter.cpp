@@ -38,7 +38,8 @@ OutcomePresenter::Presentation OutcomePresenter::of(const VoiceOutcome& outcome,
         return {Stage::success, outcome.text, Sounds::Cue::success,
                 mode == VoiceMode::agent ? agentSuccessDelay : dictationSuccessDelay, false};
     case VoiceOutcome::Kind::error:
-        return {Stage::error, outcome.text, Sounds::Cue::failure, errorShown(outcome.text), true};
+        return {Stage::error, outcome.text, Sounds::Cue::failure,
+                outcome.held ? std::nullopt : std::optional(errorShown(outcome.text)), true};
     case VoiceOutcome::Kind::notice:
         // As long as an error: it names the key to press.
         return {Stage::notice, outcome.text, Sounds::Cue::stop, errorShown(outcome.text), false};
@@ -59,16 +60,24 @@ void OutcomePresenter::present(const VoiceOutcome& outcome) {
     m_return.reset();
     const Presentation shown = of(outcome, m_state.mode());
     m_state.setStatusText(shown.status);
+    m_state.setErrorHeld(shown.stage == Stage::error && !shown.delay);
     if (shown.countsAsError) m_state.setErrorCount(m_state.errorCount() + 1);
     m_state.setStage(shown.stage);
     m_cues.play(shown.cue);
-    m_return = m_clock.schedule(shown.delay, false, [state = QPointer<AppState>(&m_state)] {
+    if (!shown.delay) return;
+    m_return = m_clock.schedule(*shown.delay, false, [state = QPointer<AppState>(&m_state)] {
         if (state) state->setStage(Stage::idle);
     });
 }
 
 void OutcomePresenter::cancelReturn() {
     m_return.reset();
+}
+
+void OutcomePresenter::dismiss() {
+    if (m_state.stage() != Stage::error) return;
+    m_return.reset();
+    m_state.setStage(Stage::idle);
 }
 
 } // namespace nolvea

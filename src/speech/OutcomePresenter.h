@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace nolvea {
 
@@ -16,7 +17,8 @@ class CuePlayer;
 
 // Shows how an interaction ended (its line, its stage, its sound) and takes the stage back to
 // idle after a while: longer after an agent's action than after a dictation, longest after an
-// error, as long as its words take to read. Main thread.
+// error, as long as its words take to read. A held error stays until the person dismisses it.
+// Main thread.
 class OutcomePresenter {
 public:
     static constexpr Clock::Duration dictationSuccessDelay{900};
@@ -30,7 +32,7 @@ public:
         AppState::Stage stage;
         QString status;
         Sounds::Cue cue;
-        Clock::Duration delay; // until idle
+        std::optional<Clock::Duration> delay; // until idle; none while it waits to be dismissed
         bool countsAsError;
     };
     static Presentation of(const VoiceOutcome& outcome, VoiceMode mode);
@@ -48,6 +50,8 @@ public:
     void present(const VoiceOutcome& outcome);
     // A pending return to idle acts no more (another stage takes over).
     void cancelReturn();
+    // The person is done with the error shown: the stage goes idle now.
+    void dismiss();
 
 private:
     AppState& m_state;

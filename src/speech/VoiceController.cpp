@@ -1,5 +1,6 @@
 #include "speech/VoiceController.h"
 
+#include "agent/ToolError.h"
 #include "audio/AudioRecorder.h"
 #include "audio/AudioRecorderError.h"
 #include "core/AppSettings.h"
@@ -181,6 +182,9 @@ void VoiceController::act(Action action) {
     case Action::dismissAnswer:
         dismissAnswer();
         break;
+    case Action::dismissOutcome:
+        dismissOutcome();
+        break;
     case Action::switchToAgent:
         m_state.setMode(VoiceMode::agent);
         m_services.agent.warm();
@@ -298,6 +302,9 @@ void VoiceController::failed(int run, const std::exception& e, const CancelToken
     if (!m_runs->isCurrent(run)) return;
     if (token.isCancelled() || dynamic_cast<const Cancelled*>(&e))
         finish(VoiceOutcome::cancelled());
+    else if (dynamic_cast<const ToolError*>(&e))
+        // An action the person approved failed: what became of it stays until it is read.
+        finish(VoiceOutcome::heldError(describe(e)));
     else
         finish(VoiceOutcome::error(describe(e)));
 }
@@ -402,6 +409,10 @@ void VoiceController::dismissAnswer() {
     if (m_state.stage() != Stage::answer) return;
     m_outcomes->cancelReturn();
     m_answers->dismiss();
+}
+
+void VoiceController::dismissOutcome() {
+    m_outcomes->dismiss();
 }
 
 void VoiceController::returnToAnswerFromFollowUp() {

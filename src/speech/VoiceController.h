@@ -119,6 +119,8 @@ public:
     // Answers and follow-up.
     void showAnswer(const QString& text);
     void dismissAnswer();
+    // Takes an error down once the person is done with it.
+    void dismissOutcome();
     // Runs a typed request as a spoken agent request, when nothing else is under way.
     // Nothing when it was taken; else why not (the caller keeps the text).
     std::optional<TypedRequestError> submitTyped(const QString& text);

@@ -44,7 +44,7 @@ TEST(AppState, AssigningTheCurrentValueTellsNoObserver) {
         EXPECT_EQ(spy.count(), 0);
         ++checked;
     }
-    EXPECT_EQ(checked, 23);
+    EXPECT_EQ(checked, 24);
 }
 
 TEST(AppState, ADifferentValueTellsObserversOnce) {
@@ -57,6 +57,7 @@ TEST(AppState, ADifferentValueTellsObserversOnce) {
         {"stage", [](AppState& s) { s.setStage(AppState::Stage::listening); },
          &AppState::stageChanged},
         {"mode", [](AppState& s) { s.setMode(VoiceMode::agent); }, &AppState::modeChanged},
+        {"errorHeld", [](AppState& s) { s.setErrorHeld(true); }, &AppState::errorHeldChanged},
         {"liveText", [](AppState& s) { s.setLiveText("oi"); }, &AppState::liveTextChanged},
         {"levels", [](AppState& s) { s.setLevels(QList<float>(32, 0.5f)); },
          &AppState::levelsChanged},

@@ -147,7 +147,7 @@ TEST(GestureReader, EscapeStopsSpeechFirstThenActsByStage) {
         {Stage::answer, false, Action::dismissAnswer},
         {Stage::idle, false, Action::none},
         {Stage::success, false, Action::none},
-        {Stage::error, false, Action::none},
+        {Stage::error, false, Action::dismissOutcome},
     };
     Keys keys;
     for (const auto& k : cases) {

@@ -1,13 +1,16 @@
-// An approved e-mail that the sendmail program cannot hand on: the island says so, the agent log
-// ends with the outcome, and the message waits among the drafts. msmtp meets a real server on
+// An approved e-mail that the sendmail program cannot hand on: the island and the pill say so,
+// naming the account, until the person dismisses them; the agent log ends with the outcome,
+// and the message waits among the drafts. msmtp meets a real server on
 // loopback that takes the connection and never answers, or a port that refuses it; a stand-in
 // that floods its complaint shows it is cut before anything lays it out.
 #include "speech/VoiceController.h"
 
 #include "agent/MailDrafts.h"
 #include "agent/Maildir.h"
+#include "ai/AIStatus.h"
 #include "core/AgentLog.h"
 #include "core/AppSettings.h"
+#include "core/HistoryStore.h"
 #include "platform/Platform.h"
 #include "platform/linux/SendmailTransport.h"
 #include "speech/OutcomePresenter.h"
@@ -17,16 +20,23 @@
 #include "support/TestEnvironment.h"
 #include "support/VoiceRig.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/notch/NotchController.h"
+#include "ui/notch/NotchView.h"
 #include "ui/notch/NotchWorkingCard.h"
+#include "ui/pill/OverlayController.h"
 #include "ui/pill/PillResultContent.h"
+#include "ui/pill/PillView.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace nolvea;
@@ -102,10 +112,11 @@ TEST_F(MailSendFailure, AFailedOrEndlessSendIsToldLoggedAndKeptAsADraft) {
     const struct {
         const char* name;
         bool answersNothing; // takes the connection and says nothing; else refuses it
-        const char* why;
+        const char* why;     // the account, then the mail program's own words
     } cases[] = {
-        {"a server that never answers", true, "msmtp não terminou em 45 segundos"},
-        {"a refused connection", false, "msmtp: "},
+        {"a server that never answers", true,
+         "Conta eu@casa.org: msmtp não terminou em 45 segundos"},
+        {"a refused connection", false, "Conta casa (eu@casa.org): msmtp: "},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -129,8 +140,7 @@ TEST_F(MailSendFailure, AFailedOrEndlessSendIsToldLoggedAndKeptAsADraft) {
         const QString shown = state.statusText();
         const QString where =
             QStringLiteral("O e-mail não foi enviado; o rascunho ficou em ~/Maildir/.Drafts. ");
-        EXPECT_TRUE(shown.startsWith(where)) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(QString::fromUtf8(k.why))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(where + QString::fromUtf8(k.why))) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QStringLiteral("sendmail"))) << shown.toStdString();
 
         const QStringList lines = logLines();
@@ -149,11 +159,89 @@ TEST_F(MailSendFailure, AFailedOrEndlessSendIsToldLoggedAndKeptAsADraft) {
         EXPECT_TRUE(kept[0].contains(QStringLiteral("Segue a fatura de dezembro.")));
         EXPECT_TRUE(Maildir().entries().isEmpty()) << "a draft is not mail received";
 
-        // Up as long as its words take to read, not the moment a short error gets.
-        rig.advance(int(OutcomePresenter::errorDelay.count()) + 1000);
+        // Up until the person is done with it: no timer takes it down.
+        rig.advance(int(OutcomePresenter::errorLongest.count()) * 2);
         EXPECT_EQ(state.stage(), Stage::error);
-        rig.advance(int(OutcomePresenter::errorLongest.count()));
-        ASSERT_TRUE(rig.waitForStage(Stage::idle));
+        c.dismissOutcome();
+        EXPECT_EQ(state.stage(), Stage::idle);
+    }
+}
+
+// msmtp refused by a port nobody listens on, told in the island and in the pill as they show
+// on the display: where the draft went, whole, then the account, however far the mail
+// program's words are cut. Each card stays well past every timer there is and goes when the
+// person says so.
+TEST_F(MailSendFailure, TheCardsNameTheAccountAndStayUntilDismissed) {
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        account(closed.serverPort());
+    } // nothing listens there any more
+    const auto access = [this]() -> VoiceController& { return c; };
+    NotchController notch(
+        state, access,
+        NotchServices{AppSettings::shared(), HistoryStore::shared(), AIStatus::shared()});
+    notch.setEnabled(true);
+    AppSettings::shared().setOverlayStyle(OverlayStyle::pill);
+    OverlayController overlay(state, access, AppSettings::shared());
+    const auto island = [&] { return qobject_cast<NotchWorkingCard*>(notch.view().card()); };
+    const auto pill = [&] { return qobject_cast<PillResultContent*>(overlay.view().content()); };
+    const auto shown = [&] {
+        return island() && island()->isVisible() && island()->problem()->isVisible() && pill() &&
+               pill()->isVisible();
+    };
+    const auto letters = [](QString t) {
+        return t.remove(QRegularExpression(QStringLiteral("\\s")));
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> dismiss;
+    } cases[] = {
+        {"Escape", [&] { c.escapePressed(); }},
+        {"the island's close control",
+         [&] { QTest::mouseClick(island()->closeButton(), Qt::LeftButton); }},
+        {"the pill's close control",
+         [&] { QTest::mouseClick(pill()->closeButton(), Qt::LeftButton); }},
+        {"the next dictation", [&] { c.beginListening(VoiceMode::dictation, false); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        sendApproved();
+        ASSERT_TRUE(rig.waitForStage(Stage::error)) << int(state.stage());
+        ASSERT_TRUE(test::spinUntil(shown));
+        const QString told = state.statusText();
+        const QString first =
+            QStringLiteral("O e-mail não foi enviado; o rascunho ficou em ~/Maildir/.Drafts. "
+                           "Conta casa (eu@casa.org):");
+        EXPECT_TRUE(told.startsWith(first)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("msmtp: cannot connect to 127.0.0.1")))
+            << told.toStdString();
+        for (const ClampedLabel* card : {island()->problem(), pill()->text()}) {
+            // Its lines break where they must; the words up to the account are all there.
+            EXPECT_TRUE(letters(card->text()).startsWith(letters(first)))
+                << card->text().toStdString();
+            EXPECT_TRUE(card->isVisible());
+        }
+        EXPECT_TRUE(island()->closeButton()->isVisible());
+        EXPECT_TRUE(pill()->closeButton()->isVisible());
+
+        // The clock past the longest an error was ever up, and what that queued handled:
+        // still there.
+        rig.advance(int(OutcomePresenter::errorLongest.count()) * 2);
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            &overlay, [&] { handled = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(test::spinUntil([&] { return handled; }));
+        EXPECT_EQ(state.stage(), Stage::error);
+        ASSERT_TRUE(shown()) << "the cards went before the person dismissed them";
+
+        k.dismiss();
+        EXPECT_NE(state.stage(), Stage::error);
+        EXPECT_TRUE(test::spinUntil([&] { return !island() && !pill(); }))
+            << "the cards stayed after the person dismissed them";
+        if (state.stage() == Stage::listening) c.cancelListening(false);
+        ASSERT_EQ(state.stage(), Stage::idle);
     }
 }
 

@@ -87,6 +87,39 @@ TEST(OutcomePresenter, ACancelledReturnLeavesTheStageAlone) {
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
+// An action the person approved that failed stays until they dismiss it, whatever the clock
+// does; dismissing leaves any other stage alone.
+TEST(OutcomePresenter, AHeldErrorStaysUntilDismissed) {
+    ManualClock clock;
+    AppState state;
+    state.setMode(VoiceMode::agent);
+    test::RecordingCues cues;
+    OutcomePresenter presenter(state, clock, cues);
+    const VoiceOutcome failed = VoiceOutcome::heldError(QStringLiteral("O e-mail não foi enviado"));
+    EXPECT_EQ(OutcomePresenter::of(failed, VoiceMode::agent).delay, std::nullopt);
+
+    presenter.present(failed);
+    EXPECT_EQ(state.stage(), Stage::error);
+    EXPECT_TRUE(state.errorHeld());
+    EXPECT_EQ(state.errorCount(), 1);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(OutcomePresenter::errorLongest * 4);
+    EXPECT_EQ(state.stage(), Stage::error);
+    presenter.dismiss();
+    EXPECT_EQ(state.stage(), Stage::idle);
+
+    // A plain error dismissed before its time: its timer goes with it.
+    presenter.present(VoiceOutcome::error(QStringLiteral("Não ouvi nada")));
+    EXPECT_FALSE(state.errorHeld());
+    presenter.dismiss();
+    EXPECT_EQ(state.stage(), Stage::idle);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    state.setStage(Stage::answer);
+    presenter.dismiss();
+    EXPECT_EQ(state.stage(), Stage::answer);
+}
+
 // A recording cut short: what broke comes first, then where the words heard before went.
 TEST(OutcomePresenter, ACutDictationSaysWhereItsWordsWent) {
     const QString cut = QStringLiteral("O sistema de áudio falhou ao gravar.");

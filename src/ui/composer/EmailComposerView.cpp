@@ -715,14 +715,17 @@ bool EmailComposerView::keysAccepted() const {
 
 void EmailComposerView::send() {
     if (!m_state.emailDraft().canSend()) return;
+    if (m_options.answering) m_options.answering();
     m_options.controller().resolveConfirmation(true);
 }
 
 void EmailComposerView::cancel() {
+    if (m_options.answering) m_options.answering();
     m_options.controller().resolveConfirmation(false);
 }
 
 void EmailComposerView::openInClient() {
+    if (m_options.answering) m_options.answering();
     m_options.controller().resolveAlternate();
 }
 

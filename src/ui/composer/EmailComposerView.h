@@ -42,6 +42,8 @@ public:
         Lookup lookup{};                      // the contacts look-up; the real one when empty
         std::function<bool()> keysAccepted{}; // whether keys may decide now; always when empty
         QString alternateLabel{};             // the open-in-client button's title
+        // Runs as the card is answered, before the answer is handed on.
+        std::function<void()> answering{};
     };
 
     // The body's editor keeps between these heights, its text's own height when it can.

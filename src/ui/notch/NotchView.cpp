@@ -1,6 +1,7 @@
 #include "ui/notch/NotchView.h"
 
 #include "core/AppState.h"
+#include "speech/VoiceController.h"
 #include "ui/brand/BrandMark.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
@@ -145,9 +146,13 @@ void NotchView::rebuildCard() {
     case Kind::hover:
         m_card = new NotchHoverPanel(m_state, m_controller, m_services, m_clip);
         break;
-    case Kind::working:
-        m_card = new NotchWorkingCard(m_state, m_clip);
+    case Kind::working: {
+        auto* working = new NotchWorkingCard(m_state, m_clip);
+        connect(working, &NotchWorkingCard::dismissed, this,
+                [access] { access().dismissOutcome(); });
+        m_card = working;
         break;
+    }
     case Kind::confirm:
         if (action) {
             // A detail that repeats the editable value would show it twice beside the editor.

@@ -13,6 +13,7 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/kit/widgets/GlassButton.h"
 #include "ui/kit/widgets/TextLook.h"
 #include "ui/notch/NotchMotion.h"
 #include "ui/notch/NotchTexts.h"
@@ -46,6 +47,7 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     , m_glyph(new QLabel)
     , m_progress(TextLook{.pixels = 12, .weight = QFont::Medium, .ink = GlassInk::ink()}.label())
     , m_problem(new ClampedLabel(kProblemLines))
+    , m_close(new GlassButton({.symbol = QStringLiteral("xmark")}))
     , m_driver(new FrameDriver(this, [this](double dt) { return step(dt); })) {
     setAccessibleName(QStringLiteral("Trabalhando"));
     auto* column = new QVBoxLayout(this);
@@ -73,7 +75,13 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
     m_problem->setPalette(problemInk);
     m_problem->hide();
     row->addWidget(m_problem);
+    m_close->setAccessibleName(QStringLiteral("Fechar"));
+    m_close->setToolTip(QStringLiteral("Fechar (esc)"));
+    m_close->hide();
+    connect(m_close, &QAbstractButton::clicked, this, &NotchWorkingCard::dismissed);
+    row->addWidget(m_close);
     row->setAlignment(m_glyph, Qt::AlignTop);
+    row->setAlignment(m_close, Qt::AlignTop);
     column->addWidget(m_capsule, 0, Qt::AlignLeft);
     m_progressSwap = new ReplaceTransition(m_progress, Theme::snappy(), &Transitions::blurReplace);
     m_progressWidth = new WidthMotion(m_progress, Theme::snappy());
@@ -83,9 +91,10 @@ NotchWorkingCard::NotchWorkingCard(AppState& state, QWidget* parent)
                           state.stage() == AppState::Stage::error ||
                           state.stage() == AppState::Stage::notice || state.fetchingSpeechModel());
 
-    for (auto signal : {&AppState::liveTextChanged, &AppState::stageChanged,
-                        &AppState::statusTextChanged, &AppState::toolSymbolChanged,
-                        &AppState::targetAppIconChanged, &AppState::fetchingSpeechModelChanged})
+    for (auto signal :
+         {&AppState::liveTextChanged, &AppState::stageChanged, &AppState::statusTextChanged,
+          &AppState::toolSymbolChanged, &AppState::targetAppIconChanged,
+          &AppState::fetchingSpeechModelChanged, &AppState::errorHeldChanged})
         connect(&state, signal, this, &NotchWorkingCard::refresh);
     refresh();
 }
@@ -103,6 +112,7 @@ void NotchWorkingCard::refresh() {
                 m_state.fetchingSpeechModel());
     m_progress->setVisible(!told);
     m_problem->setVisible(told);
+    m_close->setVisible(failed && m_state.errorHeld());
     if (told) {
         m_problem->setFullText(m_state.statusText());
         m_shownSymbol = failed ? QStringLiteral("exclamationmark.circle.fill")
@@ -131,11 +141,17 @@ void NotchWorkingCard::refresh() {
 
 void NotchWorkingCard::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    // The message wraps within the card, less the capsule's paddings and glyph.
+    fitProblem();
+}
+
+void NotchWorkingCard::fitProblem() {
+    // The message wraps within the card, less the capsule's paddings, glyph and close control.
     const QMargins m = m_capsule->layout()->contentsMargins();
     const int spacing = static_cast<QHBoxLayout*>(m_capsule->layout())->spacing();
-    m_problem->setMaxTextWidth(
-        std::max(40, width() - m.left() - m.right() - spacing - m_glyph->sizeHint().width()));
+    const bool closes = m_state.stage() == AppState::Stage::error && m_state.errorHeld();
+    const int close = closes ? spacing + m_close->sizeHint().width() : 0;
+    m_problem->setMaxTextWidth(std::max(40, width() - m.left() - m.right() - spacing -
+                                                m_glyph->sizeHint().width() - close));
 }
 
 } // namespace nolvea

@@ -62,7 +62,7 @@ void OverlayController::applyStage() {
         return;
     }
     const AppState::Stage stage = m_state.stage();
-    const PillStagePolicy policy = PillStagePolicy::of(stage);
+    const PillStagePolicy policy = PillStagePolicy::of(stage, m_state.errorHeld());
     m_panel->setIgnoresMouseEvents(!policy.acceptsMouse);
     m_panel->setAllowsKey(policy.allowsKey);
     if (!policy.allowsKey && m_panel->isKey()) m_panel->resignKey();

@@ -8,12 +8,19 @@
 #include "ui/kit/tokens/GlassInk.h"
 #include "ui/kit/tokens/Theme.h"
 #include "ui/kit/widgets/ClampedLabel.h"
+#include "ui/kit/widgets/GlassButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
 namespace nolvea {
+
+namespace {
+
+constexpr int kGap = 8; // between the mark, the text and the close control
+
+} // namespace
 
 PillResultContent::PillResultContent(AppState& state, Look look, QWidget* parent)
     : QWidget(parent)
@@ -27,7 +34,7 @@ PillResultContent::PillResultContent(AppState& state, Look look, QWidget* parent
     outer->addWidget(inner);
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(kGap);
     m_mark = new QLabel;
     m_mark->setFixedSize(30, 30);
     m_mark->setAlignment(Qt::AlignCenter);
@@ -45,10 +52,28 @@ PillResultContent::PillResultContent(AppState& state, Look look, QWidget* parent
     m_text->setPalette(pal);
     row->addWidget(m_text);
     if (failed) {
+        m_close = new GlassButton({.symbol = QStringLiteral("xmark")});
+        m_close->setAccessibleName(QStringLiteral("Fechar"));
+        m_close->setToolTip(QStringLiteral("Fechar (esc)"));
+        connect(m_close, &QAbstractButton::clicked, this, &PillResultContent::dismissed);
+        row->addWidget(m_close);
+        row->setAlignment(m_close, Qt::AlignTop);
+        showClose();
+        connect(&state, &AppState::errorHeldChanged, this, [this] { showClose(); });
         m_shake = new ShakeEffect(inner, state.errorCount());
         connect(&state, &AppState::errorCountChanged, this,
                 [this] { m_shake->setTrigger(m_state.errorCount()); });
     }
+}
+
+// Only an error that waits to be dismissed has it; the text makes room for it within the
+// card's width.
+void PillResultContent::showClose() {
+    const bool held = m_state.errorHeld();
+    m_close->setVisible(held);
+    const int room = held ? kGap + m_close->sizeHint().width() : 0;
+    m_text->setMaxTextWidth(kTextWidth - room);
+    updateGeometry();
 }
 
 void PillResultContent::showEvent(QShowEvent* e) {

@@ -2,7 +2,7 @@
 
 namespace nolvea {
 
-PillStagePolicy PillStagePolicy::of(AppState::Stage stage) {
+PillStagePolicy PillStagePolicy::of(AppState::Stage stage, bool errorHeld) {
     using Stage = AppState::Stage;
     switch (stage) {
     case Stage::idle:
@@ -11,10 +11,11 @@ PillStagePolicy PillStagePolicy::of(AppState::Stage stage) {
         return {true, true, true, true};
     case Stage::answer:
         return {true, false, false, true};
+    case Stage::error:
+        return {errorHeld, false, false, true}; // its close control
     case Stage::listening:
     case Stage::processing:
     case Stage::success:
-    case Stage::error:
     case Stage::notice:
         return {false, false, false, true};
     }

@@ -14,7 +14,8 @@ struct PillStagePolicy {
 
     bool operator==(const PillStagePolicy&) const = default;
 
-    static PillStagePolicy of(AppState::Stage stage);
+    // `errorHeld`: the error shown waits to be dismissed (with its close control).
+    static PillStagePolicy of(AppState::Stage stage, bool errorHeld = false);
 };
 
 } // namespace nolvea

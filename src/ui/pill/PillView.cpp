@@ -1,6 +1,7 @@
 #include "ui/pill/PillView.h"
 
 #include "core/AppState.h"
+#include "speech/VoiceController.h"
 #include "ui/kit/motion/FrameClock.h"
 #include "ui/kit/motion/FrameDriver.h"
 #include "ui/kit/motion/MorphingLabel.h"
@@ -264,9 +265,13 @@ void PillView::rebuildContent() {
     case PillContent::success:
         content = new PillResultContent(m_state, PillResultContent::Look::done, m_pill);
         break;
-    case PillContent::error:
-        content = new PillResultContent(m_state, PillResultContent::Look::failed, m_pill);
+    case PillContent::error: {
+        auto* failed = new PillResultContent(m_state, PillResultContent::Look::failed, m_pill);
+        connect(failed, &PillResultContent::dismissed, this,
+                [controller = m_controller] { controller().dismissOutcome(); });
+        content = failed;
         break;
+    }
     case PillContent::notice:
         content = new PillResultContent(m_state, PillResultContent::Look::notice, m_pill);
         break;

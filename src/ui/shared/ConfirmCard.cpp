@@ -17,6 +17,7 @@
 #include "ui/kit/widgets/SymbolBadge.h"
 #include "ui/kit/widgets/TextLook.h"
 #include "ui/shared/ConfirmCardRules.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,7 +68,8 @@ QWidget* ConfirmCard::buildComposer() {
     m_composer = new EmailComposerView(
         m_state, {.controller = m_controller,
                   .keysAccepted = [this] { return keysAccepted(); },
-                  .alternateLabel = m_action.alternateLabel.value_or(QString())});
+                  .alternateLabel = m_action.alternateLabel.value_or(QString()),
+                  .answering = [this] { handKeyboardBack(); }});
     return m_composer;
 }
 
@@ -231,11 +233,21 @@ bool ConfirmCard::keysAccepted() const {
 }
 
 void ConfirmCard::approve() {
+    handKeyboardBack();
     m_controller().resolveConfirmation(true);
 }
 
 void ConfirmCard::decline() {
+    handKeyboardBack();
     m_controller().resolveConfirmation(false);
+}
+
+// Answered, the card gives the keyboard back at once: the approved action starts as soon as it
+// is handed on, and the card leaves with a motion, and a key typed meanwhile belongs to the
+// window the person goes back to.
+void ConfirmCard::handKeyboardBack() {
+    if (auto* panel = qobject_cast<OverlayPanel*>(window()); panel && panel->isKey())
+        panel->resignKey();
 }
 
 bool ConfirmCard::eventFilter(QObject* watched, QEvent* e) {

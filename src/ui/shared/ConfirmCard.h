@@ -82,6 +82,7 @@ private:
     void applyEntrance();
     void approve();
     void decline();
+    void handKeyboardBack();
 
     ActionPreview m_action;
     ConfirmCardStyle m_style;

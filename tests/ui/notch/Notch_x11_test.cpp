@@ -81,7 +81,7 @@ public:
         m_display = XOpenDisplay(nullptr);
         if (!m_display) return;
         XSetWindowAttributes a{};
-        a.event_mask = ButtonPressMask | StructureNotifyMask;
+        a.event_mask = ButtonPressMask | KeyPressMask | StructureNotifyMask;
         a.background_pixel = WhitePixel(m_display, DefaultScreen(m_display));
         const int width = DisplayWidth(m_display, DefaultScreen(m_display));
         m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, width, 600, 0,
@@ -107,10 +107,10 @@ public:
         XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
         XSync(m_display, False);
     }
-    void drain() {
+    void drain(int type = ButtonPress) {
         XSync(m_display, False);
         XEvent e;
-        while (XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &e)) {
+        while (XCheckTypedWindowEvent(m_display, m_window, type, &e)) {
         }
     }
     bool waitFor(int type, int ms = 3000) {
@@ -504,6 +504,49 @@ TEST_F(NotchX11, CardsFollowTheVoiceController) {
 }
 
 // A click in another application takes the keyboard from the answer's reply field.
+// Answered by a key, the card has given the keyboard back before the action starts and the
+// card leaves: a key typed right then reaches the window that had the keyboard.
+TEST_F(NotchX11, AKeyTypedAsTheCardIsAnsweredReachesTheWindowThatHadTheKeyboard) {
+    const QString marker = test::home() + QStringLiteral("/marca");
+    const struct {
+        const char* name;
+        QByteArray key;
+        bool ctrl;
+        bool runs;
+    } cases[] = {{"Escape declines", "Escape", false, false},
+                 {"Ctrl+Return confirms", "Return", true, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(marker);
+        reply({}, {{QStringLiteral("c1"), QStringLiteral("run_shortcut"),
+                    QStringLiteral(R"({"name":"Marcar","input":"texto"})")}});
+        ASSERT_FALSE(rig.controller().submitTyped(QStringLiteral("marque")).has_value());
+        ASSERT_TRUE(rig.waitForStage(Stage::confirming));
+        ASSERT_TRUE(waitFor(Kind::confirm));
+        ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, 5000));
+        rig.advance(400); // past the moment a new card lets keys pass
+        other->drain(KeyPress);
+        // Typed the moment the answer leaves the card, before anything else is handled.
+        bool typed = false;
+        const auto connection = QObject::connect(&rig.state(), &AppState::stageChanged, [&] {
+            if (typed || rig.state().stage() == Stage::confirming) return;
+            typed = true;
+            test::X11Keys::tap("a");
+        });
+        if (k.ctrl) test::X11Keys::press("Control_L");
+        ASSERT_TRUE(test::X11Keys::tap(k.key));
+        if (k.ctrl) test::X11Keys::release("Control_L");
+        ASSERT_TRUE(test::spinUntil([&] { return typed; }, 10000)) << "the card kept its answer";
+        QObject::disconnect(connection);
+        EXPECT_TRUE(other->waitFor(KeyPress, 10000)) << "the key went to the island";
+        EXPECT_EQ(other->focus(), other->window());
+        ASSERT_TRUE(rig.waitForStage(k.runs ? Stage::success : Stage::error));
+        EXPECT_EQ(QFile::exists(marker), k.runs);
+        rig.advance(3000);
+        ASSERT_TRUE(rig.waitForStage(Stage::idle));
+    }
+}
+
 TEST_F(NotchX11, AClickElsewhereTakesTheKeyboardFromTheAnswer) {
     VoiceController& c = rig.controller();
     reply(QStringLiteral("São 15h."));

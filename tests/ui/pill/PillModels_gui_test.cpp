@@ -363,6 +363,8 @@ TEST(PillStagePolicy, KeyboardOnlyWhileConfirmingClicksWhileACardShows) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(PillStagePolicy::of(c.stage), c.policy) << int(c.stage);
+    // An error that waits to be dismissed takes clicks, for its close control.
+    EXPECT_EQ(PillStagePolicy::of(Stage::error, true), (PillStagePolicy{true, false, false, true}));
 }
 
 TEST(ConfirmCardRules, DropsEmptyDetailsAndStaggersTheRest) {

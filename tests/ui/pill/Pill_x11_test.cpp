@@ -468,6 +468,44 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
     EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, kPatience));
 }
 
+// Answered by a key, the card has given the keyboard back before the action starts and the
+// pill leaves: a key typed right then reaches the window in front.
+TEST_F(PillX11, AKeyTypedAsTheCardIsAnsweredReachesTheWindowInFront) {
+    const struct {
+        const char* name;
+        QByteArray key;
+        bool ctrl;
+        bool runs;
+    } cases[] = {{"Escape declines", "Escape", false, false},
+                 {"Ctrl+Return confirms", "Return", true, true}};
+    QString typed;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(marker());
+        askToRunShortcut();
+        rig.advance(400); // past the moment a new card lets keys pass
+        // Typed the moment the answer leaves the card, before anything else is handled.
+        bool sent = false;
+        const auto connection = QObject::connect(&rig.state(), &AppState::stageChanged, [&] {
+            if (sent || rig.state().stage() == Stage::confirming) return;
+            sent = true;
+            test::X11Keys::tap("a");
+        });
+        if (k.ctrl) test::X11Keys::press("Control_L");
+        ASSERT_TRUE(test::X11Keys::tap(k.key));
+        if (k.ctrl) test::X11Keys::release("Control_L");
+        ASSERT_TRUE(test::spinUntil([&] { return sent; }, kPatience)) << "the card kept its answer";
+        QObject::disconnect(connection);
+        typed += u'a';
+        EXPECT_TRUE(test::spinUntil([&] { return front->text() == typed; }, kPatience))
+            << "the key went elsewhere: " << front->text().toStdString();
+        ASSERT_TRUE(rig.waitForStage(k.runs ? Stage::success : Stage::error, kPatience));
+        EXPECT_EQ(QFile::exists(marker()), k.runs);
+        rig.advance(3000);
+        ASSERT_TRUE(rig.waitForStage(Stage::idle, kPatience));
+    }
+}
+
 TEST_F(PillX11, DeclinesWithAClickOnCancelar) {
     askToRunShortcut();
     ASSERT_NE(card(), nullptr);
