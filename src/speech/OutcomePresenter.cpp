@@ -1,6 +1,8 @@
 #include "speech/OutcomePresenter.h"
 
+#include "agent/ToolError.h"
 #include "speech/CuePlayer.h"
+#include "support/Error.h"
 
 #include <QPointer>
 
@@ -30,6 +32,13 @@ VoiceOutcome OutcomePresenter::cutShort(const QString& cutBy, const VoiceOutcome
         break;
     }
     return heard;
+}
+
+VoiceOutcome OutcomePresenter::failure(const std::exception& e, bool cancelled) {
+    if (cancelled || dynamic_cast<const Cancelled*>(&e)) return VoiceOutcome::cancelled();
+    // An action the person approved failed: what became of it stays until it is read.
+    if (dynamic_cast<const ToolError*>(&e)) return VoiceOutcome::heldError(describe(e));
+    return VoiceOutcome::error(describe(e));
 }
 
 OutcomePresenter::Presentation OutcomePresenter::of(const VoiceOutcome& outcome, VoiceMode mode) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,9 @@ public:
     // words heard before: what failed comes first (the person spoke on after it, and that was
     // not heard), then where those words went, never merely how many there were.
     static VoiceOutcome cutShort(const QString& cutBy, const VoiceOutcome& heard);
+    // How a request that threw `e` ends: cancelled when it was (`cancelled`, or `e` says so),
+    // else an error saying what failed, held until read when it was an approved action's.
+    static VoiceOutcome failure(const std::exception& e, bool cancelled);
     // How long an error shows: long enough to read it.
     static Clock::Duration errorShown(const QString& text);
 

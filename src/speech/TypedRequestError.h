@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/AppState.h"
 #include "support/Error.h"
+
+#include <optional>
 
 namespace nolvea {
 
@@ -14,6 +17,25 @@ public:
 
     explicit TypedRequestError(Kind kind)
         : m_kind(kind) {}
+
+    // Why a request cannot be taken during `stage`: it is busy while a listening, a request or a
+    // confirmation is under way; an outcome or an answer on show gives way.
+    static std::optional<TypedRequestError> during(AppState::Stage stage) {
+        using Stage = AppState::Stage;
+        switch (stage) {
+        case Stage::listening:
+        case Stage::processing:
+        case Stage::confirming:
+            return TypedRequestError(Kind::busy);
+        case Stage::idle:
+        case Stage::success:
+        case Stage::error:
+        case Stage::notice:
+        case Stage::answer:
+            break;
+        }
+        return std::nullopt;
+    }
 
     Kind kind() const { return m_kind; }
     QString message() const override {

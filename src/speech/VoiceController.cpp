@@ -1,6 +1,5 @@
 #include "speech/VoiceController.h"
 
-#include "agent/ToolError.h"
 #include "audio/AudioRecorder.h"
 #include "audio/AudioRecorderError.h"
 #include "core/AppSettings.h"
@@ -13,6 +12,7 @@
 #include "speech/CuePlayer.h"
 #include "speech/Dictation.h"
 #include "speech/FrontCapture.h"
+#include "speech/ListeningPresenter.h"
 #include "speech/ListeningSession.h"
 #include "speech/LiveTranscriber.h"
 #include "speech/MicrophoneAccess.h"
@@ -33,7 +33,6 @@ using Action = GestureReader::Action;
 using Stage = AppState::Stage;
 
 const QString kAllowMicrophone = QStringLiteral("Permita o acesso ao microfone");
-const QString kTranscribing = QStringLiteral("Transcrevendo…");
 
 } // namespace
 
@@ -51,6 +50,8 @@ VoiceController::VoiceController(AppState& state, AppSettings& settings,
     , m_clock(services.clock)
     , m_hotkeys(std::make_unique<HotkeyMonitor>(services.keys))
     , m_listening(std::make_unique<ListeningSession>(std::move(recorder), std::move(transcriber)))
+    , m_shownListening(
+          std::make_unique<ListeningPresenter>(state, *m_listening, m_clock, services.cues))
     , m_gestures(std::make_unique<GestureReader>(m_clock))
     , m_front(std::make_unique<FrontCapture>(state, services.front))
     , m_paste(std::make_unique<PasteOnRelease>(services.paste))
@@ -85,21 +86,6 @@ void VoiceController::wireCallbacks() {
     m_hotkeys->onControlChange = call(&VoiceController::controlChanged);
     m_hotkeys->onEscape = call(&VoiceController::escapePressed);
     m_hotkeys->onOtherKey = call(&VoiceController::otherKeyPressed);
-    m_listening->onLevel = [this](float level) { m_state.pushLevel(level); };
-    m_listening->onPartial = [this](const QString& text) {
-        if (m_state.stage() == Stage::listening) m_state.setLiveText(text);
-    };
-    // The listening's own lines (its speech model being fetched) show while it listens and
-    // while its words are transcribed, never over what comes after.
-    m_listening->onStatus = [this](const QString& text) {
-        const Stage stage = m_state.stage();
-        if (stage != Stage::listening && stage != Stage::processing) return;
-        m_state.setFetchingSpeechModel(m_listening->isFetchingModel());
-        if (stage == Stage::processing && text.isEmpty())
-            m_state.setStatusText(kTranscribing);
-        else
-            m_state.setStatusText(text);
-    };
     // The microphone opens on the audio thread: one that would not start ends the listening.
     // One that fails once it has heard (its audio server went away) ends it too, but a
     // dictation goes on with the words heard before; a request for the agent cut short is not
@@ -112,13 +98,6 @@ void VoiceController::wireCallbacks() {
         }
         abandonListening();
         finish(VoiceOutcome::error(message));
-    };
-    // Listening is announced once the microphone hears: a person starts talking at the cue, and
-    // a busy machine opens the device a while after the press.
-    m_listening->onHearing = [this] {
-        if (m_state.stage() != Stage::listening) return;
-        m_state.setListeningSince(m_clock.now());
-        m_services.cues.play(Sounds::Cue::start);
     };
     m_gestures->onTapExpired = [this] { cancelListening(false); };
     m_answers->onFollowUp = [this] { beginListening(VoiceMode::agent, true); };
@@ -241,9 +220,7 @@ void VoiceController::beginListening(VoiceMode mode, bool autoStop) {
 
     m_state.setMode(mode);
     m_state.setHandsFree(false);
-    m_state.setLiveText({});
-    m_state.setStatusText({});
-    m_state.setLevels(QList<float>(AppState::kLevelCount, 0.0f));
+    m_shownListening->clear();
     m_front->take();
 
     try {
@@ -282,8 +259,7 @@ void VoiceController::endListening(std::optional<QString> cutBy) {
     m_listening->stop();
     m_state.setHandsFree(false);
     m_state.setStage(Stage::processing);
-    // While the speech model is still on its way, that is what the words wait for.
-    m_state.setStatusText(m_listening->isFetchingModel() ? m_listening->status() : kTranscribing);
+    m_shownListening->processingBegan();
     m_services.cues.play(Sounds::Cue::stop);
     const VoiceMode mode = m_state.mode();
     startProcessing([this, mode, cutBy](CancelToken token, int run) {
@@ -294,19 +270,6 @@ void VoiceController::endListening(std::optional<QString> cutBy) {
 void VoiceController::startProcessing(const RequestRuns::Work& work) {
     cancelProcessing();
     m_runs->start(work);
-}
-
-void VoiceController::failed(int run, const std::exception& e, const CancelToken& token) {
-    // A request cancelled before it committed was told by whoever cancelled it, and one
-    // replaced by another no longer owns the stage.
-    if (!m_runs->isCurrent(run)) return;
-    if (token.isCancelled() || dynamic_cast<const Cancelled*>(&e))
-        finish(VoiceOutcome::cancelled());
-    else if (dynamic_cast<const ToolError*>(&e))
-        // An action the person approved failed: what became of it stays until it is read.
-        finish(VoiceOutcome::heldError(describe(e)));
-    else
-        finish(VoiceOutcome::error(describe(e)));
 }
 
 void VoiceController::cancelProcessing() {
@@ -326,7 +289,10 @@ QCoro::Task<> VoiceController::process(QCoro::Task<RequestPipeline::End> work, C
         else
             showAnswer(end.answer);
     } catch (const std::exception& e) {
-        if (self) failed(run, e, token);
+        // A request cancelled before it committed was told by whoever cancelled it, and one
+        // replaced by another no longer owns the stage.
+        if (self && m_runs->isCurrent(run))
+            finish(OutcomePresenter::failure(e, token.isCancelled()));
     }
 }
 
@@ -371,18 +337,7 @@ std::optional<TypedRequestError> VoiceController::submitTyped(const QString& tex
     const QString request = text.trimmed();
     if (request.isEmpty()) return TypedRequestError(TypedRequestError::Kind::blank);
     sendGuestAway();
-    switch (m_state.stage()) {
-    case Stage::listening:
-    case Stage::processing:
-    case Stage::confirming:
-        return TypedRequestError(TypedRequestError::Kind::busy);
-    case Stage::idle:
-    case Stage::success:
-    case Stage::error:
-    case Stage::notice:
-    case Stage::answer:
-        break;
-    }
+    if (auto busy = TypedRequestError::during(m_state.stage())) return busy;
     m_outcomes->cancelReturn();
     m_answers->leave();
     m_front->take();

@@ -48,6 +48,7 @@ class Dictation;
 class FrontApplication;
 class HotkeyMonitor;
 class KeyEventSource;
+class ListeningPresenter;
 class ListeningSession;
 class LiveTranscriber;
 class MailLookUp;
@@ -62,10 +63,10 @@ class VoiceRecords;
 // Turns hotkey gestures into one voice interaction at a time and drives `AppState` through
 // its stages: listening, transcription, then a dictation pasted into the front application
 // or an agent turn answered on screen and aloud. The only writer of the interaction stages;
-// each job is done by a helper of its own, which it owns (gestures, listening, the silence
-// watch, the front application's capture, the request's steps and runs, the paste after the
-// key's release, the outcome, the answer); the agent's turns and cards are its base,
-// `AgentHost`. The services it is given outlive it. Main thread.
+// each job is done by a helper of its own, which it owns (gestures, the listening and what it
+// shows, the silence watch, the front application's capture, the request's steps and runs, the
+// paste after the key's release, the outcome, the answer); the agent's turns and cards are its
+// base, `AgentHost`. The services it is given outlive it. Main thread.
 class VoiceController : public QObject, public AgentHost {
     Q_OBJECT
 
@@ -163,8 +164,6 @@ private:
     void startAutoStop();
     // Cancels the request under way (a card it waits on is declined) and starts `work`.
     void startProcessing(const RequestRuns::Work& work);
-    // Ends the request under way with a failure: an error, or a cancel nobody has told yet.
-    void failed(int run, const std::exception& e, const CancelToken& token);
     // Stops listening and processes what was heard; `cutBy`: why the microphone stopped first.
     void endListening(std::optional<QString> cutBy);
     // Awaits the request's `work`, then shows how it ended while it is still the current run;
@@ -179,6 +178,7 @@ private:
     Clock& m_clock;
     std::unique_ptr<HotkeyMonitor> m_hotkeys;
     std::unique_ptr<ListeningSession> m_listening;
+    std::unique_ptr<ListeningPresenter> m_shownListening; // its levels, words and lines
     std::unique_ptr<GestureReader> m_gestures;
     std::unique_ptr<FrontCapture> m_front;
     std::unique_ptr<PasteOnRelease> m_paste;

@@ -1,9 +1,13 @@
 #include "speech/OutcomePresenter.h"
 
+#include "agent/ToolError.h"
+#include "support/Error.h"
 #include "support/fakes/ManualClock.h"
 #include "support/fakes/RecordingCues.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace nolvea;
 using Stage = AppState::Stage;
@@ -142,5 +146,32 @@ TEST(OutcomePresenter, ACutDictationSaysWhereItsWordsWent) {
         const VoiceOutcome shown = OutcomePresenter::cutShort(cut, c.heard);
         EXPECT_EQ(shown.kind, c.kind) << c.text;
         EXPECT_EQ(shown.text, QString::fromUtf8(c.text));
+    }
+}
+
+// A request that threw ends cancelled when it was cancelled, whatever it threw on the way out,
+// and otherwise says what failed; an approved action's failure stays until it is read.
+TEST(OutcomePresenter, AFailedRequestIsCancelledOnlyWhenItWas) {
+    const std::runtime_error broken("sem rede");
+    const Cancelled cancelled;
+    const ToolError action = ToolError::failed(QStringLiteral("O e-mail não foi enviado."));
+    const struct Case {
+        const std::exception& thrown;
+        bool runCancelled;
+        VoiceOutcome::Kind kind;
+        const char* text;
+        bool held;
+    } cases[] = {
+        {broken, false, VoiceOutcome::Kind::error, "sem rede", false},
+        {broken, true, VoiceOutcome::Kind::cancelled, "", false},
+        {cancelled, false, VoiceOutcome::Kind::cancelled, "", false},
+        {action, false, VoiceOutcome::Kind::error, "O e-mail não foi enviado.", true},
+        {action, true, VoiceOutcome::Kind::cancelled, "", false},
+    };
+    for (const Case& c : cases) {
+        const VoiceOutcome shown = OutcomePresenter::failure(c.thrown, c.runCancelled);
+        EXPECT_EQ(shown.kind, c.kind) << c.text << c.runCancelled;
+        EXPECT_EQ(shown.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(shown.held, c.held) << c.text;
     }
 }
