@@ -17,7 +17,9 @@ namespace nolvea::TextInserter {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPaste, "nolvea.paste")
+// Off unless asked for (QT_LOGGING_RULES="nolvea.paste.debug=true"): its lines, and the
+// clipboard's report of who asked, are built only then.
+Q_LOGGING_CATEGORY(lcPaste, "nolvea.paste", QtInfoMsg)
 
 constexpr auto restoreDelay = std::chrono::milliseconds(400);
 // How long the application in front has to ask for the text after the keystroke, where the
@@ -141,16 +143,16 @@ QCoro::Task<> insert(QString text) {
         };
         while (!asked() && clock.uptime() - written < takeBudget)
             co_await clock.sleep(takePoll);
-        qCInfo(lcPaste).noquote() << "colagem: tipos pedidos pela janela em foco:" << asked();
+        qCDebug(lcPaste).noquote() << "colagem: tipos pedidos pela janela em foco:" << asked();
     }
 
     // A clipboard manager may have read the entry already; only requests from here count.
     const std::optional<quint64> requestsBefore = frontRequests(*clipboard, clip, primary);
     std::optional<DesktopError> failure = DesktopError(DesktopError::Kind::noX11);
     const auto posted = clock.uptime();
-    qCInfo(lcPaste).noquote() << QStringLiteral("colagem: %1 para %2 em %3 ms")
-                                     .arg(PasteChords::name(chord), describe(front))
-                                     .arg(posted.count());
+    qCDebug(lcPaste).noquote() << QStringLiteral("colagem: %1 para %2 em %3 ms")
+                                      .arg(PasteChords::name(chord), describe(front))
+                                      .arg(posted.count());
     if (auto poster = Platform::find<KeyPoster>()) failure = co_await poster->post(chord);
     if (failure) throw TextInserterError(TextInserterError::Kind::notPasted, *failure, known);
 
@@ -166,13 +168,13 @@ QCoro::Task<> insert(QString text) {
     };
     while (!taken() && clock.uptime() - posted < takeBudget)
         co_await clock.sleep(takePoll);
-    qCInfo(lcPaste).noquote() << "colagem: área de transferência:"
-                              << clipboard->requestReport(Clipboard::Selection::clipboard,
-                                                          clip.ours);
+    qCDebug(lcPaste).noquote() << "colagem: área de transferência:"
+                               << clipboard->requestReport(Clipboard::Selection::clipboard,
+                                                           clip.ours);
     if (primary)
-        qCInfo(lcPaste).noquote() << "colagem: seleção primária:"
-                                  << clipboard->requestReport(Clipboard::Selection::primary,
-                                                              primary->ours);
+        qCDebug(lcPaste).noquote()
+            << "colagem: seleção primária:"
+            << clipboard->requestReport(Clipboard::Selection::primary, primary->ours);
     if (!taken())
         throw TextInserterError(TextInserterError::Kind::notTaken,
                                 DesktopError(DesktopError::Kind::pasteNotTaken), known);
