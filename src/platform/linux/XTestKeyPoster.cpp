@@ -25,11 +25,14 @@ std::optional<DesktopError> XTestKeyPoster::send(PasteChord chord) {
         auto opened = X11Display::open(m_displayName);
         if (auto* error = std::get_if<DesktopError>(&opened)) return *error;
         m_display = std::move(std::get<std::unique_ptr<X11Display>>(opened));
+        m_hasXTest = false;
     }
     Display* dpy = m_display->get();
+    // Asked once a connection: the question is a round trip of its own.
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(dpy, &event, &error, &major, &minor))
+    if (!m_hasXTest && !XTestQueryExtension(dpy, &event, &error, &major, &minor))
         return DesktopError(DesktopError::Kind::noXTest);
+    m_hasXTest = true;
 
     std::vector<KeySym> syms;
     if (PasteChords::control(chord)) syms.push_back(XK_Control_L);

@@ -25,6 +25,7 @@ private:
 
     QByteArray m_displayName;
     std::unique_ptr<X11Display> m_display;
+    bool m_hasXTest = false; // the connection's server was asked once
 };
 
 } // namespace nolvea
