@@ -74,9 +74,10 @@ QtClipboard::QtClipboard(Requests requests, QObject* parent)
     connect(QGuiApplication::clipboard(), &QClipboard::selectionChanged, this,
             [this] { ++m_primaryChangeCount; });
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (requests == Requests::uncounted || !x11 || !x11->display()) return;
+    if (!x11 || !x11->display()) return;
     _XDisplay* display = x11->display();
     m_clipboardAtom = quint32(XInternAtom(display, "CLIPBOARD", 0));
+    if (requests == Requests::uncounted) return;
     m_primaryAtom = quint32(XInternAtom(display, "PRIMARY", 0));
     m_targetsAtom = quint32(XInternAtom(display, "TARGETS", 0));
     if (xcb_connection_t* connection = x11->connection())
@@ -213,6 +214,17 @@ std::optional<quint32> QtClipboard::focusClient() const {
     return focus & ~m_resourceMask;
 }
 
+bool QtClipboard::hasOwner(quint32 selection) const {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || selection == XCB_ATOM_NONE) return true;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection),
+                                      nullptr),
+        &std::free);
+    return !reply || reply->owner != XCB_NONE;
+}
+
 ClipboardData QtClipboard::read() {
     return readMode(QClipboard::Clipboard);
 }
@@ -226,6 +238,8 @@ QCoro::Task<std::optional<ClipboardData>> QtClipboard::readWithoutWaiting(Select
     if (!x11 || !x11->display() ||
         (primary ? clipboard->ownsSelection() : clipboard->ownsClipboard()))
         co_return readMode(primary ? QClipboard::Selection : QClipboard::Clipboard);
+    // Nobody holds it: the server says so at once, and no reader needs to start.
+    if (!hasOwner(primary ? quint32(XCB_ATOM_PRIMARY) : m_clipboardAtom)) co_return ClipboardData();
     // Nothing made for the call itself lives across the wait: GCC 12 frees such temporaries
     // early.
     const QByteArray display = XDisplayString(x11->display());

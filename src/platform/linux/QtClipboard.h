@@ -58,6 +58,8 @@ private:
     // Whether `client` belongs to the program of client `front`: one program may ask through a
     // connection of its own for the clipboard (as Alacritty does).
     bool sameProgram(quint32 client, quint32 front) const;
+    // Whether some program holds `selection` (an atom); true where the server cannot say.
+    bool hasOwner(quint32 selection) const;
     // How many times the program of client `front` appears in `requests`.
     quint64 requestsOf(const QHash<quint32, quint64>& requests, quint32 front) const;
 

@@ -9,6 +9,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -50,27 +51,44 @@ public:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                           &mask);
-        m_selection = atom(selection);
-        m_property = atom("NOLVEA_SELECTION");
-        m_incr = atom("INCR");
-        return m_selection && m_property && m_incr;
+        const QList<xcb_atom_t> atoms = intern({selection, "NOLVEA_SELECTION", "INCR", "TARGETS"});
+        m_selection = atoms[0];
+        m_property = atoms[1];
+        m_incr = atoms[2];
+        m_targets = atoms[3];
+        return std::ranges::none_of(atoms, [](xcb_atom_t a) { return a == XCB_ATOM_NONE; });
     }
 
-    xcb_atom_t atom(const QByteArray& name) {
+    // Each request goes out before the first answer is waited for: one round trip for all.
+    QList<xcb_atom_t> intern(const QList<QByteArray>& names) {
         xcb_connection_t* c = m_connection.get();
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr),
-            &std::free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        QList<xcb_intern_atom_cookie_t> cookies;
+        for (const QByteArray& name : names)
+            cookies.append(xcb_intern_atom(c, 0, name.size(), name.constData()));
+        QList<xcb_atom_t> out;
+        for (xcb_intern_atom_cookie_t cookie : cookies) {
+            const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr),
+                                                       &std::free);
+            out.append(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+        }
+        return out;
     }
 
-    QByteArray name(xcb_atom_t atom) {
+    // The atoms' names, empty where the server gave none; one round trip for all.
+    QList<QByteArray> names(const QList<xcb_atom_t>& atoms) {
         xcb_connection_t* c = m_connection.get();
-        const Reply<xcb_get_atom_name_reply_t> reply(
-            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr), &std::free);
-        if (!reply) return {};
-        return QByteArray(xcb_get_atom_name_name(reply.get()),
-                          xcb_get_atom_name_name_length(reply.get()));
+        QList<xcb_get_atom_name_cookie_t> cookies;
+        for (xcb_atom_t atom : atoms)
+            cookies.append(xcb_get_atom_name(c, atom));
+        QList<QByteArray> out;
+        for (xcb_get_atom_name_cookie_t cookie : cookies) {
+            const Reply<xcb_get_atom_name_reply_t> reply(
+                xcb_get_atom_name_reply(c, cookie, nullptr), &std::free);
+            out.append(reply ? QByteArray(xcb_get_atom_name_name(reply.get()),
+                                          xcb_get_atom_name_name_length(reply.get()))
+                             : QByteArray());
+        }
+        return out;
     }
 
     // The selection converted to `target`; nothing when the owner refused or did not answer.
@@ -100,7 +118,7 @@ public:
     // The atoms the owner offers.
     QList<xcb_atom_t> targets() {
         QList<xcb_atom_t> out;
-        const auto data = convert(atom("TARGETS"));
+        const auto data = convert(m_targets);
         if (!data) return out;
         for (qsizetype i = 0; i + 4 <= data->size(); i += 4)
             out.append(*reinterpret_cast<const xcb_atom_t*>(data->constData() + i));
@@ -161,6 +179,7 @@ private:
     xcb_atom_t m_selection = XCB_ATOM_NONE;
     xcb_atom_t m_property = XCB_ATOM_NONE;
     xcb_atom_t m_incr = XCB_ATOM_NONE;
+    xcb_atom_t m_targets = XCB_ATOM_NONE;
 };
 
 std::optional<ClipboardData> readNow(const QByteArray& display, const QByteArray& selection,
@@ -170,10 +189,12 @@ std::optional<ClipboardData> readNow(const QByteArray& display, const QByteArray
     if (session.isEmpty()) return ClipboardData();
     const QList<xcb_atom_t> atoms = session.targets();
     if (atoms.isEmpty()) return std::nullopt;
+    const QList<QByteArray> names = session.names(atoms);
     QList<QPair<QByteArray, xcb_atom_t>> named;
     bool hasUtf8 = false;
-    for (xcb_atom_t a : atoms) {
-        const QByteArray n = session.name(a);
+    for (qsizetype i = 0; i < atoms.size(); ++i) {
+        const xcb_atom_t a = atoms[i];
+        const QByteArray& n = names[i];
         hasUtf8 = hasUtf8 || n == "UTF8_STRING";
         // The text first, so that "text/plain" holds it rather than another type's copy.
         if (n == "UTF8_STRING")
