@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 
 namespace nolvea {
 
@@ -97,18 +98,26 @@ qint32 processOf(Display* dpy, Window window) {
     return qint32(*reinterpret_cast<const long*>(pid.constData()));
 }
 
+// A window and its process, when that was read.
+struct WindowOf {
+    Window window = None;
+    std::optional<qint32> processID;
+};
+
 // The application in front. One of our own panels may have just given the keyboard back (the
 // island does so before a typed request is read) while the window manager still names the
 // panel active: the window holding the keyboard then says which application is in front.
-Window frontOf(Display* dpy) {
+WindowOf frontOf(Display* dpy) {
     const Window active = activeWindow(dpy);
-    if (active == None || processOf(dpy, active) != qint32(getpid())) return active;
+    if (active == None) return {};
+    const qint32 process = processOf(dpy, active);
+    if (process != qint32(getpid())) return {active, process};
     Window focus = None;
     int revert = 0;
     XGetInputFocus(dpy, &focus, &revert);
-    if (focus == None || focus == PointerRoot) return active;
+    if (focus == None || focus == PointerRoot) return {active, process};
     const Window client = clientOf(dpy, focus);
-    return client != None ? client : active;
+    return client != None ? WindowOf{client, std::nullopt} : WindowOf{active, process};
 }
 
 // A window manager that follows the EWMH is running: the root names its check window, and
@@ -218,14 +227,15 @@ Display* EwmhFrontWindowReader::display() {
 std::optional<FrontWindow> EwmhFrontWindowReader::frontWindow() {
     Display* dpy = display();
     if (!dpy) return std::nullopt;
-    const Window window = frontOf(dpy);
+    const WindowOf found = frontOf(dpy);
+    const Window window = found.window;
     if (window == None) return std::nullopt;
 
     FrontWindow front;
     front.windowClass = classOf(dpy, window);
     front.appName = front.windowClass;
     front.title = title(dpy, window);
-    front.processID = processOf(dpy, window);
+    front.processID = found.processID ? *found.processID : processOf(dpy, window);
     return front;
 }
 
