@@ -154,6 +154,15 @@ TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
         NOLVEA_MISSING(t.server.first().toStdString());
     ASSERT_TRUE(start(t)) << t.name << " did not come up with cat running";
     EXPECT_EQ(TextInserter::chordFor(reader->frontWindow()->windowClass), t.chord);
+    // One just come up may still be drawing its first frames on a loaded machine, where a
+    // person's has long been idle: those that ask for the clipboard's types on every change
+    // have settled once they ask.
+    if (TextInserter::asksTypesBeforePasting(reader->frontWindow()->windowClass)) {
+        const quint64 before = clipboard->focusTypeRequestCount().value_or(0);
+        clipboard->writeText(QStringLiteral("sonda"));
+        ASSERT_TRUE(spinUntil(
+            [&] { return clipboard->focusTypeRequestCount().value_or(0) > before; }, kPatience));
+    }
 
     ClipboardData persons;
     persons.set(QStringLiteral("text/plain"), QByteArrayLiteral("cópia da pessoa"));
