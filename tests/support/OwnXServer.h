@@ -5,24 +5,51 @@
 #include "support/Async.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace nolvea::test {
 
 class OwnXServer {
 public:
+    // The number is chosen as the test sessions choose theirs (scripts/test-session), under
+    // their lock and named, not left to the server: one that picks the lowest free number
+    // writes no lock file, and a compositor's XWayland started meanwhile may take the same
+    // number and undo its socket as either leaves.
     OwnXServer() {
-        m_server.start("Xvfb",
-                       {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
-        if (!m_server.waitForStarted(kPatience)) return;
-        QByteArray number;
-        spinUntil(
-            [&] {
-                number += m_server.readAllStandardOutput();
-                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
-            },
-            kPatience);
-        if (number.contains('\n')) m_name = ":" + number.trimmed();
+        const QByteArray lockPath = qgetenv("TMPDIR").isEmpty()
+                                        ? QByteArray("/tmp/nolvea-test-displays.lock")
+                                        : qgetenv("TMPDIR") + "/nolvea-test-displays.lock";
+        const int lock = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+            if (lock >= 0) ::close(lock);
+            return;
+        }
+        for (int n = 500; n < 900 && m_name.isEmpty(); ++n) {
+            const QByteArray number = QByteArray::number(n);
+            const QString socket = "/tmp/.X11-unix/X" + number;
+            const QString lockFile = "/tmp/.X" + number + "-lock";
+            if (QFile::exists(socket) || QFile::exists(lockFile)) continue;
+            m_server.start("Xvfb",
+                           {":" + number, "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+            if (!m_server.waitForStarted(kPatience)) break;
+            spinUntil(
+                [&] {
+                    return (QFile::exists(socket) && QFile::exists(lockFile)) ||
+                           m_server.state() == QProcess::NotRunning;
+                },
+                kPatience);
+            if (m_server.state() == QProcess::Running && QFile::exists(socket))
+                m_name = ":" + number;
+            else
+                end();
+        }
+        ::flock(lock, LOCK_UN);
+        ::close(lock);
     }
     ~OwnXServer() { end(); }
     OwnXServer(const OwnXServer&) = delete;
