@@ -16,6 +16,11 @@
 
 using namespace nolvea;
 
+namespace {
+// The desktop's synthesizer starts its speech module on first use: slow on a loaded machine.
+constexpr int kPatience = 60'000;
+} // namespace
+
 // The desktop's synthesizer (speech-dispatcher with espeak-ng) speaks and reports its end.
 TEST(QtSystemVoice, SpeaksAndReportsTheEnd) {
     if (!test::VirtualMicrophone::isAvailable())
@@ -23,7 +28,7 @@ TEST(QtSystemVoice, SpeaksAndReportsTheEnd) {
     QtSystemVoice voice;
     int done = 0;
     voice.speak(QStringLiteral("Olá, tudo bem?"), {}, 1.2, [&] { ++done; });
-    ASSERT_TRUE(test::spinUntil([&] { return done == 1; }, 20000));
+    ASSERT_TRUE(test::spinUntil([&] { return done == 1; }, kPatience));
     EXPECT_FALSE(voice.isSpeaking());
 
     voice.speak(QStringLiteral("Uma frase que será interrompida antes do fim."), {}, 1.0,
@@ -69,7 +74,7 @@ TEST(QtSystemVoice, SpeakerFallsBackToTheSystemVoice) {
             spoke = spoke || voice->isSpeaking();
             return done;
         },
-        20000));
+        kPatience));
     EXPECT_TRUE(spoke);
     EXPECT_EQ(server.status().kind(), TTSServer::Status::Kind::failed);
 }
@@ -107,7 +112,7 @@ TEST(QtSystemVoice, SpeakerSaysOnceWhyTheSystemVoiceSpeaks) {
     const auto say = [&](const QString& text) {
         bool done = false;
         speaker.speak(text, [&] { done = true; });
-        return test::spinUntil([&] { return done; }, 20000);
+        return test::spinUntil([&] { return done; }, kPatience);
     };
 
     ASSERT_TRUE(say(QStringLiteral("Primeira resposta.")));
@@ -198,7 +203,7 @@ TEST(QtSystemVoice, SpeaksWithTheChosenVoiceOrTheBestBrazilianOne) {
         const int before = done;
         voice.speak(QStringLiteral("Oi."), id, 1.4, [&] { ++done; });
         const QString used = voice.voiceName();
-        EXPECT_TRUE(test::spinUntil([&] { return done == before + 1; }, 20000));
+        EXPECT_TRUE(test::spinUntil([&] { return done == before + 1; }, kPatience));
         return used;
     };
     EXPECT_EQ(say({}), QStringLiteral("Portuguese (Brazil)"));
@@ -222,7 +227,7 @@ TEST(QtSystemVoice, ForgottenVoicesAreListedAgainFromAReloadedServer) {
     EXPECT_EQ(voice.voices(QStringLiteral("pt-BR")), before);
     bool done = false;
     voice.speak(QStringLiteral("Oi."), {}, 1.4, [&] { done = true; });
-    EXPECT_TRUE(test::spinUntil([&] { return done; }, 20000));
+    EXPECT_TRUE(test::spinUntil([&] { return done; }, kPatience));
 }
 
 // Voices are listed without the caller waiting for the synthesizer: the answer comes from the
@@ -242,7 +247,7 @@ TEST(QtSystemVoice, ListsTheVoicesWithoutMakingTheCallerWait) {
     for (int i = 0; i < 2; ++i)
         voice.listVoices(QStringLiteral("pt-BR"), [&](Voices v) { answers.push_back(v); });
     EXPECT_TRUE(answers.empty()) << "the first listing is asked off the main thread";
-    ASSERT_TRUE(test::spinUntil([&] { return answers.size() == 2; }, 20000));
+    ASSERT_TRUE(test::spinUntil([&] { return answers.size() == 2; }, kPatience));
     ASSERT_FALSE(answers[0].empty());
     EXPECT_EQ(answers[0].front().name, QStringLiteral("Portuguese (Brazil)"));
     EXPECT_EQ(answers[1], answers[0]);
@@ -254,6 +259,6 @@ TEST(QtSystemVoice, ListsTheVoicesWithoutMakingTheCallerWait) {
     voice.forgetVoices();
     voice.listVoices(QStringLiteral("pt-BR"), [&](Voices v) { answers.push_back(v); });
     EXPECT_EQ(answers.size(), 3u);
-    ASSERT_TRUE(test::spinUntil([&] { return answers.size() == 4; }, 20000));
+    ASSERT_TRUE(test::spinUntil([&] { return answers.size() == 4; }, kPatience));
     EXPECT_EQ(answers[3], answers[0]);
 }
