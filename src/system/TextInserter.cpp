@@ -17,9 +17,7 @@ namespace nolvea::TextInserter {
 
 namespace {
 
-// Off unless asked for (QT_LOGGING_RULES="nolvea.paste.debug=true"): its lines, and the
-// clipboard's report of who asked, are built only then.
-Q_LOGGING_CATEGORY(lcPaste, "nolvea.paste", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPaste, "nolvea.paste")
 
 constexpr auto restoreDelay = std::chrono::milliseconds(400);
 // How long the application in front has to ask for the text after the keystroke, where the
@@ -143,16 +141,16 @@ QCoro::Task<> insert(QString text) {
         };
         while (!asked() && clock.uptime() - written < takeBudget)
             co_await clock.sleep(takePoll);
-        qCDebug(lcPaste).noquote() << "colagem: tipos pedidos pela janela em foco:" << asked();
+        qCInfo(lcPaste).noquote() << "colagem: tipos pedidos pela janela em foco:" << asked();
     }
 
     // A clipboard manager may have read the entry already; only requests from here count.
     const std::optional<quint64> requestsBefore = frontRequests(*clipboard, clip, primary);
     std::optional<DesktopError> failure = DesktopError(DesktopError::Kind::noX11);
     const auto posted = clock.uptime();
-    qCDebug(lcPaste).noquote() << QStringLiteral("colagem: %1 para %2 em %3 ms")
-                                      .arg(PasteChords::name(chord), describe(front))
-                                      .arg(posted.count());
+    qCInfo(lcPaste).noquote() << QStringLiteral("colagem: %1 para %2 em %3 ms")
+                                     .arg(PasteChords::name(chord), describe(front))
+                                     .arg(posted.count());
     if (auto poster = Platform::find<KeyPoster>()) failure = co_await poster->post(chord);
     if (failure) throw TextInserterError(TextInserterError::Kind::notPasted, *failure, known);
 
@@ -168,13 +166,13 @@ QCoro::Task<> insert(QString text) {
     };
     while (!taken() && clock.uptime() - posted < takeBudget)
         co_await clock.sleep(takePoll);
-    qCDebug(lcPaste).noquote() << "colagem: área de transferência:"
-                               << clipboard->requestReport(Clipboard::Selection::clipboard,
-                                                           clip.ours);
+    qCInfo(lcPaste).noquote() << "colagem: área de transferência:"
+                              << clipboard->requestReport(Clipboard::Selection::clipboard,
+                                                          clip.ours);
     if (primary)
-        qCDebug(lcPaste).noquote()
-            << "colagem: seleção primária:"
-            << clipboard->requestReport(Clipboard::Selection::primary, primary->ours);
+        qCInfo(lcPaste).noquote() << "colagem: seleção primária:"
+                                  << clipboard->requestReport(Clipboard::Selection::primary,
+                                                              primary->ours);
     if (!taken())
         throw TextInserterError(TextInserterError::Kind::notTaken,
                                 DesktopError(DesktopError::Kind::pasteNotTaken), known);
