@@ -19,6 +19,7 @@
 #include "support/ScriptedModel.h"
 #include "support/SpeechServerScript.h"
 #include "support/TestEnvironment.h"
+#include "support/TypedAsAnswered.h"
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
 #include "support/WindowShape.h"
@@ -526,18 +527,8 @@ TEST_F(NotchX11, AKeyTypedAsTheCardIsAnsweredReachesTheWindowThatHadTheKeyboard)
         ASSERT_TRUE(test::spinUntil([&] { return panel().isKey(); }, 5000));
         rig.advance(400); // past the moment a new card lets keys pass
         other->drain(KeyPress);
-        // Typed the moment the answer leaves the card, before anything else is handled.
-        bool typed = false;
-        const auto connection = QObject::connect(&rig.state(), &AppState::stageChanged, [&] {
-            if (typed || rig.state().stage() == Stage::confirming) return;
-            typed = true;
-            test::X11Keys::tap("a");
-        });
-        if (k.ctrl) test::X11Keys::press("Control_L");
-        ASSERT_TRUE(test::X11Keys::tap(k.key));
-        if (k.ctrl) test::X11Keys::release("Control_L");
-        ASSERT_TRUE(test::spinUntil([&] { return typed; }, 10000)) << "the card kept its answer";
-        QObject::disconnect(connection);
+        ASSERT_TRUE(test::typedAsAnswered(rig.state(), k.key, k.ctrl, 10000))
+            << "the card kept its answer";
         EXPECT_TRUE(other->waitFor(KeyPress, 10000)) << "the key went to the island";
         EXPECT_EQ(other->focus(), other->window());
         ASSERT_TRUE(rig.waitForStage(k.runs ? Stage::success : Stage::error));

@@ -13,6 +13,7 @@
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
 #include "support/TestEnvironment.h"
+#include "support/TypedAsAnswered.h"
 #include "support/VoiceRig.h"
 #include "support/WindowManager.h"
 #include "support/WindowShape.h"
@@ -484,18 +485,8 @@ TEST_F(PillX11, AKeyTypedAsTheCardIsAnsweredReachesTheWindowInFront) {
         QFile::remove(marker());
         askToRunShortcut();
         rig.advance(400); // past the moment a new card lets keys pass
-        // Typed the moment the answer leaves the card, before anything else is handled.
-        bool sent = false;
-        const auto connection = QObject::connect(&rig.state(), &AppState::stageChanged, [&] {
-            if (sent || rig.state().stage() == Stage::confirming) return;
-            sent = true;
-            test::X11Keys::tap("a");
-        });
-        if (k.ctrl) test::X11Keys::press("Control_L");
-        ASSERT_TRUE(test::X11Keys::tap(k.key));
-        if (k.ctrl) test::X11Keys::release("Control_L");
-        ASSERT_TRUE(test::spinUntil([&] { return sent; }, kPatience)) << "the card kept its answer";
-        QObject::disconnect(connection);
+        ASSERT_TRUE(test::typedAsAnswered(rig.state(), k.key, k.ctrl, kPatience))
+            << "the card kept its answer";
         typed += u'a';
         EXPECT_TRUE(test::spinUntil([&] { return front->text() == typed; }, kPatience))
             << "the key went elsewhere: " << front->text().toStdString();
