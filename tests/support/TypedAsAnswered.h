@@ -13,6 +13,16 @@
 
 namespace nolvea::test {
 
+// The two keys that answer a card: whether the action runs after each.
+struct AnswerKey {
+    const char* name;
+    const char* key;
+    bool ctrl;
+    bool runs;
+};
+inline constexpr AnswerKey kAnswerKeys[] = {{"Escape declines", "Escape", false, false},
+                                            {"Ctrl+Return confirms", "Return", true, true}};
+
 inline bool typedAsAnswered(AppState& state, const QByteArray& key, bool ctrl, int patience) {
     bool typed = false;
     const auto connection = QObject::connect(&state, &AppState::stageChanged, [&] {

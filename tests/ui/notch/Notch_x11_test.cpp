@@ -504,19 +504,11 @@ TEST_F(NotchX11, CardsFollowTheVoiceController) {
     EXPECT_TRUE(waitFor(Kind::compact));
 }
 
-// A click in another application takes the keyboard from the answer's reply field.
 // Answered by a key, the card has given the keyboard back before the action starts and the
 // card leaves: a key typed right then reaches the window that had the keyboard.
 TEST_F(NotchX11, AKeyTypedAsTheCardIsAnsweredReachesTheWindowThatHadTheKeyboard) {
     const QString marker = test::home() + QStringLiteral("/marca");
-    const struct {
-        const char* name;
-        QByteArray key;
-        bool ctrl;
-        bool runs;
-    } cases[] = {{"Escape declines", "Escape", false, false},
-                 {"Ctrl+Return confirms", "Return", true, true}};
-    for (const auto& k : cases) {
+    for (const auto& k : test::kAnswerKeys) {
         SCOPED_TRACE(k.name);
         QFile::remove(marker);
         reply({}, {{QStringLiteral("c1"), QStringLiteral("run_shortcut"),
@@ -538,6 +530,7 @@ TEST_F(NotchX11, AKeyTypedAsTheCardIsAnsweredReachesTheWindowThatHadTheKeyboard)
     }
 }
 
+// A click in another application takes the keyboard from the answer's reply field.
 TEST_F(NotchX11, AClickElsewhereTakesTheKeyboardFromTheAnswer) {
     VoiceController& c = rig.controller();
     reply(QStringLiteral("São 15h."));

@@ -472,15 +472,8 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
 // Answered by a key, the card has given the keyboard back before the action starts and the
 // pill leaves: a key typed right then reaches the window in front.
 TEST_F(PillX11, AKeyTypedAsTheCardIsAnsweredReachesTheWindowInFront) {
-    const struct {
-        const char* name;
-        QByteArray key;
-        bool ctrl;
-        bool runs;
-    } cases[] = {{"Escape declines", "Escape", false, false},
-                 {"Ctrl+Return confirms", "Return", true, true}};
     QString typed;
-    for (const auto& k : cases) {
+    for (const auto& k : test::kAnswerKeys) {
         SCOPED_TRACE(k.name);
         QFile::remove(marker());
         askToRunShortcut();
