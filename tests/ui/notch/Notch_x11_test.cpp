@@ -234,6 +234,16 @@ protected:
         rig.enqueueReply(test::HttpResponse::json(test::ScriptedModel::body(text, calls)));
     }
 
+    // What the screen shows at `at`, a point of the panel: the root window's pixels, as the
+    // compositor drew them when one runs. (Not `xwd -root`: it shows a window of another depth
+    // whole, its clear pixels black and its shape left out.)
+    QColor onScreen(QPoint at) {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, panel().x() + at.x(), panel().y() + at.y(), 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    }
+
     // The island as it shows on the screen, and drawn over a plain desktop.
     void screenshot(const QString& name) {
         // Everything drawn so far is on the screen once the display server has answered.
@@ -302,26 +312,65 @@ TEST_F(NotchX11, PointerOpensTheHoverPanelLeavingClosesItAndClicksBesideGoThroug
     EXPECT_TRUE(other->waitFor(ButtonPress)) << "a click beside the island did not go through";
 }
 
-// The island takes clicks only inside its outline as drawn, with a compositor and without,
-// also once it has grown into the hover panel: the rest of its large panel belongs to the
-// window below, even though a window manager frames the panel whole.
+// How a compositor comes and goes around the island: one already running when it shows, one
+// that starts while it shows (effects switched on at login or by hand), one that ends while it
+// shows (effects switched off).
+namespace {
+
+enum class CompositorTurn { none, before, whileShown, endsWhileShown };
+
+struct CompositorCase {
+    const char* name;
+    CompositorTurn turn;
+};
+
+} // namespace
+
+// The island shows only its outline, the desktop around it, and takes clicks only inside it,
+// with a compositor and without, also once it has grown into the hover panel: the rest of its
+// large panel belongs to the window below, even though a window manager frames the panel whole.
 TEST_F(NotchX11, ClicksBesideTheIslandReachTheWindowBelowWithAndWithoutACompositor) {
     const auto framed = [&] {
         return test::spinUntil([&] { return test::framesFollowInput(panel().winId()); }, 5000);
     };
-    for (const bool composited : {false, true}) {
-        SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");
+    const CompositorCase cases[] = {
+        {"sem-compositor", CompositorTurn::none},
+        {"com-compositor", CompositorTurn::before},
+        {"compositor-depois", CompositorTurn::whileShown},
+        {"compositor-encerrado", CompositorTurn::endsWhileShown},
+    };
+    for (const CompositorCase& row : cases) {
+        SCOPED_TRACE(row.name);
         notch->setEnabled(false);
         std::optional<test::Compositor> compositor;
-        if (composited) compositor.emplace();
-        ASSERT_TRUE(test::spinUntil([&] { return panel().isComposited() == composited; }, 5000));
+        if (row.turn == CompositorTurn::before || row.turn == CompositorTurn::endsWhileShown)
+            compositor.emplace();
+        ASSERT_TRUE(!compositor || compositor->isRunning());
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return panel().isComposited() == compositor.has_value(); }, 5000));
         notch->setEnabled(true);
         ASSERT_TRUE(test::spinUntil(
             [&] { return panel().windowHandle() && panel().windowHandle()->isExposed(); }, 5000));
         settleLayout();
+        if (row.turn == CompositorTurn::whileShown) {
+            compositor.emplace();
+            ASSERT_TRUE(compositor->isRunning());
+        }
+        if (row.turn == CompositorTurn::endsWhileShown) ASSERT_TRUE(compositor->stop());
+        const bool composited = compositor && compositor->isRunning();
+        ASSERT_TRUE(test::spinUntil([&] { return panel().isComposited() == composited; }, 5000));
+        settleLayout();
 
         const QPoint beside(12, panel().height() / 3);
         ASSERT_FALSE(view().islandRegion().contains(beside));
+        const QPoint inside = view().islandFrame().center();
+        ASSERT_TRUE(view().islandRegion().contains(inside));
+        EXPECT_TRUE(test::spinUntil([&] { return onScreen(beside) == QColor(Qt::white); }, 5000))
+            << "beside the island the screen shows " << onScreen(beside).name().toStdString()
+            << ", not the window below";
+        EXPECT_TRUE(test::spinUntil([&] { return onScreen(inside).lightness() < 60; }, 5000))
+            << "the island shows " << onScreen(inside).name().toStdString() << ", not its ink";
+
         EXPECT_TRUE(framed()) << "the frame takes clicks the island lets through";
         other->drain();
         other->click(panel().mapToGlobal(beside));
@@ -337,8 +386,7 @@ TEST_F(NotchX11, ClicksBesideTheIslandReachTheWindowBelowWithAndWithoutAComposit
         ASSERT_TRUE(test::spinUntil([&] { return notch->hover().pending() == false; }, 3000));
         rig.advance(450);
         ASSERT_TRUE(waitFor(Kind::compact));
-        screenshot(composited ? QStringLiteral("compacta-com-compositor")
-                              : QStringLiteral("compacta-sem-compositor"));
+        screenshot(QStringLiteral("compacta-") + QLatin1String(row.name));
     }
 }
 
@@ -786,12 +834,6 @@ TEST_F(NotchX11, ListeningGlowsWithAndWithoutACompositor) {
     const test::WindowShape shape = test::WindowShape::of(panel().winId());
     EXPECT_TRUE(shape.shows(rim)) << "the rim shows";
     EXPECT_FALSE(shape.shows(past)) << "a band under the island";
-    const auto onScreen = [&](QPoint at) {
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, panel().x() + at.x(), panel().y() + at.y(), 1, 1)
-            .toImage()
-            .pixelColor(0, 0);
-    };
     const QColor ink = onScreen(rim);
     EXPECT_GT(ink.blue(), 60) << "purple, neither black nor the window below";
     EXPECT_LT(ink.green(), 200);
