@@ -12,12 +12,13 @@ if(NOLVEA_BUILD_FUZZ)
 endif()
 
 if(NOLVEA_SANITIZE)
-  # -O1 keeps the checks cheap enough for the tests while the stacks stay readable; a report's
-  # stack needs lines only, and full debug information took a third of this build's time. The
+  # Unoptimised: with the checks, -O1 compiles our code at twice the time, and the tests spend
+  # theirs in Qt and the speech engine, which are optimised either way. A report's stack needs
+  # lines only, and full debug information took a third of this build's time. The
   # function-type check is left out: clang 14 cannot emit its prologue data for coroutines
   # that carry fuzzer coverage ("Cannot represent a difference across sections").
   string(REGEX REPLACE "(^| )-g( |$)" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
-  add_compile_options(-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=address,undefined
+  add_compile_options(-O0 -gline-tables-only -fno-omit-frame-pointer -fsanitize=address,undefined
                       -fno-sanitize=function -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -26,9 +27,9 @@ if(NOLVEA_SANITIZE_THREAD)
   if(NOLVEA_SANITIZE)
     message(FATAL_ERROR "ThreadSanitizer does not mix with AddressSanitizer: use a build of its own")
   endif()
-  # As above: cheap enough for the tests, stacks with lines.
+  # As above: unoptimised, stacks with lines.
   string(REGEX REPLACE "(^| )-g( |$)" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
-  add_compile_options(-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=thread)
+  add_compile_options(-O0 -gline-tables-only -fno-omit-frame-pointer -fsanitize=thread)
   add_link_options(-fsanitize=thread)
 endif()
 # Modules leave the sanitizer's runtime to the program that loads them.

@@ -9,6 +9,9 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   export CCACHE_NOHASHDIR=1
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+  # Hits found from the compiler's own list of headers: a miss then compiles once, where the
+  # default also runs the preprocessor first (about a sixth more on a cold build).
+  export CCACHE_DEPEND=1
   # A precompiled header differs in every build folder, so objects built with it never hit
   # across clones; measured, it saved nothing on the heavy files anyway.
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
