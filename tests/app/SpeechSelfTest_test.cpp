@@ -3,6 +3,7 @@
 // cases run one after the other in one test, in a network of their own.
 
 #include "DevRun.h"
+#include "OwnNetwork.h"
 #include "app/SelfTest.h"
 #include "speech/TTSServer.h"
 #include "support/Async.h"
@@ -21,21 +22,8 @@ using test::SpeechServerScript;
 
 namespace {
 
-// A network of its own for the program, so the fixed port of its speech server is free
-// whatever else runs on this machine; the plain program where namespaces cannot be made.
-QStringList ownNetwork() {
-    const QStringList wrapper{"unshare", "-n", "sh", "-c", R"(ip link set lo up && exec "$@")",
-                              "sh"};
-    QProcess probe;
-    probe.start(wrapper.first(), wrapper.mid(1) + QStringList{"true"});
-    if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
-        probe.exitCode() == 0)
-        return wrapper;
-    return {};
-}
-
 test::DevRun runAlone(const QStringList& args) {
-    static const QStringList wrapper = ownNetwork();
+    static const QStringList wrapper = test::ownNetwork();
     return runNolvea(args, QProcessEnvironment::systemEnvironment(), {}, wrapper);
 }
 
