@@ -10,7 +10,7 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_NOHASHDIR=1
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
   # Hits found from the compiler's own list of headers: a miss then compiles once, where the
-  # default also runs the preprocessor first (about a sixth more on a cold build).
+  # default runs the preprocessor first as well.
   export CCACHE_DEPEND=1
   # A precompiled header differs in every build folder, so objects built with it never hit
   # across clones; measured, it saved nothing on the heavy files anyway.
