@@ -9,9 +9,8 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   export CCACHE_NOHASHDIR=1
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-  # Hits found from the compiler's own list of headers: a miss then compiles once, where the
-  # default runs the preprocessor first as well.
-  export CCACHE_DEPEND=1
+  # Not depend mode: it saves a cold build little, and a fresh clone in another folder finds
+  # most of its hits only by the preprocessed source, which depend mode never looks at.
   # A precompiled header differs in every build folder, so objects built with it never hit
   # across clones; measured, it saved nothing on the heavy files anyway.
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
