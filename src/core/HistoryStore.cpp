@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <utility>
 
 namespace nolvea {
 
@@ -206,7 +207,9 @@ void HistoryStore::save() {
         }
         JSONValue::Array array;
         array.reserve(entries.size());
-        for (const auto& e : entries)
+        // Read only: a detach here could move the entries out of the list the main thread is
+        // still copying them from.
+        for (const auto& e : std::as_const(entries))
             array.push_back(e.toJSON());
         if (const auto failed = AtomicFile::write(path, JSONValue(std::move(array)).prettyBytes(),
                                                   AtomicFile::Access::Private))
