@@ -259,9 +259,10 @@ void expectFilesWhole() {
     EXPECT_TRUE(history.isArray()) << "history.json is torn";
     EXPECT_EQ(history.array().size(), kHistoryEntries);
     QFile raised(dataFolder() + "/lembretes-avisados.json");
-    if (raised.open(QIODevice::ReadOnly))
+    if (raised.open(QIODevice::ReadOnly)) {
         EXPECT_TRUE(QJsonDocument::fromJson(raised.readAll()).isObject())
             << "the reminder notes are torn";
+    }
     QSettings settings(configFile(), QSettings::IniFormat);
     EXPECT_EQ(settings.status(), QSettings::NoError);
     EXPECT_TRUE(settings.value("hasCompletedOnboarding").toBool()) << "the settings are torn";
