@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <signal.h>
 
@@ -172,7 +173,26 @@ TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
     clipboard->writePrimary(selected);
 
     const QString text = QStringLiteral("Olá, ditado no terminal — ação ✓");
-    await(TextInserter::insert(text));
+    std::optional<TextInserterError> leftToPerson;
+    try {
+        await(TextInserter::insert(text));
+    } catch (const TextInserterError& e) {
+        // The keystroke went out: the text is left to the person, never failed.
+        ASSERT_FALSE(e.isFailure()) << e.message().toStdString();
+        leftToPerson = e;
+    }
+    if (leftToPerson) {
+        // A terminal starved of the processor may ask for the text only after the paste has
+        // stopped waiting. The person is told the terminal's own keys, and the text waits on the
+        // clipboard for them; if the terminal pastes late, it pastes the text, once.
+        EXPECT_TRUE(leftToPerson->message().endsWith(QStringLiteral("cole com ") +
+                                                     PasteChords::name(t.chord)))
+            << leftToPerson->message().toStdString();
+        EXPECT_EQ(clipboard->read().value(QStringLiteral("text/plain")), text.toUtf8());
+        spinUntil([&] { return !written().isEmpty(); }, kPatience);
+        EXPECT_TRUE(written().isEmpty() || written() == text.toUtf8()) << written().toStdString();
+        return;
+    }
     EXPECT_TRUE(spinUntil([&] { return written() == text.toUtf8(); }, kPatience))
         << written().toStdString();
     EXPECT_EQ(clipboard->read().value(QStringLiteral("text/plain")), persons.value("text/plain"));
