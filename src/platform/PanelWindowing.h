@@ -42,6 +42,11 @@ public:
     // Gives the keyboard to `window`; false when the window system refused. A panel that has
     // the keyboard gives it back with the window that had it before, 0 when none did.
     virtual bool focusWindow(WindowId window) = 0;
+    // Calls `done` once the keyboard a panel gave back with `focusWindow` has reached the window
+    // that gets it: at once where it gets there at once; where a window manager hands it on a
+    // moment later, from the main thread's event loop once it has, or after a bounded wait for
+    // one that never does.
+    virtual void whenKeyboardBack(std::function<void()> done) { done(); }
     // Whether `window` or one of its children has the keyboard.
     virtual bool hasFocusWithin(WindowId window) = 0;
     // Whether every click on a window reaches it, whatever its input region or shape say (as

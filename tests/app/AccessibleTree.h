@@ -102,6 +102,22 @@ public:
         return false;
     }
 
+    // Whether the element `name`, showing in this read, still shows now: asked of it alone, which
+    // takes a moment where a new read of the whole tree takes a while. False once it is hidden or
+    // gone (its program no longer knows it); unknown, and false, without such an element.
+    bool stillShows(const QString& name) const {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            if (m_nodes[i].name != name || !m_nodes[i].showing) continue;
+            AtspiStateSet* states = atspi_accessible_get_state_set(m_objects[i].get());
+            if (!states) return false;
+            const bool shows = atspi_state_set_contains(states, ATSPI_STATE_SHOWING) &&
+                               !atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT);
+            g_object_unref(states);
+            return shows;
+        }
+        return false;
+    }
+
 private:
     struct Unref {
         void operator()(AtspiAccessible* a) const { g_object_unref(a); }

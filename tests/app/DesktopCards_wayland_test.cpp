@@ -2,6 +2,7 @@
 // other than sway: KDE Plasma's compositor and GNOME's, each headless with XWayland. The card
 // stands on XWayland and takes the keyboard from a native Wayland window in front; once it is
 // answered the keyboard goes back to that window, which the next typed key shows.
+#include "app/AccessibleTree.h"
 #include "app/DevRun.h"
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Last: its X11 names would spoil the Qt headers.
 #include "app/X11Windows.h"
@@ -39,7 +41,7 @@ namespace {
 
 // Only a fault takes this long; a loaded machine gets there well before.
 constexpr int kWait = 90'000;
-constexpr quint32 kKeyA = 30, kKeyEscape = 1, kKeyReturn = 28; // evdev
+constexpr quint32 kKeyA = 30, kKeyB = 48, kKeyEscape = 1, kKeyReturn = 28; // evdev
 
 bool recordsSound(qint64 pid) {
     QProcess pactl;
@@ -179,6 +181,38 @@ protected:
         return focus != None && focus != PointerRoot && x.pidOf(focus) == nolvea.processId();
     }
 
+    // The card as a screen reader finds it among the program's showing controls: a read of the
+    // whole tree, which takes a while; a read the program did not answer in full tells nothing.
+    std::optional<AccessibleTree> cardShown() {
+        AccessibleTree tree = AccessibleTree::of(nolvea.processId());
+        if (!tree.complete()) return std::nullopt;
+        for (const AccessibleNode& n : tree.showing())
+            if (n.name == kCard) return tree;
+        return std::nullopt;
+    }
+
+    static inline const QString kCard = QStringLiteral("Confirmar ação");
+
+    // The shortcut the agent's model asks to run: it leaves a mark at `ran` when it runs.
+    void writeShortcut(const QString& ran) {
+        const QString shortcuts = AppPaths::file(QStringLiteral("atalhos"));
+        ASSERT_TRUE(QDir().mkpath(shortcuts));
+        QFile script(shortcuts + QStringLiteral("/Anotar"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n: > '" + ran.toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    struct Case {
+        const char* name;
+        quint32 key;
+        bool ctrl;
+        bool runs;
+    };
+    static constexpr Case kCases[] = {{"Escape declines", kKeyEscape, false, false},
+                                      {"Ctrl+Return confirms", kKeyReturn, true, true}};
+
     std::unique_ptr<HeadlessDesktop> desktop;
     LoopbackServer model;
     std::unique_ptr<FrontApp> front;
@@ -191,25 +225,11 @@ protected:
 TEST_P(DesktopCardTest, TheConfirmationCardIsAnsweredByKeysAndGivesTheKeyboardBack) {
     QTemporaryDir marks;
     const QString ran = marks.filePath(QStringLiteral("ran"));
-    const QString shortcuts = AppPaths::file(QStringLiteral("atalhos"));
-    ASSERT_TRUE(QDir().mkpath(shortcuts));
-    QFile script(shortcuts + QStringLiteral("/Anotar"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n: > '" + ran.toUtf8() + "'\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeShortcut(ran);
     start();
 
-    struct Case {
-        const char* name;
-        quint32 key;
-        bool ctrl;
-        bool runs;
-    };
-    const Case cases[] = {{"Escape declines", kKeyEscape, false, false},
-                          {"Ctrl+Return confirms", kKeyReturn, true, true}};
     QString typed;
-    for (const Case& c : cases) {
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         askTheAgent();
         ASSERT_TRUE(spinUntil([&] { return cardHasKeyboard(); }, kWait)) << "no card";
@@ -240,6 +260,53 @@ TEST_P(DesktopCardTest, TheConfirmationCardIsAnsweredByKeysAndGivesTheKeyboardBa
             ASSERT_TRUE(desktop->key(kKeyA));
             ASSERT_TRUE(spinUntil([&] { return front->text() == typed; }, kWait))
                 << front->text().toStdString();
+        }
+    }
+}
+
+// The person's order: the card is answered, and as soon as it has left the screen a key is typed,
+// at once. The keyboard is back in the window in front by then, on every desktop, however long
+// the window manager took to hand it on: the key lands there.
+TEST_P(DesktopCardTest, AKeyTypedAsSoonAsTheCardHasLeftReachesTheWindowInFront) {
+    QTemporaryDir marks;
+    const QString ran = marks.filePath(QStringLiteral("ran"));
+    writeShortcut(ran);
+    start();
+
+    QString typed;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        askTheAgent();
+        ASSERT_TRUE(spinUntil([&] { return cardHasKeyboard(); }, kWait)) << "no card";
+        ASSERT_TRUE(spinUntil([&] { return !front->isActive(); }, kWait))
+            << "the window in front kept the keyboard beside the card";
+        // The card's own element, found once: asked of it alone, it tells at once when the card
+        // has left the screen.
+        std::optional<AccessibleTree> shown;
+        ASSERT_TRUE(spinUntil([&] { return (shown = cardShown()).has_value(); }, kWait));
+        // The answer comes again until the card takes it (not in its first moments), and the
+        // card has then left the screen.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return desktop->key(c.key, c.ctrl) &&
+                       spinUntil([&] { return !shown->stillShows(kCard); }, 10000);
+            },
+            kWait))
+            << "the card did not leave";
+        typed += u'a';
+        ASSERT_TRUE(desktop->key(kKeyA));
+        // A second key, once the window says it has the keyboard, comes after the first: when
+        // it has arrived, the first one has too, unless it was lost.
+        ASSERT_TRUE(spinUntil([&] { return front->isActive(); }, kWait))
+            << "the keyboard did not go back to the window in front";
+        typed += u'b';
+        ASSERT_TRUE(desktop->key(kKeyB));
+        ASSERT_TRUE(spinUntil([&] { return front->text().endsWith(u'b'); }, kWait))
+            << front->text().toStdString();
+        EXPECT_EQ(front->text(), typed) << "the key typed as the card left was lost";
+        front->setText(typed = {});
+        if (c.runs) {
+            EXPECT_TRUE(spinUntil([&] { return QFile::exists(ran); }, kWait));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
+#include <utility>
 #include <vector>
 
 namespace nolvea {
@@ -290,12 +291,16 @@ void X11PanelWindowing::handBackToWindowManager(unsigned long stand) {
     if (viewable) XSetInputFocus(m_display, Window(stand), RevertToParent, CurrentTime);
     XSync(m_display, False);
     XSetErrorHandler(old);
-    // With none there (mutter), the window manager answers the focus put on the root window at
-    // once by giving it to the window it finds for it.
-    if (!viewable) return focusRoot();
-    m_handBackFocus = stand;
     // The window manager takes its time, the more so on a loaded machine.
     m_handBackDeadline = QDeadlineTimer(10'000);
+    if (viewable) {
+        m_handBackFocus = stand;
+    } else {
+        // With none there (mutter), the window manager answers the focus put on the root window
+        // at once by giving it to the window it finds for it.
+        focusRoot();
+        m_handBackFocus = DefaultRootWindow(m_display);
+    }
     if (!m_handBack) {
         m_handBack = std::make_unique<QTimer>();
         m_handBack->setInterval(20);
@@ -308,11 +313,34 @@ void X11PanelWindowing::checkHandBack() {
     Window focus = None;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
-    // Moved meanwhile, by a panel, the person or the window manager: nothing left to do.
-    if (focus != Window(m_handBackFocus)) return m_handBack->stop();
-    if (m_panels.contains(activeWindow(m_display)) && !m_handBackDeadline.hasExpired()) return;
+    const Window root = DefaultRootWindow(m_display);
+    const bool panelActive = m_panels.contains(activeWindow(m_display));
+    const bool expired = m_handBackDeadline.hasExpired();
+    if (m_handBackFocus != root) {
+        // Moved meanwhile, by a panel or the person: nothing left to do.
+        if (focus != Window(m_handBackFocus)) return finishHandBack();
+        if (panelActive && !expired) return;
+        focusRoot();
+        m_handBackFocus = root;
+        if (expired) finishHandBack();
+        return;
+    }
+    // On the root window until the window manager answers; it has once the focus is elsewhere
+    // and no panel is named active (a panel given the keyboard meanwhile ends the wait too).
+    const bool answered = focus != root && (!panelActive || m_panels.contains(focus));
+    if (answered || expired) finishHandBack();
+}
+
+void X11PanelWindowing::finishHandBack() {
     m_handBack->stop();
-    focusRoot();
+    m_handBackFocus = 0;
+    for (const auto& done : std::exchange(m_keyboardBack, {}))
+        done();
+}
+
+void X11PanelWindowing::whenKeyboardBack(std::function<void()> done) {
+    if (!m_handBack || !m_handBack->isActive()) return done();
+    m_keyboardBack.push_back(std::move(done));
 }
 
 void X11PanelWindowing::focusRoot() {

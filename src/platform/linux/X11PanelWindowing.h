@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -36,7 +37,9 @@ namespace nolvea {
 // stand-in (KWin) or None (mutter): focus put back there leaves no window active. So the keyboard
 // goes back through the window manager: once it no longer names a panel active, the focus goes to
 // the root window, which it answers by activating the window it finds for the keyboard, the most
-// recent one; the panels never offer to take the focus, so it is never one of them.
+// recent one; the panels never offer to take the focus, so it is never one of them. The keyboard
+// has arrived once the window manager has moved the focus off the root window and names no panel
+// active.
 class X11PanelWindowing final : public PanelWindowing {
 public:
     // Uses the application's own X connection; without one, nothing works and nothing fails.
@@ -50,6 +53,7 @@ public:
     std::unique_ptr<Watch> watchCompositor(std::function<void(bool running)> changed) override;
     WindowId focusedWindow() override;
     bool focusWindow(WindowId window) override;
+    void whenKeyboardBack(std::function<void()> done) override;
     bool hasFocusWithin(WindowId window) override;
     // Where the panels are left unmanaged: wlroots' desktops, whose XWayland passes no input
     // region or shape on to them.
@@ -68,6 +72,7 @@ private:
     void askToActivate(unsigned long window);
     void handBackToWindowManager(unsigned long stand);
     void checkHandBack();
+    void finishHandBack();
     void focusRoot();
 
     Display* m_display = nullptr;
@@ -76,10 +81,13 @@ private:
     std::set<unsigned long> m_panels;
     unsigned long m_beacon = 0;  // the window that brings XWayland the keyboard
     unsigned long m_grabber = 0; // the panel that holds the keyboard grab
-    // While the keyboard goes back through the window manager: the focus put in its place.
+    // While the keyboard goes back through the window manager: the focus put in its place (the
+    // root window once the window manager is asked for the window to give it to), and who waits
+    // for it to arrive.
     std::unique_ptr<QTimer> m_handBack;
     unsigned long m_handBackFocus = 0;
     QDeadlineTimer m_handBackDeadline;
+    std::vector<std::function<void()>> m_keyboardBack;
 };
 
 } // namespace nolvea

@@ -18,6 +18,7 @@
 #include "ui/notch/NotchTokens.h"
 #include "ui/notch/NotchWorkingCard.h"
 #include "ui/shared/ConfirmCard.h"
+#include "ui/shared/OverlayPanel.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -98,6 +99,18 @@ bool NotchView::animates() const {
 }
 
 void NotchView::refresh() {
+    // An answered card stays until the keyboard it gave back has reached the window in front,
+    // and only then leaves (with what else changed meanwhile): a key typed as soon as it is gone
+    // lands there.
+    if (m_heldForKeyboard) return;
+    if (auto* panel = qobject_cast<OverlayPanel*>(window());
+        panel && panel->deferUntilKeyboardBack(this, [this] {
+            m_heldForKeyboard = false;
+            refresh();
+        })) {
+        m_heldForKeyboard = true;
+        return;
+    }
     const NotchModel& model = m_controller.model();
     const bool error = m_state.stage() == AppState::Stage::error;
     m_kind = NotchPresentation::of(

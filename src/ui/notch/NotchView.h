@@ -82,6 +82,7 @@ private:
     // The error count when the stage last turned to anything but an error: a failure counts
     // one more (before its stage is shown), a cancellation does not.
     int m_errorsBefore = 0;
+    bool m_heldForKeyboard = false; // changes wait for the keyboard given back to arrive
 };
 
 } // namespace nolvea

@@ -52,6 +52,16 @@ void OverlayController::observe() {
 }
 
 void OverlayController::stageChanged() {
+    // While the keyboard a card gave back is on its way, the pill stays as it is (the view waits
+    // too): it leaves, and hides, only once the keyboard has arrived.
+    if (m_stageHeld) return;
+    if (m_panel->deferUntilKeyboardBack(this, [this] {
+            m_stageHeld = false;
+            stageChanged();
+        })) {
+        m_stageHeld = true;
+        return;
+    }
     applyStage();
     Q_EMIT stageApplied();
 }

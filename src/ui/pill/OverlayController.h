@@ -53,6 +53,7 @@ private:
     std::unique_ptr<ClockTimer> m_hideTask;
     std::function<bool()> m_showsPill;
     bool m_evaluationPending = false;
+    bool m_stageHeld = false; // until the keyboard given back has arrived
 };
 
 } // namespace nolvea

@@ -114,6 +114,7 @@ private:
     QSize m_shadowSize;
     int m_shadowRadius = -1;
     bool m_cameWhileHidden = false; // the group came before the panel was shown
+    bool m_heldForKeyboard = false; // changes wait for the keyboard given back to arrive
 };
 
 } // namespace nolvea

@@ -226,6 +226,18 @@ void OverlayPanel::resignKey() {
     if (!m_windowing || !isKey()) return;
     if (QWidget* f = focusWidget()) f->clearFocus();
     m_windowing->focusWindow(previous);
+    ++m_handingBack;
+    m_windowing->whenKeyboardBack([panel = QPointer<OverlayPanel>(this)] {
+        if (!panel || --panel->m_handingBack > 0) return;
+        Q_EMIT panel->keyboardHandedBack();
+    });
+}
+
+bool OverlayPanel::deferUntilKeyboardBack(QObject* context, std::function<void()> then) {
+    if (!isHandingKeyboardBack()) return false;
+    connect(this, &OverlayPanel::keyboardHandedBack, context, std::move(then),
+            Qt::SingleShotConnection);
+    return true;
 }
 
 bool OverlayPanel::hasKeyboard() const {

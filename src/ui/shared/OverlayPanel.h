@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,12 +73,20 @@ public:
     void makeKeyWhenShown();
     // Gives the keyboard back to the window that had it before the panel took it.
     void resignKey();
+    // Whether the keyboard given back is still on its way to that window: on some Wayland
+    // desktops the window manager hands it on a moment later (`keyboardHandedBack` then).
+    bool isHandingKeyboardBack() const { return m_handingBack > 0; }
+    // While the keyboard is on its way back, has `then` run (in `context`) once it has arrived,
+    // and returns true; otherwise returns false and runs nothing.
+    bool deferUntilKeyboardBack(QObject* context, std::function<void()> then);
 
 Q_SIGNALS:
     void allowsKeyChanged(bool allows);
     void compositedChanged(bool composited);
     // The visible shape changed (without a compositor, after a frame drew something else).
     void shapeChanged();
+    // The keyboard given back has reached the window that gets it (see `isHandingKeyboardBack`).
+    void keyboardHandedBack();
 
 protected:
     bool event(QEvent* e) override;
@@ -113,6 +122,7 @@ private:
     bool m_painted = false; // a frame was drawn since the panel was last shown
     bool m_keyWhenShown = false;
     bool m_exposed = false; // on screen, as last heard from the window system
+    int m_handingBack = 0;  // keyboards given back and not yet arrived
 };
 
 } // namespace nolvea

@@ -147,6 +147,39 @@ QStringList showingNames(const QList<AccessibleNode>& nodes, const QString& role
     return names;
 }
 
+// The panels' X11 side, but the keyboard given back arrives only when the test says, as where a
+// window manager hands it on a moment later (KWin's and mutter's, for XWayland's windows).
+class LateKeyboardBack final : public PanelWindowing {
+public:
+    explicit LateKeyboardBack(std::shared_ptr<X11PanelWindowing> x11)
+        : m_x11(std::move(x11)) {}
+    void prepareFloatingPanel(WindowId w) override { m_x11->prepareFloatingPanel(w); }
+    void setInputRegion(WindowId w, const QList<QRect>& r) override { m_x11->setInputRegion(w, r); }
+    void setShape(WindowId w, const std::optional<QList<QRect>>& r) override {
+        m_x11->setShape(w, r);
+    }
+    bool compositorRunning() override { return m_x11->compositorRunning(); }
+    std::unique_ptr<Watch> watchCompositor(std::function<void(bool)> changed) override {
+        return m_x11->watchCompositor(std::move(changed));
+    }
+    WindowId focusedWindow() override { return m_x11->focusedWindow(); }
+    bool focusWindow(WindowId w) override { return m_x11->focusWindow(w); }
+    bool hasFocusWithin(WindowId w) override { return m_x11->hasFocusWithin(w); }
+    void whenKeyboardBack(std::function<void()> done) override {
+        m_waiting.push_back(std::move(done));
+    }
+
+    bool isWaiting() const { return !m_waiting.empty(); }
+    void arrive() {
+        for (const auto& done : std::exchange(m_waiting, {}))
+            done();
+    }
+
+private:
+    std::shared_ptr<X11PanelWindowing> m_x11;
+    std::vector<std::function<void()>> m_waiting;
+};
+
 class PillX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -488,6 +521,36 @@ TEST_F(PillX11, AKeyTypedAsTheCardIsAnsweredReachesTheWindowInFront) {
         rig.advance(3000);
         ASSERT_TRUE(rig.waitForStage(Stage::idle, kPatience));
     }
+}
+
+// Where the keyboard given back reaches the window in front a moment later, the answered card
+// stays until it has, and only then leaves; the action it approved runs meanwhile.
+TEST_F(PillX11, AnAnsweredCardStaysUntilTheKeyboardIsBackAndTheActionRunsMeanwhile) {
+    overlay.reset();
+    auto late = std::make_shared<LateKeyboardBack>(windowing);
+    Platform::install<PanelWindowing>(late);
+    overlay = std::make_unique<OverlayController>(
+        rig.state(), [this]() -> VoiceController& { return rig.controller(); },
+        AppSettings::shared());
+    askToRunShortcut();
+    rig.advance(400); // past the moment a new card lets keys pass
+    ASSERT_NE(card(), nullptr);
+    test::X11Keys::tap("Return");
+    ASSERT_TRUE(rig.waitForStage(Stage::success, kPatience));
+    EXPECT_TRUE(QFile::exists(marker()));
+    EXPECT_TRUE(late->isWaiting());
+    ASSERT_NE(card(), nullptr) << "the card left before the keyboard was back";
+    EXPECT_TRUE(card()->isVisible());
+    EXPECT_TRUE(panel().isVisible());
+
+    late->arrive();
+    EXPECT_TRUE(test::spinUntil([&] { return card() == nullptr; }, kPatience));
+    QSignalSpy applied(overlay.get(), &OverlayController::stageApplied);
+    rig.advance(2200);
+    ASSERT_EQ(rig.state().stage(), Stage::idle);
+    ASSERT_TRUE(test::spinUntil([&] { return applied.count() > 0; }, kPatience));
+    rig.advance(600);
+    EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, kPatience));
 }
 
 TEST_F(PillX11, DeclinesWithAClickOnCancelar) {
