@@ -193,6 +193,15 @@ protected:
 
     static inline const QString kCard = QStringLiteral("Confirmar ação");
 
+    // Asks the agent for the action, and waits until its card has the keyboard that the window
+    // in front had.
+    void openCard() {
+        askTheAgent();
+        ASSERT_TRUE(spinUntil([&] { return cardHasKeyboard(); }, kWait)) << "no card";
+        ASSERT_TRUE(spinUntil([&] { return !front->isActive(); }, kWait))
+            << "the window in front kept the keyboard beside the card";
+    }
+
     // The shortcut the agent's model asks to run: it leaves a mark at `ran` when it runs.
     void writeShortcut(const QString& ran) {
         const QString shortcuts = AppPaths::file(QStringLiteral("atalhos"));
@@ -231,10 +240,7 @@ TEST_P(DesktopCardTest, TheConfirmationCardIsAnsweredByKeysAndGivesTheKeyboardBa
     QString typed;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        askTheAgent();
-        ASSERT_TRUE(spinUntil([&] { return cardHasKeyboard(); }, kWait)) << "no card";
-        ASSERT_TRUE(spinUntil([&] { return !front->isActive(); }, kWait))
-            << "the window in front kept the keyboard beside the card";
+        ASSERT_NO_FATAL_FAILURE(openCard());
         // A card just shown lets keys pass for a moment, so that a key meant for something
         // else is not taken as an answer: the key comes again until the card goes.
         EXPECT_TRUE(spinUntil(
@@ -276,10 +282,7 @@ TEST_P(DesktopCardTest, AKeyTypedAsSoonAsTheCardHasLeftReachesTheWindowInFront) 
     QString typed;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        askTheAgent();
-        ASSERT_TRUE(spinUntil([&] { return cardHasKeyboard(); }, kWait)) << "no card";
-        ASSERT_TRUE(spinUntil([&] { return !front->isActive(); }, kWait))
-            << "the window in front kept the keyboard beside the card";
+        ASSERT_NO_FATAL_FAILURE(openCard());
         // The card's own element, found once: asked of it alone, it tells at once when the card
         // has left the screen.
         std::optional<AccessibleTree> shown;

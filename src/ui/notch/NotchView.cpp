@@ -102,15 +102,8 @@ void NotchView::refresh() {
     // An answered card stays until the keyboard it gave back has reached the window in front,
     // and only then leaves (with what else changed meanwhile): a key typed as soon as it is gone
     // lands there.
-    if (m_heldForKeyboard) return;
-    if (auto* panel = qobject_cast<OverlayPanel*>(window());
-        panel && panel->deferUntilKeyboardBack(this, [this] {
-            m_heldForKeyboard = false;
-            refresh();
-        })) {
-        m_heldForKeyboard = true;
+    if (OverlayPanel::holdsUntilKeyboardBack(this, m_heldForKeyboard, [this] { refresh(); }))
         return;
-    }
     const NotchModel& model = m_controller.model();
     const bool error = m_state.stage() == AppState::Stage::error;
     m_kind = NotchPresentation::of(

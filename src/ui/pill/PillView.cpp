@@ -211,15 +211,8 @@ void PillView::refresh() {
     // An answered card stays until the keyboard it gave back has reached the window in front,
     // and only then leaves (with what else changed meanwhile): a key typed as soon as it is gone
     // lands there. The action it approved has started meanwhile.
-    if (m_heldForKeyboard) return;
-    if (auto* panel = qobject_cast<OverlayPanel*>(window());
-        panel && panel->deferUntilKeyboardBack(this, [this] {
-            m_heldForKeyboard = false;
-            refresh();
-        })) {
-        m_heldForKeyboard = true;
+    if (OverlayPanel::holdsUntilKeyboardBack(this, m_heldForKeyboard, [this] { refresh(); }))
         return;
-    }
     const PillInputs in = PillInputs::of(m_state);
     // A new stage, mode or hands-free morphs; a new text only resizes, more quickly.
     m_resize =

@@ -240,6 +240,17 @@ bool OverlayPanel::deferUntilKeyboardBack(QObject* context, std::function<void()
     return true;
 }
 
+bool OverlayPanel::holdsUntilKeyboardBack(QWidget* view, bool& held, std::function<void()> again) {
+    if (held) return true;
+    auto* panel = qobject_cast<OverlayPanel*>(view->window());
+    // The view is the connection's context: `held`, its member, lives as long as the call can come.
+    held = panel && panel->deferUntilKeyboardBack(view, [&held, again = std::move(again)] {
+        held = false;
+        again();
+    });
+    return held;
+}
+
 bool OverlayPanel::hasKeyboard() const {
     return isKey() || QApplication::activePopupWidget() != nullptr;
 }

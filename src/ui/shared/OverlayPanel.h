@@ -79,6 +79,9 @@ public:
     // While the keyboard is on its way back, has `then` run (in `context`) once it has arrived,
     // and returns true; otherwise returns false and runs nothing.
     bool deferUntilKeyboardBack(QObject* context, std::function<void()> then);
+    // The same for a view in a panel: while the keyboard is on its way back, marks the view's
+    // change `held` and has `again` run once it has arrived; true while it is held.
+    static bool holdsUntilKeyboardBack(QWidget* view, bool& held, std::function<void()> again);
 
 Q_SIGNALS:
     void allowsKeyChanged(bool allows);
