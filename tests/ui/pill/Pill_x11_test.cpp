@@ -329,6 +329,16 @@ protected:
 
     // The screen under the panel as it shows now, and the panel's own drawing over a dark
     // desktop, for a person to look at.
+    // After a success: the stage turns idle, and the pill hides once it has.
+    void expectIdleAndHidden() {
+        QSignalSpy applied(overlay.get(), &OverlayController::stageApplied);
+        rig.advance(2200);
+        ASSERT_EQ(rig.state().stage(), Stage::idle);
+        ASSERT_TRUE(test::spinUntil([&] { return applied.count() > 0; }, kPatience));
+        rig.advance(600);
+        EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, kPatience));
+    }
+
     void screenshot(const QString& name) {
         settleMotion();
         placed();
@@ -494,12 +504,7 @@ TEST_F(PillX11, ApprovesFromTheKeyboardOnlyAfterTheFirstMomentsAndHandsTheKeyboa
     EXPECT_TRUE(panel().ignoresMouseEvents());
     screenshot(QStringLiteral("sucesso"));
 
-    QSignalSpy applied(overlay.get(), &OverlayController::stageApplied);
-    rig.advance(2200);
-    ASSERT_EQ(rig.state().stage(), Stage::idle);
-    ASSERT_TRUE(test::spinUntil([&] { return applied.count() > 0; }, kPatience));
-    rig.advance(600);
-    EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, kPatience));
+    ASSERT_NO_FATAL_FAILURE(expectIdleAndHidden());
 }
 
 // Answered by a key, the card has given the keyboard back before the action starts and the
@@ -545,12 +550,7 @@ TEST_F(PillX11, AnAnsweredCardStaysUntilTheKeyboardIsBackAndTheActionRunsMeanwhi
 
     late->arrive();
     EXPECT_TRUE(test::spinUntil([&] { return card() == nullptr; }, kPatience));
-    QSignalSpy applied(overlay.get(), &OverlayController::stageApplied);
-    rig.advance(2200);
-    ASSERT_EQ(rig.state().stage(), Stage::idle);
-    ASSERT_TRUE(test::spinUntil([&] { return applied.count() > 0; }, kPatience));
-    rig.advance(600);
-    EXPECT_TRUE(test::spinUntil([&] { return !panel().isVisible(); }, kPatience));
+    ASSERT_NO_FATAL_FAILURE(expectIdleAndHidden());
 }
 
 TEST_F(PillX11, DeclinesWithAClickOnCancelar) {
