@@ -547,6 +547,7 @@ TEST_F(PillX11, AnAnsweredCardStaysUntilTheKeyboardIsBackAndTheActionRunsMeanwhi
     ASSERT_NE(card(), nullptr) << "the card left before the keyboard was back";
     EXPECT_TRUE(card()->isVisible());
     EXPECT_TRUE(panel().isVisible());
+    screenshot(QStringLiteral("confirmando-respondido"));
 
     late->arrive();
     EXPECT_TRUE(test::spinUntil([&] { return card() == nullptr; }, kPatience));
