@@ -104,7 +104,9 @@ TEST(LiveTranscriber, LocaleWithoutModelFailsWithItsIdentifierUnchanged) {
 // transcriptions: every buffer lands in an open stream or is dropped, never in a closed
 // one, and nothing crashes.
 TEST(LiveTranscriber, FeedingFromAnotherThreadWhileItOpensAndCloses) {
-    LiveTranscriber t(engine());
+    // A recognizer of its own: forty runs of scraps of speech leave the shared one tuned to
+    // them, and the tests after this one compare the words it hears.
+    LiveTranscriber t(std::make_shared<PocketsphinxEngine>());
     const auto speech = test::RecordedSpeech::goForward16k();
     std::atomic<bool> stop{false};
     std::atomic<int> queued{0}, dropped{0};

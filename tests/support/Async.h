@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -42,12 +44,24 @@ template <typename T> T await(QCoro::Task<T>&& task) {
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-// Runs the event loop until `done` holds or `ms` pass; returns whether it held.
+// Runs the event loop until `done` holds or `ms` pass; returns whether it held. `done` is
+// asked again after each event and every few milliseconds, the thread asleep in between: a
+// loop that never sleeps takes a core from the programs it waits for, and on a two-core
+// machine that is half of it.
 inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+    constexpr int kLookEveryMs = 5;
     QDeadlineTimer deadline(ms);
+    const bool loop = QThread::currentThread()->eventDispatcher() != nullptr;
+    QTimer look;
+    if (loop) look.start(kLookEveryMs);
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (loop) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } else {
+            QCoreApplication::processEvents();
+            QThread::msleep(kLookEveryMs);
+        }
     }
     return true;
 }
