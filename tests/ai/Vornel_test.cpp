@@ -153,9 +153,7 @@ while True:
                std::chrono::milliseconds real = 50ms) {
         QDeadlineTimer deadline(90'000);
         while (!task.isReady() && !deadline.hasExpired()) {
-            QDeadlineTimer turn(real);
-            while (!turn.hasExpired() && !task.isReady())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            test::spinUntil([&] { return task.isReady(); }, int(real.count()));
             if (!task.isReady() && m_clock->pendingTimers() > 0) m_clock->advance(step);
         }
         EXPECT_TRUE(task.isReady());
@@ -168,9 +166,7 @@ while True:
         QDeadlineTimer deadline(60'000);
         while (vornel.isStopping()) {
             if (deadline.hasExpired()) return false;
-            QDeadlineTimer turn(50);
-            while (!turn.hasExpired() && vornel.isStopping())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            test::spinUntil([&] { return !vornel.isStopping(); }, 50);
             if (vornel.isStopping()) m_clock->advance(500ms);
         }
         return true;
