@@ -2,6 +2,7 @@
 #include "platform/DesktopError.h"
 #include "platform/linux/XInputKeySource.h"
 #include "support/Async.h"
+#include "support/DisplayNumberLock.h"
 #include "support/FrontApp.h"
 #include "support/Missing.h"
 #include "support/Watchdog.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 #include <X11/Xlib.h>
@@ -507,7 +509,11 @@ TEST_F(HotkeyMonitorX11, ListensOnAThreadOfItsOwn) {
 TEST_F(HotkeyMonitorX11, RetriesEveryTwoSecondsUntilTheDisplayComesUp) {
     ManualClock clock;
     Clock::install(&clock);
-    int number = 140;
+    // A number no other session takes meanwhile: two test runs side by side once chose the same
+    // one, and the first's server left under the second's connection.
+    auto numberLock = std::make_unique<DisplayNumberLock>();
+    ASSERT_TRUE(numberLock->held());
+    int number = 500;
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
            QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
         ++number;
@@ -528,6 +534,7 @@ TEST_F(HotkeyMonitorX11, RetriesEveryTwoSecondsUntilTheDisplayComesUp) {
         xvfb.start("Xvfb", {QString::fromLatin1(name), "-nolisten", "tcp"});
         ASSERT_TRUE(spinUntil(
             [&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }));
+        numberLock.reset();
         clock.advance(std::chrono::milliseconds(1999));
         EXPECT_FALSE(monitor.isRunning());
         clock.advance(std::chrono::milliseconds(1));

@@ -3,14 +3,11 @@
 // An X server of a test's own on a free display, which the test may end as a session does.
 
 #include "support/Async.h"
+#include "support/DisplayNumberLock.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace nolvea::test {
 
@@ -21,14 +18,8 @@ public:
     // writes no lock file, and a compositor's XWayland started meanwhile may take the same
     // number and undo its socket as either leaves.
     OwnXServer() {
-        const QByteArray lockPath = qgetenv("TMPDIR").isEmpty()
-                                        ? QByteArray("/tmp/nolvea-test-displays.lock")
-                                        : qgetenv("TMPDIR") + "/nolvea-test-displays.lock";
-        const int lock = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-            if (lock >= 0) ::close(lock);
-            return;
-        }
+        const DisplayNumberLock lock;
+        if (!lock.held()) return;
         for (int n = 500; n < 900 && m_name.isEmpty(); ++n) {
             const QByteArray number = QByteArray::number(n);
             const QString socket = "/tmp/.X11-unix/X" + number;
@@ -48,8 +39,6 @@ public:
             else
                 end();
         }
-        ::flock(lock, LOCK_UN);
-        ::close(lock);
     }
     ~OwnXServer() { end(); }
     OwnXServer(const OwnXServer&) = delete;
