@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -35,13 +36,15 @@ protected:
         s.build = 10;
         s.osReleasePath = debian12();
         s.manifestTimeout = std::chrono::milliseconds(2000);
-        s.downloadTimeout = std::chrono::milliseconds(300);
+        // Long enough that a main thread held up between a click and the look (a loaded
+        // machine) still sees the download before it gives up.
+        s.downloadTimeout = std::chrono::milliseconds(2000);
         return std::make_unique<Updater>(s);
     }
     // What the row shows: its texts, a wrapped one read as one line, and its one button, if any.
     static QStringList shown(UpdateRow& row) {
-        // New children are shown on the next turn; the network is left waiting meanwhile.
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        // New children are shown on the next turn.
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList out;
         for (auto* l : row.findChildren<QLabel*>())
@@ -78,23 +81,31 @@ TEST_F(UpdateRowTest, FollowsTheUpdaterFromTheCheckToAFailedDownload) {
     test::HttpResponse never;
     never.silent = true;
     site.on("GET", "/n/Nolvea.zip", never);
-    site.on("GET", "/n/downloads/latest.json",
-            test::HttpResponse::json(R"({"version":"2.0","build":11,"url":")" +
-                                     site.url("/n/Nolvea.zip").toUtf8() +
-                                     R"(","sha256":"aa","signature":"bb"})"));
+    // The manifest comes only once the test has looked at the row while checking: the client
+    // reads it on a thread of its own, so a held-up main thread could find the check done.
+    const auto looked = std::make_shared<QSemaphore>();
+    const test::HttpResponse manifest = test::HttpResponse::json(
+        R"({"version":"2.0","build":11,"url":")" + site.url("/n/Nolvea.zip").toUtf8() +
+        R"(","sha256":"aa","signature":"bb"})");
+    site.setHandler([looked, manifest](const test::HttpRequest& r) {
+        if (r.path != "/n/downloads/latest.json") return test::HttpResponse::text("", 404);
+        looked->tryAcquire(1, 10000);
+        return manifest;
+    });
     auto updater = make(QUrl(site.url("/n")));
     UpdateRow row(*updater);
     row.show();
     EXPECT_EQ(shown(row), QStringList{"[Procurar atualizações]"});
     QTest::mouseClick(button(row), Qt::LeftButton);
     EXPECT_EQ(shown(row), QStringList{"Procurando…"}) << "no button while checking";
+    looked->release();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return updater->phase().kind == UpdatePhase::Kind::available; }, 5000));
+        [&] { return updater->phase().kind == UpdatePhase::Kind::available; }, 10000));
     EXPECT_EQ(shown(row), (QStringList{"Versão 2.0 disponível", "[Atualizar agora]"}));
     QTest::mouseClick(button(row), Qt::LeftButton);
     EXPECT_EQ(shown(row), QStringList{"Baixando a atualização…"}) << "before any answer";
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return updater->phase().kind == UpdatePhase::Kind::failed; }, 5000));
+        QTest::qWaitFor([&] { return updater->phase().kind == UpdatePhase::Kind::failed; }, 10000));
     const QStringList failed = shown(row);
     ASSERT_EQ(failed.size(), 2);
     EXPECT_EQ(failed[0], updater->phase().message) << "the updater's message as it came";
