@@ -25,6 +25,7 @@
 #include "support/X11Keys.h"
 #include "support/X11Wheel.h"
 #include "ui/composer/EmailComposerView.h"
+#include "ui/composer/OriginalEmailView.h"
 #include "ui/notch/NotchController.h"
 #include "ui/notch/NotchView.h"
 #include "ui/pill/OverlayController.h"
@@ -165,6 +166,11 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
     QComboBox* from = composer->senderPicker();
     ASSERT_TRUE(test::spinUntil([&] { return from->isVisible() && from->count() == 3; }, 10000))
         << "the two accounts are offered";
+    // The message replied to is read after the card opens; once it shows, the picker is lower.
+    if (island())
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return composer->original() && composer->original()->isVisible(); }, 10000))
+            << "the message replied to";
     rig.advance(1500);
 
     if (GetParam().route == Route::keys) {
@@ -187,7 +193,10 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
         ASSERT_TRUE(test::spinUntil(
             [&] {
                 const QPoint now = from->mapToGlobal(from->rect().center());
-                if (now != at) pointer.move(at = now);
+                if (now != at) {
+                    pointer.move(at = now);
+                    return false;
+                }
                 return test::WindowShape::of(panel.winId())
                            .shows(from->mapTo(from->window(), from->rect().center())) &&
                        from->underMouse();
