@@ -22,9 +22,11 @@ namespace nolvea::test {
 
 namespace {
 
-std::shared_ptr<PocketsphinxEngine> sharedEngine() {
-    static auto engine = std::make_shared<PocketsphinxEngine>();
-    return engine;
+// Each rig hears with an engine of its own: a pooled decoder keeps what it learnt of earlier
+// recordings (their loudness), so rigs of one process sharing it heard "ten years" for "ten
+// meters" depending on which decoder came back to the pool first.
+std::shared_ptr<SpeechEngine> ownEngine() {
+    return std::make_shared<PocketsphinxEngine>();
 }
 
 QByteArray chatReply(const QString& content) {
@@ -128,7 +130,7 @@ void VoiceRig::build(std::unique_ptr<AudioInput> microphone, std::shared_ptr<Spe
 
     m_controller = std::make_unique<VoiceController>(
         m_state, s, std::make_unique<AudioRecorder>(std::move(microphone)),
-        std::make_unique<LiveTranscriber>(engine ? std::move(engine) : sharedEngine()), *m_speaker,
+        std::make_unique<LiveTranscriber>(engine ? std::move(engine) : ownEngine()), *m_speaker,
         VoiceController::Services{.front = *this,
                                   .paste = *this,
                                   .microphone = *this,
