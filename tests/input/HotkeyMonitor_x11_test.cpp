@@ -17,7 +17,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 
 #include <X11/Xlib.h>
@@ -511,11 +510,10 @@ TEST_F(HotkeyMonitorX11, RetriesEveryTwoSecondsUntilTheDisplayComesUp) {
     Clock::install(&clock);
     // A number no other session takes meanwhile: two test runs side by side once chose the same
     // one, and the first's server left under the second's connection.
-    auto numberLock = std::make_unique<DisplayNumberLock>();
+    std::optional<DisplayNumberLock> numberLock(std::in_place);
     ASSERT_TRUE(numberLock->held());
     int number = 500;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+    while (!DisplayNumberLock::isFree(number))
         ++number;
     const QByteArray name = ":" + QByteArray::number(number);
     {

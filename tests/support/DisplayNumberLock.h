@@ -5,6 +5,7 @@
 // server's socket is there, so that no two servers are started on one number.
 
 #include <QByteArray>
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,6 +34,13 @@ public:
     DisplayNumberLock& operator=(const DisplayNumberLock&) = delete;
 
     bool held() const { return m_fd >= 0; }
+
+    // Neither a server's socket nor its lock file is there for display `n`.
+    static bool isFree(int n) {
+        const QByteArray number = QByteArray::number(n);
+        return !QFile::exists("/tmp/.X11-unix/X" + number) &&
+               !QFile::exists("/tmp/.X" + number + "-lock");
+    }
 
 private:
     int m_fd = -1;

@@ -24,7 +24,7 @@ public:
             const QByteArray number = QByteArray::number(n);
             const QString socket = "/tmp/.X11-unix/X" + number;
             const QString lockFile = "/tmp/.X" + number + "-lock";
-            if (QFile::exists(socket) || QFile::exists(lockFile)) continue;
+            if (!DisplayNumberLock::isFree(n)) continue;
             m_server.start("Xvfb",
                            {":" + number, "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
             if (!m_server.waitForStarted(kPatience)) break;
