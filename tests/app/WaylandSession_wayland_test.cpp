@@ -60,6 +60,20 @@ bool recordsSound(qint64 pid) {
     return false;
 }
 
+// For a failure's message: the recordings the audio server lists, by process and state.
+std::string recordings() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("source-outputs")});
+    if (!pactl.waitForFinished(kPatience)) return "pactl did not answer";
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n'))
+        if (line.contains(QStringLiteral("application.process.id")) ||
+            line.contains(QStringLiteral("Corked:")))
+            out << line.trimmed();
+    return out.isEmpty() ? "no recordings" : out.join(QStringLiteral(", ")).toStdString();
+}
+
 // A command of the program's key (`nolvea --hotkey …`) runs, or is about to: its process, or the
 // shell that starts it.
 bool hotkeyCommandRuns() {
@@ -189,12 +203,28 @@ protected:
     void speak() {
         HeardSpeech heard;
         ASSERT_TRUE(heard.listen());
-        ASSERT_TRUE(spinUntil([&] { return recordsSound(nolvea.processId()); }, kPatience));
+        ASSERT_TRUE(spinUntil([&] { return recordsSound(nolvea.processId()); }, kPatience))
+            << "the program does not listen; " << recordings();
         ASSERT_TRUE(VirtualMicrophone::playAndWait(RecordedSpeech::goForwardPath()));
         ASSERT_TRUE(spinUntil([&] { return heard.isPastSpeech(); }, kPatience));
     }
 
     bool frontHasKeyboard() { return sway.windowOf(front->pid()).value("focused").toBool(); }
+    // For a failure's message: the window sway gives the keys to.
+    std::string keyboardOwner() {
+        for (const QJsonValue& w : sway.windows()) {
+            const QJsonObject o = w.toObject();
+            if (!o.value("focused").toBool()) continue;
+            const qint64 pid = o.value("pid").toInteger();
+            const QString who = pid == front->pid()         ? QStringLiteral("the window in front")
+                                : pid == nolvea.processId() ? QStringLiteral("the program")
+                                                            : QStringLiteral("process %1").arg(pid);
+            return (who +
+                    QStringLiteral(" (\"%1\") has the keyboard").arg(o.value("name").toString()))
+                .toStdString();
+        }
+        return "no window has the keyboard";
+    }
     // The card has gone: a whole read of the program's tree shows none. A program slow to
     // answer (a loaded machine) gives a read with parts left out, the card among them.
     bool cardGone() {
@@ -532,7 +562,7 @@ TEST_F(WaylandSessionTest, TheConfirmationCardIsAnsweredByKeys) {
         typed += u'a';
         ASSERT_TRUE(sway.key(30)); // KEY_A
         EXPECT_TRUE(spinUntil([&] { return front->text() == typed; }, kPatience))
-            << front->text().toStdString();
+            << front->text().toStdString() << "; " << keyboardOwner();
     }
 }
 

@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <signal.h>
 
@@ -89,24 +90,39 @@ protected:
         return env;
     }
 
-    // Starts the terminal with `cat` writing into `output`; true once cat runs there and the
-    // terminal's window has the keyboard.
-    bool start(const Terminal& t) {
+    // Starts the terminal with `cat` writing into `output`. Empty once cat runs there and the
+    // terminal's window has the keyboard; otherwise the step that did not come, with what the
+    // terminal said.
+    std::string start(const Terminal& t) {
         // Bytes reach cat as they come, with no line to end first.
         const QString command = QStringLiteral("stty -icanon; exec cat > ") + output;
         if (!t.server.isEmpty()) {
             server.setProcessEnvironment(environment());
+            server.setProcessChannelMode(QProcess::MergedChannels);
             server.start(t.server.first(), t.server.mid(1));
             auto bus = QDBusConnection::sessionBus().interface();
             if (!spinUntil([&] { return bus->isServiceRegistered(t.busName).value(); }, kPatience))
-                return false;
+                return said(server, "its server took no name on the session bus");
         }
         terminal.setProcessEnvironment(environment());
+        terminal.setProcessChannelMode(QProcess::MergedChannels);
         terminal.start(QString::fromLatin1(t.program),
                        t.arguments +
                            QStringList{QStringLiteral("sh"), QStringLiteral("-c"), command});
-        if (!spinUntil([&] { return QFile::exists(output); }, kPatience)) return false;
-        return toFront(QString::fromLatin1(t.windowClass));
+        if (!spinUntil([&] { return QFile::exists(output); }, kPatience))
+            return said(terminal, "cat did not start in it");
+        if (!toFront(QString::fromLatin1(t.windowClass)))
+            return said(terminal, "its window did not get the keyboard");
+        return {};
+    }
+
+    static std::string said(QProcess& process, const char* failure) {
+        std::string text = failure;
+        if (process.state() == QProcess::NotRunning)
+            text += "; it ended with status " + std::to_string(process.exitCode());
+        const QByteArray output = process.readAll();
+        if (!output.isEmpty()) text += "; it said:\n" + output.toStdString();
+        return text;
     }
 
     // True once a window of class `windowClass` has the keyboard.
@@ -153,7 +169,8 @@ TEST_P(TerminalPaste, TheTextArrivesOnceAndThePersonsSelectionsComeBack) {
         NOLVEA_MISSING(t.program);
     if (!t.server.isEmpty() && !QFileInfo(t.server.first()).isExecutable())
         NOLVEA_MISSING(t.server.first().toStdString());
-    ASSERT_TRUE(start(t)) << t.name << " did not come up with cat running";
+    const std::string failure = start(t);
+    ASSERT_TRUE(failure.empty()) << t.name << ": " << failure;
     EXPECT_EQ(TextInserter::chordFor(reader->frontWindow()->windowClass), t.chord);
     // One just come up may still be drawing its first frames on a loaded machine, where a
     // person's has long been idle: those that ask for the clipboard's types on every change
@@ -268,7 +285,8 @@ TEST_F(TerminalPaste, AHungSelectionOwnerHoldsNothingUp) {
                          .arguments = {QStringLiteral("-e")},
                          .windowClass = "XTerm",
                          .chord = PasteChord::shiftInsert};
-    ASSERT_TRUE(start(xterm));
+    const std::string failure = start(xterm);
+    ASSERT_TRUE(failure.empty()) << failure;
     ClipboardData persons;
     persons.set(QStringLiteral("text/plain"), QByteArrayLiteral("cópia da pessoa"));
     clipboard->write(persons);
