@@ -1,6 +1,6 @@
-// The agent's confirmation card of the real program, answered by keys on the Wayland desktops
-// other than sway: KDE Plasma's compositor and GNOME's, each headless with XWayland. The card
-// stands on XWayland and takes the keyboard from a native Wayland window in front; once it is
+// The agent's confirmation card of the real program, answered by keys on the Wayland desktops:
+// KDE Plasma's compositor, GNOME's and sway, each headless with XWayland. The card stands on
+// XWayland and takes the keyboard from the window in front, native or on XWayland; once it is
 // answered the keyboard goes back to that window, which the next typed key shows.
 #include "app/AccessibleTree.h"
 #include "app/DevRun.h"
@@ -16,6 +16,7 @@
 #include "support/MutterSession.h"
 #include "support/RecordedSpeech.h"
 #include "support/ScriptedModel.h"
+#include "support/SwaySession.h"
 #include "support/TestEnvironment.h"
 #include "support/VirtualMicrophone.h"
 
@@ -60,6 +61,8 @@ struct Desktop {
     std::function<std::unique_ptr<HeadlessDesktop>()> start;
     // The window in front: a native Wayland one, or an X11 one on XWayland ("xcb").
     const char* frontPlatform = "wayland";
+    // wlroots: the card holds the keyboard by a grab on XWayland, X11's focus left where it was.
+    bool grabs = false;
     friend void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
 };
 
@@ -162,8 +165,10 @@ protected:
         ASSERT_EQ(hotkey({"release", "--agent"}), 0);
     }
 
-    // The card took the keyboard: X11's focus, on XWayland's display, is in the program's window.
+    // The card took the keyboard: X11's focus, on XWayland's display, is in the program's window;
+    // where it holds a grab instead, the window in front has lost the keyboard to a shown card.
     bool cardHasKeyboard() {
+        if (GetParam().grabs) return !front->isActive() && cardShown().has_value();
         const QProcessEnvironment session = desktop->environment();
         // XWayland's credentials, where it asks for some, for this connection alone.
         const QByteArray own = qgetenv("XAUTHORITY");
@@ -320,7 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
         Desktop{"Plasma", [] { return std::make_unique<KwinSession>(); }},
         Desktop{"Gnome", [] { return std::make_unique<MutterSession>(); }},
         Desktop{"PlasmaX11InFront", [] { return std::make_unique<KwinSession>(); }, "xcb"},
-        Desktop{"GnomeX11InFront", [] { return std::make_unique<MutterSession>(); }, "xcb"}),
+        Desktop{"GnomeX11InFront", [] { return std::make_unique<MutterSession>(); }, "xcb"},
+        Desktop{"Sway", [] { return std::make_unique<SwaySession>(); }, "wayland", true},
+        Desktop{"SwayX11InFront", [] { return std::make_unique<SwaySession>(); }, "xcb", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

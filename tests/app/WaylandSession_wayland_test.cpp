@@ -5,7 +5,6 @@
 // keyboard. The desktop's D-Bus offers no shortcuts portal here, so the command is the route.
 #include "app/AccessibleTree.h"
 #include "app/DevRun.h"
-#include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/UserDefaults.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
@@ -28,7 +27,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -127,15 +125,6 @@ protected:
         model.setHandler([this](const HttpRequest& r) {
             if (r.body.contains("\"tools\"")) {
                 ++agentTurns;
-                const QJsonObject last = QJsonDocument::fromJson(r.body)
-                                             .object()
-                                             .value("messages")
-                                             .toArray()
-                                             .last()
-                                             .toObject();
-                if (asksToRun && last.value("role").toString() != "tool")
-                    return HttpResponse::json(
-                        ScriptedModel::body({}, {{"c1", "run_shortcut", R"({"name":"Anotar"})"}}));
                 return HttpResponse::json(ScriptedModel::body(kAnswer, {}));
             }
             const bool heard = r.body.contains("go forward");
@@ -210,30 +199,6 @@ protected:
     }
 
     bool frontHasKeyboard() { return sway.windowOf(front->pid()).value("focused").toBool(); }
-    // For a failure's message: the window sway gives the keys to.
-    std::string keyboardOwner() {
-        for (const QJsonValue& w : sway.windows()) {
-            const QJsonObject o = w.toObject();
-            if (!o.value("focused").toBool()) continue;
-            const qint64 pid = o.value("pid").toInteger();
-            const QString who = pid == front->pid()         ? QStringLiteral("the window in front")
-                                : pid == nolvea.processId() ? QStringLiteral("the program")
-                                                            : QStringLiteral("process %1").arg(pid);
-            return (who +
-                    QStringLiteral(" (\"%1\") has the keyboard").arg(o.value("name").toString()))
-                .toStdString();
-        }
-        return "no window has the keyboard";
-    }
-    // The card has gone: a whole read of the program's tree shows none. A program slow to
-    // answer (a loaded machine) gives a read with parts left out, the card among them.
-    bool cardGone() {
-        const AccessibleTree tree = AccessibleTree::of(nolvea.processId());
-        if (!tree.complete()) return false;
-        for (const AccessibleNode& n : tree.showing())
-            if (n.name == QStringLiteral("Confirmar ação")) return false;
-        return true;
-    }
 
     // A panel of the program on XWayland's display, shown: where it is.
     std::optional<QRect> panel(const QString& title) {
@@ -279,19 +244,11 @@ protected:
         return out.join(" | ").toStdString();
     }
 
-    // The agent's confirmation card shows.
-    bool showsCard() {
-        for (const AccessibleNode& n : AccessibleTree::of(nolvea.processId()).showing())
-            if (n.name == QStringLiteral("Confirmar ação")) return true;
-        return false;
-    }
-
     static inline const QString kAnswer = QStringLiteral("Dez metros à frente, sem pressa.");
 
     SwaySession sway;
     LoopbackServer model;
     int agentTurns = 0;
-    bool asksToRun = false; // the agent's model asks to run the shortcut "Anotar"
     std::unique_ptr<FrontApp> front;
     QProcessEnvironment env;
     QProcess nolvea;
@@ -512,58 +469,6 @@ TEST_F(WaylandSessionTest, ATypedRequestFromTheIslandIsAnswered) {
     EXPECT_GE(agentTurns, 1);
     EXPECT_EQ(front->text(), "");
     EXPECT_TRUE(frontHasKeyboard());
-}
-
-// The card takes the keyboard as it shows, though the native window had it and the compositor
-// gives XWayland's windows the keyboard only as they appear: Escape declines, Ctrl+Return runs
-// the action (the card holds the text the action takes, where Return alone starts a new line),
-// and the keyboard then goes back to the window in front. The compositor's tree names the
-// native window focused all along, so a key typed there is what shows the keyboard came back.
-TEST_F(WaylandSessionTest, TheConfirmationCardIsAnsweredByKeys) {
-    QTemporaryDir marks;
-    const QString ran = marks.filePath(QStringLiteral("ran"));
-    const QString shortcuts = AppPaths::file(QStringLiteral("atalhos"));
-    ASSERT_TRUE(QDir().mkpath(shortcuts));
-    QFile script(shortcuts + QStringLiteral("/Anotar"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n: > '" + ran.toUtf8() + "'\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    asksToRun = true;
-    start();
-
-    struct Case {
-        const char* name;
-        quint32 key; // evdev
-        bool ctrl;
-        bool runs;
-    };
-    const Case cases[] = {{"Escape declines", 1, false, false},
-                          {"Ctrl+Return confirms", 28, true, true}};
-    QString typed;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(hotkey({"press", "--agent"}), 0);
-        speak();
-        ASSERT_EQ(hotkey({"release", "--agent"}), 0);
-        ASSERT_TRUE(spinUntil([&] { return showsCard(); }, kPatience)) << "no card";
-        // A card just shown lets keys pass for a moment, so that a key meant for something
-        // else is not taken as an answer: the key comes again until the card goes.
-        EXPECT_TRUE(spinUntil(
-            [&] { return sway.key(c.key, c.ctrl) && spinUntil([&] { return cardGone(); }, 10000); },
-            kPatience))
-            << "the card did not take the key";
-        if (c.runs)
-            EXPECT_TRUE(spinUntil([&] { return QFile::exists(ran); }, kPatience));
-        else
-            EXPECT_FALSE(QFile::exists(ran));
-        // Nothing of the answer reached the window in front, which has the keyboard again.
-        EXPECT_EQ(front->text(), typed) << "the keys reached the window in front";
-        typed += u'a';
-        ASSERT_TRUE(sway.key(30)); // KEY_A
-        EXPECT_TRUE(spinUntil([&] { return front->text() == typed; }, kPatience))
-            << front->text().toStdString() << "; " << keyboardOwner();
-    }
 }
 
 } // namespace

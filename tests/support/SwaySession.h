@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HeadlessDesktop.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPoint>
@@ -19,16 +21,16 @@ namespace nolvea::test {
 // a keyboard tells programs it has none, and they listen to none). sway refuses to run as root, so
 // a root test process starts it in a user namespace of its own, as an ordinary user whose files are
 // root's outside. It ends with the object, and its XWayland with it.
-class SwaySession {
+class SwaySession : public HeadlessDesktop {
 public:
     class Devices;
 
     SwaySession();
-    ~SwaySession();
+    ~SwaySession() override;
 
     // Whether the compositor came up; `failure()` says why not.
-    bool isReady() const { return !m_wayland.isEmpty(); }
-    QString failure() const { return m_failure; }
+    bool isReady() const override { return !m_wayland.isEmpty(); }
+    QString failure() const override { return m_failure; }
 
     // The compositor's socket, a full path as WAYLAND_DISPLAY takes it.
     QString waylandDisplay() const { return m_wayland; }
@@ -37,7 +39,7 @@ public:
     // The compositor's IPC socket, as SWAYSOCK names it.
     QString ipcSocket() const { return m_socket; }
     // What a program of the session sees: WAYLAND_DISPLAY, DISPLAY and the session's type.
-    QProcessEnvironment environment() const;
+    QProcessEnvironment environment() const override;
 
     // The compositor's answer to an IPC request (`swaymsg -t get_tree` and so on).
     QJsonObject tree();
@@ -52,7 +54,7 @@ public:
     bool click(const QPoint& at);
     // Presses and releases a key of the person's keyboard (its evdev code, as KEY_ESC is 1),
     // with Ctrl held around it when `ctrl`.
-    bool key(quint32 code, bool ctrl = false);
+    bool key(quint32 code, bool ctrl = false) override;
     // Presses (`down`) or releases one key of the person's keyboard, to hold it in between.
     bool keyState(quint32 code, bool down);
 
