@@ -36,6 +36,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -186,18 +187,25 @@ TEST_P(ChosenAccount, TheAccountChosenShowsAndSends) {
         // card rises in from nothing), and the island takes clicks once it knows the pointer
         // is over it.
         // The pointer follows the picker until it is there: a card still settling on a loaded
-        // machine moves it from under a pointer aimed once.
+        // machine moves it from under a pointer aimed once. The message replied to slides in
+        // above the picker after it shows, a frame at a time, and frames come late on a loaded
+        // machine: the picker holds still a while before the click.
+        constexpr int kStillMs = 500;
         QPoint at = from->mapToGlobal(from->rect().center());
         test::X11Wheel pointer;
         pointer.move(at);
+        QElapsedTimer still;
+        still.start();
         ASSERT_TRUE(test::spinUntil(
             [&] {
                 const QPoint now = from->mapToGlobal(from->rect().center());
                 if (now != at) {
                     pointer.move(at = now);
+                    still.restart();
                     return false;
                 }
-                return test::WindowShape::of(panel.winId())
+                return still.elapsed() >= kStillMs &&
+                       test::WindowShape::of(panel.winId())
                            .shows(from->mapTo(from->window(), from->rect().center())) &&
                        from->underMouse();
             },
