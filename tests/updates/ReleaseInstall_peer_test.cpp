@@ -133,13 +133,18 @@ TEST(ReleaseInstall, BothModulesWorkAfterTheUpdate) {
     int ended = 0;
     setup.terminate = [&] { ++ended; };
     Updater updater(setup);
-    // The version started after the swap finds no display, and ends at once.
+    // The version started after the swap finds no display, and ends at once: neither X11's
+    // nor the off-screen one this program draws on, with which it would live on after the test
+    // when started past the look for it below.
     const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     qunsetenv("DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
     updater.install(published);
     ASSERT_TRUE(test::spinUntil(
         [&] { return updater.phase().kind == UpdatePhase::Kind::failed || ended > 0; }, 300000));
     qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", platform);
     ASSERT_EQ(ended, 1) << updater.phase().message.toStdString();
     standIn.kill();
     standIn.waitForFinished();
