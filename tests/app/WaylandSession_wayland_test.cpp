@@ -45,27 +45,27 @@ namespace {
 // Only a fault takes this long; a loaded machine gets there well before.
 constexpr int kPatience = 90'000;
 
-// The audio server lists a running recording of this process: its microphone hears.
-bool recordsSound(qint64 pid) {
+// What the audio server lists of its recordings (`pactl list source-outputs`).
+QString sourceOutputs() {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"),
                 {QStringLiteral("list"), QStringLiteral("source-outputs")});
-    if (!pactl.waitForFinished(kPatience)) return false;
+    if (!pactl.waitForFinished(kPatience)) return {};
+    return QString::fromUtf8(pactl.readAllStandardOutput());
+}
+
+// The audio server lists a running recording of this process: its microphone hears.
+bool recordsSound(qint64 pid) {
     const QString ours = QStringLiteral("application.process.id = \"%1\"").arg(pid);
-    for (const QString& block :
-         QString::fromUtf8(pactl.readAllStandardOutput()).split(QStringLiteral("Source Output #")))
+    for (const QString& block : sourceOutputs().split(QStringLiteral("Source Output #")))
         if (block.contains(ours) && block.contains(QStringLiteral("Corked: no"))) return true;
     return false;
 }
 
-// For a failure's message: the recordings the audio server lists, by process and state.
+// For a failure's message: the recordings, by process and state.
 std::string recordings() {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"),
-                {QStringLiteral("list"), QStringLiteral("source-outputs")});
-    if (!pactl.waitForFinished(kPatience)) return "pactl did not answer";
     QStringList out;
-    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n'))
+    for (const QString& line : sourceOutputs().split(u'\n'))
         if (line.contains(QStringLiteral("application.process.id")) ||
             line.contains(QStringLiteral("Corked:")))
             out << line.trimmed();

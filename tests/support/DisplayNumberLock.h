@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,11 +36,12 @@ public:
 
     bool held() const { return m_fd >= 0; }
 
+    // Where an X server on display `n` listens, and the file that claims the number.
+    static QString socketPath(int n) { return "/tmp/.X11-unix/X" + QString::number(n); }
+    static QString lockFilePath(int n) { return "/tmp/.X" + QString::number(n) + "-lock"; }
     // Neither a server's socket nor its lock file is there for display `n`.
     static bool isFree(int n) {
-        const QByteArray number = QByteArray::number(n);
-        return !QFile::exists("/tmp/.X11-unix/X" + number) &&
-               !QFile::exists("/tmp/.X" + number + "-lock");
+        return !QFile::exists(socketPath(n)) && !QFile::exists(lockFilePath(n));
     }
 
 private:

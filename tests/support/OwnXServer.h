@@ -22,8 +22,8 @@ public:
         if (!lock.held()) return;
         for (int n = 500; n < 900 && m_name.isEmpty(); ++n) {
             const QByteArray number = QByteArray::number(n);
-            const QString socket = "/tmp/.X11-unix/X" + number;
-            const QString lockFile = "/tmp/.X" + number + "-lock";
+            const QString socket = DisplayNumberLock::socketPath(n);
+            const QString lockFile = DisplayNumberLock::lockFilePath(n);
             if (!DisplayNumberLock::isFree(n)) continue;
             m_server.start("Xvfb",
                            {":" + number, "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
