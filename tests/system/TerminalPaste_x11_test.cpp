@@ -111,8 +111,9 @@ protected:
                            QStringList{QStringLiteral("sh"), QStringLiteral("-c"), command});
         if (!spinUntil([&] { return QFile::exists(output); }, kPatience))
             return said(terminal, "cat did not start in it");
-        if (!toFront(QString::fromLatin1(t.windowClass)))
-            return said(terminal, "its window did not get the keyboard");
+        if (const std::string failure = toFront(QString::fromLatin1(t.windowClass));
+            !failure.empty())
+            return said(terminal, ("its window did not get the keyboard: " + failure).c_str());
         return {};
     }
 
@@ -125,24 +126,42 @@ protected:
         return text;
     }
 
-    // True once a window of class `windowClass` has the keyboard.
-    bool toFront(const QString& windowClass) {
+    // Empty once a window of class `windowClass` has the keyboard; otherwise the step that did
+    // not come, with the windows listed then.
+    std::string toFront(const QString& windowClass) {
         quint64 window = 0;
-        const bool shown = spinUntil(
-            [&] {
-                for (const auto& w : reader->clientWindows())
-                    if (w.windowClass == windowClass && window == 0) window = w.id;
-                return window != 0;
-            },
-            kPatience);
+        // The topmost window of the class, looked for anew each time: one that has gone since
+        // would be asked in vain.
+        const auto find = [&] {
+            window = 0;
+            for (const auto& w : reader->clientWindows())
+                if (w.windowClass == windowClass) {
+                    window = w.id;
+                    break;
+                }
+            return window != 0;
+        };
+        if (!spinUntil(find, kPatience)) return "no window of its class was listed" + windows();
         // A loaded machine's window manager may not have taken the new window yet when asked
         // to raise it: ask again until it has.
-        if (!shown || !spinUntil([&] { return await(reader->activate(window, 100)); }, kPatience))
-            return false;
-        return spinUntil([&] {
-            const auto front = reader->frontWindow();
-            return front && front->windowClass == windowClass;
-        });
+        if (!spinUntil([&] { return find() && await(reader->activate(window, 100)); }, kPatience))
+            return "the window manager did not make its window active" + windows();
+        if (!spinUntil([&] {
+                const auto front = reader->frontWindow();
+                return front && front->windowClass == windowClass;
+            }))
+            return "another window stayed in front" + windows();
+        return {};
+    }
+
+    // The windows listed, topmost first, and the one in front.
+    std::string windows() {
+        std::string text = "; listed:";
+        for (const auto& w : reader->clientWindows())
+            text += " " + w.windowClass.toStdString() + " (" + std::to_string(w.processID) + ")";
+        const auto front = reader->frontWindow();
+        text += "; in front: " + (front ? front->windowClass.toStdString() : std::string("none"));
+        return text;
     }
 
     QByteArray written() const {
@@ -328,7 +347,7 @@ TEST_F(TerminalPaste, AClipboardManagerAskingForTheTextIsNoPaste) {
         },
         kPatience));
     terminal.start(QStringLiteral("xmessage"), {"janela que não cola"});
-    ASSERT_TRUE(toFront(QStringLiteral("Xmessage")));
+    ASSERT_EQ(toFront(QStringLiteral("Xmessage")), "");
 
     const quint64 before = clipboard->requestCount().value();
     try {
