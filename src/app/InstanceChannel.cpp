@@ -28,6 +28,9 @@ using Steady = std::chrono::steady_clock;
 // How long accepting rests after the process ran out of file descriptors.
 constexpr std::chrono::milliseconds kAcceptRest{200};
 
+// Messages that may not be lost, kept after every sender gave up: beyond these, the oldest goes.
+constexpr std::size_t kMaxKeptUnheard = 64;
+
 // A file descriptor closed when dropped.
 class Fd {
 public:
@@ -138,8 +141,9 @@ std::vector<QStringList> InstanceChannel::take() {
         m_announced = false;
         for (Message& m : m_messages) {
             // A sender that gave up is told nothing was done: the channel's thread may not have
-            // seen it hang up yet, on a busy machine.
-            if (std::none_of(m.senders.begin(), m.senders.end(), stillConnected)) continue;
+            // seen it hang up yet, on a busy machine. One that may not be lost is acted on late.
+            if (m.refusable && std::none_of(m.senders.begin(), m.senders.end(), stillConnected))
+                continue;
             out.push_back(std::move(m.arguments));
             m_takenIds.push_back(m.id);
         }
@@ -186,6 +190,23 @@ void InstanceChannel::leave(int sender) {
 }
 
 void InstanceChannel::forget(std::uint64_t id) {
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find_if(m_messages.begin(), m_messages.end(),
+                                 [id](const Message& m) { return m.id == id; });
+    if (it == m_messages.end()) return;
+    if (it->refusable) {
+        m_messages.erase(it);
+        return;
+    }
+    // Its loss would leave the sender's state hanging (a key held for good): it waits to be
+    // taken, and only the oldest of too many such goes.
+    it->unheard = true;
+    const auto unheard = [](const Message& m) { return m.unheard; };
+    if (std::size_t(std::count_if(m_messages.begin(), m_messages.end(), unheard)) > kMaxKeptUnheard)
+        m_messages.erase(std::find_if(m_messages.begin(), m_messages.end(), unheard));
+}
+
+void InstanceChannel::drop(std::uint64_t id) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_messages, [id](const Message& m) { return m.id == id; });
 }
@@ -238,7 +259,8 @@ void InstanceChannel::serve() {
             done[i] = true;
             const std::optional<std::uint64_t> id = open[i].waitsFor;
             if (!id) return;
-            // A message that no sender waits for any more is not acted on.
+            // A message that no sender waits for any more is not acted on, unless it is one
+            // never refused.
             for (std::size_t j = 0; j < open.size(); ++j)
                 if (!done[j] && open[j].waitsFor == id) return;
             forget(*id);
@@ -299,10 +321,11 @@ void InstanceChannel::serve() {
                     if (oldest == open.end()) oldest = open.begin();
                     if (const std::optional<std::uint64_t> id = oldest->waitsFor) {
                         reply(*oldest, InstanceMessage::kBusy);
+                        // Its sender heard it was not taken.
                         if (std::none_of(open.begin(), open.end(), [&](const auto& c) {
                                 return &c != &*oldest && c.waitsFor == id;
                             }))
-                            forget(*id);
+                            drop(*id);
                         leave(oldest->fd.get());
                     }
                     open.erase(oldest);

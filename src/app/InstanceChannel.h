@@ -24,7 +24,9 @@ namespace nolvea {
 // it was delivered only from a program that can act on it. Only a few messages wait to be
 // taken: one that joins the newest waiting (an equal one, or as `Options::join` says) becomes
 // one message with it, the rest are answered "busy", but for those `Options::neverRefused`
-// names, which wait beyond the few and are the last closed to make room for a connection.
+// names, which wait beyond the few and are the last closed to make room for a connection. What
+// a sender gave up on (the owner busy past its patience) is never acted on, but for those, which
+// wait to be taken all the same.
 //
 // Threads: `waiting` is called on the channel's thread and only tells the owner to call `take`
 // on its own; the waiting messages (with the descriptors of the connections that wait for each)
@@ -44,7 +46,8 @@ public:
         std::function<std::optional<QStringList>(const QStringList& newest,
                                                  const QStringList& arriving)>
             join;
-        // A message whose loss would leave its sender's state hanging. Channel thread.
+        // A message whose loss would leave its sender's state hanging: never refused, and
+        // acted on after its sender gave up. Channel thread.
         std::function<bool(const QStringList&)> neverRefused;
     };
     // Called on the channel's thread when a message waits where none did; the owner answers
@@ -59,9 +62,9 @@ public:
     }
     ~InstanceChannel();
 
-    // The messages waiting whose senders still wait, oldest first; their senders are answered
-    // "ok". One whose every sender hung up is dropped, even before the channel's thread saw it.
-    // Any thread.
+    // The messages waiting whose senders still wait, and those never refused, oldest first;
+    // their senders are answered "ok". Any other whose every sender hung up is dropped, even
+    // before the channel's thread saw it. Any thread.
     std::vector<QStringList> take();
 
     InstanceChannel(const InstanceChannel&) = delete;
@@ -75,6 +78,7 @@ private:
         // The connections waiting for it; the channel's thread removes one (`leave`) before it
         // closes it, so `take` may look at these under the mutex.
         std::vector<int> senders;
+        bool unheard = false; // not refusable, and every sender gave up on it
     };
 
     InstanceChannel(QString path, int listening, int wake, int taken, Waiting waiting,
@@ -84,8 +88,10 @@ private:
     std::optional<std::uint64_t> enqueue(QStringList arguments, int sender);
     // Channel thread: the connection `sender` waits for no message any more.
     void leave(int sender);
-    // Channel thread: no sender waits for `id` any more.
+    // Channel thread: no sender waits for `id` any more. It goes, unless it may not be refused.
     void forget(std::uint64_t id);
+    // Channel thread: `id` goes, its senders told it was not taken.
+    void drop(std::uint64_t id);
     // Channel thread: whether the message waiting under `id` may be refused.
     bool refusable(std::uint64_t id);
     std::vector<std::uint64_t> takenSince();

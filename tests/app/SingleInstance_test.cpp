@@ -228,23 +228,30 @@ bool heldUntil(const std::function<bool()>& done) {
     return true;
 }
 
-// The instance's own thread stuck in long work (a large history loading at start): a later
-// start or key command is not told "ok" by a program that cannot act on it, and what its sender
-// gave up on is never acted on later. Once the thread is free again, the next is taken.
+// The instance's own thread stuck in long work (a large history loading at start, a loaded
+// machine): a later start or key command is not told "ok" by a program that cannot act on it,
+// and what its sender gave up on is never acted on later, but for a key's release: lost, it
+// would leave the key held and the program listening. Once the thread is free again, the next
+// is taken.
 TEST_F(SingleInstanceTest, ALaterStartHearsOkOnlyOnceTheInstanceTookIt) {
     SingleInstance instance(folder);
     ASSERT_EQ(instance.claim({}), Role::primary);
     QList<QStringList> received;
     QObject::connect(&instance, &SingleInstance::activated,
                      [&](const QStringList& args) { received << args; });
-    // This thread does no event processing until both are done.
+    const QStringList release =
+        HotkeyCommandLine::forwarded({HotkeyCommand::Action::release, false, 7});
+    // This thread does no event processing until all are done.
     std::atomic<SingleInstance::Delivery> delivered = SingleInstance::Delivery::delivered;
+    std::atomic<SingleInstance::Delivery> released = SingleInstance::Delivery::delivered;
     std::atomic<Role> role = Role::forwarded;
     std::thread([&] {
         delivered = SingleInstance(folder, 300ms).send({"--hotkey", "press"});
+        released = SingleInstance(folder, 300ms).send(release);
         role = SingleInstance(folder, 300ms).claim({"--onboarding"});
     }).join();
     EXPECT_EQ(delivered, SingleInstance::Delivery::noAnswer);
+    EXPECT_EQ(released, SingleInstance::Delivery::noAnswer);
     EXPECT_EQ(role, Role::noAnswer);
 
     std::atomic<bool> sent = false;
@@ -255,8 +262,8 @@ TEST_F(SingleInstanceTest, ALaterStartHearsOkOnlyOnceTheInstanceTookIt) {
     EXPECT_TRUE(test::spinUntil([&] { return sent.load(); }, 60'000));
     later.join();
     EXPECT_EQ(delivered, SingleInstance::Delivery::delivered);
-    EXPECT_EQ(received, QList<QStringList>{QStringList({"--hotkey", "release"})})
-        << "only what a sender still waited for";
+    EXPECT_EQ(received, (QList<QStringList>{release, QStringList({"--hotkey", "release"})}))
+        << "only what a sender still waited for, and the release given up on";
 }
 
 // A flood of messages while the instance's thread is held: a few wait, a burst of one message

@@ -368,6 +368,24 @@ TEST_F(WaylandSessionTest, AReleaseOutrunByTheNextHoldsPressLeavesThatHoldListen
         << front->text().toStdString();
 }
 
+// The program held up past the patience of the release's command (a machine swapping, or
+// loaded): the command says the program did not answer, and the release is acted on all the same
+// once the program runs again, so the hold ends there with its words.
+TEST_F(WaylandSessionTest, AReleaseThatFoundTheProgramHeldUpEndsTheHoldOnceItRuns) {
+    start();
+    ASSERT_EQ(hotkey({"press"}), 0);
+    speak();
+    const pid_t program = pid_t(nolvea.processId());
+    ::kill(program, SIGSTOP);
+    const int status = hotkey({"release"});
+    ::kill(program, SIGCONT);
+    EXPECT_NE(status, 0) << "a stopped program answered";
+    EXPECT_TRUE(spinUntil([&] { return front->text() == "Go forward ten meters."; }, kPatience))
+        << front->text().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return !recordsSound(nolvea.processId()); }, kPatience))
+        << "still listening";
+}
+
 // A window opened after the program (nearly every one: it starts with the session) is found in
 // front on the accessibility bus: the clean-up learns its name and the text before its caret,
 // and the words are joined to that text.
