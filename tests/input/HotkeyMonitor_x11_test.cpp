@@ -355,7 +355,9 @@ TEST_F(TriggerInFront, OtherKeysReachTheApplicationWhileTheTriggerIsHeld) {
             << pressed.size() << " of the keys, the trigger still held";
         EXPECT_EQ(pressed, expected);
         EXPECT_EQ(released, expected);
-        if (c.text) EXPECT_EQ(front.text(), *c.text);
+        if (c.text) {
+            EXPECT_EQ(front.text(), *c.text);
+        }
         ASSERT_TRUE(X11Keys::release(c.key));
         QStringList heard{"down"};
         for (int i = 0; i < c.typed.size(); ++i)

@@ -18,9 +18,9 @@ inline bool everythingRequired() {
 
 // Leaves the test for want of `what` (a tool, package, service or device the machine lacks):
 // skipped on a developer's machine, failed where everything must run. Streams more, like
-// GTEST_SKIP().
+// GTEST_SKIP(). One statement without an `else`, so an unbraced `if` may hold it.
 #define NOLVEA_MISSING(what)                                                                       \
-    if (::nolvea::test::everythingRequired())                                                      \
-        GTEST_FAIL() << "missing: " << (what) << ". ";                                             \
-    else                                                                                           \
-        GTEST_SKIP() << "missing: " << (what) << ". "
+    return GTEST_MESSAGE_("", ::nolvea::test::everythingRequired()                                 \
+                                  ? ::testing::TestPartResult::kFatalFailure                       \
+                                  : ::testing::TestPartResult::kSkip)                              \
+           << "missing: " << (what) << ". "

@@ -462,7 +462,9 @@ TEST(WhisperModelDownload, NothingPastTheModelsLengthIsKept) {
             ASSERT_TRUE(part.open(QIODevice::WriteOnly));
             // Past the model, the rest is a hole: an 8 GB part takes no room.
             part.write(file.left(c.partial));
-            if (c.partial > file.size()) ASSERT_TRUE(part.resize(c.partial));
+            if (c.partial > file.size()) {
+                ASSERT_TRUE(part.resize(c.partial));
+            }
         }
         // Past the ceiling of memory, or well past the file, a flood ends by itself.
         test::FloodServer flood({200,
