@@ -7,6 +7,7 @@
 #include "support/Missing.h"
 #include "support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -17,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace nolvea;
 
@@ -139,7 +144,38 @@ TEST_F(XdgLauncherTest, FindsApplicationsByTheNamesPeopleUse) {
     EXPECT_EQ(desktop.waitForCall("org.example.Music.desktop"), QStringList{"music"});
 }
 
+// The session bus is the whole run's, and a test beside this one may be answering for the file
+// manager there: the tests that meet its name take turns, across processes, on one bus.
+class FileManagerTurn {
+public:
+    FileManagerTurn() {
+        const QByteArray bus =
+            QCryptographicHash::hash(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QCryptographicHash::Sha1)
+                .toHex()
+                .left(16);
+        const QByteArray path =
+            QFile::encodeName(QDir::tempPath()) + "/nolvea-test-file-manager-" + bus + ".lock";
+        m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileManagerTurn() {
+        if (m_fd >= 0) ::close(m_fd); // and the turn with it
+    }
+    FileManagerTurn(const FileManagerTurn&) = delete;
+    FileManagerTurn& operator=(const FileManagerTurn&) = delete;
+
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 TEST_F(XdgLauncherTest, RevealsInTheFolderWhenNoFileManagerAnswers) {
+    const FileManagerTurn turn;
+    ASSERT_TRUE(turn.held());
     desktop.addApp("files.desktop", "Arquivos", "%1 %f", {"MimeType=inode/directory;"});
     test::await(launcher.revealFile(docs + "/nota.txt"));
     EXPECT_EQ(desktop.waitForCall("files.desktop"), QStringList{docs});
@@ -187,6 +223,8 @@ QCoro::Task<> noting(QCoro::Task<> task, bool* ended) {
 // The file manager shows the item; the event loop runs while it is asked.
 TEST_F(XdgLauncherTest, RevealsThroughTheFileManagerWhileTheLoopRuns) {
     if (!QDBusConnection::sessionBus().isConnected()) NOLVEA_MISSING("a session bus");
+    const FileManagerTurn turn;
+    ASSERT_TRUE(turn.held());
     FileManagerPeer fileManager;
     ASSERT_TRUE(fileManager.isRegistered());
     bool ended = false, ranWhilePending = false;
